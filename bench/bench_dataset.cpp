@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // Filling a stock-search sized data set: 50,000 rows of 37 columns, the shape of the stock list.
-#include "dataset.h"
+#include "remote/dataset.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The grid on a 100,000-row stock list: attaching the data set, painting one screen of rows
 // after a jump (what a scroll costs), sorting, filtering and the footer.
-#include "datagrid.h"
-#include "displayformat.h"
-#include "gridproxymodel.h"
-#include "gridview.h"
+#include "widgets/datagrid.h"
+#include "remote/displayformat.h"
+#include "widgets/gridproxymodel.h"
+#include "widgets/gridview.h"
 
 #include <QApplication>
 #include <QImage>

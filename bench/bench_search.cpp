@@ -2,14 +2,14 @@
 // The stock search of a 100,000-item demo catalogue that returns a few thousand rows: the
 // time from Enter in the search edit to the rows shown, and the longest stall of the
 // user-interface thread meanwhile (measured by a 1 ms timer on that thread).
-#include "basketpage.h"
-#include "datagrid.h"
-#include "dataset.h"
-#include "gridview.h"
-#include "itementry.h"
-#include "messagedialog.h"
+#include "orders/basketpage.h"
+#include "widgets/datagrid.h"
+#include "remote/dataset.h"
+#include "widgets/gridview.h"
+#include "catalogue/itementry.h"
+#include "common/messagedialog.h"
 #include "orderingserver.h"
-#include "stocklistpage.h"
+#include "catalogue/stocklistpage.h"
 #include "testshell.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // Decoding a stock-search reply (50,000 rows of 37 columns, about 17 MB) into a data set,
 // next to merely parsing the same bytes with simdjson. The goal is at most 3 times the parse.
-#include "dataset.h"
-#include "servermethods.h"
-#include "wirecodec.h"
-#include "wireframe.h"
+#include "remote/dataset.h"
+#include "remote/servermethods.h"
+#include "remote/wirecodec.h"
+#include "remote/wireframe.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // mervak-server: the reference application server of the Mervak B2B client.
-#include "builtinhandlers.h"
-#include "callserver.h"
-#include "serverconfig.h"
-#include "serverextension.h"
-#include "signalwatcher.h"
+#include "framework/builtinhandlers.h"
+#include "framework/callserver.h"
+#include "framework/serverconfig.h"
+#include "framework/serverextension.h"
+#include "framework/signalwatcher.h"
 
 #include <QCoreApplication>
 #ifdef MERVAK_SERVER_EXTENSION

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "admincommands.h"
+#include "admin/admincommands.h"
 
-#include "demogenerator.h"
-#include "store.h"
+#include "demo/demogenerator.h"
+#include "store/store.h"
 
 #include <QHash>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The business of mervak-server: the store, the method handlers, the demo data, the web
 // side and the administration commands, plugged into the call framework.
-#include "admincommands.h"
-#include "business.h"
-#include "businesshandlers.h"
-#include "demogenerator.h"
-#include "serverextension.h"
-#include "sqlitestore.h"
-#include "store.h"
+#include "admin/admincommands.h"
+#include "handlers/business.h"
+#include "handlers/businesshandlers.h"
+#include "demo/demogenerator.h"
+#include "framework/serverextension.h"
+#include "store/sqlitestore.h"
+#include "store/store.h"
 #ifdef MERVAK_WITH_WEB
-#include "webserver.h"
+#include "web/webserver.h"
 #endif
 
 #include <QTextStream>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "demogenerator.h"
+#include "demo/demogenerator.h"
 
-#include "artwork.h"
-#include "pdfdocuments.h"
-#include "store.h"
+#include "documents/artwork.h"
+#include "documents/pdfdocuments.h"
+#include "store/store.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

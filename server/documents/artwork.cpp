@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "artwork.h"
+#include "documents/artwork.h"
 
-#include "gifwriter.h"
+#include "documents/gifwriter.h"
 
 #include <QBuffer>
 #include <QFont>

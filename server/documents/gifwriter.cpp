@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "gifwriter.h"
+#include "documents/gifwriter.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "pdfdocuments.h"
+#include "documents/pdfdocuments.h"
 
-#include "displayformat.h"
+#include "remote/displayformat.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "store.h"
+#include "store/store.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "builtinhandlers.h"
+#include "framework/builtinhandlers.h"
 
-#include "baglantiu.h"
-#include "dataset.h"
-#include "mobilstokunit.h"
-#include "remoteerror.h"
+#include "remote/sessionrecords.h"
+#include "remote/dataset.h"
+#include "remote/stockrecords.h"
+#include "remote/remoteerror.h"
 
 #include <QHash>
 #include <QJsonObject>

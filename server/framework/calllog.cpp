@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "calllog.h"
+#include "framework/calllog.h"
 
 #include <QDateTime>
 #include <QMutex>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "callserver.h"
+#include "framework/callserver.h"
 
-#include "calllog.h"
-#include "socketclose.h"
-#include "wireframe.h"
+#include "framework/calllog.h"
+#include "framework/socketclose.h"
+#include "remote/wireframe.h"
 
 #include <QElapsedTimer>
 #include <QRunnable>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "dispatcher.h"
-#include "serverconfig.h"
+#include "framework/dispatcher.h"
+#include "framework/serverconfig.h"
 
 #include <QTcpServer>
 #include <QThreadPool>

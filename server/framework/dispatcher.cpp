@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "dispatcher.h"
+#include "framework/dispatcher.h"
 
-#include "remoteerror.h"
-#include "wireframe.h"
+#include "remote/remoteerror.h"
+#include "remote/wireframe.h"
 
 #include <exception>
 #include <stdexcept>

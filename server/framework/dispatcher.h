@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "handlerregistry.h"
+#include "framework/handlerregistry.h"
 
 #include <QByteArray>
 #include <QString>

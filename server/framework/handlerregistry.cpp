@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "handlerregistry.h"
+#include "framework/handlerregistry.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "wirecodec.h"
+#include "remote/wirecodec.h"
 
 #include <QStringView>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "serverconfig.h"
+#include "framework/serverconfig.h"
 
 #include <QCommandLineParser>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "handlerregistry.h"
-#include "serverconfig.h"
+#include "framework/handlerregistry.h"
+#include "framework/serverconfig.h"
 
 #include <QString>
 #include <QStringList>

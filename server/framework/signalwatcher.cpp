@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "signalwatcher.h"
+#include "framework/signalwatcher.h"
 
 #include <QMetaObject>
 #include <QPointer>

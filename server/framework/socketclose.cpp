@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "socketclose.h"
+#include "framework/socketclose.h"
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>

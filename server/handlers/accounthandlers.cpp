@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "handlers_p.h"
+#include "handlers/handlers_p.h"
 
-#include "pdfdocuments.h"
+#include "documents/pdfdocuments.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "business.h"
+#include "handlers/business.h"
 
-#include "demogenerator.h"
-#include "store.h"
+#include "demo/demogenerator.h"
+#include "store/store.h"
 
 #include <QMutexLocker>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "handlers_p.h"
+#include "handlers/handlers_p.h"
 
-#include "servermethods.h"
+#include "remote/servermethods.h"
 
 namespace Mervak::Server {
 

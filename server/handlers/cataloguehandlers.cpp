@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "handlers_p.h"
+#include "handlers/handlers_p.h"
 
-#include "artwork.h"
+#include "documents/artwork.h"
 
 #include <QBuffer>
 #include <QImage>

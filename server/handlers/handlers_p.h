@@ -3,11 +3,11 @@
 
 // Shared by the handler source files only.
 
-#include "business.h"
-#include "businesshandlers.h"
-#include "methodargs.h"
-#include "remoteerror.h"
-#include "store.h"
+#include "handlers/business.h"
+#include "handlers/businesshandlers.h"
+#include "handlers/methodargs.h"
+#include "remote/remoteerror.h"
+#include "store/store.h"
 
 #include <functional>
 #include <vector>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "methodargs.h"
+#include "handlers/methodargs.h"
 
-#include "dataset.h"
-#include "remoteerror.h"
+#include "remote/dataset.h"
+#include "remote/remoteerror.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "baglantiu.h"
-#include "wirecodec.h"
+#include "remote/sessionrecords.h"
+#include "remote/wirecodec.h"
 
 #include <QDate>
 #include <QString>

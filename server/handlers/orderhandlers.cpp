@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "handlers_p.h"
+#include "handlers/handlers_p.h"
 
 namespace Mervak::Server {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "pricing.h"
+#include "store/pricing.h"
 
-#include "displayformat.h"
+#include "remote/displayformat.h"
 
 #include <QLocale>
 #include <QRegularExpression>

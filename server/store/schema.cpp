@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "schema.h"
+#include "store/schema.h"
 
 namespace Mervak::Server {
 

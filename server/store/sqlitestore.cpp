@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "sqlitestore.h"
+#include "store/sqlitestore.h"
 
-#include "schema.h"
-#include "sqlitestore_p.h"
-#include "textfold.h"
+#include "store/schema.h"
+#include "store/sqlitestore_p.h"
+#include "store/textfold.h"
 
 #include <QFileInfo>
 #include <QSqlError>

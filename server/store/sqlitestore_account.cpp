@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "sqlitestore.h"
+#include "store/sqlitestore.h"
 
-#include "displayformat.h"
-#include "sqlitestore_p.h"
-#include "textfold.h"
+#include "remote/displayformat.h"
+#include "store/sqlitestore_p.h"
+#include "store/textfold.h"
 
 #include <QRegularExpression>
 

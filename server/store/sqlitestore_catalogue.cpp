@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "sqlitestore.h"
+#include "store/sqlitestore.h"
 
-#include "sqlitestore_p.h"
-#include "textfold.h"
+#include "store/sqlitestore_p.h"
+#include "store/textfold.h"
 
 #include <QRegularExpression>
 

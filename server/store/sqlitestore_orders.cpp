@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "sqlitestore.h"
+#include "store/sqlitestore.h"
 
-#include "sqlitestore_p.h"
+#include "store/sqlitestore_p.h"
 
 #include <cmath>
 

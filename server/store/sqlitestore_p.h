@@ -3,8 +3,8 @@
 
 // Shared by the source files of SqliteStore only.
 
-#include "pricing.h"
-#include "sqlsupport.h"
+#include "store/pricing.h"
+#include "store/sqlsupport.h"
 
 #include <QHash>
 #include <QString>

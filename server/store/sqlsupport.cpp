@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "sqlsupport.h"
+#include "store/sqlsupport.h"
 
 #include <QSqlError>
 #include <QtGlobal>

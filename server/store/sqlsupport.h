@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "dataset.h"
-#include "store.h"
+#include "remote/dataset.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "baglantiu.h"
-#include "dataset.h"
-#include "mobilstokunit.h"
-#include "pricing.h"
+#include "remote/sessionrecords.h"
+#include "remote/dataset.h"
+#include "remote/stockrecords.h"
+#include "store/pricing.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "textfold.h"
+#include "store/textfold.h"
 
 namespace Mervak::Server {
 

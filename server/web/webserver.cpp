@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "webserver.h"
+#include "web/webserver.h"
 
-#include "business.h"
-#include "displayformat.h"
-#include "store.h"
+#include "handlers/business.h"
+#include "remote/displayformat.h"
+#include "store/store.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>

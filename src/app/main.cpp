@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "appstyle.h"
-#include "deploysettings.h"
-#include "tform1.h"
+#include "appcore/appstyle.h"
+#include "appcore/deploysettings.h"
+#include "shell/mainwindow.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     Mervak::setDeployment(settings);
 
     Mervak::ApplyAppStyle(app);
-    Mervak::TForm1 form;
+    Mervak::MainWindow form;
     if (!form.Start())
         return 0;
     // Also where no window manager maximises (a bare X server), the window fills the screen.

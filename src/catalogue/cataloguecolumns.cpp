@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "cataloguecolumns.h"
+#include "catalogue/cataloguecolumns.h"
 
-#include "priceblock.h"
+#include "catalogue/priceblock.h"
 
 namespace Mervak {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "currencyedit.h"
+#include "catalogue/currencyedit.h"
 
-#include "displayformat.h"
+#include "remote/displayformat.h"
 
 #include <QKeyEvent>
 #include <QLocale>

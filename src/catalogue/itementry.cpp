@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "itementry.h"
+#include "catalogue/itementry.h"
 
-#include "baglantiu.h"
-#include "basketlink.h"
-#include "cataloguetexts.h"
-#include "currencyedit.h"
-#include "dataset.h"
-#include "datasetroutines.h"
-#include "messagedialog.h"
-#include "quantitybox.h"
-#include "remotecall.h"
-#include "remoteerror.h"
-#include "serverconnection.h"
-#include "shellwindow.h"
-#include "streamreading.h"
-#include "tstokayarinti.h"
+#include "remote/sessionrecords.h"
+#include "catalogue/basketlink.h"
+#include "catalogue/cataloguetexts.h"
+#include "catalogue/currencyedit.h"
+#include "remote/dataset.h"
+#include "common/money.h"
+#include "common/messagedialog.h"
+#include "catalogue/quantitybox.h"
+#include "common/remotecall.h"
+#include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
+#include "appcore/shellwindow.h"
+#include "remote/streamreading.h"
+#include "catalogue/itementrydialog.h"
 
 #include <QImage>
 #include <QLabel>
@@ -198,7 +198,7 @@ void ItemEntry::addFrom(Source source, int stokno)
         return;
     const ProductLine p = ReadProductLine(*list, row);
 
-    Tstokayarinti dialog(m_shell.window());
+    ItemEntryDialog dialog(m_shell.window());
     LoadItemPicture(p.stokno, dialog);
     dialog.kdvoran = p.kdv;
     dialog.barkod()->setText(p.barkod);
@@ -277,7 +277,7 @@ void ItemEntry::EditBasketLine(int sirano)
     sepet->setRecNo(row);
     const BasketLine b = ReadBasketLine(*sepet, row);
 
-    Tstokayarinti dialog(m_shell.window());
+    ItemEntryDialog dialog(m_shell.window());
     LoadItemPicture(b.stokno, dialog);
     dialog.kdvoran = b.kdv;
     dialog.barkod()->setText(b.barkod);
@@ -311,10 +311,10 @@ bool ItemEntry::reloadBasket()
     return m_basket && m_basket->LoadBasket();
 }
 
-void ItemEntry::LoadItemPicture(int stokno, Tstokayarinti &dialog)
+void ItemEntry::LoadItemPicture(int stokno, ItemEntryDialog &dialog)
 {
     try {
-        RemoteCall::run(m_shell.connection(), nullptr, 1, [&](TServerMethods1Client &client, TSonucBilgisi *) {
+        RemoteCall::run(m_shell.connection(), nullptr, 1, [&](ServerMethodsClient &client, TSonucBilgisi *) {
             qint64 boy = 0;
             QIODevice *stream = client.ResimVer5(stokno, boy);
             if (boy == 0 || !stream)
@@ -340,7 +340,7 @@ bool ItemEntry::AddToBasket(const ProductLine &line, int quantity)
     int result = 0;
     const bool sent = RemoteCall::run(
         m_shell.connection(), &session, 1,
-        [&](TServerMethods1Client &client, TSonucBilgisi *copy) {
+        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
             // The price sent is always the row's list price, whatever the dialog showed.
             result = client.SepetEkle2(copy, session.CARINO(), line.stokno, line.barkod,
                                        line.adi, double(quantity), double(qRound(line.kdv)),
@@ -362,7 +362,7 @@ std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantit
     int result = 0;
     const bool sent = RemoteCall::run(
         m_shell.connection(), &session, 1,
-        [&](TServerMethods1Client &client, TSonucBilgisi *copy) {
+        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
             // The line is known by its number; the stock number goes as 0.
             result = client.SepetGuncelle2(copy, session.CARINO(), 0, line.barkod, line.stokadi,
                                            double(quantity), double(qRound(line.kdv)),

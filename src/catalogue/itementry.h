@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "gridcolumn.h"
+#include "widgets/gridcolumn.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +14,7 @@ namespace Mervak {
 class BasketLink;
 class DataSet;
 class ShellWindow;
-class Tstokayarinti;
+class ItemEntryDialog;
 
 // The row values an item entry sends, taken before the dialog is shown so that a reload of
 // the list meanwhile cannot change what is sent.
@@ -84,7 +84,7 @@ public:
     // Edits the basket line SIRANO = sirano (double-click or "Satır Değiştir" in the basket).
     void EditBasketLine(int sirano);
 
-    void LoadItemPicture(int stokno, Tstokayarinti &dialog);
+    void LoadItemPicture(int stokno, ItemEntryDialog &dialog);
     // Sends a new line; answers true when the server took it (result 1).
     bool AddToBasket(const ProductLine &line, int quantity);
     // Sends a changed line; answers true when the server took it (result 1).
@@ -94,7 +94,7 @@ public:
 
 Q_SIGNALS:
     // The filled dialog, right before it is shown modally (for tests and screenshots).
-    void dialogAboutToShow(Mervak::Tstokayarinti *dialog);
+    void dialogAboutToShow(Mervak::ItemEntryDialog *dialog);
 
 private:
     void addFrom(Source source, int stokno);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "priceblock.h"
+#include "catalogue/priceblock.h"
 
-#include "cataloguetexts.h"
-#include "displayformat.h"
+#include "catalogue/cataloguetexts.h"
+#include "remote/displayformat.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "gridcolumn.h"
+#include "widgets/gridcolumn.h"
 
 #include <QLocale>
 #include <QStringList>

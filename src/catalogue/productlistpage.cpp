@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "productlistpage.h"
+#include "catalogue/productlistpage.h"
 
-#include "await.h"
-#include "busyindicator.h"
-#include "cataloguecolumns.h"
-#include "cataloguetexts.h"
-#include "datagrid.h"
-#include "dataset.h"
-#include "datasetroutines.h"
-#include "remotecall.h"
-#include "serverconnection.h"
-#include "shellwindow.h"
-#include "tabload.h"
+#include "appcore/await.h"
+#include "appcore/busyindicator.h"
+#include "catalogue/cataloguecolumns.h"
+#include "catalogue/cataloguetexts.h"
+#include "widgets/datagrid.h"
+#include "remote/dataset.h"
+#include "common/money.h"
+#include "common/remotecall.h"
+#include "remote/serverconnection.h"
+#include "appcore/shellwindow.h"
+#include "appcore/tabload.h"
 
 #include <QVBoxLayout>
 
@@ -69,7 +69,7 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
                                                        const TSonucBilgisi &session) {
         const bool connected = RemoteCall::run(
             connection, nullptr, 0,
-            [&](TServerMethods1Client &client, TSonucBilgisi *) {
+            [&](ServerMethodsClient &client, TSonucBilgisi *) {
                 if (campaign)
                     client.KampanyaliVer2(session.CARINO(), session.MusteriTipi(), list);
                 else

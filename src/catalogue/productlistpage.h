@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "itementry.h"
-#include "shellwindow.h"
-#include "tabload.h"
+#include "catalogue/itementry.h"
+#include "appcore/shellwindow.h"
+#include "appcore/tabload.h"
 
 #include <QHash>
 #include <QWidget>

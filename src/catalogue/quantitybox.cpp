@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "quantitybox.h"
+#include "catalogue/quantitybox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "stocklistpage.h"
+#include "catalogue/stocklistpage.h"
 
-#include "await.h"
-#include "busyindicator.h"
-#include "cataloguecolumns.h"
-#include "cataloguetexts.h"
-#include "datagrid.h"
-#include "dataset.h"
-#include "datasetroutines.h"
-#include "messagedialog.h"
-#include "pagecontrol.h"
-#include "remotecall.h"
-#include "serverconnection.h"
-#include "shellwindow.h"
-#include "tabload.h"
-#include "textrules.h"
-#include "remoteerror.h"
+#include "appcore/await.h"
+#include "appcore/busyindicator.h"
+#include "catalogue/cataloguecolumns.h"
+#include "catalogue/cataloguetexts.h"
+#include "widgets/datagrid.h"
+#include "remote/dataset.h"
+#include "common/money.h"
+#include "common/messagedialog.h"
+#include "appcore/pagecontrol.h"
+#include "common/remotecall.h"
+#include "remote/serverconnection.h"
+#include "appcore/shellwindow.h"
+#include "appcore/tabload.h"
+#include "common/textrules.h"
+#include "remote/remoteerror.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -148,7 +148,7 @@ TabLoad::Work StockListPage::prepareSearch()
         try {
             const bool connected = RemoteCall::run(
                 *connection, session.get(), 0,
-                [&](TServerMethods1Client &client, TSonucBilgisi *copy) {
+                [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
                     client.StokAraGetir(kod, copy, stok);
                     // A list without the discount rates is not a stock list.
                     if (stok->fieldIndex(QStringLiteral("IND1")) < 0)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "itementry.h"
-#include "tabload.h"
+#include "catalogue/itementry.h"
+#include "appcore/tabload.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "basketpage.h"
+#include "orders/basketpage.h"
 
-#include "await.h"
-#include "busyindicator.h"
-#include "datagrid.h"
-#include "dataset.h"
-#include "datasetroutines.h"
-#include "displayformat.h"
-#include "excelexport.h"
-#include "itementry.h"
-#include "messagedialog.h"
-#include "orderstexts.h"
-#include "remotecall.h"
-#include "remoteerror.h"
-#include "serverconnection.h"
-#include "shellwindow.h"
-#include "tabload.h"
-#include "tonaysip.h"
+#include "appcore/await.h"
+#include "appcore/busyindicator.h"
+#include "widgets/datagrid.h"
+#include "remote/dataset.h"
+#include "common/money.h"
+#include "remote/displayformat.h"
+#include "widgets/excelexport.h"
+#include "catalogue/itementry.h"
+#include "common/messagedialog.h"
+#include "orders/orderstexts.h"
+#include "common/remotecall.h"
+#include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
+#include "appcore/shellwindow.h"
+#include "appcore/tabload.h"
+#include "orders/orderconfirmationdialog.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -327,7 +327,7 @@ TabLoad::Work BasketPage::prepareLoad()
     return [connection, carino, ds, succeeded]() -> bool {
         RemoteCall::run(
             *connection, nullptr, 1,
-            [&](TServerMethods1Client &client, TSonucBilgisi *) {
+            [&](ServerMethodsClient &client, TSonucBilgisi *) {
                 client.SepetVer2(carino, ds);
                 ApplyMoneyFormat(*ds);
                 *succeeded = true;
@@ -403,7 +403,7 @@ void BasketPage::CariBakiyeUyariBak()
         try {
             RemoteCall::run(
                 *connection, nullptr, 0,
-                [&](TServerMethods1Client &client, TSonucBilgisi *) {
+                [&](ServerMethodsClient &client, TSonucBilgisi *) {
                     *text = client.CariVadeGunGecmismiBul(carino);
                 },
                 RemoteCall::Use::Itself);
@@ -505,7 +505,7 @@ bool BasketPage::SaveLineSelection(int sirano, int secim)
     try {
         return RemoteCall::run(
             m_shell.connection(), nullptr, 1,
-            [&](TServerMethods1Client &client, TSonucBilgisi *) {
+            [&](ServerMethodsClient &client, TSonucBilgisi *) {
                 client.SepetSecimGuncelle(sirano, secim);
             },
             RemoteCall::Use::Clone);
@@ -572,7 +572,7 @@ void BasketPage::SatrSil1Click()
         return;
     const bool deleted = RemoteCall::run(
         m_shell.connection(), &m_shell.session(), 1,
-        [&](TServerMethods1Client &client, TSonucBilgisi *copy) {
+        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
             client.SepetSatirSil(copy, sirano, aciklama);
         },
         RemoteCall::Use::Itself);
@@ -592,7 +592,7 @@ void BasketPage::HepsiniSil1Click()
         return;
     const bool deleted = RemoteCall::run(
         m_shell.connection(), &m_shell.session(), 1,
-        [&](TServerMethods1Client &client, TSonucBilgisi *copy) {
+        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
             client.SepetHepsiniSil(copy);
         },
         RemoteCall::Use::Itself);
@@ -619,7 +619,7 @@ void BasketPage::Button1Click()
         ShowMessageDialog(str(OrdersTexts::NothingToSend), mtWarning, mbOKOnly, mbOK);
         return;
     }
-    TONAYSIP dialog(m_shell.window(), m_shell.connection(), m_lbluyarbakiye->text(), m_shell.session(),
+    OrderConfirmationDialog dialog(m_shell.window(), m_shell.connection(), m_lbluyarbakiye->text(), m_shell.session(),
                     m_geneltoplaml->text());
     dialog.setWarning(m_lbluyarbakiye->text());
     Q_EMIT confirmationAboutToShow(&dialog);
@@ -639,7 +639,7 @@ bool BasketPage::SendOrder(int teslim, int kargo, int kargoFirma, const QString 
     bool stored = false;
     const bool sent = RemoteCall::run(
         m_shell.connection(), &session, 1,
-        [&](TServerMethods1Client &client, TSonucBilgisi *copy) {
+        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
             stored = client.SiparisKaydet(copy, session.CARINO(), teslim, kargo, aciklama,
                                           session.Sirano(), kargoFirma);
         },

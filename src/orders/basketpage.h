@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "basketlink.h"
-#include "baskettotals.h"
-#include "tabload.h"
+#include "catalogue/basketlink.h"
+#include "orders/baskettotals.h"
+#include "appcore/tabload.h"
 
 #include <QHash>
 #include <QWidget>
@@ -23,7 +23,7 @@ class DataGrid;
 class DataSet;
 class ItemEntry;
 class ShellWindow;
-class TONAYSIP;
+class OrderConfirmationDialog;
 struct ColumnSwitch;
 class GridRow;
 
@@ -92,7 +92,7 @@ Q_SIGNALS:
     void basketLoaded(bool failed);
     void warningChecked();
     // The confirmation dialog, filled, right before it is shown (for tests and screenshots).
-    void confirmationAboutToShow(Mervak::TONAYSIP *dialog);
+    void confirmationAboutToShow(Mervak::OrderConfirmationDialog *dialog);
 
 private:
     DataSet *sepet() const;

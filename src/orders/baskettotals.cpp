@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "baskettotals.h"
+#include "orders/baskettotals.h"
 
-#include "dataset.h"
-#include "datasetroutines.h"
+#include "remote/dataset.h"
+#include "common/money.h"
 
 namespace Mervak {
 

@@ -41,7 +41,7 @@ inline constexpr char NothingToSend[] = "Gönderilecek Parça Yok ";
 inline constexpr char OrderSent[] = "Siparişiniz Gönderildi !";
 inline constexpr char OrderFailed[] = "Sipariş Göndermede Hata";
 
-// TONAYSIP
+// OrderConfirmationDialog
 inline constexpr char ConfirmCaption[] = "Sipariş Onay";
 inline constexpr char DeliveryGroup[] = "Teslim Durumu";
 inline constexpr char CargoTypeGroup[] = "Kargo Türleri";

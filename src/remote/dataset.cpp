@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "dataset.h"
+#include "remote/dataset.h"
 
-#include "displayformat.h"
+#include "remote/displayformat.h"
 
 #include <QTimeZone>
 

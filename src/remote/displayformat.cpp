@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "displayformat.h"
+#include "remote/displayformat.h"
 
 #include <cmath>
 #include <cstdio>

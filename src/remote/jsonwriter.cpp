@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "jsonwriter.h"
+#include "remote/jsonwriter.h"
 
 #include <cmath>
 #include <charconv>

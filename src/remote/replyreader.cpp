@@ -3,14 +3,14 @@
 // answers tens of thousands of rows): the received bytes are parsed with simdjson (whose
 // parser picks the CPU's best instructions at run time) and every cell goes from the parsed
 // document straight into the data set's typed columns, read once.
-#include "wirecodec.h"
+#include "remote/wirecodec.h"
 
-#include "dataset.h"
-#include "remoteerror.h"
-#include "transferrecord.h"
-#include "wireframe.h"
-#include "wireparser.h"
-#include "wirevalues.h"
+#include "remote/dataset.h"
+#include "remote/remoteerror.h"
+#include "remote/transferrecord.h"
+#include "remote/wireframe.h"
+#include "remote/wireparser.h"
+#include "remote/wirevalues.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "serverconnection.h"
+#include "remote/serverconnection.h"
 
-#include "remoteerror.h"
-#include "wireframe.h"
+#include "remote/remoteerror.h"
+#include "remote/wireframe.h"
 
 #include <QTcpSocket>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "servermethods.h"
+#include "remote/servermethods.h"
 
 #include <QByteArray>
 #include <QString>

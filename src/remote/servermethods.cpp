@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "servermethods.h"
+#include "remote/servermethods.h"
 
 namespace Mervak {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "streamreading.h"
+#include "remote/streamreading.h"
 
 #include <QIODevice>
 

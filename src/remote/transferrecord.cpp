@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "transferrecord.h"
+#include "remote/transferrecord.h"
 
-#include "baglantiu.h"
-#include "mobilstokunit.h"
+#include "remote/sessionrecords.h"
+#include "remote/stockrecords.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "jsonwriter.h"
+#include "remote/jsonwriter.h"
 
 #include <QByteArray>
 #include <QJsonArray>

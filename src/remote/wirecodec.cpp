@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "wirecodec.h"
+#include "remote/wirecodec.h"
 
-#include "dataset.h"
-#include "remoteerror.h"
-#include "transferrecord.h"
-#include "wireframe.h"
-#include "wireparser.h"
-#include "wirevalues.h"
+#include "remote/dataset.h"
+#include "remote/remoteerror.h"
+#include "remote/transferrecord.h"
+#include "remote/wireframe.h"
+#include "remote/wireparser.h"
+#include "remote/wirevalues.h"
 
 #include <QDate>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "jsonwriter.h"
-#include "servermethods.h"
-#include "transferrecord.h"
+#include "remote/jsonwriter.h"
+#include "remote/servermethods.h"
+#include "remote/transferrecord.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "wireframe.h"
+#include "remote/wireframe.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

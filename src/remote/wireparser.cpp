@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "wireparser.h"
+#include "remote/wireparser.h"
 
-#include "wireframe.h"
+#include "remote/wireframe.h"
 
 namespace Mervak::Wire {
 

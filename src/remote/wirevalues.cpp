@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "wirevalues.h"
+#include "remote/wirevalues.h"
 
 namespace Mervak::Wire {
 

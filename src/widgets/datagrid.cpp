@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "datagrid.h"
+#include "widgets/datagrid.h"
 
-#include "datasetmodel.h"
-#include "displayformat.h"
-#include "excelexport.h"
-#include "griddelegate.h"
-#include "gridfilterpopup.h"
-#include "gridheader.h"
-#include "gridproxymodel.h"
-#include "gridview.h"
+#include "widgets/datasetmodel.h"
+#include "remote/displayformat.h"
+#include "widgets/excelexport.h"
+#include "widgets/griddelegate.h"
+#include "widgets/gridfilterpopup.h"
+#include "widgets/gridheader.h"
+#include "widgets/gridproxymodel.h"
+#include "widgets/gridview.h"
 
 #include <QApplication>
 #include <QMenu>

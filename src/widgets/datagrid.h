@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "gridcolumn.h"
-#include "gridstyle.h"
+#include "widgets/gridcolumn.h"
+#include "widgets/gridstyle.h"
 
 #include <QElapsedTimer>
 #include <QFrame>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "datasetmodel.h"
+#include "widgets/datasetmodel.h"
 
 namespace Mervak {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "excelexport.h"
+#include "widgets/excelexport.h"
 
-#include "datagrid.h"
-#include "datasetmodel.h"
-#include "gridproxymodel.h"
-#include "messagedialog.h"
-#include "systempaths.h"
+#include "widgets/datagrid.h"
+#include "widgets/datasetmodel.h"
+#include "widgets/gridproxymodel.h"
+#include "common/messagedialog.h"
+#include "common/systempaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "gridcolumn.h"
+#include "widgets/gridcolumn.h"
 
 namespace Mervak {
 

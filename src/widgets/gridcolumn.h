@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "dataset.h"
-#include "gridpictures.h"
+#include "remote/dataset.h"
+#include "widgets/gridpictures.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "griddelegate.h"
+#include "widgets/griddelegate.h"
 
-#include "datasetmodel.h"
-#include "gridproxymodel.h"
+#include "widgets/datasetmodel.h"
+#include "widgets/gridproxymodel.h"
 
 #include <QImage>
 #include <QPainter>

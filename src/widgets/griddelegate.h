@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "gridstyle.h"
+#include "widgets/gridstyle.h"
 
 #include <QCache>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "gridfilterpopup.h"
+#include "widgets/gridfilterpopup.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

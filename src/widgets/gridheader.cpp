@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "gridheader.h"
+#include "widgets/gridheader.h"
 
-#include "griddelegate.h"
+#include "widgets/griddelegate.h"
 
 #include <QMouseEvent>
 #include <QPainter>

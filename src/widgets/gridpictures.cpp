@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "gridpictures.h"
+#include "widgets/gridpictures.h"
 
 #include <QGuiApplication>
 #include <QHash>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "gridproxymodel.h"
+#include "widgets/gridproxymodel.h"
 
-#include "datasetmodel.h"
+#include "widgets/datasetmodel.h"
 
 #include <QCollator>
 

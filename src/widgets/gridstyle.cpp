@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "gridstyle.h"
+#include "widgets/gridstyle.h"
 
 namespace Mervak {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "gridview.h"
+#include "widgets/gridview.h"
 
-#include "datasetmodel.h"
-#include "griddelegate.h"
-#include "gridheader.h"
-#include "gridproxymodel.h"
+#include "widgets/datasetmodel.h"
+#include "widgets/griddelegate.h"
+#include "widgets/gridheader.h"
+#include "widgets/gridproxymodel.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>

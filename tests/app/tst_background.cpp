@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // Background pairs, the synchronous hand-over and the tab load pattern.
-#include "await.h"
-#include "baglantiu.h"
-#include "connectcheck.h"
-#include "datagrid.h"
-#include "dataset.h"
-#include "messagedialog.h"
-#include "remotecall.h"
-#include "serverconnection.h"
-#include "tabload.h"
+#include "appcore/await.h"
+#include "remote/sessionrecords.h"
+#include "common/connectcheck.h"
+#include "widgets/datagrid.h"
+#include "remote/dataset.h"
+#include "common/messagedialog.h"
+#include "common/remotecall.h"
+#include "remote/serverconnection.h"
+#include "appcore/tabload.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -398,7 +398,7 @@ void tst_Background::tabLoadServerUnreachable()
     load.setDataSet(&data);
     load.setLoad(&bagc, &sbilgi, [&](ServerConnection &connection, const TSonucBilgisi &session) {
         const bool opened = RemoteCall::run(connection, &session, 0,
-                                            [&](TServerMethods1Client &client, TSonucBilgisi *s) {
+                                            [&](ServerMethodsClient &client, TSonucBilgisi *s) {
             client.YenilerVer2(s->CARINO(), &data);
         });
         return !opened;

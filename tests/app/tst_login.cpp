@@ -2,25 +2,25 @@
 // The login against the reference server: remembered entries, the checks in their order,
 // the unknown computer, the self-update, an unreachable server or address service, and the
 // main window after a demo login.
-#include "await.h"
-#include "baglantiu.h"
-#include "connectcheck.h"
-#include "datagrid.h"
-#include "dataset.h"
-#include "deploysettings.h"
-#include "endprocess.h"
-#include "inifile.h"
-#include "messagedialog.h"
-#include "remotecall.h"
-#include "serverconnection.h"
-#include "sharedsettings.h"
-#include "tabload.h"
-#include "tdosyaindir.h"
+#include "appcore/await.h"
+#include "remote/sessionrecords.h"
+#include "common/connectcheck.h"
+#include "widgets/datagrid.h"
+#include "remote/dataset.h"
+#include "appcore/deploysettings.h"
+#include "appcore/endprocess.h"
+#include "appcore/inifile.h"
+#include "common/messagedialog.h"
+#include "common/remotecall.h"
+#include "remote/serverconnection.h"
+#include "appcore/sharedsettings.h"
+#include "appcore/tabload.h"
+#include "shell/selfupdatedialog.h"
 #include "testserver.h"
-#include "tform1.h"
-#include "tformistekyeni.h"
-#include "tgirisform.h"
-#include "webbrowser.h"
+#include "shell/mainwindow.h"
+#include "appcore/requestformdialog.h"
+#include "shell/logindialog.h"
+#include "appcore/webbrowser.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,7 +86,7 @@ private:
     static void type(QLineEdit *edit, const QString &text);
     // Types the name and password, ticks the box as asked and presses "Giriş"; waits until
     // the dialog ended or came back to idle.
-    Outcome login(Tgirisform &dialog, const QString &name, const QString &password,
+    Outcome login(LoginDialog &dialog, const QString &name, const QString &password,
                   bool remember = true);
     QStringList texts() const;
 
@@ -144,7 +144,7 @@ void tst_Login::cleanupTestCase()
 
 void tst_Login::init()
 {
-    QFile::remove(Tgirisform::settingsPath());
+    QFile::remove(LoginDialog::settingsPath());
     m_messages.clear();
     m_exitCodes.clear();
     m_opened.clear();
@@ -157,7 +157,7 @@ void tst_Login::init()
         return int(mrOk);
     });
     setEndProcessHook([this](int code) { m_exitCodes << code; });
-    Tdosyaindir::setStarter([this](const QString &program, const QStringList &args) {
+    SelfUpdateDialog::setStarter([this](const QString &program, const QStringList &args) {
         m_started << program << args;
         return true;
     });
@@ -169,7 +169,7 @@ void tst_Login::cleanup()
 {
     setMessageDialogHook({});
     setEndProcessHook({});
-    Tdosyaindir::setStarter({});
+    SelfUpdateDialog::setStarter({});
     BackgroundPool()->waitForDone();
 }
 
@@ -197,7 +197,7 @@ void tst_Login::type(QLineEdit *edit, const QString &text)
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
-tst_Login::Outcome tst_Login::login(Tgirisform &dialog, const QString &name,
+tst_Login::Outcome tst_Login::login(LoginDialog &dialog, const QString &name,
                                    const QString &password, bool remember)
 {
     dialog.setBagim(&m_bagc);
@@ -233,8 +233,8 @@ QStringList tst_Login::texts() const
 // entries that the next start reads.
 void tst_Login::firstStartWithoutSettings()
 {
-    Tgirisform dialog;
-    QVERIFY(!QFile::exists(Tgirisform::settingsPath()));
+    LoginDialog dialog;
+    QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
     QVERIFY(dialog.benihatirla()->isChecked());
     QVERIFY(dialog.adi()->text().isEmpty());
     QVERIFY(dialog.sifre()->text().isEmpty());
@@ -252,7 +252,7 @@ void tst_Login::firstStartWithoutSettings()
     QCOMPARE(ServerHost(), QStringLiteral("127.0.0.1"));
     QCOMPARE(m_bagc.HostName, QStringLiteral("127.0.0.1"));
 
-    QFile f(Tgirisform::settingsPath());
+    QFile f(LoginDialog::settingsPath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()),
              QStringLiteral("[kullanici]\r\nisim=DEMO\r\nsifre=DEMO\r\nhatırla=1\r\n"));
@@ -271,17 +271,17 @@ void tst_Login::rememberedOrNot()
 {
     QFETCH(bool, remember);
     {
-        Tgirisform dialog;
+        LoginDialog dialog;
         QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"), remember).accepted);
     }
-    IniFile ini(Tgirisform::settingsPath());
+    IniFile ini(LoginDialog::settingsPath());
     QVERIFY(ini.load());
     QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("isim")), QStringLiteral("DEMO"));
     QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("sifre")), QStringLiteral("DEMO"));
     QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("hatırla")),
              remember ? QStringLiteral("1") : QStringLiteral("0"));
 
-    Tgirisform next;
+    LoginDialog next;
     QCOMPARE(next.benihatirla()->isChecked(), remember);
     QCOMPARE(next.adi()->text(), remember ? QStringLiteral("DEMO") : QString());
     QCOMPARE(next.sifre()->text(), remember ? QStringLiteral("DEMO") : QString());
@@ -308,7 +308,7 @@ void tst_Login::refused()
     QFETCH(QString, password);
     QFETCH(bool, settingsWritten);
     useComputer(computer);
-    Tgirisform dialog;
+    LoginDialog dialog;
     const Outcome o = login(dialog, name, password);
     QVERIFY(!o.accepted);
     QVERIFY(!o.ended);
@@ -318,12 +318,12 @@ void tst_Login::refused()
     QVERIFY(dialog.Button1()->isEnabled());
     QCOMPARE(dialog.Button1()->text(), QStringLiteral("Giriş!"));
     QCOMPARE(QApplication::focusWidget(), dialog.adi());
-    QCOMPARE(QFile::exists(Tgirisform::settingsPath()), settingsWritten);
+    QCOMPARE(QFile::exists(LoginDialog::settingsPath()), settingsWritten);
 }
 
 void tst_Login::enterKeys()
 {
-    Tgirisform dialog;
+    LoginDialog dialog;
     dialog.setBagim(&m_bagc);
     dialog.setBilgim(&m_sbilgi);
     dialog.show();
@@ -357,7 +357,7 @@ void tst_Login::enterKeys()
 
 void tst_Login::cancelEndsProgram()
 {
-    Tgirisform dialog;
+    LoginDialog dialog;
     dialog.show();
     QTest::mouseClick(dialog.Button2(), Qt::LeftButton);
     QCOMPARE(m_exitCodes, QList<int>{0});
@@ -368,7 +368,7 @@ void tst_Login::cancelEndsProgram()
 void tst_Login::representativeAcceptsSessionCustomer()
 {
     useComputer(QStringLiteral("DEMO-TIP1"));
-    Tgirisform dialog;
+    LoginDialog dialog;
     QVERIFY(login(dialog, QStringLiteral("TEMSILCI"), QStringLiteral("TEMSILCI")).accepted);
     QCOMPARE(m_sbilgi.MusteriTipi(), 1);
     QVERIFY(m_sbilgi.CARINO() != 0);
@@ -404,14 +404,14 @@ void tst_Login::unknownComputer()
     QTimer closer;
     closer.setInterval(20);
     connect(&closer, &QTimer::timeout, this, [&] {
-        if (auto form = qobject_cast<Tformistekyeni *>(QApplication::activeModalWidget())) {
+        if (auto form = qobject_cast<RequestFormDialog *>(QApplication::activeModalWidget())) {
             title = form->windowTitle();
             shown = form->sitem()->url();
             QTest::mouseClick(form->Button1(), Qt::LeftButton);
         }
     });
     closer.start();
-    Tgirisform dialog;
+    LoginDialog dialog;
     const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
     closer.stop();
 
@@ -438,18 +438,18 @@ void tst_Login::otherServerVersionDownloadsUpdate()
     QTimer watcher;
     watcher.setInterval(5);
     connect(&watcher, &QTimer::timeout, this, [&] {
-        if (auto d = qobject_cast<Tdosyaindir *>(QApplication::activeModalWidget()))
+        if (auto d = qobject_cast<SelfUpdateDialog *>(QApplication::activeModalWidget()))
             label = d->sLabel1()->text();
     });
     watcher.start();
-    Tgirisform dialog;
+    LoginDialog dialog;
     const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
     watcher.stop();
     QVERIFY(!o.accepted);
     QCOMPARE(m_exitCodes, QList<int>{0});
     QVERIFY(label.endsWith(QStringLiteral("Version: 3-2")));
-    QCOMPARE(m_started, (QStringList{Tdosyaindir::localFilePath(), QStringLiteral("/silent")}));
-    QFile installer(Tdosyaindir::localFilePath());
+    QCOMPARE(m_started, (QStringList{SelfUpdateDialog::localFilePath(), QStringLiteral("/silent")}));
+    QFile installer(SelfUpdateDialog::localFilePath());
     QVERIFY(installer.open(QIODevice::ReadOnly));
     QVERIFY(installer.readAll().startsWith("#!/bin/sh"));
     QVERIFY(m_messages.isEmpty());
@@ -463,7 +463,7 @@ void tst_Login::unreachableServer()
     s.serverPort = unusedPort();
     setDeployment(s);
     m_bagc.Port = QString::number(s.serverPort);
-    Tgirisform dialog;
+    LoginDialog dialog;
     const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
     QVERIFY(!o.accepted);
     QVERIFY(!o.ended);
@@ -476,7 +476,7 @@ void tst_Login::unreachableServer()
     QCOMPARE(m_messages.last().type, mtError);
     QVERIFY(dialog.Button1()->isEnabled());
     QCOMPARE(QApplication::focusWidget(), dialog.adi());
-    QVERIFY(!QFile::exists(Tgirisform::settingsPath()));
+    QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
 
 // The address service does not answer: after the bounded attempts the address counts as
@@ -486,7 +486,7 @@ void tst_Login::unreachableAddressService()
     DeploySettings s = Deployment();
     s.ipService = QStringLiteral("http://127.0.0.1:%1").arg(unusedPort());
     setDeployment(s);
-    Tgirisform dialog;
+    LoginDialog dialog;
     const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
     QVERIFY(!o.accepted);
     QCOMPARE(texts(), QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !")});
@@ -504,7 +504,7 @@ void tst_Login::mainWindowAfterDemoLogin()
     driver.setInterval(20);
     bool typed = false;
     connect(&driver, &QTimer::timeout, this, [&] {
-        auto dialog = qobject_cast<Tgirisform *>(QApplication::activeModalWidget());
+        auto dialog = qobject_cast<LoginDialog *>(QApplication::activeModalWidget());
         if (!dialog || typed)
             return;
         typed = true;
@@ -513,7 +513,7 @@ void tst_Login::mainWindowAfterDemoLogin()
         QTest::mouseClick(dialog->Button1(), Qt::LeftButton);
     });
     driver.start();
-    TForm1 form;
+    MainWindow form;
     QVERIFY(form.Start());
     driver.stop();
     QVERIFY(m_exitCodes.isEmpty());
@@ -529,7 +529,7 @@ void tst_Login::mainWindowAfterDemoLogin()
 // clone and session copy and fills the data set; the grid shows the rows afterwards.
 void tst_Login::tabLoadFromServer()
 {
-    Tgirisform dialog;
+    LoginDialog dialog;
     QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO")).accepted);
 
     DataSet yeniler;
@@ -544,7 +544,7 @@ void tst_Login::tabLoadFromServer()
                  [&](ServerConnection &connection, const TSonucBilgisi &session) {
         worker = QThread::currentThread();
         const bool opened = RemoteCall::run(connection, &session, 0,
-                                            [&](TServerMethods1Client &client, TSonucBilgisi *) {
+                                            [&](ServerMethodsClient &client, TSonucBilgisi *) {
             client.YenilerVer2(session.CARINO(), &yeniler);
         });
         return !opened;

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The main window without a server: layout, user-type adjustments, the exit question, the
 // search edit and the hand-over of tab captions from a worker.
-#include "await.h"
-#include "baglantiu.h"
-#include "busyindicator.h"
-#include "connectcheck.h"
-#include "deploysettings.h"
-#include "dataset.h"
-#include "endprocess.h"
-#include "messagedialog.h"
-#include "pagecontrol.h"
-#include "tform1.h"
+#include "appcore/await.h"
+#include "remote/sessionrecords.h"
+#include "appcore/busyindicator.h"
+#include "common/connectcheck.h"
+#include "appcore/deploysettings.h"
+#include "remote/dataset.h"
+#include "appcore/endprocess.h"
+#include "common/messagedialog.h"
+#include "appcore/pagecontrol.h"
+#include "shell/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,7 +82,7 @@ void tst_MainWindow::cleanup()
 
 void tst_MainWindow::layoutAsDesigned()
 {
-    TForm1 form;
+    MainWindow form;
     PageControl *tabs = form.pageControl();
     const QStringList names = {"sstoklistesi", "ssepet", "sonceki", "sccariekstre", "syeniler",
                                "skampanyali", "sTabSheetduyuru", "sTabbakiyeler", "ss"};
@@ -158,7 +158,7 @@ void tst_MainWindow::userType()
     QFETCH(QStringList, shown);
     QFETCH(QStringList, hidden);
 
-    TForm1 form;
+    MainWindow form;
     form.sbilgi().setMusteriTipi(type);
     form.ApplyUserType();
     QCOMPARE(!form.musteritus()->isHidden(), representative);
@@ -193,7 +193,7 @@ void tst_MainWindow::exitQuestion()
     QFETCH(QString, way);
     QFETCH(int, answer);
     m_answer = answer;
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (way == QLatin1String("menu")) {
@@ -229,7 +229,7 @@ void tst_MainWindow::searchEditUpperCases()
 {
     QFETCH(QString, typed);
     QFETCH(QString, held);
-    TForm1 form;
+    MainWindow form;
     form.show();
     QLineEdit *edit = form.searchEdit();
     edit->setFocus();
@@ -241,7 +241,7 @@ void tst_MainWindow::searchEditUpperCases()
 
 void tst_MainWindow::headerLabels()
 {
-    TForm1 form;
+    MainWindow form;
     TSonucBilgisi &s = form.sbilgi();
     s.setADI(QStringLiteral("DEMO"));
     s.setCariAdi(QStringLiteral("DEMO OTOMOTİV LTD."));
@@ -258,7 +258,7 @@ void tst_MainWindow::headerLabels()
 // Counts set by a load on a worker reach the tab through the user-interface thread.
 void tst_MainWindow::tabCaptionFromWorker()
 {
-    TForm1 form;
+    MainWindow form;
     bool done = false;
     QString seenByWorker;
     BeginAsync([&] {
@@ -271,7 +271,7 @@ void tst_MainWindow::tabCaptionFromWorker()
 
 void tst_MainWindow::changeOfCustomerResetsStockList()
 {
-    TForm1 form;
+    MainWindow form;
     form.sbilgi().setMusteriTipi(1);
     form.sbilgi().setADI(QStringLiteral("TEMSILCI"));
     form.sbilgi().setCariAdi(QStringLiteral("İKİNCİ BAYİ"));
@@ -300,7 +300,7 @@ void tst_MainWindow::webSiteEntry()
     s.webSite = QStringLiteral("www.ornek-dagitici.com.tr");
     setDeployment(s);
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Button3()->setFocus();

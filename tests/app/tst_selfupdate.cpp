@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The self-update download against the reference server's web side.
-#include "deploysettings.h"
-#include "endprocess.h"
-#include "messagedialog.h"
-#include "tdosyaindir.h"
+#include "appcore/deploysettings.h"
+#include "appcore/endprocess.h"
+#include "common/messagedialog.h"
+#include "shell/selfupdatedialog.h"
 #include "testserver.h"
 
 #include <QApplication>
@@ -61,7 +61,7 @@ void tst_SelfUpdate::init()
         return int(mrOk);
     });
     setEndProcessHook([this](int code) { m_exitCodes << code; });
-    Tdosyaindir::setStarter([this](const QString &program, const QStringList &args) {
+    SelfUpdateDialog::setStarter([this](const QString &program, const QStringList &args) {
         m_started << qMakePair(program, args);
         QFile f(program);
         if (f.open(QIODevice::ReadOnly))
@@ -75,7 +75,7 @@ void tst_SelfUpdate::cleanup()
 {
     setMessageDialogHook({});
     setEndProcessHook({});
-    Tdosyaindir::setStarter({});
+    SelfUpdateDialog::setStarter({});
 }
 
 void tst_SelfUpdate::setDownloadHost(const QString &host)
@@ -87,7 +87,7 @@ void tst_SelfUpdate::setDownloadHost(const QString &host)
 
 void tst_SelfUpdate::texts()
 {
-    Tdosyaindir dialog(3);
+    SelfUpdateDialog dialog(3);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Dosya İndir"));
     QCOMPARE(dialog.sLabel1()->text(),
              QStringLiteral("Mervak B2B Programının\r\nYeni versiyonu indirilecektir\r\n"
@@ -118,7 +118,7 @@ void tst_SelfUpdate::progressText()
     QFETCH(qint64, received);
     QFETCH(qint64, total);
     QLocale::setDefault(QLocale(locale));
-    const QString text = Tdosyaindir::progressText(received, total);
+    const QString text = SelfUpdateDialog::progressText(received, total);
     QLocale::setDefault(QLocale::c());
     QTEST(text, "text");
 }
@@ -127,13 +127,13 @@ void tst_SelfUpdate::progressText()
 // then the program ends with code 0. A second activation starts no second download.
 void tst_SelfUpdate::downloadsAndStartsInstaller()
 {
-    const QString path = Tdosyaindir::localFilePath();
+    const QString path = SelfUpdateDialog::localFilePath();
     {
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("eski kurulum");
     }
-    Tdosyaindir dialog(3);
+    SelfUpdateDialog dialog(3);
     dialog.show();
     QTRY_COMPARE(m_exitCodes, QList<int>{0});
     QCOMPARE(m_started.size(), 1);
@@ -168,13 +168,13 @@ void tst_SelfUpdate::refusedDownload()
     host.replace(QStringLiteral("<web>"), m_server.httpBase());
     host.replace(QStringLiteral("<free>"), QString::number(unusedPort()));
     setDownloadHost(host);
-    const QString path = Tdosyaindir::localFilePath();
+    const QString path = SelfUpdateDialog::localFilePath();
     {
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("eski kurulum");
     }
-    Tdosyaindir dialog(5);
+    SelfUpdateDialog dialog(5);
     dialog.show();
     QTRY_COMPARE(m_exitCodes, QList<int>{0});
     QVERIFY(m_started.isEmpty());

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The small parts of the shell: INI files, deployment settings, the exit routine and the
 // tab painter's caption rules.
-#include "deploysettings.h"
-#include "endprocess.h"
-#include "inifile.h"
-#include "pagecontrol.h"
-#include "ttabcolorcontrolstylehook.h"
+#include "appcore/deploysettings.h"
+#include "appcore/endprocess.h"
+#include "appcore/inifile.h"
+#include "appcore/pagecontrol.h"
+#include "appcore/tabpainter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -212,7 +212,7 @@ void tst_ShellParts::tabCaption()
     QFETCH(QString, title);
     QFETCH(QString, countText);
     const QRect tab(0, 0, 120, 45);
-    const auto l = TTabColorControlStyleHook::layout(tab, caption, QSize(32, 32));
+    const auto l = TabPainter::layout(tab, caption, QSize(32, 32));
     QCOMPARE(l.title, title);
     QCOMPARE(l.countText, countText);
     // The picture 3 pixels in, centred; the title right of it, 5 pixels off top and bottom.
@@ -254,8 +254,8 @@ void tst_ShellParts::tabCountDrawnInRedOnlyWhenAboveZero()
     QPainter p(&img);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
-    TTabColorControlStyleHook::paint(p, img.rect(), caption, QPixmap(),
-                                     TTabColorControlStyleHook::Normal, font);
+    TabPainter::paint(p, img.rect(), caption, QPixmap(),
+                                     TabPainter::Normal, font);
     p.end();
     // The count sits at the top right; the left part never carries red.
     const int topRight = redPixels(img, QRect(60, 0, 60, 22));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orderingserver.h"
 
-#include "remotecall.h"
+#include "common/remotecall.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -69,7 +69,7 @@ QString OrderingServer::errors()
 TSonucBilgisi OrderingServer::session(const QString &computerId)
 {
     TSonucBilgisi result;
-    RemoteCall::run(m_bagc, nullptr, 0, [&](TServerMethods1Client &client, TSonucBilgisi *) {
+    RemoteCall::run(m_bagc, nullptr, 0, [&](ServerMethodsClient &client, TSonucBilgisi *) {
         if (TSonucBilgisi *found = client.BuyukGetir(computerId))
             result.Kopyala(*found);
     }, RemoteCall::Use::Clone);

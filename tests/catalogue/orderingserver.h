@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "baglantiu.h"
-#include "serverconnection.h"
+#include "remote/sessionrecords.h"
+#include "remote/serverconnection.h"
 
 #include <QProcess>
 #include <QString>

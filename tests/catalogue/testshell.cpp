@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "testshell.h"
 
-#include "await.h"
-#include "busyindicator.h"
-#include "dataset.h"
-#include "pagecontrol.h"
-#include "textrules.h"
+#include "appcore/await.h"
+#include "appcore/busyindicator.h"
+#include "remote/dataset.h"
+#include "appcore/pagecontrol.h"
+#include "common/textrules.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

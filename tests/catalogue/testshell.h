@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "baglantiu.h"
-#include "shellwindow.h"
+#include "remote/sessionrecords.h"
+#include "appcore/shellwindow.h"
 
 #include <QHash>
 #include <QWidget>

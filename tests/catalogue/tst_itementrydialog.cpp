@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The item entry dialog by itself: whole boxes, limits, refused input, the total shown.
-#include "currencyedit.h"
-#include "messagedialog.h"
-#include "quantitybox.h"
-#include "tstokayarinti.h"
+#include "catalogue/currencyedit.h"
+#include "common/messagedialog.h"
+#include "catalogue/quantitybox.h"
+#include "catalogue/itementrydialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,7 +108,7 @@ void tst_ItemEntryDialog::settledWhenLeavingOrConfirming()
     QFETCH(bool, byEnter);
     QFETCH(int, expected);
 
-    Tstokayarinti dialog;
+    ItemEntryDialog dialog;
     dialog.setKoliadet(box);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -131,7 +131,7 @@ void tst_ItemEntryDialog::settledWhenLeavingOrConfirming()
 
 void tst_ItemEntryDialog::boxQuantityStartsAndSteps()
 {
-    Tstokayarinti dialog;
+    ItemEntryDialog dialog;
     dialog.setKoliadet(10);
     QCOMPARE(dialog.koliadet(), 10);
     QCOMPARE(dialog.quantity(), std::optional<int>(10));
@@ -160,7 +160,7 @@ void tst_ItemEntryDialog::upperLimit()
     QFETCH(QString, typed);
     QFETCH(int, expected);
 
-    Tstokayarinti dialog;
+    ItemEntryDialog dialog;
     dialog.setKoliadet(box);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -178,7 +178,7 @@ void tst_ItemEntryDialog::upperLimit()
 
 void tst_ItemEntryDialog::emptyQuantityRefused()
 {
-    Tstokayarinti dialog;
+    ItemEntryDialog dialog;
     dialog.setKoliadet(6);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -204,7 +204,7 @@ void tst_ItemEntryDialog::emptyQuantityRefused()
 
 void tst_ItemEntryDialog::totalFollowsQuantity()
 {
-    Tstokayarinti dialog;
+    ItemEntryDialog dialog;
     dialog.kdvlifiyat = 12.345;
     dialog.kdvdahiltutar()->setValue(12.345);
     dialog.setKoliadet(2);
@@ -224,7 +224,7 @@ void tst_ItemEntryDialog::totalFollowsQuantity()
 
 void tst_ItemEntryDialog::enterInPriceBoxDoesNothing()
 {
-    Tstokayarinti dialog;
+    ItemEntryDialog dialog;
     dialog.birimfiyat()->setReadOnly(false);
     dialog.birimfiyat()->setValue(10.0);
     dialog.show();

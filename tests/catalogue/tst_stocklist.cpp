@@ -1,26 +1,26 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The stock search, its grid and layouts, the item entry flows and the new-product and
 // campaign lists, against the reference server with its demo distributor.
-#include "basketpage.h"
-#include "busyindicator.h"
-#include "cataloguecolumns.h"
-#include "connectcheck.h"
-#include "currencyedit.h"
-#include "datagrid.h"
-#include "dataset.h"
-#include "displayformat.h"
-#include "itementry.h"
-#include "messagedialog.h"
+#include "orders/basketpage.h"
+#include "appcore/busyindicator.h"
+#include "catalogue/cataloguecolumns.h"
+#include "common/connectcheck.h"
+#include "catalogue/currencyedit.h"
+#include "widgets/datagrid.h"
+#include "remote/dataset.h"
+#include "remote/displayformat.h"
+#include "catalogue/itementry.h"
+#include "common/messagedialog.h"
 #include "orderingserver.h"
-#include "pagecontrol.h"
-#include "priceblock.h"
-#include "productlistpage.h"
-#include "quantitybox.h"
-#include "stocklistpage.h"
-#include "tabload.h"
+#include "appcore/pagecontrol.h"
+#include "catalogue/priceblock.h"
+#include "catalogue/productlistpage.h"
+#include "catalogue/quantitybox.h"
+#include "catalogue/stocklistpage.h"
+#include "appcore/tabload.h"
 #include "testshell.h"
-#include "textrules.h"
-#include "tstokayarinti.h"
+#include "common/textrules.h"
+#include "catalogue/itementrydialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -101,7 +101,7 @@ private:
     DataSet &sepet() { return *m_shell->dataSet(TabPage::Sepet); }
     // Opens the item entry for a row of a grid; the action runs once the dialog is shown.
     void openEntry(const std::function<void()> &open,
-                   const std::function<void(Tstokayarinti *)> &action);
+                   const std::function<void(ItemEntryDialog *)> &action);
 
     OrderingServer m_server;
     std::unique_ptr<TestShell> m_shell;
@@ -111,7 +111,7 @@ private:
     ProductListPage *m_new = nullptr;
     ProductListPage *m_campaign = nullptr;
     QList<ShownMessage> m_messages;
-    std::function<void(Tstokayarinti *)> m_dialogAction;
+    std::function<void(ItemEntryDialog *)> m_dialogAction;
     DialogSeen m_seen;
     int m_dialogs = 0;
 };
@@ -140,7 +140,7 @@ void tst_StockList::initTestCase()
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_shell.get()));
 
-    connect(m_entry, &ItemEntry::dialogAboutToShow, this, [this](Tstokayarinti *d) {
+    connect(m_entry, &ItemEntry::dialogAboutToShow, this, [this](ItemEntryDialog *d) {
         ++m_dialogs;
         m_seen = DialogSeen{d->Label2()->text(), d->indirimoran()->text(), d->barkod()->text(),
                             d->koliadet(), d->quantity(), !d->birimfiyat()->isReadOnly(),
@@ -205,7 +205,7 @@ int tst_StockList::rowWhere(const DataSet &ds, const std::function<bool(int)> &p
 }
 
 void tst_StockList::openEntry(const std::function<void()> &open,
-                              const std::function<void(Tstokayarinti *)> &action)
+                              const std::function<void(ItemEntryDialog *)> &action)
 {
     m_dialogAction = action;
     open();
@@ -304,7 +304,7 @@ void tst_StockList::zeroRowsIsNoFailure()
     QVERIFY(stok().isOpen());
     QCOMPARE(stok().rowCount(), 0);
     QCOMPARE(m_stock->cxGrid1()->rowCount(), 0);
-    const TSonuc caption = SplitTabCaption(m_shell->tabCaption(TabPage::StokListesi));
+    const TabCaption caption = SplitTabCaption(m_shell->tabCaption(TabPage::StokListesi));
     QCOMPARE(caption.sayi, 0);
     QCOMPARE(caption.baslik, QStringLiteral("Stok Listesi"));
     QVERIFY(m_shell->searchEdit()->isEnabled());
@@ -462,7 +462,7 @@ void tst_StockList::addNewItemThenEditExistingLine()
     QVERIFY(m_stock->cxGrid1()->focusRow(row));
 
     // One box and a piece: rounded up to two boxes when confirmed.
-    openEntry([this] { m_stock->cxGrid1DBTableView1DblClick(); }, [box](Tstokayarinti *d) {
+    openEntry([this] { m_stock->cxGrid1DBTableView1DblClick(); }, [box](ItemEntryDialog *d) {
         d->adet()->setFocus();
         d->adet()->selectAll();
         QTest::keyClicks(d->adet(), QString::number(box + 1));
@@ -483,7 +483,7 @@ void tst_StockList::addNewItemThenEditExistingLine()
 
     // The same item again: its line is edited, with the line's quantity.
     QVERIFY(m_stock->cxGrid1()->focusRow(row));
-    openEntry([this] { m_stock->cxGrid1DBTableView1DblClick(); }, [](Tstokayarinti *d) {
+    openEntry([this] { m_stock->cxGrid1DBTableView1DblClick(); }, [](ItemEntryDialog *d) {
         d->adet()->stepBy(1);
         QTest::keyClick(d->adet(), Qt::Key_Return);
     });
@@ -539,7 +539,7 @@ void tst_StockList::entryTextsByList()
     });
     QVERIFY(row >= 0);
     QVERIFY(grid->focusRow(row));
-    openEntry(open, [](Tstokayarinti *d) {
+    openEntry(open, [](ItemEntryDialog *d) {
         QTest::mouseClick(d->ParcaliTus2(), Qt::LeftButton);
     });
     QCOMPARE(m_dialogs, 1);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "datasetroutines.h"
-#include "dataset.h"
-#include "displayformat.h"
-#include "machineidentity.h"
-#include "messagedialog.h"
-#include "systempaths.h"
-#include "textrules.h"
+#include "common/money.h"
+#include "remote/dataset.h"
+#include "remote/displayformat.h"
+#include "common/machineidentity.h"
+#include "common/messagedialog.h"
+#include "common/systempaths.h"
+#include "common/textrules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -134,7 +134,7 @@ void tst_Common::tabCaption()
     QFETCH(QString, caption);
     QFETCH(int, count);
     QFETCH(QString, title);
-    const TSonuc split = SplitTabCaption(caption);
+    const TabCaption split = SplitTabCaption(caption);
     QCOMPARE(split.sayi, count);
     QCOMPARE(split.baslik, title);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "dataset.h"
+#include "remote/dataset.h"
 
 #include <QSignalSpy>
 #include <QTest>

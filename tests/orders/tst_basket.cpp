@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The basket page and the order confirmation against the reference server: loading, tick
 // marks kept by the server, totals of the ticked lines, deleting, and sending an order.
-#include "basketpage.h"
-#include "connectcheck.h"
-#include "datagrid.h"
-#include "dataset.h"
-#include "datasetroutines.h"
-#include "displayformat.h"
-#include "gridview.h"
-#include "itementry.h"
-#include "messagedialog.h"
+#include "orders/basketpage.h"
+#include "common/connectcheck.h"
+#include "widgets/datagrid.h"
+#include "remote/dataset.h"
+#include "common/money.h"
+#include "remote/displayformat.h"
+#include "widgets/gridview.h"
+#include "catalogue/itementry.h"
+#include "common/messagedialog.h"
 #include "orderingserver.h"
-#include "pagecontrol.h"
-#include "remotecall.h"
+#include "appcore/pagecontrol.h"
+#include "common/remotecall.h"
 #include "testshell.h"
-#include "tonaysip.h"
+#include "orders/orderconfirmationdialog.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -93,7 +93,7 @@ private:
     void load();
     DataSet &sepet() { return *m_shell->dataSet(TabPage::Sepet); }
     int rowOf(int sirano) const;
-    void confirm(const std::function<void(TONAYSIP *)> &action);
+    void confirm(const std::function<void(OrderConfirmationDialog *)> &action);
 
     OrderingServer m_server;
     std::unique_ptr<TestShell> m_shell;
@@ -101,7 +101,7 @@ private:
     BasketPage *m_basket = nullptr;
     QList<ShownMessage> m_messages;
     std::function<int(const ShownMessage &)> m_answer;
-    std::function<void(TONAYSIP *)> m_confirmAction;
+    std::function<void(OrderConfirmationDialog *)> m_confirmAction;
     int m_confirmations = 0;
 };
 
@@ -123,7 +123,7 @@ void tst_Basket::initTestCase()
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_shell.get()));
 
-    connect(m_basket, &BasketPage::confirmationAboutToShow, this, [this](TONAYSIP *d) {
+    connect(m_basket, &BasketPage::confirmationAboutToShow, this, [this](OrderConfirmationDialog *d) {
         ++m_confirmations;
         QTimer::singleShot(0, d, [this, d] {
             if (m_confirmAction)
@@ -166,7 +166,7 @@ int tst_Basket::rowOf(int sirano) const
     return FindRow(*m_shell->dataSet(TabPage::Sepet), QStringLiteral("SIRANO"), sirano);
 }
 
-void tst_Basket::confirm(const std::function<void(TONAYSIP *)> &action)
+void tst_Basket::confirm(const std::function<void(OrderConfirmationDialog *)> &action)
 {
     m_confirmAction = action;
     m_basket->Button1Click();
@@ -348,10 +348,10 @@ void tst_Basket::confirmationChecksAndSingleCompany()
     const QString warning = m_basket->lbluyarbakiye()->text();
 
     QStringList shown;
-    confirm([&](TONAYSIP *d) {
+    confirm([&](OrderConfirmationDialog *d) {
         const TSonucBilgisi &s = m_shell->session();
         QCOMPARE(d->Label2()->text(),
-                 TONAYSIP::SummaryText(s.ADI(), s.CariAdi(), total));
+                 OrderConfirmationDialog::SummaryText(s.ADI(), s.CariAdi(), total));
         QCOMPARE(d->Label3()->text(), warning);
         // The second delivery type is preselected, no cargo type.
         QVERIFY(d->teslimItems().size() >= 2);
@@ -409,7 +409,7 @@ void tst_Basket::orderSentAndBasketReloaded()
 
     QString company;
     QString delivery;
-    confirm([&](TONAYSIP *d) {
+    confirm([&](OrderConfirmationDialog *d) {
         d->teslimItems().first()->click();
         delivery = d->teslimItems().first()->text();
         for (QRadioButton *r : d->kargoItems()) {
@@ -434,7 +434,7 @@ void tst_Basket::orderSentAndBasketReloaded()
 
     // The newest order carries what was chosen in the dialog.
     DataSet orders;
-    RemoteCall::run(m_server.bagc(), nullptr, 0, [&](TServerMethods1Client &c, TSonucBilgisi *) {
+    RemoteCall::run(m_server.bagc(), nullptr, 0, [&](ServerMethodsClient &c, TSonucBilgisi *) {
         c.OncekiSiparisler(m_shell->session().CARINO(), &orders);
     }, RemoteCall::Use::Clone);
     const int order = [&] {

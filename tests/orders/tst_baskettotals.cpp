@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The totals of the ticked basket lines, as the basket tab and the order confirmation show them.
-#include "baskettotals.h"
-#include "dataset.h"
+#include "orders/baskettotals.h"
+#include "remote/dataset.h"
 
 #include <QTest>
 

@@ -2,12 +2,12 @@
 // The server's call framework: bad input over real TCP against mervak-server (it answers,
 // closes where it must, and keeps serving), many connections at once, time-outs, shutdown,
 // and the dispatcher in-process.
-#include "calllog.h"
-#include "dispatcher.h"
-#include "handlerregistry.h"
-#include "remoteerror.h"
+#include "framework/calllog.h"
+#include "framework/dispatcher.h"
+#include "framework/handlerregistry.h"
+#include "remote/remoteerror.h"
 #include "testserver.h"
-#include "wireframe.h"
+#include "remote/wireframe.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

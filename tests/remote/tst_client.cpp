@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-// TServerMethods1Client against the real mervak-server over TCP, with the server's test
+// ServerMethodsClient against the real mervak-server over TCP, with the server's test
 // methods: every kind of value both ways, errors, ownership and time-outs.
-#include "baglantiu.h"
-#include "dataset.h"
-#include "mobilstokunit.h"
-#include "remoteerror.h"
-#include "serverconnection.h"
-#include "streamreading.h"
+#include "remote/sessionrecords.h"
+#include "remote/dataset.h"
+#include "remote/stockrecords.h"
+#include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
+#include "remote/streamreading.h"
 #include "testserver.h"
-#include "tservermethods1client.h"
+#include "remote/servermethodsclient.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -74,7 +74,7 @@ void tst_Client::cleanup()
 
 void tst_Client::echoAndReverse()
 {
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     const QString text = QStringLiteral("Güncel \"fiyat\" listesi 😀\n");
     QCOMPARE(client.EchoString(text), text);
     QCOMPARE(client.ReverseString(QStringLiteral("abc😀")), QStringLiteral("😀cba"));
@@ -92,7 +92,7 @@ void tst_Client::recordRoundTrip()
     session.setMusteriTipi(3);
     session.setSaticiMail(QStringLiteral("satis@ornek.com.tr"));
 
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     auto *copy = new TSonucBilgisi;
     copy->Kopyala(session);
     client.CikisGonder(copy);
@@ -106,7 +106,7 @@ void tst_Client::recordRoundTrip()
 
 void tst_Client::nullRecordArgumentStillCalls()
 {
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     try {
         client.CikisGonder(nullptr);
         QFAIL("no error");
@@ -117,7 +117,7 @@ void tst_Client::nullRecordArgumentStillCalls()
 
 void tst_Client::recordResults()
 {
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     TSiparisDipAyrinti *footer = client.SiparisAytintisiDip(0, 55);
     QVERIFY(footer);
     QCOMPARE(footer->Durumu(), QStringLiteral("Onaylandı"));
@@ -131,7 +131,7 @@ void tst_Client::recordResults()
 
 void tst_Client::tableResult()
 {
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     DataSet *table = client.TeslimVer();
     QVERIFY(table);
     QCOMPARE(table->rowCount(), 3);
@@ -152,7 +152,7 @@ void tst_Client::tableIntoCallersDataSet()
     DataSet mine;
     mine.addField(QStringLiteral("ESKI"), FieldType::String);
     {
-        TServerMethods1Client client(m_connection.get());
+        ServerMethodsClient client(m_connection.get());
         QCOMPARE(client.KargolarVer(2500, &mine), &mine);
     }
     // The client is gone; the caller's data set keeps the rows.
@@ -163,7 +163,7 @@ void tst_Client::tableIntoCallersDataSet()
 // An object result belongs to the client until the same method runs again.
 void tst_Client::objectResultLivesUntilSameMethodAgain()
 {
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     QPointer<DataSet> first = client.KargolarVer(3);
     QVERIFY(first);
     QPointer<DataSet> other = client.TeslimVer();
@@ -190,7 +190,7 @@ void tst_Client::streams()
     QFETCH(int, stokno);
     QFETCH(qint64, announced);
     QFETCH(bool, accepted);
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     qint64 boy = -1;
     QIODevice *stream = client.ResimVer5(stokno, boy);
     QCOMPARE(boy, announced);
@@ -205,7 +205,7 @@ void tst_Client::streams()
 
 void tst_Client::outParameters()
 {
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     double usd = 0, eur = 0;
     QCOMPARE(client.KurlariAl(usd, eur), 1);
     QCOMPARE(usd, 38.5);
@@ -233,7 +233,7 @@ void tst_Client::outParameters()
 
 void tst_Client::jsonArray()
 {
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     QJsonArray *array = client.CarileriVer();
     QVERIFY(array);
     QCOMPARE(array->size(), 3);
@@ -256,7 +256,7 @@ void tst_Client::errorReplies()
 {
     QFETCH(QString, which);
     QFETCH(QString, message);
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     try {
         if (which == QLatin1String("SepetSayisi"))
             client.SepetSayisi(new TSonucBilgisi);
@@ -274,7 +274,7 @@ void tst_Client::errorReplies()
 
 void tst_Client::severalCallsOnOneConnection()
 {
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     for (int i = 0; i < 50; ++i)
         QCOMPARE(client.EchoString(QString::number(i)), QString::number(i));
     QCOMPARE(client.TeslimVer()->rowCount(), 3);
@@ -326,19 +326,19 @@ void tst_Client::refusesConnectionThatIsNotOpen()
         "Connection cannot be nil.  Make sure the connection has been opened.");
     ServerConnection closed;
     try {
-        TServerMethods1Client client(&closed);
+        ServerMethodsClient client(&closed);
         QFAIL("created");
     } catch (const RemoteError &e) {
         QCOMPARE(e.message(), text);
     }
-    QVERIFY_THROWS_EXCEPTION(RemoteError, TServerMethods1Client(nullptr));
+    QVERIFY_THROWS_EXCEPTION(RemoteError, ServerMethodsClient(nullptr));
 }
 
 // A call that takes longer than the call time-out ends with an error, not a wait.
 void tst_Client::callTimeout()
 {
     m_connection->callTimeoutMs = 300;
-    TServerMethods1Client client(m_connection.get());
+    ServerMethodsClient client(m_connection.get());
     try {
         client.SepetSecimGuncelle(-1, 3000);   // the test method sleeps 3 s
         QFAIL("no time-out");

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // ConnectCheck's attempts, messages and final dialog, and the remote call sequence
 // (RemoteCall) against the real server. Dialogs are answered through the message hook.
-#include "connectcheck.h"
-#include "messagedialog.h"
-#include "remotecall.h"
-#include "remoteerror.h"
-#include "serverconnection.h"
+#include "common/connectcheck.h"
+#include "common/messagedialog.h"
+#include "common/remotecall.h"
+#include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
 #include "testserver.h"
 
 #include <QTcpServer>
@@ -152,7 +152,7 @@ void tst_ConnectCheck::remoteCallRunsTheSequence()
     bagc.HostName = QStringLiteral("127.0.0.1");
     bagc.Port = QString::number(m_server.port());
     QString answer;
-    QVERIFY(RemoteCall::run(bagc, nullptr, 1, [&](TServerMethods1Client &c, TSonucBilgisi *s) {
+    QVERIFY(RemoteCall::run(bagc, nullptr, 1, [&](ServerMethodsClient &c, TSonucBilgisi *s) {
         QVERIFY(!s);
         answer = c.EchoString(QStringLiteral("sıra"));
     }));
@@ -170,14 +170,14 @@ void tst_ConnectCheck::remoteCallCopiesTheSession()
     TSonucBilgisi sbilgi;
     sbilgi.setBILGISAYARID(QStringLiteral("OTURUM-1"));
     sbilgi.setCariAdi(QStringLiteral("Öz Yedek Parça"));
-    QVERIFY(RemoteCall::run(bagc, &sbilgi, 1, [&](TServerMethods1Client &c, TSonucBilgisi *s) {
+    QVERIFY(RemoteCall::run(bagc, &sbilgi, 1, [&](ServerMethodsClient &c, TSonucBilgisi *s) {
         QVERIFY(s && s != &sbilgi);
         c.CikisGonder(s);
     }));
     QCOMPARE(sbilgi.CariAdi(), QStringLiteral("Öz Yedek Parça"));
 
     TSonucBilgisi back;
-    QVERIFY(RemoteCall::run(bagc, &sbilgi, 1, [&](TServerMethods1Client &c, TSonucBilgisi *) {
+    QVERIFY(RemoteCall::run(bagc, &sbilgi, 1, [&](ServerMethodsClient &c, TSonucBilgisi *) {
         // A body that does not pass the copy on: the sequence frees it.
         back.Kopyala(*c.BuyukGetir(QStringLiteral("OTURUM-1")));
     }));
@@ -192,7 +192,7 @@ void tst_ConnectCheck::remoteCallWithoutServerCallsNothing()
     bagc.Port = QString::number(Test::freePort());
     bool called = false;
     QVERIFY(!RemoteCall::run(bagc, nullptr, 1,
-                             [&](TServerMethods1Client &, TSonucBilgisi *) { called = true; }));
+                             [&](ServerMethodsClient &, TSonucBilgisi *) { called = true; }));
     QVERIFY(!called);
     QCOMPARE(m_shown.size(), 3);
     QCOMPARE(m_shown.last().message.text, ConnectionFailedMessage);
@@ -205,7 +205,7 @@ void tst_ConnectCheck::remoteCallCarriesTheServerText()
     bagc.Port = QString::number(m_server.port());
     TSonucBilgisi sbilgi;
     try {
-        RemoteCall::run(bagc, &sbilgi, 1, [](TServerMethods1Client &c, TSonucBilgisi *s) {
+        RemoteCall::run(bagc, &sbilgi, 1, [](ServerMethodsClient &c, TSonucBilgisi *s) {
             c.SepetSayisi(s);
         });
         QFAIL("no error");
@@ -223,7 +223,7 @@ void tst_ConnectCheck::remoteCallOnAWorkerUsesAClone()
     bagc.Port = QString::number(m_server.port());
     QFuture<QString> result = QtConcurrent::run([&] {
         QString answer;
-        RemoteCall::run(bagc, nullptr, 0, [&](TServerMethods1Client &c, TSonucBilgisi *) {
+        RemoteCall::run(bagc, nullptr, 0, [&](ServerMethodsClient &c, TSonucBilgisi *) {
             answer = c.ReverseString(QStringLiteral("işçi"));
         });
         return answer;
@@ -240,7 +240,7 @@ void tst_ConnectCheck::remoteCallDirectThrowsWhenItCannotOpen()
     bagc.Port = QString::number(Test::freePort());
     QVERIFY_THROWS_EXCEPTION(TransportError,
                              RemoteCall::runDirect(bagc, nullptr,
-                                                   [](TServerMethods1Client &, TSonucBilgisi *) {}));
+                                                   [](ServerMethodsClient &, TSonucBilgisi *) {}));
     QVERIFY(m_shown.isEmpty());   // no retries, no messages
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The client against a peer that misbehaves: every case ends in an error with a Turkish
 // text naming the method, within the time-outs, and the connection is closed.
-#include "remoteerror.h"
-#include "serverconnection.h"
-#include "tservermethods1client.h"
+#include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
+#include "remote/servermethodsclient.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -162,7 +162,7 @@ void tst_Peer::misbehavingPeer()
     connection.Port = QString::number(peer.port());
     connection.callTimeoutMs = callTimeoutMs;
     connection.open();
-    TServerMethods1Client client(&connection);
+    ServerMethodsClient client(&connection);
     try {
         client.EchoString(QStringLiteral("merhaba"));
         QFAIL("no error");

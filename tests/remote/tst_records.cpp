@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "baglantiu.h"
-#include "mobilstokunit.h"
-#include "transferrecord.h"
+#include "remote/sessionrecords.h"
+#include "remote/stockrecords.h"
+#include "remote/transferrecord.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The method table and the wire codec without sockets: what the client writes, what the
 // server accepts, and how replies (tables above all) are read back.
-#include "baglantiu.h"
-#include "dataset.h"
-#include "remoteerror.h"
-#include "servermethods.h"
-#include "streamreading.h"
-#include "wirecodec.h"
-#include "wireframe.h"
+#include "remote/sessionrecords.h"
+#include "remote/dataset.h"
+#include "remote/remoteerror.h"
+#include "remote/servermethods.h"
+#include "remote/streamreading.h"
+#include "remote/wirecodec.h"
+#include "remote/wireframe.h"
 
 #include <QBuffer>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "fixture.h"
 
-#include "sqlitestore.h"
+#include "store/sqlitestore.h"
 
 namespace Mervak::Test {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "baglantiu.h"
-#include "dataset.h"
-#include "servermethods.h"
-#include "wirecodec.h"
+#include "remote/sessionrecords.h"
+#include "remote/dataset.h"
+#include "remote/servermethods.h"
+#include "remote/wirecodec.h"
 
 #include <QProcess>
 #include <QString>

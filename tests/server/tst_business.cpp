@@ -3,12 +3,12 @@
 // with known numbers (fixture.h).
 #include "tst_business.h"
 
-#include "business.h"
-#include "businesshandlers.h"
+#include "handlers/business.h"
+#include "handlers/businesshandlers.h"
 #include "fixture.h"
-#include "remoteerror.h"
+#include "remote/remoteerror.h"
 #include "serverprocess.h"
-#include "sqlitestore.h"
+#include "store/sqlitestore.h"
 
 #include <QMutex>
 #include <QSet>

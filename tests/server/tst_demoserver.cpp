@@ -3,8 +3,8 @@
 // and banners that decode, and the web pages.
 #include "tst_demoserver.h"
 
-#include "displayformat.h"
-#include "sqlitestore.h"
+#include "remote/displayformat.h"
+#include "store/sqlitestore.h"
 
 #include <QEventLoop>
 #include <QImage>

@@ -2,9 +2,9 @@
 // The pictures and PDF files the server writes itself.
 #include "tst_documents.h"
 
-#include "artwork.h"
-#include "gifwriter.h"
-#include "pdfdocuments.h"
+#include "documents/artwork.h"
+#include "documents/gifwriter.h"
+#include "documents/pdfdocuments.h"
 
 #include <QBuffer>
 #include <QImageReader>

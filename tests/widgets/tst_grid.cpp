@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "datagrid.h"
-#include "datasetmodel.h"
-#include "displayformat.h"
-#include "excelexport.h"
-#include "gridfilterpopup.h"
-#include "gridpictures.h"
-#include "gridproxymodel.h"
-#include "gridview.h"
-#include "messagedialog.h"
+#include "widgets/datagrid.h"
+#include "widgets/datasetmodel.h"
+#include "remote/displayformat.h"
+#include "widgets/excelexport.h"
+#include "widgets/gridfilterpopup.h"
+#include "widgets/gridpictures.h"
+#include "widgets/gridproxymodel.h"
+#include "widgets/gridview.h"
+#include "common/messagedialog.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-// Writes the typed operations of TServerMethods1Client from the server-method table, so that
+// Writes the typed operations of ServerMethodsClient from the server-method table, so that
 // the client has one operation per server method and cannot drift from the table the server
 // dispatches through. Run by the build: methodgen <declarations.inc> <definitions.cpp>
-#include "servermethods.h"
+#include "remote/servermethods.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -97,7 +97,7 @@ QString definition(const MethodInfo &m)
     QTextStream s(&out);
     const QString ret = resultType(m.result);
     s << kindComment(m) << "\n";
-    s << join(ret, QStringLiteral("TServerMethods1Client::")) << m.name << "("
+    s << join(ret, QStringLiteral("ServerMethodsClient::")) << m.name << "("
       << parameterList(m, false) << ")\n{\n";
     s << "    const MethodInfo &method = ServerMethods::at(" << m.index << ");\n";
     // Record arguments belong to the client from here on when it owns its instances.
@@ -217,7 +217,7 @@ int main(int argc, char **argv)
     }
 
     QString definitions = header;
-    definitions += QStringLiteral("#include \"tservermethods1client.h\"\n\n"
+    definitions += QStringLiteral("#include \"remote/servermethodsclient.h\"\n\n"
                                   "namespace Mervak {\n\n");
     for (const MethodInfo &m : ServerMethods::all())
         definitions += definition(m) + u'\n';

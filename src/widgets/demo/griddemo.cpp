@@ -2,10 +2,10 @@
 // A window with one grid of each kind, filled with made-up rows, to look at the grid
 // component by itself: grid-demo [--tab N] [--rows N] [--screenshot file.png]
 
-#include "datagrid.h"
-#include "displayformat.h"
-#include "excelexport.h"
-#include "gridpictures.h"
+#include "widgets/datagrid.h"
+#include "remote/displayformat.h"
+#include "widgets/excelexport.h"
+#include "widgets/gridpictures.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "shell/customerselection.h"
+
+#include "remote/sessionrecords.h"
+#include "remote/serverconnection.h"
+
+namespace Mervak {
+
+bool RunCustomerSelection(QWidget *, ServerConnection &, TSonucBilgisi &)
+{
+    // Until the selection window exists the representative works for the customer the
+    // server's session record names.
+    return true;
+}
+
+} // namespace Mervak
