@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The grid on a 100,000-row stock list: attaching the data set, painting one screen of rows
 // after a jump (what a scroll costs), sorting, filtering and the footer.
-#include "widgets/datagrid.h"
 #include "remote/displayformat.h"
+#include "widgets/datagrid.h"
 #include "widgets/gridproxymodel.h"
 #include "widgets/gridview.h"
 

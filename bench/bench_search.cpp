@@ -2,15 +2,15 @@
 // The stock search of a 100,000-item demo catalogue that returns a few thousand rows: the
 // time from Enter in the search edit to the rows shown, and the longest stall of the
 // user-interface thread meanwhile (measured by a 1 ms timer on that thread).
-#include "orders/basketpage.h"
-#include "widgets/datagrid.h"
-#include "remote/dataset.h"
-#include "widgets/gridview.h"
 #include "catalogue/itementry.h"
+#include "catalogue/stocklistpage.h"
 #include "common/messagedialog.h"
 #include "orderingserver.h"
-#include "catalogue/stocklistpage.h"
+#include "orders/basketpage.h"
+#include "remote/dataset.h"
 #include "testshell.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,8 +104,7 @@ int main(int argc, char **argv)
     Setup setup;
     std::fprintf(stderr, "Demo catalogue of %d items is being generated...\n", CatalogueItems);
     if (!setup.server.start(CatalogueItems)) {
-        std::fprintf(stderr, "mervak-server did not start: %s\n",
-                     qPrintable(setup.server.errors()));
+        std::fprintf(stderr, "mervak-server did not start: %s\n", qPrintable(setup.server.errors()));
         return 1;
     }
     setMessageDialogHook([](const ShownMessage &m) {

@@ -47,8 +47,7 @@ int main(int argc, char *argv[])
 
     // Before anything is announced: a stop request right after start must still be clean.
     SignalWatcher signalWatcher;
-    QObject::connect(&signalWatcher, &SignalWatcher::stopRequested, &app,
-                     &QCoreApplication::quit);
+    QObject::connect(&signalWatcher, &SignalWatcher::stopRequested, &app, &QCoreApplication::quit);
 
     HandlerRegistry registry;
     registerBuiltinHandlers(registry);

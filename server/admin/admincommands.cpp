@@ -10,13 +10,17 @@ namespace Mervak::Server {
 
 namespace {
 
-const QStringList kCommands = {
-    QStringLiteral("user-add"), QStringLiteral("user-list"), QStringLiteral("user-deactivate"),
-    QStringLiteral("user-activate"), QStringLiteral("computer-add"),
-    QStringLiteral("computer-list"), QStringLiteral("computer-deactivate"),
-    QStringLiteral("computer-activate"), QStringLiteral("outbox-list"),
-    QStringLiteral("setting-set"),
-    QStringLiteral("demo-generate")};
+const QStringList kCommands = {QStringLiteral("user-add"),
+                               QStringLiteral("user-list"),
+                               QStringLiteral("user-deactivate"),
+                               QStringLiteral("user-activate"),
+                               QStringLiteral("computer-add"),
+                               QStringLiteral("computer-list"),
+                               QStringLiteral("computer-deactivate"),
+                               QStringLiteral("computer-activate"),
+                               QStringLiteral("outbox-list"),
+                               QStringLiteral("setting-set"),
+                               QStringLiteral("demo-generate")};
 
 // "--name value" pairs after the command, and the words that are not options.
 struct CommandLine
@@ -80,8 +84,7 @@ bool isAdminCommand(const QStringList &arguments)
     return !arguments.isEmpty() && kCommands.contains(arguments.first());
 }
 
-int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out,
-                    QTextStream &err)
+int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     if (!isAdminCommand(arguments)) {
         err << "Bilinmeyen komut: " << arguments.value(0) << "\n";
@@ -151,18 +154,16 @@ int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out
                    || command == QLatin1String("computer-activate")) {
             if (!needWords(1))
                 return 2;
-            store.setComputerActive(line.words[0],
-                                    command == QLatin1String("computer-activate"));
+            store.setComputerActive(line.words[0], command == QLatin1String("computer-activate"));
             out << "Bilgisayar " << line.words[0] << ": "
                 << (command == QLatin1String("computer-activate") ? "aktif" : "pasif") << "\n";
         } else if (command == QLatin1String("outbox-list")) {
             for (const QueuedMail &m : store.outbox()) {
-                out << "#" << m.id << " " << m.createdAt.toString(Qt::ISODate) << " "
-                    << m.mail.kind << " bilgisayar " << m.mail.computerId << " cari "
-                    << m.mail.carino << "\n  Başlık: " << m.mail.subject << "\n  Firma: "
-                    << m.mail.firm << ", " << m.mail.city << ", " << m.mail.phone
-                    << "\n  Yetkili: " << m.mail.contact << ", kullanıcı: " << m.mail.userName
-                    << ", mail: " << m.mail.mail << "\n";
+                out << "#" << m.id << " " << m.createdAt.toString(Qt::ISODate) << " " << m.mail.kind
+                    << " bilgisayar " << m.mail.computerId << " cari " << m.mail.carino
+                    << "\n  Başlık: " << m.mail.subject << "\n  Firma: " << m.mail.firm << ", "
+                    << m.mail.city << ", " << m.mail.phone << "\n  Yetkili: " << m.mail.contact
+                    << ", kullanıcı: " << m.mail.userName << ", mail: " << m.mail.mail << "\n";
                 if (!m.mail.body.isEmpty())
                     out << "  Metin: " << m.mail.body << "\n";
             }

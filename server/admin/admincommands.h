@@ -19,7 +19,6 @@ bool isAdminCommand(const QStringList &arguments);
     Runs one administration command (user-add, user-list, ...) on the store and returns
     the process exit code: 0 done, 1 refused (the reason on err), 2 bad arguments.
 */
-int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out,
-                    QTextStream &err);
+int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out, QTextStream &err);
 
 } // namespace Mervak::Server

@@ -2,10 +2,10 @@
 // The business of mervak-server: the store, the method handlers, the demo data, the web
 // side and the administration commands, plugged into the call framework.
 #include "admin/admincommands.h"
-#include "handlers/business.h"
-#include "handlers/businesshandlers.h"
 #include "demo/demogenerator.h"
 #include "framework/serverextension.h"
+#include "handlers/business.h"
+#include "handlers/businesshandlers.h"
 #include "store/sqlitestore.h"
 #include "store/store.h"
 #ifdef MERVAK_WITH_WEB
@@ -42,8 +42,10 @@ public:
                 options.clientVersion = config.clientVersion;
             m_business = std::make_unique<Business>(*m_store, options);
             if (config.demo && m_business->demoUserId() == 0)
-                std::fprintf(stderr, "mervak-server: demo kullanıcısı %s bulunamadı; bilinmeyen "
-                                     "bilgisayarlar kaydedilmeyecek\n", DemoUserName);
+                std::fprintf(stderr,
+                             "mervak-server: demo kullanıcısı %s bulunamadı; bilinmeyen "
+                             "bilgisayarlar kaydedilmeyecek\n",
+                             DemoUserName);
             for (NamedHandler &h : businessHandlers(*m_business))
                 registry.registerHandler(h.method, std::move(h.handler));
         } catch (const StoreError &e) {

@@ -25,7 +25,7 @@ struct SubGroup
     int box;
     double priceMin;
     double priceMax;
-    int positions;     // 0: none, 1: front/rear, 2: front/rear/left/right
+    int positions; // 0: none, 1: front/rear, 2: front/rear/left/right
 };
 
 struct MainGroup
@@ -36,32 +36,38 @@ struct MainGroup
 };
 
 const MainGroup kGroups[] = {
-    {"FREN SİSTEMİ", {"FRENSA", "DURALİN", "NOVAPAR"},
+    {"FREN SİSTEMİ",
+     {"FRENSA", "DURALİN", "NOVAPAR"},
      {{"FREN BALATASI", "BRAKE PAD SET", 1, 450, 1800, 1},
       {"FREN DİSKİ", "BRAKE DISC", 2, 900, 3500, 1},
       {"FREN KAMPANASI", "BRAKE DRUM", 1, 700, 2400, 0},
       {"FREN HORTUMU", "BRAKE HOSE", 2, 150, 600, 1}}},
-    {"FİLTRE", {"MOTOFİL", "DURALİN", "ATLASPAR"},
+    {"FİLTRE",
+     {"MOTOFİL", "DURALİN", "ATLASPAR"},
      {{"YAĞ FİLTRESİ", "OIL FILTER", 6, 120, 450, 0},
       {"HAVA FİLTRESİ", "AIR FILTER", 6, 200, 700, 0},
       {"POLEN FİLTRESİ", "CABIN FILTER", 10, 150, 500, 0},
       {"YAKIT FİLTRESİ", "FUEL FILTER", 6, 250, 900, 0}}},
-    {"SÜSPANSİYON", {"SÜSPAK", "VİRAJ", "NOVAPAR"},
+    {"SÜSPANSİYON",
+     {"SÜSPAK", "VİRAJ", "NOVAPAR"},
      {{"AMORTİSÖR", "SHOCK ABSORBER", 2, 1200, 4500, 1},
       {"ROTİL", "BALL JOINT", 4, 250, 900, 2},
       {"SALINCAK", "CONTROL ARM", 1, 800, 3000, 2},
       {"Z ROT", "STABILIZER LINK", 2, 200, 700, 2}}},
-    {"MOTOR", {"TORKEL", "KAYAR", "ATLASPAR"},
+    {"MOTOR",
+     {"TORKEL", "KAYAR", "ATLASPAR"},
      {{"TRİGER SETİ", "TIMING BELT KIT", 1, 1500, 6000, 0},
       {"SU POMPASI", "WATER PUMP", 1, 900, 3200, 0},
       {"CONTA TAKIMI", "GASKET SET", 1, 600, 2500, 0},
       {"TERMOSTAT", "THERMOSTAT", 4, 250, 900, 0}}},
-    {"ELEKTRİK", {"ELTRA", "KAYAR", "NOVAPAR"},
+    {"ELEKTRİK",
+     {"ELTRA", "KAYAR", "NOVAPAR"},
      {{"MARŞ MOTORU", "STARTER MOTOR", 1, 3500, 11000, 0},
       {"ALTERNATÖR", "ALTERNATOR", 1, 4500, 14000, 0},
       {"BUJİ", "SPARK PLUG", 4, 90, 350, 0},
       {"FAR AMPULÜ", "HEADLAMP BULB", 10, 60, 300, 0}}},
-    {"ŞANZIMAN", {"TORKEL", "VİRAJ", "KAYAR"},
+    {"ŞANZIMAN",
+     {"TORKEL", "VİRAJ", "KAYAR"},
      {{"DEBRİYAJ SETİ", "CLUTCH KIT", 1, 3000, 12000, 0},
       {"VOLANT", "FLYWHEEL", 1, 5000, 15000, 0},
       {"AKS KÖRÜĞÜ", "CV BOOT", 4, 120, 450, 1},
@@ -75,11 +81,11 @@ struct Vehicle
 };
 
 const Vehicle kVehicles[] = {
-    {"ARION 1.4", false},     {"ARION 1.6", false},    {"MELTEM 1.3 M", false},
-    {"MELTEM 1.5 D", false},  {"LODOS 1.2", false},    {"TUNA 1.4", false},
-    {"SARDES 1.6", false},    {"AKYEL 2.0", false},    {"KARAYEL 1.6 D", false},
-    {"POYRAZ 2.0 D", true},   {"POYRAZ 2.2 D", true},  {"ILGAZ 1.9 D", true},
-    {"KOZAK 2.5 D", true},    {"KOZAK 2.8 D", true},
+    {"ARION 1.4", false},    {"ARION 1.6", false},   {"MELTEM 1.3 M", false},
+    {"MELTEM 1.5 D", false}, {"LODOS 1.2", false},   {"TUNA 1.4", false},
+    {"SARDES 1.6", false},   {"AKYEL 2.0", false},   {"KARAYEL 1.6 D", false},
+    {"POYRAZ 2.0 D", true},  {"POYRAZ 2.2 D", true}, {"ILGAZ 1.9 D", true},
+    {"KOZAK 2.5 D", true},   {"KOZAK 2.8 D", true},
 };
 
 const char *const kPositions[] = {"ÖN", "ARKA", "SAĞ", "SOL"};
@@ -109,20 +115,26 @@ const CustomerSeed kCustomers[] = {
     {1012, "TOROS AMORTİSÖR VE FREN", "MERSİN", "AKDENİZ", "324", 3},
 };
 
-const char *const kFirstNames[] = {"HASAN", "AYŞE", "MEHMET", "FATMA", "ALİ", "ZEYNEP",
+const char *const kFirstNames[] = {"HASAN",   "AYŞE", "MEHMET",  "FATMA", "ALİ",     "ZEYNEP",
                                    "MUSTAFA", "ELİF", "HÜSEYİN", "EMİNE", "İBRAHİM", "SEDA"};
-const char *const kLastNames[] = {"DEMİRTAŞ", "KOÇAK", "YAVUZ", "ŞAHİNER", "ERDEM", "TUNÇ",
-                                  "AKGÜL", "BAYRAK", "ÇETİNER", "GÜNDOĞDU", "KARAMAN", "ÖZTÜRKMEN"};
+const char *const kLastNames[] = {"DEMİRTAŞ", "KOÇAK",    "YAVUZ",   "ŞAHİNER",
+                                  "ERDEM",    "TUNÇ",     "AKGÜL",   "BAYRAK",
+                                  "ÇETİNER",  "GÜNDOĞDU", "KARAMAN", "ÖZTÜRKMEN"};
 
 class Random
 {
 public:
-    explicit Random(quint32 seed) : m_rng(seed) {}
+    explicit Random(quint32 seed)
+        : m_rng(seed)
+    {}
     int between(int low, int high) { return low + int(m_rng.bounded(quint32(high - low + 1))); }
     double real(double low, double high) { return low + m_rng.generateDouble() * (high - low); }
     bool chance(double p) { return m_rng.generateDouble() < p; }
-    template <typename T, std::size_t N>
-    const T &pick(const T (&list)[N]) { return list[m_rng.bounded(quint32(N))]; }
+    template<typename T, std::size_t N>
+    const T &pick(const T (&list)[N])
+    {
+        return list[m_rng.bounded(quint32(N))];
+    }
     quint32 next() { return m_rng.generate(); }
 
 private:
@@ -149,20 +161,24 @@ QString ean13(Random &rng)
 QString oemNumber(Random &rng)
 {
     switch (rng.between(0, 3)) {
-    case 0: return digits(rng, 5) + u'-' + digits(rng, 5);
-    case 1: return digits(rng, 4) + u'-' + QChar(u'A' + rng.between(0, 25))
-                   + QChar(u'A' + rng.between(0, 25)) + digits(rng, 3);
-    case 2: return digits(rng, 2) + u' ' + digits(rng, 2) + u' ' + digits(rng, 3) + u' '
-                   + digits(rng, 3);
-    default: return digits(rng, 1) + QChar(u'A' + rng.between(0, 25)) + digits(rng, 7)
-                    + QChar(u'A' + rng.between(0, 25));
+    case 0:
+        return digits(rng, 5) + u'-' + digits(rng, 5);
+    case 1:
+        return digits(rng, 4) + u'-' + QChar(u'A' + rng.between(0, 25))
+               + QChar(u'A' + rng.between(0, 25)) + digits(rng, 3);
+    case 2:
+        return digits(rng, 2) + u' ' + digits(rng, 2) + u' ' + digits(rng, 3) + u' '
+               + digits(rng, 3);
+    default:
+        return digits(rng, 1) + QChar(u'A' + rng.between(0, 25)) + digits(rng, 7)
+               + QChar(u'A' + rng.between(0, 25));
     }
 }
 
 QString phone(Random &rng, const char *area)
 {
-    return QStringLiteral("0%1 %2 %3 %4").arg(QLatin1String(area), digits(rng, 3),
-                                              digits(rng, 2), digits(rng, 2));
+    return QStringLiteral("0%1 %2 %3 %4")
+        .arg(QLatin1String(area), digits(rng, 3), digits(rng, 2), digits(rng, 2));
 }
 
 QString asciiLower(const QString &text)
@@ -170,15 +186,33 @@ QString asciiLower(const QString &text)
     QString out;
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'Ç': out += u'c'; break;
-        case u'Ğ': out += u'g'; break;
-        case u'İ': out += u'i'; break;
-        case u'I': out += u'i'; break;
-        case u'Ö': out += u'o'; break;
-        case u'Ş': out += u's'; break;
-        case u'Ü': out += u'u'; break;
-        case u' ': out += u'.'; break;
-        default: out += c.toLower(); break;
+        case u'Ç':
+            out += u'c';
+            break;
+        case u'Ğ':
+            out += u'g';
+            break;
+        case u'İ':
+            out += u'i';
+            break;
+        case u'I':
+            out += u'i';
+            break;
+        case u'Ö':
+            out += u'o';
+            break;
+        case u'Ş':
+            out += u's';
+            break;
+        case u'Ü':
+            out += u'u';
+            break;
+        case u' ':
+            out += u'.';
+            break;
+        default:
+            out += c.toLower();
+            break;
         }
     }
     return out;
@@ -189,7 +223,7 @@ struct CatalogueItem
     int stokno;
     int box;
     double stock;
-    bool expensive;     // dealers order such parts one box at a time
+    bool expensive; // dealers order such parts one box at a time
 };
 
 // What the generator keeps of each dealer while it writes the year.
@@ -219,7 +253,8 @@ struct PendingShipment
 } // namespace
 
 DemoGenerator::DemoGenerator(Store &store, const DemoOptions &options)
-    : m_store(store), m_options(options)
+    : m_store(store)
+    , m_options(options)
 {
     if (!m_options.today.isValid())
         m_options.today = QDate::currentDate();
@@ -228,12 +263,18 @@ DemoGenerator::DemoGenerator(Store &store, const DemoOptions &options)
 QString DemoGenerator::userName(int userType)
 {
     switch (userType) {
-    case DealerUser: return QString::fromLatin1(DemoUserName);
-    case SalesRepUser: return QStringLiteral("TEMSILCI");
-    case SalesManagerUser: return QStringLiteral("YONETICI");
-    case DealerWithoutStatus: return QStringLiteral("BAYI3");
-    case DealerWithoutCampaign: return QStringLiteral("BAYI4");
-    default: return QString();
+    case DealerUser:
+        return QString::fromLatin1(DemoUserName);
+    case SalesRepUser:
+        return QStringLiteral("TEMSILCI");
+    case SalesManagerUser:
+        return QStringLiteral("YONETICI");
+    case DealerWithoutStatus:
+        return QStringLiteral("BAYI3");
+    case DealerWithoutCampaign:
+        return QStringLiteral("BAYI4");
+    default:
+        return QString();
     }
 }
 
@@ -262,7 +303,7 @@ void DemoGenerator::run()
         m_store.addSalesRep(rep);
 
     const char *const brandNames[] = {"FRENSA", "DURALİN", "NOVAPAR", "MOTOFİL", "ATLASPAR",
-                                      "SÜSPAK", "VİRAJ", "TORKEL", "KAYAR", "ELTRA"};
+                                      "SÜSPAK", "VİRAJ",   "TORKEL",  "KAYAR",   "ELTRA"};
     std::vector<Dealer> dealers;
     for (const CustomerSeed &seed : kCustomers) {
         Customer c;
@@ -277,7 +318,8 @@ void DemoGenerator::run()
                                       : QStringLiteral("BÖLGE");
         c.codes[0] = QString::fromUtf8(seed.city).left(3);
         c.address1 = QStringLiteral("%1 SANAYİ SİTESİ %2. BLOK NO:%3")
-                         .arg(QString::fromUtf8(seed.district)).arg(rng.between(1, 12))
+                         .arg(QString::fromUtf8(seed.district))
+                         .arg(rng.between(1, 12))
                          .arg(rng.between(1, 80));
         c.address2 = QStringLiteral("%1 MAHALLESİ").arg(QString::fromUtf8(rng.pick(kLastNames)));
         c.district = QString::fromUtf8(seed.district);
@@ -285,11 +327,11 @@ void DemoGenerator::run()
         c.phone1 = phone(rng, seed.area);
         c.phone2 = rng.chance(0.5) ? phone(rng, seed.area) : QString();
         c.fax1 = phone(rng, seed.area);
-        c.gsm = QStringLiteral("05%1 %2 %3 %4").arg(digits(rng, 2), digits(rng, 3),
-                                                   digits(rng, 2), digits(rng, 2));
+        c.gsm = QStringLiteral("05%1 %2 %3 %4")
+                    .arg(digits(rng, 2), digits(rng, 3), digits(rng, 2), digits(rng, 2));
         c.email = QStringLiteral("info@%1.com.tr")
-                      .arg(asciiLower(QString::fromUtf8(seed.name).section(u' ', 0, 1))
-                               .remove(u'.'));
+                      .arg(
+                          asciiLower(QString::fromUtf8(seed.name).section(u' ', 0, 1)).remove(u'.'));
         c.taxOffice = QString::fromUtf8(seed.district) + QStringLiteral(" V.D.");
         c.taxNo = digits(rng, 10);
         c.discount = double(rng.between(3, 7) * 5);
@@ -366,7 +408,8 @@ void DemoGenerator::run()
                                            "verilen siparişler aynı gün çıkar."),
                             QStringLiteral("0850 222 11 11"));
     m_store.addCargoCompany(12, 1, QStringLiteral("KANAT KARGO"),
-                            QStringLiteral("Anlaşmalı kargo: 30 desiye kadar gönderim ücretsizdir."),
+                            QStringLiteral(
+                                "Anlaşmalı kargo: 30 desiye kadar gönderim ücretsizdir."),
                             QStringLiteral("0850 222 12 12"));
     m_store.addCargoCompany(13, 1, QStringLiteral("PUSULA KARGO"),
                             QStringLiteral("Cumartesi teslimat yapılmaz."),
@@ -398,7 +441,8 @@ void DemoGenerator::run()
         i.brand = QString::fromUtf8(group.brands[rng.between(0, 2)]);
         i.mainGroup = QString::fromUtf8(group.name);
         i.subGroup = QString::fromUtf8(sub.name);
-        i.department = vehicle.commercial ? QStringLiteral("HAFİF TİCARİ") : QStringLiteral("BİNEK");
+        i.department = vehicle.commercial ? QStringLiteral("HAFİF TİCARİ")
+                                          : QStringLiteral("BİNEK");
         i.dpCode = vehicle.commercial ? QStringLiteral("HTC") : QStringLiteral("BNK");
         i.model = QString::fromUtf8(vehicle.model);
         QString position;
@@ -417,14 +461,16 @@ void DemoGenerator::run()
             i.oem[k] = oemNumber(rng);
         i.oemNo = i.oem[0];
         i.finishCode = QStringLiteral("F%1").arg(digits(rng, 6));
-        i.makerCode = QStringLiteral("%1-%2%3").arg(i.brand.left(2), digits(rng, 4))
+        i.makerCode = QStringLiteral("%1-%2%3")
+                          .arg(i.brand.left(2), digits(rng, 4))
                           .arg(QChar(u'A' + rng.between(0, 5)));
-        i.pCode = QStringLiteral("R%1-%2").arg(rng.between(1, 40), 2, 10, QLatin1Char('0'))
+        i.pCode = QStringLiteral("R%1-%2")
+                      .arg(rng.between(1, 40), 2, 10, QLatin1Char('0'))
                       .arg(rng.between(1, 24), 2, 10, QLatin1Char('0'));
         i.specialCode = QString(QChar(u'A' + rng.between(0, 2)));
         i.boxQuantity = sub.box;
-        i.unit = sub.box >= 4 ? QStringLiteral("ADET") : (sub.positions ? QStringLiteral("TAKIM")
-                                                                         : QStringLiteral("ADET"));
+        i.unit = sub.box >= 4 ? QStringLiteral("ADET")
+                              : (sub.positions ? QStringLiteral("TAKIM") : QStringLiteral("ADET"));
         if (QByteArray(sub.name).contains("AMPUL"))
             i.size = QString::fromLatin1(rng.chance(0.5) ? "H7" : "H4");
         i.vatRate = 20;
@@ -455,12 +501,15 @@ void DemoGenerator::run()
                 const QString key = i.brand + u'|' + i.subGroup;
                 auto it = picturePool.find(key);
                 if (it == picturePool.end())
-                    it = picturePool.emplace(key, m_store.addPicture(jpegBytes(itemPicture(
-                             i.mainGroup, i.brand, i.subGroup, i.brand, artSeed)))).first;
+                    it = picturePool
+                             .emplace(key, m_store.addPicture(jpegBytes(
+                                               itemPicture(i.mainGroup, i.brand, i.subGroup,
+                                                           i.brand, artSeed))))
+                             .first;
                 i.pictureId = it->second;
             } else {
-                i.pictureId = m_store.addPicture(jpegBytes(
-                    itemPicture(i.mainGroup, i.brand, i.code, i.name, artSeed)));
+                i.pictureId = m_store.addPicture(
+                    jpegBytes(itemPicture(i.mainGroup, i.brand, i.code, i.name, artSeed)));
             }
         }
         catalogue.push_back({i.stokno, i.boxQuantity, i.stock, i.listPrice > 2500});
@@ -481,8 +530,8 @@ void DemoGenerator::run()
     // Dealers mostly order what the distributor has; now and then what it has not.
     auto pickItem = [&]() -> const CatalogueItem & {
         for (int attempt = 0; attempt < 6; ++attempt) {
-            const CatalogueItem &item =
-                catalogue[std::size_t(rng.between(0, int(catalogue.size()) - 1))];
+            const CatalogueItem &item
+                = catalogue[std::size_t(rng.between(0, int(catalogue.size()) - 1))];
             if (item.stock > 0 || rng.chance(0.1))
                 return item;
         }
@@ -506,9 +555,13 @@ void DemoGenerator::run()
         order.deliveryTypeId = rng.chance(0.8) ? 2 : rng.between(1, 3);
         const int cargoTypes[] = {1, 1, 1, 2, 3};
         order.cargoTypeId = rng.pick(cargoTypes);
-        order.cargoCompanyId = order.cargoTypeId == 1 ? 10 + rng.between(1, 3)
-                             : order.cargoTypeId == 2 ? 20 + rng.between(1, 2) : 31;
-        const char *const messages[] = {"", "", "", "Acil gönderim rica ederiz.",
+        order.cargoCompanyId = order.cargoTypeId == 1   ? 10 + rng.between(1, 3)
+                               : order.cargoTypeId == 2 ? 20 + rng.between(1, 2)
+                                                        : 31;
+        const char *const messages[] = {"",
+                                        "",
+                                        "",
+                                        "Acil gönderim rica ederiz.",
                                         "Faturayı siparişle birlikte gönderiniz.",
                                         "Eksik ürün varsa bakiyeye alınsın.",
                                         "Kargo ücreti anlaşmalıdır."};
@@ -521,7 +574,8 @@ void DemoGenerator::run()
         d.opening = std::round(rng.real(-2000, 40000) / 10) * 10;
         if (d.opening != 0) {
             m_store.addMovement(d.carino, start, OpeningBalance,
-                                QStringLiteral("DV%1%2").arg(start.year())
+                                QStringLiteral("DV%1%2")
+                                    .arg(start.year())
                                     .arg(++documentSerial, 6, 10, QLatin1Char('0')),
                                 d.opening, QStringLiteral("Önceki yıldan devir"));
         }
@@ -556,21 +610,24 @@ void DemoGenerator::run()
                 deliveries.append({int(open->intAt(r, cNo)), quantity});
             }
             if (deliveries.isEmpty()) {
-                m_store.setOrderState(s.orderNo, OrderPrepared, QStringLiteral(
-                    "Ürünler stokta yok, tedarik edilince gönderilecektir."), QString());
+                m_store.setOrderState(s.orderNo, OrderPrepared,
+                                      QStringLiteral(
+                                          "Ürünler stokta yok, tedarik edilince gönderilecektir."),
+                                      QString());
                 continue;
             }
             const QDateTime at(day, QTime(rng.between(14, 18), rng.between(0, 59)));
             const int invoice = m_store.shipOrder(s.orderNo, deliveries, at);
             m_store.setOrderState(s.orderNo, OrderShipped,
                                   QStringLiteral("Siparişiniz hazırlanıp sevk edilmiştir."),
-                                  rng.chance(0.2) ? QStringLiteral("Müşteri aranarak bilgi verildi.")
-                                                  : QString());
+                                  rng.chance(0.2)
+                                      ? QStringLiteral("Müşteri aranarak bilgi verildi.")
+                                      : QString());
             Dealer &d = *std::find_if(dealers.begin(), dealers.end(),
                                       [&](const Dealer &x) { return x.carino == s.carino; });
             const DataSetPtr totals = m_store.invoiceTotals(invoice);
-            d.invoicesByDue[day.addDays(d.paymentDays)] +=
-                totals->doubleAt(0, totals->fieldIndex(QStringLiteral("KDVDAHIL")));
+            d.invoicesByDue[day.addDays(d.paymentDays)]
+                += totals->doubleAt(0, totals->fieldIndex(QStringLiteral("KDVDAHIL")));
         }
         pending = std::move(later);
 
@@ -583,9 +640,11 @@ void DemoGenerator::run()
                     pending.push_back({shipDay, orderNo, d.carino});
                 } else {
                     const int age = int(day.daysTo(today));
-                    const int state = age <= 0 ? OrderReceived : age == 1 ? OrderApproved
-                                    : age == 2 ? OrderSeen : age == 3 ? OrderPartlyPrepared
-                                                                      : OrderPrepared;
+                    const int state = age <= 0   ? OrderReceived
+                                      : age == 1 ? OrderApproved
+                                      : age == 2 ? OrderSeen
+                                      : age == 3 ? OrderPartlyPrepared
+                                                 : OrderPrepared;
                     m_store.setOrderState(orderNo, state, QString(), QString());
                 }
             }
@@ -618,8 +677,8 @@ void DemoGenerator::run()
                             e.description = QStringLiteral("Müşteri çeki");
                         } else {
                             e.description = e.kind == QLatin1String("Nakit")
-                                ? QStringLiteral("Nakit tahsilat")
-                                : QStringLiteral("Banka havalesi");
+                                                ? QStringLiteral("Nakit tahsilat")
+                                                : QStringLiteral("Banka havalesi");
                         }
                     }
                     const QDateTime at(day, QTime(rng.between(9, 17), rng.between(0, 59)));
@@ -635,12 +694,14 @@ void DemoGenerator::run()
                     const double interest = std::round((d.opening - d.paid + 20000) * 0.01);
                     if (interest > 0)
                         m_store.addMovement(d.carino, day, DebitNote,
-                                            QStringLiteral("BD%1%2").arg(day.year())
+                                            QStringLiteral("BD%1%2")
+                                                .arg(day.year())
                                                 .arg(++documentSerial, 6, 10, QLatin1Char('0')),
                                             interest, QStringLiteral("Vade farkı"));
                 } else if (rng.chance(0.5)) {
                     m_store.addMovement(d.carino, day, CreditNote,
-                                        QStringLiteral("AD%1%2").arg(day.year())
+                                        QStringLiteral("AD%1%2")
+                                            .arg(day.year())
                                             .arg(++documentSerial, 6, 10, QLatin1Char('0')),
                                         std::round(rng.real(500, 3000)),
                                         QStringLiteral("Dönem ciro primi"));
@@ -668,7 +729,8 @@ void DemoGenerator::run()
             request.carino = d.carino;
             request.userId = d.userId;
             request.basketLineNo = int(open->intAt(r, open->fieldIndex(QStringLiteral("SIRANO"))));
-            request.orderLineNo = int(open->intAt(r, open->fieldIndex(QStringLiteral("STOKHAR_NO"))));
+            request.orderLineNo = int(
+                open->intAt(r, open->fieldIndex(QStringLiteral("STOKHAR_NO"))));
             m_store.deleteBalance(request);
         }
     }
@@ -678,7 +740,8 @@ void DemoGenerator::run()
     const int states[] = {OrderReceived, OrderApproved, OrderSeen, OrderPartlyPrepared,
                           OrderPrepared};
     for (int k = 0; k < 5; ++k) {
-        const int orderNo = placeOrder(demo, today.addDays(-(4 - k)), demo.userId, rng.between(2, 5));
+        const int orderNo = placeOrder(demo, today.addDays(-(4 - k)), demo.userId,
+                                       rng.between(2, 5));
         m_store.setOrderState(orderNo, states[4 - k],
                               k >= 3 ? QString() : QStringLiteral("Siparişiniz işleme alındı."),
                               QString());
@@ -689,7 +752,8 @@ void DemoGenerator::run()
     for (const auto &[index, lines] : baskets) {
         const Dealer &d = dealers[std::size_t(index)];
         for (int k = 0; k < lines; ++k) {
-            const CatalogueItem &item = catalogue[std::size_t(rng.between(0, int(catalogue.size()) - 1))];
+            const CatalogueItem &item
+                = catalogue[std::size_t(rng.between(0, int(catalogue.size()) - 1))];
             BasketLineRequest line;
             line.carino = d.carino;
             line.stokno = item.stokno;
@@ -713,61 +777,80 @@ void DemoGenerator::run()
             bestSaving = qMax(bestSaving, 1.0 - campaign->doubleAt(r, cCamp) / list);
     }
     const int bestPercent = int(std::floor(bestSaving * 100));
-    m_store.setSetting(QStringLiteral("kayan_yazi"), QStringLiteral(
-        "<b>%1</b> &nbsp;&bull;&nbsp; Kampanyalı ürünlerde <font color=\"red\"><b>%%2'ye varan "
-        "indirim</b></font> &nbsp;&bull;&nbsp; <b>%3</b> yeni ürün <i>Yeni Stoklar</i> "
-        "sekmesinde &nbsp;&bull;&nbsp; Saat 16:00'ya kadar verilen siparişler aynı gün kargoda")
-        .arg(kCompany).arg(bestPercent).arg(fresh->rowCount()));
+    m_store.setSetting(
+        QStringLiteral("kayan_yazi"),
+        QStringLiteral(
+            "<b>%1</b> &nbsp;&bull;&nbsp; Kampanyalı ürünlerde <font color=\"red\"><b>%%2'ye varan "
+            "indirim</b></font> &nbsp;&bull;&nbsp; <b>%3</b> yeni ürün <i>Yeni Stoklar</i> "
+            "sekmesinde &nbsp;&bull;&nbsp; Saat 16:00'ya kadar verilen siparişler aynı gün kargoda")
+            .arg(kCompany)
+            .arg(bestPercent)
+            .arg(fresh->rowCount()));
 
-    m_store.setBanner(1, headerBannerGif(QStringLiteral("MERVAK OTOMOTİV"),
-                                         {QStringLiteral("Yedek parçada güvenilir çözüm ortağınız"),
-                                          QStringLiteral("%%1'ye varan kampanya indirimleri").arg(bestPercent),
-                                          QStringLiteral("%1 yeni ürün stoklarımızda").arg(fresh->rowCount())}));
+    m_store.setBanner(
+        1, headerBannerGif(QStringLiteral("MERVAK OTOMOTİV"),
+                           {QStringLiteral("Yedek parçada güvenilir çözüm ortağınız"),
+                            QStringLiteral("%%1'ye varan kampanya indirimleri").arg(bestPercent),
+                            QStringLiteral("%1 yeni ürün stoklarımızda").arg(fresh->rowCount())}));
     m_store.setBanner(2, upperBannerGif(QStringLiteral("KAMPANYALI ÜRÜNLERDE %%1'YE VARAN İNDİRİM")
                                             .arg(bestPercent)));
-    m_store.setBanner(3, lowerBannerBmp(QStringLiteral(
-        "Siparişleriniz 16:00'ya kadar aynı gün kargoda  •  Sanal pos ile güvenli ödeme  •  "
-        "Müşteri hizmetleri: 0850 222 00 00")));
+    m_store.setBanner(
+        3, lowerBannerBmp(QStringLiteral(
+               "Siparişleriniz 16:00'ya kadar aynı gün kargoda  •  Sanal pos ile güvenli ödeme  •  "
+               "Müşteri hizmetleri: 0850 222 00 00")));
 
     const QSize noticeSize(605, 405);
-    m_store.addAnnouncement(false, QStringLiteral("Kampanya"), QStringLiteral("#KAMPANYA#"),
-                            jpegBytes(noticePicture(noticeSize, QStringLiteral("KAMPANYA"),
-                                                    {QStringLiteral("%1 üründe kampanya fiyatı").arg(campaign->rowCount()),
-                                                     QStringLiteral("%%1'ye varan indirim").arg(bestPercent),
-                                                     QStringLiteral("Görmek için çift tıklayınız")},
-                                                    QColor(190, 30, 40))));
+    m_store.addAnnouncement(
+        false, QStringLiteral("Kampanya"), QStringLiteral("#KAMPANYA#"),
+        jpegBytes(
+            noticePicture(noticeSize, QStringLiteral("KAMPANYA"),
+                          {QStringLiteral("%1 üründe kampanya fiyatı").arg(campaign->rowCount()),
+                           QStringLiteral("%%1'ye varan indirim").arg(bestPercent),
+                           QStringLiteral("Görmek için çift tıklayınız")},
+                          QColor(190, 30, 40))));
     m_store.addAnnouncement(false, QStringLiteral("Yeni Ürünler"), QStringLiteral("#YENİ#"),
                             jpegBytes(noticePicture(noticeSize, QStringLiteral("YENİ ÜRÜNLER"),
-                                                    {QStringLiteral("%1 yeni ürün stoklarımızda").arg(fresh->rowCount()),
+                                                    {QStringLiteral("%1 yeni ürün stoklarımızda")
+                                                         .arg(fresh->rowCount()),
                                                      QStringLiteral("Görmek için çift tıklayınız")},
                                                     QColor(20, 110, 60))));
-    m_store.addAnnouncement(false, QStringLiteral("FRENSA Fren Balataları"), QStringLiteral("FRENSA"),
-                            jpegBytes(noticePicture(noticeSize, QStringLiteral("FRENSA"),
-                                                    {QStringLiteral("Fren balatası ve disklerinde"),
-                                                     QStringLiteral("geniş ürün yelpazesi"),
-                                                     QStringLiteral("Ürünleri listelemek için çift tıklayınız")},
-                                                    QColor(22, 24, 99))));
+    m_store.addAnnouncement(false, QStringLiteral("FRENSA Fren Balataları"),
+                            QStringLiteral("FRENSA"),
+                            jpegBytes(
+                                noticePicture(noticeSize, QStringLiteral("FRENSA"),
+                                              {QStringLiteral("Fren balatası ve disklerinde"),
+                                               QStringLiteral("geniş ürün yelpazesi"),
+                                               QStringLiteral(
+                                                   "Ürünleri listelemek için çift tıklayınız")},
+                                              QColor(22, 24, 99))));
     m_store.addAnnouncement(false, QStringLiteral("Bayram Tatili"), QString(),
-                            jpegBytes(noticePicture(noticeSize, QStringLiteral("DUYURU"),
-                                                    {QStringLiteral("Bayram süresince siparişleriniz"),
-                                                     QStringLiteral("tatil dönüşü ilk iş günü sevk edilecektir.")},
-                                                    QColor(90, 90, 90))));
+                            jpegBytes(
+                                noticePicture(noticeSize, QStringLiteral("DUYURU"),
+                                              {QStringLiteral("Bayram süresince siparişleriniz"),
+                                               QStringLiteral(
+                                                   "tatil dönüşü ilk iş günü sevk edilecektir.")},
+                                              QColor(90, 90, 90))));
     const QSize advertSize(600, 400);
-    m_store.addAnnouncement(true, QStringLiteral("Kampanyalı Ürünler"), QStringLiteral("#KAMPANYA#"),
-                            jpegBytes(noticePicture(advertSize, QStringLiteral("BÜYÜK KAMPANYA"),
-                                                    {QStringLiteral("%%1'ye varan indirim").arg(bestPercent),
-                                                     QStringLiteral("Tıklayın, kampanyalı ürünleri görün")},
-                                                    QColor(200, 40, 40))));
+    m_store
+        .addAnnouncement(true, QStringLiteral("Kampanyalı Ürünler"), QStringLiteral("#KAMPANYA#"),
+                         jpegBytes(
+                             noticePicture(advertSize, QStringLiteral("BÜYÜK KAMPANYA"),
+                                           {QStringLiteral("%%1'ye varan indirim").arg(bestPercent),
+                                            QStringLiteral("Tıklayın, kampanyalı ürünleri görün")},
+                                           QColor(200, 40, 40))));
     m_store.addAnnouncement(true, QStringLiteral("Yeni Gelenler"), QStringLiteral("#YENİ#"),
-                            jpegBytes(noticePicture(advertSize, QStringLiteral("YENİ GELENLER"),
-                                                    {QStringLiteral("%1 yeni ürün").arg(fresh->rowCount()),
-                                                     QStringLiteral("Tıklayın, yeni ürünleri görün")},
-                                                    QColor(20, 120, 70))));
+                            jpegBytes(
+                                noticePicture(advertSize, QStringLiteral("YENİ GELENLER"),
+                                              {QStringLiteral("%1 yeni ürün").arg(fresh->rowCount()),
+                                               QStringLiteral("Tıklayın, yeni ürünleri görün")},
+                                              QColor(20, 120, 70))));
     m_store.addAnnouncement(true, QStringLiteral("MOTOFİL Filtreler"), QStringLiteral("MOTOFİL"),
-                            jpegBytes(noticePicture(advertSize, QStringLiteral("MOTOFİL"),
-                                                    {QStringLiteral("Yağ, hava, polen ve yakıt filtreleri"),
-                                                     QStringLiteral("Tıklayın, ürünleri listeleyin")},
-                                                    QColor(30, 80, 150))));
+                            jpegBytes(
+                                noticePicture(advertSize, QStringLiteral("MOTOFİL"),
+                                              {QStringLiteral(
+                                                   "Yağ, hava, polen ve yakıt filtreleri"),
+                                               QStringLiteral("Tıklayın, ürünleri listeleyin")},
+                                              QColor(30, 80, 150))));
 
     // --- documents to download
     PdfTable brochure;

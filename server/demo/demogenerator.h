@@ -10,9 +10,9 @@ class Store;
 
 struct DemoOptions
 {
-    int items = 3000;            // catalogue size; 100000 for the benchmarks
-    QDate today;                 // null: the current date
-    quint32 seed = 20261211;     // the same seed gives the same distributor
+    int items = 3000;        // catalogue size; 100000 for the benchmarks
+    QDate today;             // null: the current date
+    quint32 seed = 20261211; // the same seed gives the same distributor
 };
 
 // The sign-in of the demo: every unknown computer becomes this dealer in demo mode.

@@ -137,9 +137,9 @@ QByteArray writeGif(const QList<QImage> &frames, int delayCs)
     QByteArray out("GIF89a");
     put16(out, width);
     put16(out, height);
-    out.append(char(0xF7));      // global colour table of 256 entries, 8 bits per primary
-    out.append(char(0));         // background colour
-    out.append(char(0));         // pixel aspect ratio
+    out.append(char(0xF7)); // global colour table of 256 entries, 8 bits per primary
+    out.append(char(0));    // background colour
+    out.append(char(0));    // pixel aspect ratio
     for (const QRgb c : colours) {
         out.append(char(qRed(c)));
         out.append(char(qGreen(c)));
@@ -147,14 +147,14 @@ QByteArray writeGif(const QList<QImage> &frames, int delayCs)
     }
     if (frames.size() > 1) {
         out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16);
-        put16(out, 0);           // loop for ever
+        put16(out, 0); // loop for ever
         out.append(char(0));
     }
     for (const QImage &frame : frames) {
         const QImage image = frame.convertToFormat(QImage::Format_RGB32)
                                  .scaled(width, height, Qt::IgnoreAspectRatio);
         out.append("\x21\xF9\x04", 3);
-        out.append(char(0x04));  // disposal: leave the frame in place
+        out.append(char(0x04)); // disposal: leave the frame in place
         put16(out, frames.size() > 1 ? delayCs : 0);
         out.append(char(0));
         out.append(char(0));
@@ -164,7 +164,7 @@ QByteArray writeGif(const QList<QImage> &frames, int delayCs)
         put16(out, 0);
         put16(out, width);
         put16(out, height);
-        out.append(char(0));     // no local table, not interlaced
+        out.append(char(0)); // no local table, not interlaced
 
         std::vector<uint8_t> pixels;
         pixels.reserve(std::size_t(width) * std::size_t(height));
@@ -174,7 +174,7 @@ QByteArray writeGif(const QList<QImage> &frames, int delayCs)
                 pixels.push_back(paletteIndex(line[x]));
         }
         const std::vector<uint8_t> data = compress(pixels);
-        out.append(char(8));     // minimum code size
+        out.append(char(8)); // minimum code size
         for (std::size_t pos = 0; pos < data.size(); pos += 255) {
             const std::size_t n = std::min<std::size_t>(255, data.size() - pos);
             out.append(char(n));

@@ -50,7 +50,9 @@ class Page
 {
 public:
     Page(QBuffer *buffer, const QString &company, const QString &title, bool landscape)
-        : m_writer(buffer), m_company(company), m_title(title)
+        : m_writer(buffer)
+        , m_company(company)
+        , m_title(title)
     {
         m_writer.setResolution(Dpi);
         m_writer.setPageSize(QPageSize(QPageSize::A4));
@@ -95,8 +97,7 @@ public:
         m_painter.setFont(font(10, true));
         const int h = m_painter.fontMetrics().height() + 6;
         ensure(h);
-        m_painter.drawText(QRect(0, m_y, width() / 3, h), Qt::AlignLeft | Qt::AlignVCenter,
-                           caption);
+        m_painter.drawText(QRect(0, m_y, width() / 3, h), Qt::AlignLeft | Qt::AlignVCenter, caption);
         m_painter.setFont(font(10));
         m_painter.drawText(QRect(width() / 3, m_y, width() * 2 / 3, h),
                            Qt::AlignLeft | Qt::AlignVCenter, value);
@@ -126,7 +127,8 @@ private:
         m_painter.drawText(QRect(0, 0, width(), h), Qt::AlignLeft | Qt::AlignVCenter, m_company);
         m_painter.setFont(font(9));
         m_painter.drawText(QRect(0, 0, width(), h), Qt::AlignRight | Qt::AlignVCenter,
-                           QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+                           QDateTime::currentDateTime().toString(
+                               QStringLiteral("dd.MM.yyyy HH:mm")));
         m_y = h;
         m_painter.setFont(font(13, true));
         const int t = m_painter.fontMetrics().height() + 10;
@@ -214,7 +216,8 @@ void drawTable(Page &page, const QList<PdfColumn> &columns, const DataSet &rows)
                 continue;
             if (columns[i].total)
                 totals[std::size_t(i)] = roundDecimal(totals[std::size_t(i)]
-                                                      + rows.doubleAt(r, fieldOf[i]), 2);
+                                                          + rows.doubleAt(r, fieldOf[i]),
+                                                      2);
             const QString text = cellText(rows, r, fieldOf[i], columns[i].amount);
             p.drawText(QRect(x[i] + 3, page.y(), x[i + 1] - x[i] - 6, h),
                        Qt::AlignVCenter | (columns[i].amount ? Qt::AlignRight : Qt::AlignLeft),
@@ -232,8 +235,9 @@ void drawTable(Page &page, const QList<PdfColumn> &columns, const DataSet &rows)
     p.drawLine(0, page.y() + 1, page.width(), page.y() + 1);
     page.skip(4);
     for (int i = 0; i < columns.size(); ++i) {
-        const QString text = i == 0 ? QStringLiteral("Toplam")
-                           : columns[i].total ? money(totals[std::size_t(i)]) : QString();
+        const QString text = i == 0             ? QStringLiteral("Toplam")
+                             : columns[i].total ? money(totals[std::size_t(i)])
+                                                : QString();
         p.drawText(QRect(x[i] + 3, page.y(), x[i + 1] - x[i] - 6, h),
                    Qt::AlignVCenter | (columns[i].amount ? Qt::AlignRight : Qt::AlignLeft), text);
     }
@@ -289,17 +293,18 @@ QByteArray customerSummaryPdf(const QString &company, const CustomerSummary &s)
         page.rule();
         page.pair(QStringLiteral("Toplam Borç:"), money(s.debit) + QStringLiteral(" TL"));
         page.pair(QStringLiteral("Toplam Alacak:"), money(s.credit) + QStringLiteral(" TL"));
-        page.pair(QStringLiteral("Bakiye:"),
-                  money(qAbs(s.balance)) + QStringLiteral(" TL")
-                      + (s.balance > 0 ? QStringLiteral(" (B)")
-                         : s.balance < 0 ? QStringLiteral(" (A)") : QString()));
-        page.pair(QStringLiteral("Vadesi Geçen:"),
-                  s.overdue > 0 ? QStringLiteral("%1 TL (en eski %2 gün)")
-                                      .arg(money(s.overdue)).arg(s.oldestOverdueDays)
-                                : QStringLiteral("Yok"));
-        page.pair(QStringLiteral("Açık Sipariş:"),
-                  QStringLiteral("%1 sipariş, %2 TL (KDV dahil)")
-                      .arg(s.openOrders).arg(money(s.openOrderAmount)));
+        page.pair(QStringLiteral("Bakiye:"), money(qAbs(s.balance)) + QStringLiteral(" TL")
+                                                 + (s.balance > 0   ? QStringLiteral(" (B)")
+                                                    : s.balance < 0 ? QStringLiteral(" (A)")
+                                                                    : QString()));
+        page.pair(QStringLiteral("Vadesi Geçen:"), s.overdue > 0
+                                                       ? QStringLiteral("%1 TL (en eski %2 gün)")
+                                                             .arg(money(s.overdue))
+                                                             .arg(s.oldestOverdueDays)
+                                                       : QStringLiteral("Yok"));
+        page.pair(QStringLiteral("Açık Sipariş:"), QStringLiteral("%1 sipariş, %2 TL (KDV dahil)")
+                                                       .arg(s.openOrders)
+                                                       .arg(money(s.openOrderAmount)));
         page.rule();
         page.line(QStringLiteral("Son Hareketler"), 11, true);
         if (s.lastMovements)

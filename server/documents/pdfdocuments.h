@@ -18,12 +18,12 @@ struct PdfColumn
     QString caption;
     int weight = 1;
     bool amount = false;
-    bool total = false;     // summed in the last line
+    bool total = false; // summed in the last line
 };
 
 struct PdfTable
 {
-    QString company;        // the distributor, in the page head
+    QString company; // the distributor, in the page head
     QString title;
     QStringList headerLines;
     QList<PdfColumn> columns;

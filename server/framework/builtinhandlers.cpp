@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "framework/builtinhandlers.h"
 
-#include "remote/sessionrecords.h"
 #include "remote/dataset.h"
-#include "remote/stockrecords.h"
 #include "remote/remoteerror.h"
+#include "remote/sessionrecords.h"
+#include "remote/stockrecords.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -38,8 +38,8 @@ int integer(const Wire::Request &request, QStringView name)
 const TransferRecord *record(const Wire::Request &request, QStringView name)
 {
     return std::get_if<std::unique_ptr<TransferRecord>>(&arg(request, name))
-        ? std::get<std::unique_ptr<TransferRecord>>(arg(request, name)).get()
-        : nullptr;
+               ? std::get<std::unique_ptr<TransferRecord>>(arg(request, name)).get()
+               : nullptr;
 }
 
 // Bytes 0, 1, 2, ... 255, 0, 1, ...: easy to check at the other end.
@@ -68,10 +68,11 @@ void allKindsTable(DataSet &table, int rows)
     for (int r = 0; r < rows; ++r) {
         const int row = table.appendRow();
         if (r == 1)
-            continue;   // the row of nulls
+            continue; // the row of nulls
         table.setInt(row, 0, r + 1);
-        table.setString(row, 1, r == 0 ? QStringLiteral("Şanzıman \"ön\" \\ yağı\nçift satır")
-                                       : QStringLiteral("PARÇA %1").arg(r));
+        table.setString(row, 1,
+                        r == 0 ? QStringLiteral("Şanzıman \"ön\" \\ yağı\nçift satır")
+                               : QStringLiteral("PARÇA %1").arg(r));
         table.setInt(row, 2, 5000000000LL + r);
         table.setDouble(row, 3, 412.5 + r);
         table.setDouble(row, 4, 1234.56);
@@ -103,8 +104,7 @@ void registerBuiltinHandlers(HandlerRegistry &registry)
     registry.registerHandler(u"EchoString", [](const Wire::Request &in, Wire::ReplyWriter &out) {
         out.resultString(text(in, u"Value"));
     });
-    registry.registerHandler(u"ReverseString",
-                             [](const Wire::Request &in, Wire::ReplyWriter &out) {
+    registry.registerHandler(u"ReverseString", [](const Wire::Request &in, Wire::ReplyWriter &out) {
         QString value = text(in, u"Value");
         std::reverse(value.begin(), value.end());
         // Reversing swapped the halves of characters outside the basic plane back.
@@ -137,8 +137,8 @@ void registerTestHandlers(HandlerRegistry &registry)
         const auto found = saved.byComputer.value(text(in, u"idsi"));
         out.resultRecord(found.get());
     });
-    registry.registerHandler(u"SiparisAytintisiDip",
-                             [](const Wire::Request &in, Wire::ReplyWriter &out) {
+    registry.registerHandler(u"SiparisAytintisiDip", [](const Wire::Request &in,
+                                                        Wire::ReplyWriter &out) {
         TSiparisDipAyrinti footer;
         footer.setDurumu(QStringLiteral("Onaylandı"));
         footer.setSizinMesaj(QStringLiteral("Sipariş %1").arg(integer(in, u"siranosu")));
@@ -146,18 +146,18 @@ void registerTestHandlers(HandlerRegistry &registry)
     });
     registry.registerHandler(u"AcilisEkranlarVer2",
                              [](const Wire::Request &, Wire::ReplyWriter &out) {
-        TAcilisEkranlariki holder;
-        QList<TAcilisEkran> screens;
-        for (int i = 1; i <= 2; ++i) {
-            TAcilisEkran screen;
-            screen.setSiraNo(i);
-            screen.setBaslik(QStringLiteral("Duyuru %1").arg(i));
-            screen.setResim(QStringLiteral("FFD8FFE0"));
-            screens.append(screen);
-        }
-        holder.setEkranlar(screens);
-        out.resultRecord(&holder);
-    });
+                                 TAcilisEkranlariki holder;
+                                 QList<TAcilisEkran> screens;
+                                 for (int i = 1; i <= 2; ++i) {
+                                     TAcilisEkran screen;
+                                     screen.setSiraNo(i);
+                                     screen.setBaslik(QStringLiteral("Duyuru %1").arg(i));
+                                     screen.setResim(QStringLiteral("FFD8FFE0"));
+                                     screens.append(screen);
+                                 }
+                                 holder.setEkranlar(screens);
+                                 out.resultRecord(&holder);
+                             });
 
     // Tables: every field class; KargolarVer answers gn rows.
     registry.registerHandler(u"TeslimVer", [](const Wire::Request &, Wire::ReplyWriter &out) {
@@ -199,15 +199,15 @@ void registerTestHandlers(HandlerRegistry &registry)
     });
     registry.registerHandler(u"BalonGetir2", [](const Wire::Request &in, Wire::ReplyWriter &out) {
         const int base = integer(in, u"carino");
-        const char16_t *names[] = {u"sepet", u"yenistok", u"kampnayali", u"duyuru", u"Bakiye",
-                                   u"dosya"};
+        const char16_t *names[] = {u"sepet",  u"yenistok", u"kampnayali",
+                                   u"duyuru", u"Bakiye",   u"dosya"};
         int n = 0;
         for (const char16_t *name : names)
             out.setInteger(name, base + ++n);
         out.resultInteger(base);
     });
-    registry.registerHandler(u"MobilStokaraAdimli",
-                             [](const Wire::Request &in, Wire::ReplyWriter &out) {
+    registry.registerHandler(u"MobilStokaraAdimli", [](const Wire::Request &in,
+                                                       Wire::ReplyWriter &out) {
         out.setBoolean(u"kalan", integer(in, u"Adet") > 10);
         out.setInteger(u"toplam", integer(in, u"ilk") + integer(in, u"Adet"));
         out.resultRecord(nullptr);
@@ -223,9 +223,9 @@ void registerTestHandlers(HandlerRegistry &registry)
     });
     registry.registerHandler(u"SepetSecimGuncelle",
                              [](const Wire::Request &in, Wire::ReplyWriter &) {
-        if (integer(in, u"sirano") < 0)
-            QThread::msleep(ulong(std::max(0, integer(in, u"secim"))));
-    });
+                                 if (integer(in, u"sirano") < 0)
+                                     QThread::msleep(ulong(std::max(0, integer(in, u"secim"))));
+                             });
 }
 
 } // namespace Mervak::Server

@@ -26,13 +26,12 @@ void setCallLogEnabled(bool enabled)
     g_enabled = enabled;
 }
 
-void logCall(const QString &peer, const QString &method, double milliseconds,
-             const QString &error)
+void logCall(const QString &peer, const QString &method, double milliseconds, const QString &error)
 {
     if (!g_enabled)
         return;
-    QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + peer
-                   + u' ' + (method.isEmpty() ? QStringLiteral("-") : method) + u' '
+    QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + peer + u' '
+                   + (method.isEmpty() ? QStringLiteral("-") : method) + u' '
                    + QString::number(milliseconds, 'f', 1) + QStringLiteral(" ms");
     if (!error.isEmpty()) {
         QString oneLine = error;

@@ -31,7 +31,7 @@ public:
 
     ~Connection() override
     {
-        if (!m_started)   // dropped from the queue at shutdown
+        if (!m_started) // dropped from the queue at shutdown
             closeDescriptor(m_descriptor);
     }
 
@@ -55,8 +55,7 @@ public:
         for (;;) {
             QByteArray payload;
             quint32 announced = 0;
-            const Wire::ReadStatus status = Wire::readFrame(socket, options, &payload,
-                                                            &announced);
+            const Wire::ReadStatus status = Wire::readFrame(socket, options, &payload, &announced);
             QElapsedTimer timer;
             timer.start();
             if (status == Wire::ReadStatus::Ok) {
@@ -94,7 +93,7 @@ public:
             }
             if (status == Wire::ReadStatus::Broken)
                 logCall(peer, QString(), 0, QStringLiteral("bağlantı çerçeve ortasında koptu"));
-            break;   // closed by the client, idle, or the server stops
+            break; // closed by the client, idle, or the server stops
         }
         socket.abort();
     }
@@ -127,15 +126,13 @@ private:
 
 } // namespace
 
-CallServer::CallServer(const ServerConfig &config, const HandlerRegistry &registry,
-                       QObject *parent)
+CallServer::CallServer(const ServerConfig &config, const HandlerRegistry &registry, QObject *parent)
     : QTcpServer(parent)
     , m_config(config)
     , m_dispatcher(registry)
 {
-    const int threads = config.threads > 0
-                            ? config.threads
-                            : std::max(8, 4 * QThread::idealThreadCount());
+    const int threads = config.threads > 0 ? config.threads
+                                           : std::max(8, 4 * QThread::idealThreadCount());
     m_pool.setMaxThreadCount(threads);
     // Threads are kept: handlers may hold per-thread resources such as database connections.
     m_pool.setExpiryTimeout(-1);
@@ -162,7 +159,7 @@ void CallServer::stop()
 {
     close();
     m_stopping = true;
-    m_pool.clear();   // connections not started yet are dropped with their sockets
+    m_pool.clear(); // connections not started yet are dropped with their sockets
     m_pool.waitForDone();
 }
 

@@ -16,14 +16,16 @@ namespace Mervak::Server {
 class Dispatcher
 {
 public:
-    explicit Dispatcher(const HandlerRegistry &registry) : m_registry(registry) {}
+    explicit Dispatcher(const HandlerRegistry &registry)
+        : m_registry(registry)
+    {}
 
     struct Outcome
     {
         QByteArray reply;
-        bool closeConnection = false;   // the frame itself was unreadable
-        QString command;                // "TServerMethods1.X", empty when unknown
-        QString error;                  // the error text sent, empty on success
+        bool closeConnection = false; // the frame itself was unreadable
+        QString command;              // "TServerMethods1.X", empty when unknown
+        QString error;                // the error text sent, empty on success
     };
 
     Outcome handle(const QByteArray &payload) const;

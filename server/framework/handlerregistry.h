@@ -34,7 +34,7 @@ public:
     const Handler *handler(const MethodInfo &method) const;
 
 private:
-    std::vector<Handler> m_handlers;   // by MethodInfo::index
+    std::vector<Handler> m_handlers; // by MethodInfo::index
 };
 
 } // namespace Mervak::Server

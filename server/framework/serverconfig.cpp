@@ -27,8 +27,8 @@ bool parseAddressAndPort(const QString &text, QHostAddress *address, quint16 *po
     return true;
 }
 
-bool parseServerArguments(const QStringList &arguments, ServerConfig *config,
-                          QString *message, int *exitCode)
+bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QString *message,
+                          int *exitCode)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -67,8 +67,8 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config,
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      QStringLiteral("Aynı anda çalışan çağrı sayısı."),
                                      QStringLiteral("N"));
-    parser.addOptions({help, listen, db, http, demo, clientVersion, testMethods, idle, read,
-                       threads});
+    parser.addOptions(
+        {help, listen, db, http, demo, clientVersion, testMethods, idle, read, threads});
 
     *exitCode = 2;
     if (!parser.parse(arguments)) {
@@ -86,8 +86,7 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config,
         return false;
     }
     if (parser.isSet(listen)
-        && !parseAddressAndPort(parser.value(listen), &config->listenAddress,
-                                &config->listenPort)) {
+        && !parseAddressAndPort(parser.value(listen), &config->listenAddress, &config->listenPort)) {
         *message = QStringLiteral("Geçersiz --listen değeri: %1").arg(parser.value(listen));
         return false;
     }
@@ -109,8 +108,9 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config,
         *out = value;
         return true;
     };
-    if (!number(clientVersion, 1, &config->clientVersion) || !number(idle, 1, &config->idleTimeoutMs)
-        || !number(read, 1, &config->readTimeoutMs) || !number(threads, 1, &config->threads))
+    if (!number(clientVersion, 1, &config->clientVersion)
+        || !number(idle, 1, &config->idleTimeoutMs) || !number(read, 1, &config->readTimeoutMs)
+        || !number(threads, 1, &config->threads))
         return false;
     config->dbFile = parser.value(db);
     config->demo = parser.isSet(demo);

@@ -27,8 +27,7 @@ public:
     virtual ~ServerExtension() = default;
 
     // Called once before the server listens; false with a reason stops the start.
-    virtual bool start(const ServerConfig &config, HandlerRegistry &registry,
-                       QString *error) = 0;
+    virtual bool start(const ServerConfig &config, HandlerRegistry &registry, QString *error) = 0;
     // Called after the last call has finished.
     virtual void stop() {}
 };

@@ -60,7 +60,8 @@ QByteArray reportPdf(Business &business, int report, int carino, const QString &
         table.columns = {{QStringLiteral("CARIKOD"), QStringLiteral("Cari Kod"), 2},
                          {QStringLiteral("CARIADI"), QStringLiteral("Cari Adı"), 5},
                          {QStringLiteral("SATICISI"), QStringLiteral("Temsilci"), 3},
-                         {QStringLiteral("VADESIGELMEMIS"), QStringLiteral("Vadesi Gelmemiş"), 2, true, true},
+                         {QStringLiteral("VADESIGELMEMIS"), QStringLiteral("Vadesi Gelmemiş"), 2,
+                          true, true},
                          {QStringLiteral("GUN0_30"), QStringLiteral("1-30 Gün"), 2, true, true},
                          {QStringLiteral("GUN31_60"), QStringLiteral("31-60 Gün"), 2, true, true},
                          {QStringLiteral("GUN61_90"), QStringLiteral("61-90 Gün"), 2, true, true},
@@ -196,22 +197,23 @@ void addAccountHandlers(Registrar &r, Business &business)
 
     // --- customers
     r.add("CariAra", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.searchCustomers(sessionUser(business, a.session(u"bil")),
-                                                 a.text(u"aranan")));
+        reply.resultTable(
+            *store.searchCustomers(sessionUser(business, a.session(u"bil")), a.text(u"aranan")));
     });
     // sirano 0: the customer registered for the computer; otherwise that customer number.
     r.add("MobilCariBilgisiGetir", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         const int sirano = a.integer(u"sirano");
-        const std::optional<TMobilCariBilgisi> info =
-            sirano > 0 ? store.customerInfo(sirano) : store.customerInfoForComputer(a.text(u"_idsi"));
+        const std::optional<TMobilCariBilgisi> info = sirano > 0 ? store.customerInfo(sirano)
+                                                                 : store.customerInfoForComputer(
+                                                                     a.text(u"_idsi"));
         reply.resultRecord(info ? &*info : nullptr);
     });
     r.add("CarileriVer", [&store](const MethodArgs &, Wire::ReplyWriter &reply) {
         UserInfo everyone;
         everyone.type = SalesManagerUser;
         const DataSetPtr rows = store.searchCustomers(everyone, QString());
-        const char *const fields[] = {"CARINO", "CARIKOD", "CARIADI", "SATICISI", "IL", "ILCE",
-                                      "TEL1", "EMAIL", "TLBAKIYE", "DURUM"};
+        const char *const fields[] = {"CARINO", "CARIKOD", "CARIADI", "SATICISI", "IL",
+                                      "ILCE",   "TEL1",    "EMAIL",   "TLBAKIYE", "DURUM"};
         QJsonArray list;
         for (int row = 0; row < rows->rowCount(); ++row) {
             QJsonObject customer;
@@ -249,15 +251,15 @@ void addAccountHandlers(Registrar &r, Business &business)
         reply.resultStream(pdf);
     });
     r.add("RaporAlinanSiparisler", [&business, &store](const MethodArgs &a,
-                                                        Wire::ReplyWriter &reply) {
+                                                       Wire::ReplyWriter &reply) {
         reply.resultTable(*store.receivedOrdersReport(sessionUser(business, a.session(u"bilgi")),
                                                       a.date(u"tarih1"), a.date(u"tarih2")));
     });
-    r.add("RaporEnCokSatilanStoklar", [&business, &store](const MethodArgs &a,
-                                                           Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.bestSellersReport(sessionUser(business, a.session(u"bilgi")),
-                                                   a.date(u"tarih1"), a.date(u"tarih2")));
-    });
+    r.add("RaporEnCokSatilanStoklar",
+          [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+              reply.resultTable(*store.bestSellersReport(sessionUser(business, a.session(u"bilgi")),
+                                                         a.date(u"tarih1"), a.date(u"tarih2")));
+          });
 }
 
 } // namespace Mervak::Server

@@ -9,9 +9,9 @@
 namespace Mervak::Server {
 
 Business::Business(Store &store, const BusinessOptions &options)
-    : m_store(store), m_options(options)
-{
-}
+    : m_store(store)
+    , m_options(options)
+{}
 
 int Business::clientVersion()
 {
@@ -28,8 +28,7 @@ int Business::demoUserId()
         return 0;
     QMutexLocker lock(&m_mutex);
     if (m_demoUserId < 0) {
-        const std::optional<UserInfo> user =
-            m_store.userByName(QString::fromLatin1(DemoUserName));
+        const std::optional<UserInfo> user = m_store.userByName(QString::fromLatin1(DemoUserName));
         m_demoUserId = user && user->active ? user->id : 0;
     }
     return m_demoUserId;
@@ -43,12 +42,11 @@ QString Business::company()
 
 QByteArray demoInstaller()
 {
-    return QByteArrayLiteral(
-        "#!/bin/sh\n"
-        "# Mervak B2B kurulum programi (demo)\n"
-        "# Gercek bir kurulumda bu dosya istemcinin yeni surumunu kurar.\n"
-        "echo \"Mervak B2B demo kurulumu: yapilacak bir islem yok.\"\n"
-        "exit 0\n");
+    return QByteArrayLiteral("#!/bin/sh\n"
+                             "# Mervak B2B kurulum programi (demo)\n"
+                             "# Gercek bir kurulumda bu dosya istemcinin yeni surumunu kurar.\n"
+                             "echo \"Mervak B2B demo kurulumu: yapilacak bir islem yok.\"\n"
+                             "exit 0\n");
 }
 
 } // namespace Mervak::Server

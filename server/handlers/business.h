@@ -12,8 +12,8 @@ class Store;
 
 struct BusinessOptions
 {
-    bool demo = false;                  // unknown computers become the demo dealer
-    std::optional<int> clientVersion;   // overrides the stored setting for this run
+    bool demo = false;                // unknown computers become the demo dealer
+    std::optional<int> clientVersion; // overrides the stored setting for this run
 };
 
 /*!

@@ -16,8 +16,8 @@ using MethodHandler = std::function<void(const Wire::Request &request, Wire::Rep
 
 struct NamedHandler
 {
-    QString method;          // "StokAraGetir"
-    MethodHandler handler;   // throws RemoteError with the text for the client
+    QString method;        // "StokAraGetir"
+    MethodHandler handler; // throws RemoteError with the text for the client
 };
 
 /*!

@@ -39,8 +39,8 @@ QByteArray priceListCsv(const DataSet &list)
         QStringList cells;
         for (int c = 0; c < list.fieldCount(); ++c) {
             QString cell = list.field(c).type == FieldType::Float
-                ? tr.toString(list.doubleAt(r, c), 'f', 2)
-                : list.stringAt(r, c);
+                               ? tr.toString(list.doubleAt(r, c), 'f', 2)
+                               : list.stringAt(r, c);
             if (cell.contains(u';') || cell.contains(u'"'))
                 cell = u'"' + cell.replace(u'"', QStringLiteral("\"\"")) + u'"';
             cells << cell;
@@ -98,8 +98,7 @@ void addCatalogueHandlers(Registrar &r, Business &business)
     });
 
     r.add("MobilStokNoAra", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const TMobilStok item = store.stockRecord(a.integer(u"stokno"),
-                                                  a.session(u"bilgi").FCARINO);
+        const TMobilStok item = store.stockRecord(a.integer(u"stokno"), a.session(u"bilgi").FCARINO);
         reply.resultRecord(&item);
     });
 
@@ -109,8 +108,7 @@ void addCatalogueHandlers(Registrar &r, Business &business)
         query.text = a.text(u"kod");
         query.offset = qMax(0, a.integer(u"neresi"));
         query.limit = a.integer(u"nekadar") > 0 ? a.integer(u"nekadar") : -1;
-        const TMobilStoklar list = store.stockRecords(query, a.session(u"bilgi").FCARINO,
-                                                      nullptr);
+        const TMobilStoklar list = store.stockRecords(query, a.session(u"bilgi").FCARINO, nullptr);
         reply.resultRecord(&list);
     });
 
@@ -122,8 +120,7 @@ void addCatalogueHandlers(Registrar &r, Business &business)
         query.offset = qMax(0, a.integer(u"ilk"));
         query.limit = a.integer(u"Adet") > 0 ? a.integer(u"Adet") : -1;
         int total = 0;
-        const TMobilStoklar list = store.stockRecords(query, a.session(u"bilgi").FCARINO,
-                                                      &total);
+        const TMobilStoklar list = store.stockRecords(query, a.session(u"bilgi").FCARINO, &total);
         reply.setBoolean(u"kalan", query.offset + list.Count() < total);
         reply.setInteger(u"toplam", total);
         reply.resultRecord(&list);

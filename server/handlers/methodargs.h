@@ -17,14 +17,16 @@ namespace Mervak::Server {
 class MethodArgs
 {
 public:
-    explicit MethodArgs(const Wire::Request &request) : m_request(request) {}
+    explicit MethodArgs(const Wire::Request &request)
+        : m_request(request)
+    {}
 
     QString text(QStringView name) const;
     int integer(QStringView name) const;
     double real(QStringView name) const;
     bool flag(QStringView name) const;
-    QDate date(QStringView name) const;          // a Double day count
-    const TransferRecord *record(QStringView name) const;   // nullptr for null
+    QDate date(QStringView name) const;                   // a Double day count
+    const TransferRecord *record(QStringView name) const; // nullptr for null
     // The session record; a call without one is refused.
     const TSonucBilgisi &session(QStringView name) const;
 

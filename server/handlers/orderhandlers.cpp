@@ -148,12 +148,12 @@ void addOrderHandlers(Registrar &r, Business &business)
         reply.resultInteger(store.customersWithBasket(sessionUser(business, a.session(u"bil"))));
     });
     r.add("CariSepetVer", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.customersByState(sessionUser(business, a.session(u"bil")),
-                                                  a.integer(u"n")));
+        reply.resultTable(
+            *store.customersByState(sessionUser(business, a.session(u"bil")), a.integer(u"n")));
     });
     r.add("TusSonuclariVer", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const TTusSonuclari counts = store.orderStateCounts(sessionUser(business,
-                                                                        a.session(u"bil")));
+        const TTusSonuclari counts = store.orderStateCounts(
+            sessionUser(business, a.session(u"bil")));
         reply.resultRecord(&counts);
     });
 

@@ -12,8 +12,9 @@ void addPromotionHandlers(Registrar &r, Business &business)
     });
 
     // Slot 1: header (GIF), 2: upper (GIF), 3: lower (Windows bitmap). Size 0: no banner.
-    const std::pair<const char *, int> banners[] = {
-        {"BannerResimVer", 1}, {"BannerResimVer2", 2}, {"BannerResimVer3", 3}};
+    const std::pair<const char *, int> banners[] = {{"BannerResimVer", 1},
+                                                    {"BannerResimVer2", 2},
+                                                    {"BannerResimVer3", 3}};
     for (const auto &[method, slot] : banners) {
         r.add(method, [&store, slot = slot](const MethodArgs &, Wire::ReplyWriter &reply) {
             const QByteArray picture = store.banner(slot);

@@ -19,7 +19,8 @@ QString rateText(double rate)
     const double rounded = roundDecimal(rate, 2);
     if (rounded == std::trunc(rounded))
         return QString::number(qint64(rounded));
-    return QLocale(QLocale::Turkish, QLocale::Turkey).toString(rounded, 'f', 2)
+    return QLocale(QLocale::Turkish, QLocale::Turkey)
+        .toString(rounded, 'f', 2)
         .remove(QRegularExpression(QStringLiteral("0+$")));
 }
 
@@ -48,8 +49,7 @@ QString discountText(const Discounts &rates)
     return parts.isEmpty() ? QStringLiteral("0") : parts.join(u'+');
 }
 
-LineAmounts lineAmounts(double quantity, double unitPrice, const Discounts &rates,
-                        double vatRate)
+LineAmounts lineAmounts(double quantity, double unitPrice, const Discounts &rates, double vatRate)
 {
     LineAmounts a;
     a.amount = cents(quantity * unitPrice);
@@ -77,12 +77,12 @@ ItemPrice priceItem(const ItemPriceInput &item, const PriceTerms &terms)
     }
     p.netPrice = netUnitPrice(p.unitPrice, p.rates);
     p.priceWithVat = cents(p.netPrice * (1.0 + item.vatRate / 100.0));
-    p.totalRate = p.listPrice > 0 ? roundDecimal((1.0 - p.netPrice / p.listPrice) * 100.0, 2)
-                                  : 0.0;
+    p.totalRate = p.listPrice > 0 ? roundDecimal((1.0 - p.netPrice / p.listPrice) * 100.0, 2) : 0.0;
     if (p.campaign) {
         // The campaign's saving against the list price, then the cash discount if any.
         const double saving = p.listPrice > 0
-            ? std::round((1.0 - p.campaignPrice / p.listPrice) * 100.0) : 0.0;
+                                  ? std::round((1.0 - p.campaignPrice / p.listPrice) * 100.0)
+                                  : 0.0;
         p.text = u'%' + rateText(saving);
         if (terms.cashDiscount != 0)
             p.text += u'+' + rateText(terms.cashDiscount);

@@ -33,16 +33,15 @@ QString discountText(const Discounts &rates);
 // One line of a basket, an order or an invoice.
 struct LineAmounts
 {
-    double amount = 0;          // TUTAR: quantity x unit price
-    double discountAmount = 0;  // INDIRIMTUTAR: amount - net amount
-    double netUnitPrice = 0;    // NETBIRIMFIYAT
-    double netAmount = 0;       // NETTUTAR: quantity x net unit price
-    double vatAmount = 0;       // VERGITUTARI: VAT on the net amount
-    double totalWithVat = 0;    // KDVLITUTAR
+    double amount = 0;         // TUTAR: quantity x unit price
+    double discountAmount = 0; // INDIRIMTUTAR: amount - net amount
+    double netUnitPrice = 0;   // NETBIRIMFIYAT
+    double netAmount = 0;      // NETTUTAR: quantity x net unit price
+    double vatAmount = 0;      // VERGITUTARI: VAT on the net amount
+    double totalWithVat = 0;   // KDVLITUTAR
 };
 
-LineAmounts lineAmounts(double quantity, double unitPrice, const Discounts &rates,
-                        double vatRate);
+LineAmounts lineAmounts(double quantity, double unitPrice, const Discounts &rates, double vatRate);
 
 struct PriceTerms
 {
@@ -54,23 +53,23 @@ struct PriceTerms
 struct ItemPriceInput
 {
     double listPrice = 0;
-    double campaignPrice = 0;     // 0: no campaign price set
-    bool campaignActive = false;  // the campaign price is valid today
+    double campaignPrice = 0;    // 0: no campaign price set
+    bool campaignActive = false; // the campaign price is valid today
     double itemDiscount = 0;
     double vatRate = 20;
 };
 
 struct ItemPrice
 {
-    bool campaign = false;   // K
-    double listPrice = 0;    // LISTEFIYAT1 (ESKIFIYAT in the campaign list)
+    bool campaign = false;    // K
+    double listPrice = 0;     // LISTEFIYAT1 (ESKIFIYAT in the campaign list)
     double campaignPrice = 0; // KAMPFIYAT; 0 when the item is not on campaign
-    double unitPrice = 0;    // FIYAT: the price a basket line starts from
-    Discounts rates{};       // IND1..IND4
-    double netPrice = 0;     // NETFIYAT
-    double priceWithVat = 0; // KDVDAHIL
-    double totalRate = 0;    // INDIRIM: net price below the list price, per cent
-    QString text;            // INDIRIMYAZI
+    double unitPrice = 0;     // FIYAT: the price a basket line starts from
+    Discounts rates{};        // IND1..IND4
+    double netPrice = 0;      // NETFIYAT
+    double priceWithVat = 0;  // KDVDAHIL
+    double totalRate = 0;     // INDIRIM: net price below the list price, per cent
+    QString text;             // INDIRIMYAZI
 };
 
 ItemPrice priceItem(const ItemPriceInput &item, const PriceTerms &terms);

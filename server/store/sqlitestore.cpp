@@ -43,15 +43,15 @@ thread_local ThreadConnections t_connections;
 
 QString customerSearchKey(const Customer &c)
 {
-    return foldTurkish(QStringList{c.code, c.name, c.contact, c.city, c.district,
-                                   c.specialCode}.join(u' '));
+    return foldTurkish(
+        QStringList{c.code, c.name, c.contact, c.city, c.district, c.specialCode}.join(u' '));
 }
 
 QString itemSearchKey(const Item &item)
 {
-    QStringList parts{item.code, item.name, item.otherName, item.barcode, item.oem[0],
-                      item.oem[1], item.oem[2], item.oem[3], item.oemNo, item.finishCode,
-                      item.makerCode, item.brand, item.model};
+    QStringList parts{item.code,      item.name,   item.otherName, item.barcode, item.oem[0],
+                      item.oem[1],    item.oem[2], item.oem[3],    item.oemNo,   item.finishCode,
+                      item.makerCode, item.brand,  item.model};
     QStringList codes;
     for (const QString &code : {item.code, item.barcode, item.oem[0], item.oem[1], item.oem[2],
                                 item.oem[3], item.oemNo, item.finishCode, item.makerCode}) {
@@ -82,8 +82,7 @@ void checkQuantity(double quantity)
 QDateTime nowStamp()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
-                                       now.time().second()));
+    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
 }
 
 int stockStatus(double stock, double supplierOrdered, int supplyStatus)
@@ -98,21 +97,28 @@ int stockStatus(double stock, double supplierOrdered, int supplyStatus)
 QString orderStateText(int state)
 {
     switch (state) {
-    case OrderReceived: return QStringLiteral("Sipariş Alındı");
-    case OrderApproved: return QStringLiteral("Onaylandı");
-    case OrderSeen: return QStringLiteral("Görüldü");
-    case OrderPartlyPrepared: return QStringLiteral("Parçalı Hazırlandı");
-    case OrderPrepared: return QStringLiteral("Hazırlandı");
-    case OrderShipped: return QStringLiteral("Sevk Edildi");
-    default: return QString();
+    case OrderReceived:
+        return QStringLiteral("Sipariş Alındı");
+    case OrderApproved:
+        return QStringLiteral("Onaylandı");
+    case OrderSeen:
+        return QStringLiteral("Görüldü");
+    case OrderPartlyPrepared:
+        return QStringLiteral("Parçalı Hazırlandı");
+    case OrderPrepared:
+        return QStringLiteral("Hazırlandı");
+    case OrderShipped:
+        return QStringLiteral("Sevk Edildi");
+    default:
+        return QString();
     }
 }
 
 // --- connections and schema
 
 SqliteStore::SqliteStore(const QString &path)
-    : m_path(QFileInfo(path).absoluteFilePath()),
-      m_connectionPrefix(QStringLiteral("mervak-store-%1-").arg(++g_storeSerial))
+    : m_path(QFileInfo(path).absoluteFilePath())
+    , m_connectionPrefix(QStringLiteral("mervak-store-%1-").arg(++g_storeSerial))
 {
     migrate();
 }
@@ -151,8 +157,7 @@ QSqlDatabase SqliteStore::db()
     // Writers queue on the lock instead of failing at once.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     if (!db.open()) {
-        qWarning("store: cannot open %s: %s", qPrintable(m_path),
-                 qPrintable(db.lastError().text()));
+        qWarning("store: cannot open %s: %s", qPrintable(m_path), qPrintable(db.lastError().text()));
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         throw StoreError(QStringLiteral("Veritabanı açılamadı."));
@@ -168,22 +173,27 @@ void SqliteStore::migrate()
     QSqlDatabase d = db();
     Sql::execute(d, QStringLiteral("PRAGMA journal_mode = WAL"));
     Sql::execute(d, QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+                        "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
     for (const Migration &migration : schemaMigrations()) {
         // Checked again inside the transaction: two servers may start on one file.
         Transaction transaction(d);
         const int current = Query(d, QStringLiteral(
-            "SELECT COALESCE(MAX(version), 0) FROM schema_version")).scalar(0).toInt();
+                                         "SELECT COALESCE(MAX(version), 0) FROM schema_version"))
+                                .scalar(0)
+                                .toInt();
         if (current >= migration.version)
             continue;
         for (const QString &statement : migration.statements)
             Sql::execute(d, statement);
         Query(d, QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"))
-            .bind(migration.version).exec();
+            .bind(migration.version)
+            .exec();
         transaction.commit();
     }
     const int current = Query(d, QStringLiteral(
-        "SELECT COALESCE(MAX(version), 0) FROM schema_version")).scalar(0).toInt();
+                                     "SELECT COALESCE(MAX(version), 0) FROM schema_version"))
+                            .scalar(0)
+                            .toInt();
     if (current > schemaVersion())
         throw StoreError(QStringLiteral("Veritabanı bu sunucudan daha yeni bir sürüme ait."));
 }
@@ -199,24 +209,25 @@ QString SqliteStore::setting(const QString &key, const QString &fallback)
 
 void SqliteStore::setSetting(const QString &key, const QString &value)
 {
-    Query(db(), QStringLiteral(
-        "INSERT INTO settings (key, value) VALUES (?, ?) "
-        "ON CONFLICT(key) DO UPDATE SET value = excluded.value"))
-        .bind(key).bind(value).exec();
+    Query(db(), QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value"))
+        .bind(key)
+        .bind(value)
+        .exec();
 }
 
 bool SqliteStore::hasCatalogue()
 {
-    return Query(db(), QStringLiteral("SELECT EXISTS (SELECT 1 FROM items)"))
-        .scalar(0).toInt() != 0;
+    return Query(db(), QStringLiteral("SELECT EXISTS (SELECT 1 FROM items)")).scalar(0).toInt()
+           != 0;
 }
 
 // --- users and computers
 
 namespace {
 
-const char kUserColumns[] =
-    "id, name, password, active, user_type, COALESCE(carino, 0), COALESCE(rep_id, 0), email";
+const char kUserColumns[]
+    = "id, name, password, active, user_type, COALESCE(carino, 0), COALESCE(rep_id, 0), email";
 
 UserInfo readUser(const Query &q)
 {
@@ -249,19 +260,31 @@ int SqliteStore::addUser(const UserInfo &user)
         requireCustomer(user.carino);
     else if (!isStaff(user.type))
         throw StoreError(QStringLiteral("Bayi kullanıcısının bir cari hesabı olmalıdır."));
-    if (user.repId != 0 && Query(d, QStringLiteral("SELECT COUNT(*) FROM sales_reps WHERE id = ?"))
-                               .bind(user.repId).scalar(0).toInt() == 0)
+    if (user.repId != 0
+        && Query(d, QStringLiteral("SELECT COUNT(*) FROM sales_reps WHERE id = ?"))
+                   .bind(user.repId)
+                   .scalar(0)
+                   .toInt()
+               == 0)
         throw StoreError(QStringLiteral("Satış temsilcisi bulunamadı."));
     if (Query(d, QStringLiteral("SELECT COUNT(*) FROM users WHERE name = ?"))
-            .bind(name).scalar(0).toInt() > 0)
+            .bind(name)
+            .scalar(0)
+            .toInt()
+        > 0)
         throw StoreError(QStringLiteral("Bu kullanıcı adı zaten kayıtlı: %1").arg(name));
-    Query q(d, QStringLiteral(
-        "INSERT INTO users (name, password, active, user_type, carino, rep_id, email, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.bind(name).bind(user.password).bind(user.active).bind(user.type)
+    Query q(d, QStringLiteral("INSERT INTO users (name, password, active, user_type, carino, "
+                              "rep_id, email, created_at) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.bind(name)
+        .bind(user.password)
+        .bind(user.active)
+        .bind(user.type)
         .bind(user.carino ? QVariant(user.carino) : QVariant())
         .bind(user.repId ? QVariant(user.repId) : QVariant())
-        .bind(user.email).bind(nowStamp()).exec();
+        .bind(user.email)
+        .bind(nowStamp())
+        .exec();
     const int id = int(q.lastInsertId());
     transaction.commit();
     return id;
@@ -277,8 +300,8 @@ void SqliteStore::setUserActive(const QString &name, bool active)
 
 QList<UserInfo> SqliteStore::users()
 {
-    Query q(db(), QStringLiteral("SELECT %1 FROM users ORDER BY id")
-                      .arg(QLatin1String(kUserColumns)));
+    Query q(db(),
+            QStringLiteral("SELECT %1 FROM users ORDER BY id").arg(QLatin1String(kUserColumns)));
     q.exec();
     QList<UserInfo> list;
     while (q.next())
@@ -288,8 +311,8 @@ QList<UserInfo> SqliteStore::users()
 
 std::optional<UserInfo> SqliteStore::userById(int id)
 {
-    Query q(db(), QStringLiteral("SELECT %1 FROM users WHERE id = ?")
-                      .arg(QLatin1String(kUserColumns)));
+    Query q(db(),
+            QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(QLatin1String(kUserColumns)));
     q.bind(id).exec();
     if (!q.next())
         return std::nullopt;
@@ -298,8 +321,8 @@ std::optional<UserInfo> SqliteStore::userById(int id)
 
 std::optional<UserInfo> SqliteStore::userByName(const QString &name)
 {
-    Query q(db(), QStringLiteral("SELECT %1 FROM users WHERE name = ?")
-                      .arg(QLatin1String(kUserColumns)));
+    Query q(db(),
+            QStringLiteral("SELECT %1 FROM users WHERE name = ?").arg(QLatin1String(kUserColumns)));
     q.bind(name).exec();
     if (!q.next())
         return std::nullopt;
@@ -320,11 +343,16 @@ void SqliteStore::registerComputer(const QString &computerId, int userId, const 
         throw StoreError(StoreText::unknownUser());
     // Registering a known computer again moves it to the new user and activates it.
     Query(d, QStringLiteral(
-        "INSERT INTO computers (computer_id, user_id, active, demo, registered_at, note) "
-        "VALUES (?, ?, 1, ?, ?, ?) "
-        "ON CONFLICT(computer_id) DO UPDATE SET user_id = excluded.user_id, active = 1, "
-        "demo = excluded.demo, note = excluded.note"))
-        .bind(id).bind(userId).bind(demo).bind(nowStamp()).bind(note).exec();
+                 "INSERT INTO computers (computer_id, user_id, active, demo, registered_at, note) "
+                 "VALUES (?, ?, 1, ?, ?, ?) "
+                 "ON CONFLICT(computer_id) DO UPDATE SET user_id = excluded.user_id, active = 1, "
+                 "demo = excluded.demo, note = excluded.note"))
+        .bind(id)
+        .bind(userId)
+        .bind(demo)
+        .bind(nowStamp())
+        .bind(note)
+        .exec();
     transaction.commit();
 }
 
@@ -339,9 +367,9 @@ void SqliteStore::setComputerActive(const QString &computerId, bool active)
 QList<ComputerInfo> SqliteStore::computers()
 {
     Query q(db(), QStringLiteral(
-        "SELECT c.computer_id, c.user_id, u.name, c.active, c.demo, c.registered_at, "
-        "c.last_seen_at, c.note FROM computers c JOIN users u ON u.id = c.user_id "
-        "ORDER BY c.registered_at, c.computer_id"));
+                      "SELECT c.computer_id, c.user_id, u.name, c.active, c.demo, c.registered_at, "
+                      "c.last_seen_at, c.note FROM computers c JOIN users u ON u.id = c.user_id "
+                      "ORDER BY c.registered_at, c.computer_id"));
     q.exec();
     QList<ComputerInfo> list;
     while (q.next()) {
@@ -387,11 +415,14 @@ TSonucBilgisi SqliteStore::lookupComputer(const QString &computerId, int clientV
     if (!found && demoUserId > 0) {
         q.finish();
         Transaction transaction(d);
-        Query(d, QStringLiteral(
-            "INSERT OR IGNORE INTO computers (computer_id, user_id, active, demo, registered_at, "
-            "note) VALUES (?, ?, 1, 1, ?, ?)"))
-            .bind(computerId).bind(demoUserId).bind(nowStamp())
-            .bind(QStringLiteral("Demo kaydı")).exec();
+        Query(d, QStringLiteral("INSERT OR IGNORE INTO computers (computer_id, user_id, active, "
+                                "demo, registered_at, "
+                                "note) VALUES (?, ?, 1, 1, ?, ?)"))
+            .bind(computerId)
+            .bind(demoUserId)
+            .bind(nowStamp())
+            .bind(QStringLiteral("Demo kaydı"))
+            .exec();
         transaction.commit();
         return lookupComputer(computerId, clientVersion, 0);
     }
@@ -416,22 +447,30 @@ TSonucBilgisi SqliteStore::lookupComputer(const QString &computerId, int clientV
     q.finish();
 
     Query(d, QStringLiteral("UPDATE computers SET last_seen_at = ? WHERE computer_id = ?"))
-        .bind(nowStamp()).bind(computerId).exec();
+        .bind(nowStamp())
+        .bind(computerId)
+        .exec();
     return record;
 }
 
 void SqliteStore::noteSignOut(const QString &computerId)
 {
     Query(db(), QStringLiteral("UPDATE computers SET last_signout_at = ? WHERE computer_id = ?"))
-        .bind(nowStamp()).bind(computerId).exec();
+        .bind(nowStamp())
+        .bind(computerId)
+        .exec();
 }
 
 // --- master data
 
 void SqliteStore::requireCustomer(int carino)
 {
-    if (carino <= 0 || Query(db(), QStringLiteral(
-            "SELECT COUNT(*) FROM customers WHERE carino = ?")).bind(carino).scalar(0).toInt() == 0)
+    if (carino <= 0
+        || Query(db(), QStringLiteral("SELECT COUNT(*) FROM customers WHERE carino = ?"))
+                   .bind(carino)
+                   .scalar(0)
+                   .toInt()
+               == 0)
         throw StoreError(StoreText::unknownCustomer(carino));
 }
 
@@ -439,10 +478,10 @@ CustomerTerms SqliteStore::customerTerms(int carino)
 {
     CustomerTerms terms;
     if (carino == 0)
-        return terms;     // list prices only
+        return terms; // list prices only
     QSqlDatabase d = db();
     Query q(d, QStringLiteral(
-        "SELECT code, name, discount, cash_discount FROM customers WHERE carino = ?"));
+                   "SELECT code, name, discount, cash_discount FROM customers WHERE carino = ?"));
     q.bind(carino).exec();
     if (!q.next())
         throw StoreError(StoreText::unknownCustomer(carino));
@@ -460,41 +499,69 @@ CustomerTerms SqliteStore::customerTerms(int carino)
 
 int SqliteStore::addSalesRep(const SalesRep &rep)
 {
-    Query q(db(), QStringLiteral(
-        "INSERT INTO sales_reps (id, name, phone, email) VALUES (?, ?, ?, ?)"));
-    q.bind(rep.id ? QVariant(rep.id) : QVariant()).bind(rep.name).bind(rep.phone)
-        .bind(rep.email).exec();
+    Query q(db(),
+            QStringLiteral("INSERT INTO sales_reps (id, name, phone, email) VALUES (?, ?, ?, ?)"));
+    q.bind(rep.id ? QVariant(rep.id) : QVariant())
+        .bind(rep.name)
+        .bind(rep.phone)
+        .bind(rep.email)
+        .exec();
     return int(q.lastInsertId());
 }
 
 int SqliteStore::addCustomer(const Customer &c)
 {
-    Query q(db(), QStringLiteral(
-        "INSERT INTO customers (carino, code, name, contact, special_code, main_group, "
-        "sub_group, code1, code2, code3, code4, code5, address1, address2, district, city, "
-        "country, phone1, phone2, fax1, fax2, gsm, email, tax_office, tax_no, discount, "
-        "cash_discount, payment_days, tolerance_days, tolerance_months, rep_id, active, "
-        "search_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.bind(c.carino ? QVariant(c.carino) : QVariant()).bind(c.code).bind(c.name)
-        .bind(c.contact).bind(c.specialCode).bind(c.mainGroup).bind(c.subGroup);
+    Query q(
+        db(),
+        QStringLiteral(
+            "INSERT INTO customers (carino, code, name, contact, special_code, main_group, "
+            "sub_group, code1, code2, code3, code4, code5, address1, address2, district, city, "
+            "country, phone1, phone2, fax1, fax2, gsm, email, tax_office, tax_no, discount, "
+            "cash_discount, payment_days, tolerance_days, tolerance_months, rep_id, active, "
+            "search_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.bind(c.carino ? QVariant(c.carino) : QVariant())
+        .bind(c.code)
+        .bind(c.name)
+        .bind(c.contact)
+        .bind(c.specialCode)
+        .bind(c.mainGroup)
+        .bind(c.subGroup);
     for (const QString &code : c.codes)
         q.bind(code);
-    q.bind(c.address1).bind(c.address2).bind(c.district).bind(c.city).bind(c.country)
-        .bind(c.phone1).bind(c.phone2).bind(c.fax1).bind(c.fax2).bind(c.gsm).bind(c.email)
-        .bind(c.taxOffice).bind(c.taxNo).bind(c.discount).bind(c.cashDiscount)
-        .bind(c.paymentDays).bind(c.toleranceDays).bind(c.toleranceMonths)
-        .bind(c.repId ? QVariant(c.repId) : QVariant()).bind(c.active)
-        .bind(customerSearchKey(c)).exec();
+    q.bind(c.address1)
+        .bind(c.address2)
+        .bind(c.district)
+        .bind(c.city)
+        .bind(c.country)
+        .bind(c.phone1)
+        .bind(c.phone2)
+        .bind(c.fax1)
+        .bind(c.fax2)
+        .bind(c.gsm)
+        .bind(c.email)
+        .bind(c.taxOffice)
+        .bind(c.taxNo)
+        .bind(c.discount)
+        .bind(c.cashDiscount)
+        .bind(c.paymentDays)
+        .bind(c.toleranceDays)
+        .bind(c.toleranceMonths)
+        .bind(c.repId ? QVariant(c.repId) : QVariant())
+        .bind(c.active)
+        .bind(customerSearchKey(c))
+        .exec();
     return int(q.lastInsertId());
 }
 
 void SqliteStore::setBrandDiscount(int carino, const QString &brand, double rate)
 {
-    Query(db(), QStringLiteral(
-        "INSERT INTO brand_discounts (carino, brand, rate) VALUES (?, ?, ?) "
-        "ON CONFLICT(carino, brand) DO UPDATE SET rate = excluded.rate"))
-        .bind(carino).bind(brand).bind(rate).exec();
+    Query(db(), QStringLiteral("INSERT INTO brand_discounts (carino, brand, rate) VALUES (?, ?, ?) "
+                               "ON CONFLICT(carino, brand) DO UPDATE SET rate = excluded.rate"))
+        .bind(carino)
+        .bind(brand)
+        .bind(rate)
+        .exec();
 }
 
 int SqliteStore::addPicture(const QByteArray &jpeg)
@@ -508,28 +575,54 @@ void SqliteStore::addItems(const std::vector<Item> &items)
 {
     QSqlDatabase d = db();
     Transaction transaction(d);
-    Query q(d, QStringLiteral(
-        "INSERT INTO items (stokno, code, name, other_name, barcode, barcode_no, oem1, oem2, "
-        "oem3, oem4, oem_no, finish_code, maker_code, dp_code, p_code, special_code, "
-        "box_quantity, unit, brand, model, department, main_group, sub_group, colour, size, "
-        "vat_rate, list_price, campaign_price, campaign_until, item_discount, stock, "
-        "supplier_ordered, supply_status, added_on, picture_id, active, search_key) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Query q(
+        d,
+        QStringLiteral(
+            "INSERT INTO items (stokno, code, name, other_name, barcode, barcode_no, oem1, oem2, "
+            "oem3, oem4, oem_no, finish_code, maker_code, dp_code, p_code, special_code, "
+            "box_quantity, unit, brand, model, department, main_group, sub_group, colour, size, "
+            "vat_rate, list_price, campaign_price, campaign_until, item_discount, stock, "
+            "supplier_ordered, supply_status, added_on, picture_id, active, search_key) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const Item &i : items) {
         Query &row = q.reset();
-        row.bind(i.stokno ? QVariant(i.stokno) : QVariant()).bind(i.code).bind(i.name)
-            .bind(i.otherName).bind(i.barcode).bind(i.barcodeNo);
+        row.bind(i.stokno ? QVariant(i.stokno) : QVariant())
+            .bind(i.code)
+            .bind(i.name)
+            .bind(i.otherName)
+            .bind(i.barcode)
+            .bind(i.barcodeNo);
         for (const QString &oem : i.oem)
             row.bind(oem);
-        row.bind(i.oemNo).bind(i.finishCode).bind(i.makerCode).bind(i.dpCode).bind(i.pCode)
-            .bind(i.specialCode).bind(qMax(1, i.boxQuantity)).bind(i.unit).bind(i.brand)
-            .bind(i.model).bind(i.department).bind(i.mainGroup).bind(i.subGroup)
-            .bind(i.colour).bind(i.size).bind(i.vatRate).bind(cents(i.listPrice))
-            .bind(cents(i.campaignPrice)).bind(i.campaignUntil).bind(i.itemDiscount)
-            .bind(i.stock).bind(i.supplierOrdered).bind(i.supplyStatus).bind(i.addedOn)
-            .bind(i.pictureId ? QVariant(i.pictureId) : QVariant()).bind(i.active)
-            .bind(itemSearchKey(i)).exec();
+        row.bind(i.oemNo)
+            .bind(i.finishCode)
+            .bind(i.makerCode)
+            .bind(i.dpCode)
+            .bind(i.pCode)
+            .bind(i.specialCode)
+            .bind(qMax(1, i.boxQuantity))
+            .bind(i.unit)
+            .bind(i.brand)
+            .bind(i.model)
+            .bind(i.department)
+            .bind(i.mainGroup)
+            .bind(i.subGroup)
+            .bind(i.colour)
+            .bind(i.size)
+            .bind(i.vatRate)
+            .bind(cents(i.listPrice))
+            .bind(cents(i.campaignPrice))
+            .bind(i.campaignUntil)
+            .bind(i.itemDiscount)
+            .bind(i.stock)
+            .bind(i.supplierOrdered)
+            .bind(i.supplyStatus)
+            .bind(i.addedOn)
+            .bind(i.pictureId ? QVariant(i.pictureId) : QVariant())
+            .bind(i.active)
+            .bind(itemSearchKey(i))
+            .exec();
     }
     transaction.commit();
 }
@@ -537,46 +630,60 @@ void SqliteStore::addItems(const std::vector<Item> &items)
 void SqliteStore::addDeliveryType(int id, const QString &name)
 {
     Query(db(), QStringLiteral("INSERT INTO delivery_types (id, name) VALUES (?, ?)"))
-        .bind(id).bind(name).exec();
+        .bind(id)
+        .bind(name)
+        .exec();
 }
 
 void SqliteStore::addCargoType(int id, const QString &name)
 {
     Query(db(), QStringLiteral("INSERT INTO cargo_types (id, name) VALUES (?, ?)"))
-        .bind(id).bind(name).exec();
+        .bind(id)
+        .bind(name)
+        .exec();
 }
 
 void SqliteStore::addCargoCompany(int id, int cargoTypeId, const QString &name,
                                   const QString &notice, const QString &phone)
 {
-    Query(db(), QStringLiteral(
-        "INSERT INTO cargo_companies (sirano, cargo_type_id, name, notice, phone) "
-        "VALUES (?, ?, ?, ?, ?)"))
-        .bind(id).bind(cargoTypeId).bind(name).bind(notice).bind(phone).exec();
+    Query(db(),
+          QStringLiteral("INSERT INTO cargo_companies (sirano, cargo_type_id, name, notice, phone) "
+                         "VALUES (?, ?, ?, ?, ?)"))
+        .bind(id)
+        .bind(cargoTypeId)
+        .bind(name)
+        .bind(notice)
+        .bind(phone)
+        .exec();
 }
 
 void SqliteStore::setExchangeRate(const QString &currency, double rate)
 {
-    Query(db(), QStringLiteral(
-        "INSERT INTO exchange_rates (currency, rate, updated_at) VALUES (?, ?, ?) "
-        "ON CONFLICT(currency) DO UPDATE SET rate = excluded.rate, "
-        "updated_at = excluded.updated_at"))
-        .bind(currency).bind(rate).bind(nowStamp()).exec();
+    Query(db(),
+          QStringLiteral("INSERT INTO exchange_rates (currency, rate, updated_at) VALUES (?, ?, ?) "
+                         "ON CONFLICT(currency) DO UPDATE SET rate = excluded.rate, "
+                         "updated_at = excluded.updated_at"))
+        .bind(currency)
+        .bind(rate)
+        .bind(nowStamp())
+        .exec();
 }
 
 void SqliteStore::setBanner(int slot, const QByteArray &data)
 {
-    Query(db(), QStringLiteral(
-        "INSERT INTO banners (slot, data) VALUES (?, ?) "
-        "ON CONFLICT(slot) DO UPDATE SET data = excluded.data"))
-        .bind(slot).bind(data).exec();
+    Query(db(), QStringLiteral("INSERT INTO banners (slot, data) VALUES (?, ?) "
+                               "ON CONFLICT(slot) DO UPDATE SET data = excluded.data"))
+        .bind(slot)
+        .bind(data)
+        .exec();
 }
 
 int SqliteStore::addAnnouncement(bool advert, const QString &title, const QString &action,
                                  const QByteArray &jpeg)
 {
-    Query q(db(), QStringLiteral(
-        "INSERT INTO announcements (advert, title, action, picture) VALUES (?, ?, ?, ?)"));
+    Query q(db(),
+            QStringLiteral(
+                "INSERT INTO announcements (advert, title, action, picture) VALUES (?, ?, ?, ?)"));
     q.bind(advert).bind(title).bind(action).bind(jpeg).exec();
     return int(q.lastInsertId());
 }
@@ -584,7 +691,7 @@ int SqliteStore::addAnnouncement(bool advert, const QString &title, const QStrin
 int SqliteStore::addDocument(const QString &name, const QString &title, const QByteArray &data)
 {
     Query q(db(), QStringLiteral(
-        "INSERT INTO documents (name, title, data, created_at) VALUES (?, ?, ?, ?)"));
+                      "INSERT INTO documents (name, title, data, created_at) VALUES (?, ?, ?, ?)"));
     q.bind(name).bind(title).bind(data).bind(nowStamp()).exec();
     return int(q.lastInsertId());
 }

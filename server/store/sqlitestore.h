@@ -83,8 +83,7 @@ public:
     TMobilSepetler basketRecords(int carino) override;
     int addToBasket(const BasketLineRequest &request) override;
     void updateBasketLine(const BasketLineRequest &request) override;
-    bool deleteBasketLine(int carino, int lineNo, const QString &description,
-                          int userId) override;
+    bool deleteBasketLine(int carino, int lineNo, const QString &description, int userId) override;
     int clearBasket(int carino, int userId) override;
     void setBasketSelection(int lineNo, int selected) override;
     DataSetPtr deliveryTypes() override;
@@ -135,8 +134,7 @@ public:
     bool remindPassword(const QString &computerId) override;
     DataSetPtr receivedOrdersReport(const UserInfo &user, const QDate &from,
                                     const QDate &to) override;
-    DataSetPtr bestSellersReport(const UserInfo &user, const QDate &from,
-                                 const QDate &to) override;
+    DataSetPtr bestSellersReport(const UserInfo &user, const QDate &from, const QDate &to) override;
     CustomerSummary customerSummary(int carino, const QDate &date) override;
     DataSetPtr receivablesByDue(const QString &repName, const QDate &date) override;
     DataSetPtr salesTable(int carino, const QString &repName, const QDate &from,
@@ -164,7 +162,11 @@ private:
     QString customerScope(const UserInfo &user, QList<QVariant> &params, const QString &alias);
     DataSetPtr customerTable(const QString &where, const QList<QVariant> &params);
     double balanceAt(int carino, const QDate &date);
-    struct Overdue { double amount = 0; int days = 0; };
+    struct Overdue
+    {
+        double amount = 0;
+        int days = 0;
+    };
     Overdue overdueAt(int carino, const QDate &date);
 
     QString m_path;

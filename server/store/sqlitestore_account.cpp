@@ -31,42 +31,45 @@ QString money(double value)
 QString movementTypeName(MovementKind kind)
 {
     switch (kind) {
-    case SalesInvoice: return QStringLiteral("Satış Faturası");
-    case ReturnInvoice: return QStringLiteral("İade Faturası");
-    case Collection: return QStringLiteral("Tahsilat");
-    case Payment: return QStringLiteral("Tediye");
-    case OpeningBalance: return QStringLiteral("Devir Fişi");
-    case DebitNote: return QStringLiteral("Borç Dekontu");
-    case CreditNote: return QStringLiteral("Alacak Dekontu");
+    case SalesInvoice:
+        return QStringLiteral("Satış Faturası");
+    case ReturnInvoice:
+        return QStringLiteral("İade Faturası");
+    case Collection:
+        return QStringLiteral("Tahsilat");
+    case Payment:
+        return QStringLiteral("Tediye");
+    case OpeningBalance:
+        return QStringLiteral("Devir Fişi");
+    case DebitNote:
+        return QStringLiteral("Borç Dekontu");
+    case CreditNote:
+        return QStringLiteral("Alacak Dekontu");
     }
     return QString();
 }
 
 QString documentNumber(const char *prefix, const QDate &date, qint64 id)
 {
-    return QStringLiteral("%1%2%3").arg(QLatin1String(prefix)).arg(date.year())
+    return QStringLiteral("%1%2%3")
+        .arg(QLatin1String(prefix))
+        .arg(date.year())
         .arg(id, 6, 10, QLatin1Char('0'));
 }
 
 const Column kStatementColumns[] = {
-    {u"CARINO", FieldType::Integer},
-    {u"TARIH", FieldType::Date},
-    {u"TURADI", FieldType::String, 50},
-    {u"EVRAK", FieldType::String, 30},
-    {u"BORC", FieldType::Float},
-    {u"ALACAK", FieldType::Float},
-    {u"KUR", FieldType::String, 5},
-    {u"BAKIYE", FieldType::Float},
-    {u"D", FieldType::String, 1},
-    {u"IDNO", FieldType::Integer},
-    {u"ACIKLAMA", FieldType::String, 200},
-    {u"VADETARIHI", FieldType::Date},
+    {u"CARINO", FieldType::Integer},       {u"TARIH", FieldType::Date},
+    {u"TURADI", FieldType::String, 50},    {u"EVRAK", FieldType::String, 30},
+    {u"BORC", FieldType::Float},           {u"ALACAK", FieldType::Float},
+    {u"KUR", FieldType::String, 5},        {u"BAKIYE", FieldType::Float},
+    {u"D", FieldType::String, 1},          {u"IDNO", FieldType::Integer},
+    {u"ACIKLAMA", FieldType::String, 200}, {u"VADETARIHI", FieldType::Date},
 };
 
 // Adds one statement row and carries the running balance: B owes, A in credit.
-void addStatementRow(Table &t, double &running, int carino, const QDate &date,
-                     const QString &type, const QString &document, double debit, double credit,
-                     int idno, const QString &description, const QDate &due)
+void addStatementRow(Table &t, double &running, int carino, const QDate &date, const QString &type,
+                     const QString &document, double debit, double credit, int idno,
+                     const QString &description, const QDate &due)
 {
     running = cents(running + (debit - credit));
     const int row = t.addRow();
@@ -78,8 +81,10 @@ void addStatementRow(Table &t, double &running, int carino, const QDate &date,
     t.set(row, u"ALACAK", credit);
     t.set(row, u"KUR", QStringLiteral("TL"));
     t.set(row, u"BAKIYE", running);
-    t.set(row, u"D", running > 0 ? QStringLiteral("B")
-                   : running < 0 ? QStringLiteral("A") : QStringLiteral(" "));
+    t.set(row, u"D",
+          running > 0   ? QStringLiteral("B")
+          : running < 0 ? QStringLiteral("A")
+                        : QStringLiteral(" "));
     t.set(row, u"IDNO", idno);
     t.set(row, u"ACIKLAMA", description);
     t.set(row, u"VADETARIHI", due);
@@ -110,10 +115,11 @@ DataSetPtr SqliteStore::statementBetween(int carino, const QDate &from, const QD
                         before > 0 ? before : 0.0, before < 0 ? -before : 0.0, 0,
                         QStringLiteral("Önceki dönemden devreden bakiye"), QDate());
     }
-    Query q(db(), QStringLiteral(
-        "SELECT idno, date, type_name, document_no, debit, credit, description, due_date "
-        "FROM account_movements WHERE carino = ? AND (? IS NULL OR date >= ?) "
-        "AND (? IS NULL OR date <= ?) ORDER BY date, idno"));
+    Query q(db(),
+            QStringLiteral(
+                "SELECT idno, date, type_name, document_no, debit, credit, description, due_date "
+                "FROM account_movements WHERE carino = ? AND (? IS NULL OR date >= ?) "
+                "AND (? IS NULL OR date <= ?) ORDER BY date, idno"));
     const QVariant f = Sql::dateParam(from);
     const QVariant e = Sql::dateParam(to);
     q.bind(carino).bind(f).bind(f).bind(e).bind(e).exec();
@@ -126,23 +132,28 @@ DataSetPtr SqliteStore::statementBetween(int carino, const QDate &from, const QD
 
 double SqliteStore::balanceAt(int carino, const QDate &date)
 {
-    return cents(Query(db(), QStringLiteral(
-                           "SELECT COALESCE(SUM(debit - credit), 0) FROM account_movements "
-                           "WHERE carino = ? AND date <= ?"))
-                     .bind(carino).bind(date).scalar(0).toDouble());
+    return cents(
+        Query(db(), QStringLiteral("SELECT COALESCE(SUM(debit - credit), 0) FROM account_movements "
+                                   "WHERE carino = ? AND date <= ?"))
+            .bind(carino)
+            .bind(date)
+            .scalar(0)
+            .toDouble());
 }
 
 DataSetPtr SqliteStore::statementHeader(int carino, const QDate &date)
 {
     requireCustomer(carino);
-    Query q(db(), QStringLiteral(
-        "SELECT c.code, c.name, COALESCE(SUM(m.debit), 0), COALESCE(SUM(m.credit), 0) "
-        "FROM customers c LEFT JOIN account_movements m ON m.carino = c.carino AND m.date < ? "
-        "WHERE c.carino = ? GROUP BY c.carino"));
+    Query q(
+        db(),
+        QStringLiteral(
+            "SELECT c.code, c.name, COALESCE(SUM(m.debit), 0), COALESCE(SUM(m.credit), 0) "
+            "FROM customers c LEFT JOIN account_movements m ON m.carino = c.carino AND m.date < ? "
+            "WHERE c.carino = ? GROUP BY c.carino"));
     q.bind(date).bind(carino).exec();
-    Table t{{u"CARINO", FieldType::Integer}, {u"CARIKOD", FieldType::String, 25},
+    Table t{{u"CARINO", FieldType::Integer},      {u"CARIKOD", FieldType::String, 25},
             {u"CARIADI", FieldType::String, 100}, {u"TARIH", FieldType::Date},
-            {u"DEVIRBORC", FieldType::Float}, {u"DEVIRALACAK", FieldType::Float},
+            {u"DEVIRBORC", FieldType::Float},     {u"DEVIRALACAK", FieldType::Float},
             {u"DEVIRBAKIYE", FieldType::Float}};
     if (q.next()) {
         const int row = t.addRow();
@@ -168,55 +179,83 @@ DataSetPtr SqliteStore::invoiceLines(int carino, int movementId)
         || (m.toInt(1) != SalesInvoice && m.toInt(1) != ReturnInvoice))
         throw StoreError(QStringLiteral("Fatura bulunamadı (No: %1).").arg(movementId));
 
-    Query q(d, QStringLiteral(
-        "SELECT i.oem_no, i.name, i.finish_code, i.brand, i.model, i.main_group, i.unit, "
-        "l.quantity, l.unit_price, l.amount, l.ind1, l.ind2, l.ind3, l.ind4, l.vat_rate, "
-        "l.discount_amount, l.net_unit_price, l.net_amount, i.special_code, i.barcode, "
-        "m.date, m.type_name, m.document_no, l.vat_amount, l.waybill_no, l.note, m.time, "
-        "m.due_date, o.idno, o.created_at, r.name, i.size, i.colour, c.code, m.carino, "
-        "i.maker_code, i.dp_code, i.other_name, i.p_code, m.idno "
-        "FROM invoice_lines l JOIN account_movements m ON m.idno = l.idno "
-        "JOIN items i ON i.stokno = l.stokno JOIN customers c ON c.carino = m.carino "
-        "LEFT JOIN order_lines ol ON ol.id = l.order_line_id "
-        "LEFT JOIN orders o ON o.idno = ol.idno "
-        "LEFT JOIN sales_reps r ON r.id = m.rep_id "
-        "WHERE l.idno = ? ORDER BY l.id"));
+    Query q(d,
+            QStringLiteral(
+                "SELECT i.oem_no, i.name, i.finish_code, i.brand, i.model, i.main_group, i.unit, "
+                "l.quantity, l.unit_price, l.amount, l.ind1, l.ind2, l.ind3, l.ind4, l.vat_rate, "
+                "l.discount_amount, l.net_unit_price, l.net_amount, i.special_code, i.barcode, "
+                "m.date, m.type_name, m.document_no, l.vat_amount, l.waybill_no, l.note, m.time, "
+                "m.due_date, o.idno, o.created_at, r.name, i.size, i.colour, c.code, m.carino, "
+                "i.maker_code, i.dp_code, i.other_name, i.p_code, m.idno "
+                "FROM invoice_lines l JOIN account_movements m ON m.idno = l.idno "
+                "JOIN items i ON i.stokno = l.stokno JOIN customers c ON c.carino = m.carino "
+                "LEFT JOIN order_lines ol ON ol.id = l.order_line_id "
+                "LEFT JOIN orders o ON o.idno = ol.idno "
+                "LEFT JOIN sales_reps r ON r.id = m.rep_id "
+                "WHERE l.idno = ? ORDER BY l.id"));
     q.bind(movementId).exec();
-    Table t{{u"OEMNO", FieldType::String, 50}, {u"STOKADI", FieldType::String, 100},
-            {u"FINISHKOD", FieldType::String, 50}, {u"MARKA", FieldType::String, 50},
-            {u"MODEL", FieldType::String, 100}, {u"ANAGRUP", FieldType::String, 50},
-            {u"BIRIM", FieldType::String, 10}, {u"STOKHAR_MIKTAR", FieldType::Float},
-            {u"STOKHAR_TLBIRIMFIYATI", FieldType::Float}, {u"STOKHAR_TLTUTAR", FieldType::Float},
-            {u"STOKHAR_INDIRIM1", FieldType::Float}, {u"STOKHAR_INDIRIM2", FieldType::Float},
-            {u"STOKHAR_INDIRIM3", FieldType::Float}, {u"STOKHAR_INDIRIM4", FieldType::Float},
-            {u"STOKHAR_INDIRIM5", FieldType::Float}, {u"STOKHAR_INDIRIM6", FieldType::Float},
-            {u"STOKHAR_INDIRIM7", FieldType::Float}, {u"STOKHAR_INDIRIM8", FieldType::Float},
-            {u"KDV", FieldType::Float}, {u"STOKHAR_TOPLAMINDIRIM", FieldType::Float},
+    Table t{{u"OEMNO", FieldType::String, 50},
+            {u"STOKADI", FieldType::String, 100},
+            {u"FINISHKOD", FieldType::String, 50},
+            {u"MARKA", FieldType::String, 50},
+            {u"MODEL", FieldType::String, 100},
+            {u"ANAGRUP", FieldType::String, 50},
+            {u"BIRIM", FieldType::String, 10},
+            {u"STOKHAR_MIKTAR", FieldType::Float},
+            {u"STOKHAR_TLBIRIMFIYATI", FieldType::Float},
+            {u"STOKHAR_TLTUTAR", FieldType::Float},
+            {u"STOKHAR_INDIRIM1", FieldType::Float},
+            {u"STOKHAR_INDIRIM2", FieldType::Float},
+            {u"STOKHAR_INDIRIM3", FieldType::Float},
+            {u"STOKHAR_INDIRIM4", FieldType::Float},
+            {u"STOKHAR_INDIRIM5", FieldType::Float},
+            {u"STOKHAR_INDIRIM6", FieldType::Float},
+            {u"STOKHAR_INDIRIM7", FieldType::Float},
+            {u"STOKHAR_INDIRIM8", FieldType::Float},
+            {u"KDV", FieldType::Float},
+            {u"STOKHAR_TOPLAMINDIRIM", FieldType::Float},
             {u"STOKHAR_TOPLAMMASRAF", FieldType::Float},
             {u"STOKHAR_NETTLBIRIMFIYATI", FieldType::Float},
-            {u"STOKHAR_NETTLTUTAR", FieldType::Float}, {u"OZELKOD", FieldType::String, 50},
-            {u"BARKOD", FieldType::String, 50}, {u"STOKHAR_HAREKETTARIHI", FieldType::Date},
-            {u"STOKHAR_HAREKETTIPI2", FieldType::String, 50}, {u"EVRAKNO", FieldType::String, 30},
-            {u"STOKHAR_TLVERGI", FieldType::Float}, {u"IRSALIYEEVRAKNO", FieldType::String, 30},
-            {u"STOKHAR_IRSTARIHI", FieldType::Date}, {u"SATIRACIKLMASI", FieldType::String, 100},
-            {u"STOKHAR_SAAT", FieldType::String, 8}, {u"STOKHAR_VADE", FieldType::Integer},
-            {u"SIPARISEVRAKNO", FieldType::String, 30}, {u"SIPARISTARIHI", FieldType::Date},
+            {u"STOKHAR_NETTLTUTAR", FieldType::Float},
+            {u"OZELKOD", FieldType::String, 50},
+            {u"BARKOD", FieldType::String, 50},
+            {u"STOKHAR_HAREKETTARIHI", FieldType::Date},
+            {u"STOKHAR_HAREKETTIPI2", FieldType::String, 50},
+            {u"EVRAKNO", FieldType::String, 30},
+            {u"STOKHAR_TLVERGI", FieldType::Float},
+            {u"IRSALIYEEVRAKNO", FieldType::String, 30},
+            {u"STOKHAR_IRSTARIHI", FieldType::Date},
+            {u"SATIRACIKLMASI", FieldType::String, 100},
+            {u"STOKHAR_SAAT", FieldType::String, 8},
+            {u"STOKHAR_VADE", FieldType::Integer},
+            {u"SIPARISEVRAKNO", FieldType::String, 30},
+            {u"SIPARISTARIHI", FieldType::Date},
             {u"IRSALIYETIP2", FieldType::String, 50},
             {u"STOKHAR_DOVIZBIRIMFIYATI", FieldType::Float},
-            {u"STOKHAR_DOVIZVERGI", FieldType::Float}, {u"STOKHAR_DOVIZTUTAR", FieldType::Float},
-            {u"STOKHAR_PARTI", FieldType::String, 30}, {u"STOKHAR_BEDEN", FieldType::String, 20},
-            {u"STOKHAR_RENK", FieldType::String, 20}, {u"STOKHAR_MASRAF1", FieldType::Float},
+            {u"STOKHAR_DOVIZVERGI", FieldType::Float},
+            {u"STOKHAR_DOVIZTUTAR", FieldType::Float},
+            {u"STOKHAR_PARTI", FieldType::String, 30},
+            {u"STOKHAR_BEDEN", FieldType::String, 20},
+            {u"STOKHAR_RENK", FieldType::String, 20},
+            {u"STOKHAR_MASRAF1", FieldType::Float},
             {u"STOKHAR_MASRAF2", FieldType::Float},
             {u"STOKHAR_DOVIZTOPLAMINDIRIM", FieldType::Float},
             {u"STOKHAR_DOVIZTOPLAMMASRAF", FieldType::Float},
             {u"STOKHAR_NETDOVIZBIRIMFIYATI", FieldType::Float},
-            {u"STOKHAR_NETDOVIZTUTAR", FieldType::Float}, {u"STOKHAR_KURTL", FieldType::Float},
-            {u"SATICIADI", FieldType::String, 50}, {u"SIPARISTIPI", FieldType::String, 20},
-            {u"IRSALIYETIPINO", FieldType::Integer}, {u"STOKCARIKOD", FieldType::String, 25},
-            {u"SUBE_NO", FieldType::Integer}, {u"STOKHAR_CARINO", FieldType::Integer},
-            {u"KUR_KURSIMGE", FieldType::String, 5}, {u"URETICIKODU", FieldType::String, 50},
-            {u"DPKOD", FieldType::String, 50}, {u"ENADI", FieldType::String, 100},
-            {u"PKOD", FieldType::String, 50}, {u"BELGENO", FieldType::String, 30},
+            {u"STOKHAR_NETDOVIZTUTAR", FieldType::Float},
+            {u"STOKHAR_KURTL", FieldType::Float},
+            {u"SATICIADI", FieldType::String, 50},
+            {u"SIPARISTIPI", FieldType::String, 20},
+            {u"IRSALIYETIPINO", FieldType::Integer},
+            {u"STOKCARIKOD", FieldType::String, 25},
+            {u"SUBE_NO", FieldType::Integer},
+            {u"STOKHAR_CARINO", FieldType::Integer},
+            {u"KUR_KURSIMGE", FieldType::String, 5},
+            {u"URETICIKODU", FieldType::String, 50},
+            {u"DPKOD", FieldType::String, 50},
+            {u"ENADI", FieldType::String, 100},
+            {u"PKOD", FieldType::String, 50},
+            {u"BELGENO", FieldType::String, 30},
             {u"IDNO", FieldType::Integer}};
     while (q.next()) {
         const int row = t.addRow();
@@ -291,14 +330,15 @@ DataSetPtr SqliteStore::invoiceTotals(int movementId)
     m.bind(movementId).exec();
     if (!m.next() || (m.toInt(0) != SalesInvoice && m.toInt(0) != ReturnInvoice))
         throw StoreError(QStringLiteral("Fatura bulunamadı (No: %1).").arg(movementId));
-    Query q(d, QStringLiteral(
-        "SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(discount_amount), 0), "
-        "COALESCE(SUM(net_amount), 0), COALESCE(SUM(vat_amount), 0) "
-        "FROM invoice_lines WHERE idno = ?"));
+    Query q(d, QStringLiteral("SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(discount_amount), 0), "
+                              "COALESCE(SUM(net_amount), 0), COALESCE(SUM(vat_amount), 0) "
+                              "FROM invoice_lines WHERE idno = ?"));
     q.bind(movementId).exec();
     q.next();
-    Table t{{u"TOPLAM", FieldType::Float}, {u"TOPLAMINDIRIM", FieldType::Float},
-            {u"MATRAH", FieldType::Float}, {u"KDVTUTAR", FieldType::Float},
+    Table t{{u"TOPLAM", FieldType::Float},
+            {u"TOPLAMINDIRIM", FieldType::Float},
+            {u"MATRAH", FieldType::Float},
+            {u"KDVTUTAR", FieldType::Float},
             {u"KDVDAHIL", FieldType::Float}};
     const int row = t.addRow();
     const double net = cents(q.toDouble(2));
@@ -319,16 +359,24 @@ DataSetPtr SqliteStore::collectionEntries(int movementId)
     if (!m.next() || (m.toInt(0) != Collection && m.toInt(0) != Payment))
         throw StoreError(QStringLiteral("Tahsilat fişi bulunamadı (No: %1).").arg(movementId));
     const QString typeName = m.toString(1);
-    Query q(d, QStringLiteral(
-        "SELECT date, kind, document_no, due_date, amount, currency, description, reference, "
-        "time FROM collection_entries WHERE idno = ? ORDER BY id"));
+    Query
+        q(d,
+          QStringLiteral(
+              "SELECT date, kind, document_no, due_date, amount, currency, description, reference, "
+              "time FROM collection_entries WHERE idno = ? ORDER BY id"));
     q.bind(movementId).exec();
-    Table t{{u"Tarih", FieldType::Date}, {u"Türü", FieldType::String, 20},
-            {u"Cins", FieldType::String, 20}, {u"EvrakNo", FieldType::String, 30},
-            {u"Vade", FieldType::Date}, {u"Tutar", FieldType::Float},
-            {u"Kur", FieldType::String, 5}, {u"KurTL", FieldType::Float},
-            {u"Açıklama", FieldType::String, 200}, {u"Döviz Tutar", FieldType::Float},
-            {u"Ref", FieldType::String, 30}, {u"Saat", FieldType::String, 8}};
+    Table t{{u"Tarih", FieldType::Date},
+            {u"Türü", FieldType::String, 20},
+            {u"Cins", FieldType::String, 20},
+            {u"EvrakNo", FieldType::String, 30},
+            {u"Vade", FieldType::Date},
+            {u"Tutar", FieldType::Float},
+            {u"Kur", FieldType::String, 5},
+            {u"KurTL", FieldType::Float},
+            {u"Açıklama", FieldType::String, 200},
+            {u"Döviz Tutar", FieldType::Float},
+            {u"Ref", FieldType::String, 30},
+            {u"Saat", FieldType::String, 8}};
     while (q.next()) {
         const int row = t.addRow();
         t.set(row, u"Tarih", q.toDate(0));
@@ -350,17 +398,20 @@ DataSetPtr SqliteStore::collectionEntries(int movementId)
 int SqliteStore::cardPaymentNumber(int movementId)
 {
     return Query(db(), QStringLiteral(
-                     "SELECT COALESCE(MIN(sirano), 0) FROM card_payments WHERE idno = ?"))
-        .bind(movementId).scalar(0).toInt();
+                           "SELECT COALESCE(MIN(sirano), 0) FROM card_payments WHERE idno = ?"))
+        .bind(movementId)
+        .scalar(0)
+        .toInt();
 }
 
 std::optional<CardPayment> SqliteStore::cardPayment(int sirano)
 {
-    Query q(db(), QStringLiteral(
-        "SELECT p.sirano, p.idno, p.carino, c.code, c.name, p.paid_at, p.amount, "
-        "p.card_holder, p.card_masked, p.bank, p.auth_code, p.installments, p.reference, "
-        "m.document_no FROM card_payments p JOIN customers c ON c.carino = p.carino "
-        "JOIN account_movements m ON m.idno = p.idno WHERE p.sirano = ?"));
+    Query q(db(),
+            QStringLiteral(
+                "SELECT p.sirano, p.idno, p.carino, c.code, c.name, p.paid_at, p.amount, "
+                "p.card_holder, p.card_masked, p.bank, p.auth_code, p.installments, p.reference, "
+                "m.document_no FROM card_payments p JOIN customers c ON c.carino = p.carino "
+                "JOIN account_movements m ON m.idno = p.idno WHERE p.sirano = ?"));
     q.bind(sirano).exec();
     if (!q.next())
         return std::nullopt;
@@ -392,13 +443,16 @@ SqliteStore::Overdue SqliteStore::overdueAt(int carino, const QDate &date)
 {
     // Credits pay the oldest debts first; what is left of a debt past its due date is overdue.
     QSqlDatabase d = db();
-    double credits = Query(d, QStringLiteral(
-                               "SELECT COALESCE(SUM(credit), 0) FROM account_movements "
-                               "WHERE carino = ? AND date <= ?"))
-                         .bind(carino).bind(date).scalar(0).toDouble();
-    Query q(d, QStringLiteral(
-        "SELECT debit, COALESCE(due_date, date) AS due FROM account_movements "
-        "WHERE carino = ? AND date <= ? AND debit > 0 ORDER BY due, idno"));
+    double credits = Query(d,
+                           QStringLiteral("SELECT COALESCE(SUM(credit), 0) FROM account_movements "
+                                          "WHERE carino = ? AND date <= ?"))
+                         .bind(carino)
+                         .bind(date)
+                         .scalar(0)
+                         .toDouble();
+    Query q(d,
+            QStringLiteral("SELECT debit, COALESCE(due_date, date) AS due FROM account_movements "
+                           "WHERE carino = ? AND date <= ? AND debit > 0 ORDER BY due, idno"));
     q.bind(carino).bind(date).exec();
     Overdue result;
     while (q.next()) {
@@ -427,7 +481,8 @@ QString SqliteStore::overdueWarning(int carino)
         return QString();
     return QStringLiteral("Vadesi %1 gün geçmiş %2 TL bakiyeniz bulunmaktadır. "
                           "Lütfen ödemenizi yapınız.")
-        .arg(overdue.days).arg(money(overdue.amount));
+        .arg(overdue.days)
+        .arg(money(overdue.amount));
 }
 
 int SqliteStore::addCollection(int carino, const QDateTime &at,
@@ -449,42 +504,73 @@ int SqliteStore::addCollection(int carino, const QDateTime &at,
     const QDateTime moment = at.isValid() ? at : nowStamp();
     const QString time = moment.time().toString(QStringLiteral("HH:mm"));
     const MovementKind kind = payment ? Payment : Collection;
-    Query movement(d, QStringLiteral(
-        "INSERT INTO account_movements (carino, date, time, kind, type_name, debit, credit, "
-        "description, rep_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-        "(SELECT rep_id FROM customers WHERE carino = ?))"));
+    Query movement(
+        d, QStringLiteral(
+               "INSERT INTO account_movements (carino, date, time, kind, type_name, debit, credit, "
+               "description, rep_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+               "(SELECT rep_id FROM customers WHERE carino = ?))"));
     const QString description = entries.size() == 1 && !entries.first().description.isEmpty()
-        ? entries.first().description
-        : (payment ? QStringLiteral("Ödeme") : QStringLiteral("Tahsilat"));
-    movement.bind(carino).bind(moment.date()).bind(time).bind(int(kind))
-        .bind(movementTypeName(kind)).bind(payment ? total : 0.0).bind(payment ? 0.0 : total)
-        .bind(description).bind(carino).exec();
+                                    ? entries.first().description
+                                    : (payment ? QStringLiteral("Ödeme")
+                                               : QStringLiteral("Tahsilat"));
+    movement.bind(carino)
+        .bind(moment.date())
+        .bind(time)
+        .bind(int(kind))
+        .bind(movementTypeName(kind))
+        .bind(payment ? total : 0.0)
+        .bind(payment ? 0.0 : total)
+        .bind(description)
+        .bind(carino)
+        .exec();
     const int id = int(movement.lastInsertId());
     const QString documentNo = documentNumber(payment ? "TD" : "TH", moment.date(), id);
     Query(d, QStringLiteral("UPDATE account_movements SET document_no = ? WHERE idno = ?"))
-        .bind(documentNo).bind(id).exec();
+        .bind(documentNo)
+        .bind(id)
+        .exec();
 
-    Query entry(d, QStringLiteral(
-        "INSERT INTO collection_entries (idno, date, time, kind, document_no, due_date, "
-        "amount, description, reference) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    Query card(d, QStringLiteral(
-        "INSERT INTO card_payments (idno, carino, paid_at, amount, card_holder, card_masked, "
-        "bank, auth_code, installments, reference) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Query
+        entry(d,
+              QStringLiteral(
+                  "INSERT INTO collection_entries (idno, date, time, kind, document_no, due_date, "
+                  "amount, description, reference) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Query card(
+        d,
+        QStringLiteral(
+            "INSERT INTO card_payments (idno, carino, paid_at, amount, card_holder, card_masked, "
+            "bank, auth_code, installments, reference) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     int line = 0;
     for (const CollectionEntry &e : entries) {
         ++line;
         const QString reference = QStringLiteral("%1-%2").arg(documentNo).arg(line);
-        entry.reset().bind(id).bind(moment.date()).bind(time).bind(e.kind)
+        entry.reset()
+            .bind(id)
+            .bind(moment.date())
+            .bind(time)
+            .bind(e.kind)
             .bind(e.documentNo.isEmpty() ? documentNo : e.documentNo)
-            .bind(e.dueDate.isValid() ? e.dueDate : moment.date()).bind(cents(e.amount))
-            .bind(e.description).bind(reference).exec();
+            .bind(e.dueDate.isValid() ? e.dueDate : moment.date())
+            .bind(cents(e.amount))
+            .bind(e.description)
+            .bind(reference)
+            .exec();
         if (!e.cardMasked.isEmpty()) {
             // The bank's approval code of the demo POS: derived from the receipt, six digits.
             const QString auth = QString::number((qint64(id) * 7919 + line * 104729) % 1000000)
                                      .rightJustified(6, QLatin1Char('0'));
-            card.reset().bind(id).bind(carino).bind(moment).bind(cents(e.amount))
-                .bind(e.cardHolder).bind(e.cardMasked).bind(e.bank).bind(auth)
-                .bind(qMax(1, e.installments)).bind(reference).exec();
+            card.reset()
+                .bind(id)
+                .bind(carino)
+                .bind(moment)
+                .bind(cents(e.amount))
+                .bind(e.cardHolder)
+                .bind(e.cardMasked)
+                .bind(e.bank)
+                .bind(auth)
+                .bind(qMax(1, e.installments))
+                .bind(reference)
+                .exec();
         }
     }
     transaction.commit();
@@ -492,8 +578,7 @@ int SqliteStore::addCollection(int carino, const QDateTime &at,
 }
 
 int SqliteStore::addMovement(int carino, const QDate &date, MovementKind kind,
-                             const QString &documentNo, double amount,
-                             const QString &description)
+                             const QString &documentNo, double amount, const QString &description)
 {
     if (kind == SalesInvoice || kind == ReturnInvoice || kind == Collection || kind == Payment)
         throw StoreError(QStringLiteral("Bu hareket türü kendi işlemiyle kaydedilir."));
@@ -506,13 +591,22 @@ int SqliteStore::addMovement(int carino, const QDate &date, MovementKind kind,
     // A debit note and a positive opening balance are owed by the customer.
     const bool debit = kind == DebitNote || (kind == OpeningBalance && amount > 0);
     const double value = cents(std::fabs(amount));
-    Query q(d, QStringLiteral(
-        "INSERT INTO account_movements (carino, date, kind, type_name, document_no, debit, "
-        "credit, description, due_date, rep_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "(SELECT rep_id FROM customers WHERE carino = ?))"));
-    q.bind(carino).bind(date).bind(int(kind)).bind(movementTypeName(kind)).bind(documentNo)
-        .bind(debit ? value : 0.0).bind(debit ? 0.0 : value).bind(description).bind(date)
-        .bind(carino).exec();
+    Query q(d,
+            QStringLiteral(
+                "INSERT INTO account_movements (carino, date, kind, type_name, document_no, debit, "
+                "credit, description, due_date, rep_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "(SELECT rep_id FROM customers WHERE carino = ?))"));
+    q.bind(carino)
+        .bind(date)
+        .bind(int(kind))
+        .bind(movementTypeName(kind))
+        .bind(documentNo)
+        .bind(debit ? value : 0.0)
+        .bind(debit ? 0.0 : value)
+        .bind(description)
+        .bind(date)
+        .bind(carino)
+        .exec();
     const int id = int(q.lastInsertId());
     transaction.commit();
     return id;
@@ -520,7 +614,8 @@ int SqliteStore::addMovement(int carino, const QDate &date, MovementKind kind,
 
 std::optional<StoredDocument> SqliteStore::document(int sirano)
 {
-    Query q(db(), QStringLiteral("SELECT sirano, name, title, data FROM documents WHERE sirano = ?"));
+    Query q(db(),
+            QStringLiteral("SELECT sirano, name, title, data FROM documents WHERE sirano = ?"));
     q.bind(sirano).exec();
     if (!q.next())
         return std::nullopt;
@@ -529,11 +624,15 @@ std::optional<StoredDocument> SqliteStore::document(int sirano)
 
 DataSetPtr SqliteStore::documents()
 {
-    Query q(db(), QStringLiteral(
-        "SELECT sirano, name, title, LENGTH(data), created_at FROM documents ORDER BY sirano"));
+    Query q(
+        db(),
+        QStringLiteral(
+            "SELECT sirano, name, title, LENGTH(data), created_at FROM documents ORDER BY sirano"));
     q.exec();
-    Table t{{u"SIRANO", FieldType::Integer}, {u"ADI", FieldType::String, 100},
-            {u"BASLIK", FieldType::String, 100}, {u"BOYUT", FieldType::LargeInt},
+    Table t{{u"SIRANO", FieldType::Integer},
+            {u"ADI", FieldType::String, 100},
+            {u"BASLIK", FieldType::String, 100},
+            {u"BOYUT", FieldType::LargeInt},
             {u"TARIH", FieldType::DateTime}};
     while (q.next()) {
         const int row = t.addRow();
@@ -563,14 +662,16 @@ DataSetPtr SqliteStore::searchCustomers(const UserInfo &user, const QString &tex
 
 std::optional<TMobilCariBilgisi> SqliteStore::customerInfo(int carino)
 {
-    Query q(db(), QStringLiteral(
-        "SELECT c.carino, c.code, c.name, c.special_code, c.main_group, c.sub_group, "
-        "c.address1, c.address2, c.district, c.phone1, c.phone2, c.fax1, c.fax2, c.gsm, "
-        "c.email, c.contact, c.city, c.country, COALESCE(r.name, ''), COALESCE(r.phone, ''), "
-        "COALESCE(r.email, ''), c.tax_office, c.tax_no, "
-        "(SELECT COALESCE(SUM(debit), 0) FROM account_movements m WHERE m.carino = c.carino), "
-        "(SELECT COALESCE(SUM(credit), 0) FROM account_movements m WHERE m.carino = c.carino) "
-        "FROM customers c LEFT JOIN sales_reps r ON r.id = c.rep_id WHERE c.carino = ?"));
+    Query q(
+        db(),
+        QStringLiteral(
+            "SELECT c.carino, c.code, c.name, c.special_code, c.main_group, c.sub_group, "
+            "c.address1, c.address2, c.district, c.phone1, c.phone2, c.fax1, c.fax2, c.gsm, "
+            "c.email, c.contact, c.city, c.country, COALESCE(r.name, ''), COALESCE(r.phone, ''), "
+            "COALESCE(r.email, ''), c.tax_office, c.tax_no, "
+            "(SELECT COALESCE(SUM(debit), 0) FROM account_movements m WHERE m.carino = c.carino), "
+            "(SELECT COALESCE(SUM(credit), 0) FROM account_movements m WHERE m.carino = c.carino) "
+            "FROM customers c LEFT JOIN sales_reps r ON r.id = c.rep_id WHERE c.carino = ?"));
     q.bind(carino).exec();
     if (!q.next())
         return std::nullopt;
@@ -607,8 +708,8 @@ std::optional<TMobilCariBilgisi> SqliteStore::customerInfo(int carino)
 std::optional<TMobilCariBilgisi> SqliteStore::customerInfoForComputer(const QString &computerId)
 {
     Query q(db(), QStringLiteral(
-        "SELECT COALESCE(u.carino, 0), u.name, u.password, u.email FROM computers c "
-        "JOIN users u ON u.id = c.user_id WHERE c.computer_id = ? AND c.active = 1"));
+                      "SELECT COALESCE(u.carino, 0), u.name, u.password, u.email FROM computers c "
+                      "JOIN users u ON u.id = c.user_id WHERE c.computer_id = ? AND c.active = 1"));
     q.bind(computerId).exec();
     if (!q.next() || q.toInt(0) == 0)
         return std::nullopt;
@@ -629,37 +730,66 @@ int SqliteStore::queueMail(const OutgoingMail &m)
     const QString computerId = m.computerId.trimmed();
     if (computerId.isEmpty())
         throw StoreError(QStringLiteral("Bilgisayar kimliği boş olamaz."));
-    const std::pair<const QString *, const char *> shortFields[] = {
-        {&m.computerId, "Bilgisayar kimliği"}, {&m.subject, "Başlık"}, {&m.firm, "Firma adı"},
-        {&m.address1, "Adres"}, {&m.address2, "Adres2"}, {&m.district, "İlçe"},
-        {&m.city, "Şehir"}, {&m.phone, "Telefon"}, {&m.fax, "Fax"},
-        {&m.taxOffice, "Vergi dairesi"}, {&m.taxNo, "Vergi no"}, {&m.contact, "Yetkili"},
-        {&m.userName, "Kullanıcı adı"}, {&m.password, "Şifre"}, {&m.mail, "Mail"},
-        {&m.cargoDepot, "Kargo ambar"}};
+    const std::pair<const QString *, const char *> shortFields[] = {{&m.computerId,
+                                                                     "Bilgisayar kimliği"},
+                                                                    {&m.subject, "Başlık"},
+                                                                    {&m.firm, "Firma adı"},
+                                                                    {&m.address1, "Adres"},
+                                                                    {&m.address2, "Adres2"},
+                                                                    {&m.district, "İlçe"},
+                                                                    {&m.city, "Şehir"},
+                                                                    {&m.phone, "Telefon"},
+                                                                    {&m.fax, "Fax"},
+                                                                    {&m.taxOffice, "Vergi dairesi"},
+                                                                    {&m.taxNo, "Vergi no"},
+                                                                    {&m.contact, "Yetkili"},
+                                                                    {&m.userName, "Kullanıcı adı"},
+                                                                    {&m.password, "Şifre"},
+                                                                    {&m.mail, "Mail"},
+                                                                    {&m.cargoDepot, "Kargo ambar"}};
     for (const auto &[value, caption] : shortFields)
         checkText(*value, MaxShortText, QString::fromUtf8(caption));
     checkText(m.body, MaxLongText, QStringLiteral("Mail metni"));
 
     QSqlDatabase d = db();
     Transaction transaction(d);
-    Query computer(d, QStringLiteral(
-        "SELECT COALESCE(u.carino, 0) FROM computers c JOIN users u ON u.id = c.user_id "
-        "WHERE c.computer_id = ? AND c.active = 1"));
+    Query computer(
+        d, QStringLiteral(
+               "SELECT COALESCE(u.carino, 0) FROM computers c JOIN users u ON u.id = c.user_id "
+               "WHERE c.computer_id = ? AND c.active = 1"));
     computer.bind(computerId).exec();
     const bool registered = computer.next();
     if (!registered && m.registeredOnly)
         throw StoreError(QStringLiteral("Bu bilgisayar kayıtlı değil, mail gönderilemez."));
     const int carino = m.carino != 0 ? m.carino : (registered ? computer.toInt(0) : 0);
-    Query q(d, QStringLiteral(
-        "INSERT INTO outbox (created_at, kind, computer_id, carino, subject, firm, address1, "
-        "address2, district, city, phone, fax, tax_office, tax_no, contact, user_name, "
-        "password, mail, cargo_depot, body) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.bind(nowStamp()).bind(m.kind).bind(computerId)
-        .bind(carino ? QVariant(carino) : QVariant()).bind(m.subject).bind(m.firm)
-        .bind(m.address1).bind(m.address2).bind(m.district).bind(m.city).bind(m.phone)
-        .bind(m.fax).bind(m.taxOffice).bind(m.taxNo).bind(m.contact).bind(m.userName)
-        .bind(m.password).bind(m.mail).bind(m.cargoDepot).bind(m.body).exec();
+    Query
+        q(d,
+          QStringLiteral(
+              "INSERT INTO outbox (created_at, kind, computer_id, carino, subject, firm, address1, "
+              "address2, district, city, phone, fax, tax_office, tax_no, contact, user_name, "
+              "password, mail, cargo_depot, body) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.bind(nowStamp())
+        .bind(m.kind)
+        .bind(computerId)
+        .bind(carino ? QVariant(carino) : QVariant())
+        .bind(m.subject)
+        .bind(m.firm)
+        .bind(m.address1)
+        .bind(m.address2)
+        .bind(m.district)
+        .bind(m.city)
+        .bind(m.phone)
+        .bind(m.fax)
+        .bind(m.taxOffice)
+        .bind(m.taxNo)
+        .bind(m.contact)
+        .bind(m.userName)
+        .bind(m.password)
+        .bind(m.mail)
+        .bind(m.cargoDepot)
+        .bind(m.body)
+        .exec();
     const int id = int(q.lastInsertId());
     transaction.commit();
     return id;
@@ -667,10 +797,11 @@ int SqliteStore::queueMail(const OutgoingMail &m)
 
 QList<QueuedMail> SqliteStore::outbox()
 {
-    Query q(db(), QStringLiteral(
-        "SELECT id, created_at, kind, computer_id, COALESCE(carino, 0), subject, firm, "
-        "address1, address2, district, city, phone, fax, tax_office, tax_no, contact, "
-        "user_name, password, mail, cargo_depot, body FROM outbox ORDER BY id"));
+    Query q(db(),
+            QStringLiteral(
+                "SELECT id, created_at, kind, computer_id, COALESCE(carino, 0), subject, firm, "
+                "address1, address2, district, city, phone, fax, tax_office, tax_no, contact, "
+                "user_name, password, mail, cargo_depot, body FROM outbox ORDER BY id"));
     q.exec();
     QList<QueuedMail> list;
     while (q.next()) {
@@ -705,9 +836,9 @@ QList<QueuedMail> SqliteStore::outbox()
 bool SqliteStore::remindPassword(const QString &computerId)
 {
     Query q(db(), QStringLiteral(
-        "SELECT u.name, u.password, u.email, COALESCE(u.carino, 0) FROM computers c "
-        "JOIN users u ON u.id = c.user_id WHERE c.computer_id = ? AND c.active = 1 "
-        "AND u.active = 1"));
+                      "SELECT u.name, u.password, u.email, COALESCE(u.carino, 0) FROM computers c "
+                      "JOIN users u ON u.id = c.user_id WHERE c.computer_id = ? AND c.active = 1 "
+                      "AND u.active = 1"));
     q.bind(computerId).exec();
     if (!q.next() || q.toString(2).trimmed().isEmpty())
         return false;
@@ -731,31 +862,34 @@ DataSetPtr SqliteStore::receivedOrdersReport(const UserInfo &user, const QDate &
 {
     QList<QVariant> params;
     const QString scope = customerScope(user, params, QStringLiteral("c"));
-    Query q(db(), QStringLiteral(
-        "SELECT COALESCE(r.name, ''), o.idno, o.carino, o.created_at, o.currency, o.rate, "
-        "COALESCE(o.placed_by, 0), ct.name, dt.name, u.name, c.code, c.name, o.state, cc.name, "
-        "COALESCE(SUM(l.vat_amount), 0), COALESCE(SUM(l.net_amount), 0), "
-        "COALESCE(SUM(l.amount), 0) "
-        "FROM orders o JOIN customers c ON c.carino = o.carino "
-        "LEFT JOIN sales_reps r ON r.id = c.rep_id LEFT JOIN users u ON u.id = o.placed_by "
-        "LEFT JOIN cargo_types ct ON ct.id = o.cargo_type_id "
-        "LEFT JOIN delivery_types dt ON dt.id = o.delivery_type_id "
-        "LEFT JOIN cargo_companies cc ON cc.sirano = o.cargo_company_id "
-        "LEFT JOIN order_lines l ON l.idno = o.idno "
-        "WHERE ") + scope + QStringLiteral(
-        " AND o.created_at >= ? AND o.created_at < ? "
-        "GROUP BY o.idno ORDER BY r.name, o.created_at, o.idno"));
+    Query q(
+        db(),
+        QStringLiteral(
+            "SELECT COALESCE(r.name, ''), o.idno, o.carino, o.created_at, o.currency, o.rate, "
+            "COALESCE(o.placed_by, 0), ct.name, dt.name, u.name, c.code, c.name, o.state, cc.name, "
+            "COALESCE(SUM(l.vat_amount), 0), COALESCE(SUM(l.net_amount), 0), "
+            "COALESCE(SUM(l.amount), 0) "
+            "FROM orders o JOIN customers c ON c.carino = o.carino "
+            "LEFT JOIN sales_reps r ON r.id = c.rep_id LEFT JOIN users u ON u.id = o.placed_by "
+            "LEFT JOIN cargo_types ct ON ct.id = o.cargo_type_id "
+            "LEFT JOIN delivery_types dt ON dt.id = o.delivery_type_id "
+            "LEFT JOIN cargo_companies cc ON cc.sirano = o.cargo_company_id "
+            "LEFT JOIN order_lines l ON l.idno = o.idno "
+            "WHERE ")
+            + scope
+            + QStringLiteral(" AND o.created_at >= ? AND o.created_at < ? "
+                             "GROUP BY o.idno ORDER BY r.name, o.created_at, o.idno"));
     for (const QVariant &p : params)
         q.bind(p);
     q.bind(from).bind(to.addDays(1)).exec();
     Table t{{u"SATICIADI", FieldType::String, 50}, {u"IDNO", FieldType::Float},
-            {u"CARINO", FieldType::Integer}, {u"TARIH", FieldType::Date},
-            {u"KUR", FieldType::String, 5}, {u"KURTL", FieldType::Float},
-            {u"VERENIDNO", FieldType::Integer}, {u"KARGO", FieldType::String, 50},
-            {u"TESLIM", FieldType::String, 50}, {u"VEREN", FieldType::String, 50},
-            {u"CARIKOD", FieldType::String, 25}, {u"CARIADI", FieldType::String, 100},
-            {u"DURUM", FieldType::String, 100}, {u"KARGOADI", FieldType::String, 50},
-            {u"VERGI", FieldType::Float}, {u"NETTUTAR", FieldType::Float},
+            {u"CARINO", FieldType::Integer},       {u"TARIH", FieldType::Date},
+            {u"KUR", FieldType::String, 5},        {u"KURTL", FieldType::Float},
+            {u"VERENIDNO", FieldType::Integer},    {u"KARGO", FieldType::String, 50},
+            {u"TESLIM", FieldType::String, 50},    {u"VEREN", FieldType::String, 50},
+            {u"CARIKOD", FieldType::String, 25},   {u"CARIADI", FieldType::String, 100},
+            {u"DURUM", FieldType::String, 100},    {u"KARGOADI", FieldType::String, 50},
+            {u"VERGI", FieldType::Float},          {u"NETTUTAR", FieldType::Float},
             {u"TUTAR", FieldType::Float}};
     while (q.next()) {
         const int row = t.addRow();
@@ -780,26 +914,29 @@ DataSetPtr SqliteStore::receivedOrdersReport(const UserInfo &user, const QDate &
     return t.take();
 }
 
-DataSetPtr SqliteStore::bestSellersReport(const UserInfo &user, const QDate &from,
-                                          const QDate &to)
+DataSetPtr SqliteStore::bestSellersReport(const UserInfo &user, const QDate &from, const QDate &to)
 {
     QList<QVariant> params;
     const QString scope = customerScope(user, params, QStringLiteral("c"));
-    Query q(db(), QStringLiteral(
-        "SELECT i.barcode, i.code, i.name, i.department, SUM(l.quantity), SUM(l.net_amount), "
-        "SUM(l.vat_amount), SUM(l.amount) "
-        "FROM invoice_lines l JOIN account_movements m ON m.idno = l.idno "
-        "JOIN customers c ON c.carino = m.carino JOIN items i ON i.stokno = l.stokno "
-        "WHERE m.kind = 1 AND ") + scope + QStringLiteral(
-        " AND m.date >= ? AND m.date <= ? "
-        "GROUP BY l.stokno ORDER BY SUM(l.quantity) DESC, SUM(l.net_amount) DESC, i.code"));
+    Query q(
+        db(),
+        QStringLiteral(
+            "SELECT i.barcode, i.code, i.name, i.department, SUM(l.quantity), SUM(l.net_amount), "
+            "SUM(l.vat_amount), SUM(l.amount) "
+            "FROM invoice_lines l JOIN account_movements m ON m.idno = l.idno "
+            "JOIN customers c ON c.carino = m.carino JOIN items i ON i.stokno = l.stokno "
+            "WHERE m.kind = 1 AND ")
+            + scope
+            + QStringLiteral(
+                " AND m.date >= ? AND m.date <= ? "
+                "GROUP BY l.stokno ORDER BY SUM(l.quantity) DESC, SUM(l.net_amount) DESC, i.code"));
     for (const QVariant &p : params)
         q.bind(p);
     q.bind(from).bind(to).exec();
     Table t{{u"BARKOD", FieldType::String, 50}, {u"KOD", FieldType::String, 50},
-            {u"ADI", FieldType::String, 100}, {u"DEPARTMAN", FieldType::String, 50},
-            {u"MIKTAR", FieldType::Float}, {u"NETTUTAR", FieldType::Float},
-            {u"TLVERGI", FieldType::Float}, {u"TUTAR", FieldType::Float}};
+            {u"ADI", FieldType::String, 100},   {u"DEPARTMAN", FieldType::String, 50},
+            {u"MIKTAR", FieldType::Float},      {u"NETTUTAR", FieldType::Float},
+            {u"TLVERGI", FieldType::Float},     {u"TUTAR", FieldType::Float}};
     while (q.next()) {
         const int row = t.addRow();
         t.set(row, u"BARKOD", q.toString(0));
@@ -823,9 +960,10 @@ CustomerSummary SqliteStore::customerSummary(int carino, const QDate &date)
     CustomerSummary s;
     s.info = *info;
     s.date = date;
-    Query totals(d, QStringLiteral(
-        "SELECT COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0) FROM account_movements "
-        "WHERE carino = ? AND date <= ?"));
+    Query totals(
+        d, QStringLiteral(
+               "SELECT COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0) FROM account_movements "
+               "WHERE carino = ? AND date <= ?"));
     totals.bind(carino).bind(date).exec();
     totals.next();
     s.debit = cents(totals.toDouble(0));
@@ -834,11 +972,12 @@ CustomerSummary SqliteStore::customerSummary(int carino, const QDate &date)
     const Overdue overdue = overdueAt(carino, date);
     s.overdue = overdue.amount;
     s.oldestOverdueDays = overdue.days;
-    Query open(d, QStringLiteral(
-        "SELECT COUNT(DISTINCT idno), "
-        "COALESCE(SUM((quantity - delivered) * net_unit_price * (1 + vat_rate / 100)), 0), "
-        "COALESCE(SUM(quantity - delivered), 0) FROM order_lines "
-        "WHERE carino = ? AND closed = 0 AND quantity > delivered"));
+    Query open(
+        d, QStringLiteral(
+               "SELECT COUNT(DISTINCT idno), "
+               "COALESCE(SUM((quantity - delivered) * net_unit_price * (1 + vat_rate / 100)), 0), "
+               "COALESCE(SUM(quantity - delivered), 0) FROM order_lines "
+               "WHERE carino = ? AND closed = 0 AND quantity > delivered"));
     open.bind(carino).exec();
     open.next();
     s.openOrders = open.toInt(0);
@@ -846,11 +985,13 @@ CustomerSummary SqliteStore::customerSummary(int carino, const QDate &date)
     s.openBalanceQuantity = open.toDouble(2);
 
     Query last(d, QStringLiteral(
-        "SELECT date, type_name, document_no, debit, credit FROM account_movements "
-        "WHERE carino = ? AND date <= ? ORDER BY date DESC, idno DESC LIMIT 15"));
+                      "SELECT date, type_name, document_no, debit, credit FROM account_movements "
+                      "WHERE carino = ? AND date <= ? ORDER BY date DESC, idno DESC LIMIT 15"));
     last.bind(carino).bind(date).exec();
-    Table t{{u"TARIH", FieldType::Date}, {u"TURADI", FieldType::String, 50},
-            {u"EVRAK", FieldType::String, 30}, {u"BORC", FieldType::Float},
+    Table t{{u"TARIH", FieldType::Date},
+            {u"TURADI", FieldType::String, 50},
+            {u"EVRAK", FieldType::String, 30},
+            {u"BORC", FieldType::Float},
             {u"ALACAK", FieldType::Float}};
     std::vector<QVariantList> rows;
     while (last.next())
@@ -880,8 +1021,9 @@ int resolveRep(const QSqlDatabase &d, const QString &name)
     rep.bind(text).exec();
     if (rep.next())
         return rep.toInt(0);
-    Query user(d, QStringLiteral(
-        "SELECT COALESCE(rep_id, 0) FROM users WHERE name = ? AND user_type IN (1, 2)"));
+    Query user(d,
+               QStringLiteral(
+                   "SELECT COALESCE(rep_id, 0) FROM users WHERE name = ? AND user_type IN (1, 2)"));
     user.bind(text).exec();
     if (user.next() && user.toInt(0) != 0)
         return user.toInt(0);
@@ -895,27 +1037,30 @@ DataSetPtr SqliteStore::receivablesByDue(const QString &repName, const QDate &da
     QSqlDatabase d = db();
     const int repId = resolveRep(d, repName);
     Query customers(d, QStringLiteral(
-        "SELECT c.carino, c.code, c.name, COALESCE(r.name, '') FROM customers c "
-        "LEFT JOIN sales_reps r ON r.id = c.rep_id "
-        "WHERE c.active = 1 AND (? = 0 OR c.rep_id = ?) ORDER BY c.name"));
+                           "SELECT c.carino, c.code, c.name, COALESCE(r.name, '') FROM customers c "
+                           "LEFT JOIN sales_reps r ON r.id = c.rep_id "
+                           "WHERE c.active = 1 AND (? = 0 OR c.rep_id = ?) ORDER BY c.name"));
     customers.bind(repId).bind(repId).exec();
-    Table t{{u"CARINO", FieldType::Integer}, {u"CARIKOD", FieldType::String, 25},
+    Table t{{u"CARINO", FieldType::Integer},      {u"CARIKOD", FieldType::String, 25},
             {u"CARIADI", FieldType::String, 100}, {u"SATICISI", FieldType::String, 50},
-            {u"BAKIYE", FieldType::Float}, {u"VADESIGELMEMIS", FieldType::Float},
-            {u"GUN0_30", FieldType::Float}, {u"GUN31_60", FieldType::Float},
-            {u"GUN61_90", FieldType::Float}, {u"GUN90USTU", FieldType::Float}};
+            {u"BAKIYE", FieldType::Float},        {u"VADESIGELMEMIS", FieldType::Float},
+            {u"GUN0_30", FieldType::Float},       {u"GUN31_60", FieldType::Float},
+            {u"GUN61_90", FieldType::Float},      {u"GUN90USTU", FieldType::Float}};
     std::vector<std::tuple<int, QString, QString, QString>> list;
     while (customers.next())
         list.emplace_back(customers.toInt(0), customers.toString(1), customers.toString(2),
                           customers.toString(3));
     for (const auto &[carino, code, name, rep] : list) {
         double credits = Query(d, QStringLiteral(
-                                   "SELECT COALESCE(SUM(credit), 0) FROM account_movements "
-                                   "WHERE carino = ? AND date <= ?"))
-                             .bind(carino).bind(date).scalar(0).toDouble();
+                                      "SELECT COALESCE(SUM(credit), 0) FROM account_movements "
+                                      "WHERE carino = ? AND date <= ?"))
+                             .bind(carino)
+                             .bind(date)
+                             .scalar(0)
+                             .toDouble();
         Query debts(d, QStringLiteral(
-            "SELECT debit, COALESCE(due_date, date) AS due FROM account_movements "
-            "WHERE carino = ? AND date <= ? AND debit > 0 ORDER BY due, idno"));
+                           "SELECT debit, COALESCE(due_date, date) AS due FROM account_movements "
+                           "WHERE carino = ? AND date <= ? AND debit > 0 ORDER BY due, idno"));
         debts.bind(carino).bind(date).exec();
         double buckets[5] = {0, 0, 0, 0, 0};
         double balance = 0;
@@ -954,17 +1099,16 @@ DataSetPtr SqliteStore::salesTable(int carino, const QString &repName, const QDa
     requireCustomer(carino);
     QSqlDatabase d = db();
     const int repId = resolveRep(d, repName);
-    Query q(d, QStringLiteral(
-        "SELECT SUBSTR(date, 1, 7) AS month, "
-        "SUM(CASE WHEN kind = 1 THEN debit ELSE 0 END), "
-        "SUM(CASE WHEN kind = 2 THEN credit ELSE 0 END), "
-        "SUM(CASE WHEN kind = 3 THEN credit ELSE 0 END), "
-        "SUM(CASE WHEN kind = 4 THEN debit ELSE 0 END) "
-        "FROM account_movements WHERE carino = ? AND date >= ? AND date <= ? "
-        "AND (? = 0 OR rep_id = ?) GROUP BY month ORDER BY month"));
+    Query q(d, QStringLiteral("SELECT SUBSTR(date, 1, 7) AS month, "
+                              "SUM(CASE WHEN kind = 1 THEN debit ELSE 0 END), "
+                              "SUM(CASE WHEN kind = 2 THEN credit ELSE 0 END), "
+                              "SUM(CASE WHEN kind = 3 THEN credit ELSE 0 END), "
+                              "SUM(CASE WHEN kind = 4 THEN debit ELSE 0 END) "
+                              "FROM account_movements WHERE carino = ? AND date >= ? AND date <= ? "
+                              "AND (? = 0 OR rep_id = ?) GROUP BY month ORDER BY month"));
     q.bind(carino).bind(from).bind(to).bind(repId).bind(repId).exec();
-    Table t{{u"AY", FieldType::String, 20}, {u"SATIS", FieldType::Float},
-            {u"IADE", FieldType::Float}, {u"NETSATIS", FieldType::Float},
+    Table t{{u"AY", FieldType::String, 20},  {u"SATIS", FieldType::Float},
+            {u"IADE", FieldType::Float},     {u"NETSATIS", FieldType::Float},
             {u"TAHSILAT", FieldType::Float}, {u"TEDIYE", FieldType::Float}};
     const QLocale tr = turkish();
     while (q.next()) {
@@ -1000,21 +1144,31 @@ BalloonCounts SqliteStore::balloons(int carino)
     QSqlDatabase d = db();
     BalloonCounts b;
     b.basketLines = Query(d, QStringLiteral("SELECT COUNT(*) FROM basket_lines WHERE carino = ?"))
-                        .bind(carino).scalar(0).toInt();
+                        .bind(carino)
+                        .scalar(0)
+                        .toInt();
     b.newItems = Query(d, QStringLiteral(
-                           "SELECT COUNT(*) FROM items WHERE active = 1 AND added_on >= ?"))
-                     .bind(newItemsSince()).scalar(0).toInt();
-    b.campaignItems = Query(d, QStringLiteral(
-                                "SELECT COUNT(*) FROM items WHERE active = 1 AND campaign_price > 0 "
-                                "AND (campaign_until IS NULL OR campaign_until >= ?)"))
-                          .bind(QDate::currentDate()).scalar(0).toInt();
-    b.announcements = Query(d, QStringLiteral(
-                                "SELECT COUNT(*) FROM announcements WHERE active = 1 "
-                                "AND advert = 0")).scalar(0).toInt();
+                              "SELECT COUNT(*) FROM items WHERE active = 1 AND added_on >= ?"))
+                     .bind(newItemsSince())
+                     .scalar(0)
+                     .toInt();
+    b.campaignItems
+        = Query(d,
+                QStringLiteral("SELECT COUNT(*) FROM items WHERE active = 1 AND campaign_price > 0 "
+                               "AND (campaign_until IS NULL OR campaign_until >= ?)"))
+              .bind(QDate::currentDate())
+              .scalar(0)
+              .toInt();
+    b.announcements = Query(d, QStringLiteral("SELECT COUNT(*) FROM announcements WHERE active = 1 "
+                                              "AND advert = 0"))
+                          .scalar(0)
+                          .toInt();
     b.openBalance = Query(d, QStringLiteral(
-                              "SELECT COALESCE(SUM(quantity - delivered), 0) FROM order_lines "
-                              "WHERE carino = ? AND closed = 0 AND quantity > delivered"))
-                        .bind(carino).scalar(0).toDouble();
+                                 "SELECT COALESCE(SUM(quantity - delivered), 0) FROM order_lines "
+                                 "WHERE carino = ? AND closed = 0 AND quantity > delivered"))
+                        .bind(carino)
+                        .scalar(0)
+                        .toDouble();
     b.documents = Query(d, QStringLiteral("SELECT COUNT(*) FROM documents")).scalar(0).toInt();
     return b;
 }
@@ -1022,8 +1176,8 @@ BalloonCounts SqliteStore::balloons(int carino)
 QList<TAcilisEkran> SqliteStore::announcements(bool adverts)
 {
     Query q(db(), QStringLiteral(
-        "SELECT sirano, picture, title, action FROM announcements WHERE active = 1 "
-        "AND advert = ? ORDER BY sirano"));
+                      "SELECT sirano, picture, title, action FROM announcements WHERE active = 1 "
+                      "AND advert = ? ORDER BY sirano"));
     q.bind(adverts).exec();
     QList<TAcilisEkran> list;
     while (q.next()) {
@@ -1040,8 +1194,9 @@ QList<TAcilisEkran> SqliteStore::announcements(bool adverts)
 int SqliteStore::advertCount()
 {
     return Query(db(), QStringLiteral(
-                     "SELECT COUNT(*) FROM announcements WHERE active = 1 AND advert = 1"))
-        .scalar(0).toInt();
+                           "SELECT COUNT(*) FROM announcements WHERE active = 1 AND advert = 1"))
+        .scalar(0)
+        .toInt();
 }
 
 TAcilisEkran SqliteStore::advert(int position)
@@ -1049,8 +1204,8 @@ TAcilisEkran SqliteStore::advert(int position)
     if (position < 0)
         throw StoreError(QStringLiteral("Reklam bulunamadı (Sıra: %1).").arg(position));
     Query q(db(), QStringLiteral(
-        "SELECT sirano, picture, title, action FROM announcements WHERE active = 1 "
-        "AND advert = 1 ORDER BY sirano LIMIT 1 OFFSET ?"));
+                      "SELECT sirano, picture, title, action FROM announcements WHERE active = 1 "
+                      "AND advert = 1 ORDER BY sirano LIMIT 1 OFFSET ?"));
     q.bind(position).exec();
     if (!q.next())
         throw StoreError(QStringLiteral("Reklam bulunamadı (Sıra: %1).").arg(position));
@@ -1065,11 +1220,13 @@ TAcilisEkran SqliteStore::advert(int position)
 DataSetPtr SqliteStore::announcementTable(bool adverts)
 {
     Query q(db(), QStringLiteral(
-        "SELECT sirano, title, action, picture FROM announcements WHERE active = 1 "
-        "AND advert = ? ORDER BY sirano"));
+                      "SELECT sirano, title, action, picture FROM announcements WHERE active = 1 "
+                      "AND advert = ? ORDER BY sirano"));
     q.bind(adverts).exec();
-    Table t{{u"SIRANO", FieldType::Integer}, {u"BASLIK", FieldType::String, 100},
-            {u"ARAMA", FieldType::String, 100}, {u"RESIM", FieldType::Blob}};
+    Table t{{u"SIRANO", FieldType::Integer},
+            {u"BASLIK", FieldType::String, 100},
+            {u"ARAMA", FieldType::String, 100},
+            {u"RESIM", FieldType::Blob}};
     while (q.next()) {
         const int row = t.addRow();
         t.set(row, u"SIRANO", q.toInt(0));

@@ -85,7 +85,7 @@ ItemRow readItem(const Query &q, const CustomerTerms &terms, const QDate &today,
     input.listPrice = i.listPrice;
     input.campaignPrice = i.campaignPrice;
     input.campaignActive = i.campaignPrice > 0
-        && (!i.campaignUntil.isValid() || i.campaignUntil >= today);
+                           && (!i.campaignUntil.isValid() || i.campaignUntil >= today);
     input.itemDiscount = i.itemDiscount;
     input.vatRate = i.vatRate;
     r.price = priceItem(input, terms.forBrand(i.brand));
@@ -299,8 +299,8 @@ QDate SqliteStore::newItemsSince()
     return QDate::currentDate().addDays(-days);
 }
 
-DataSetPtr SqliteStore::stockTable(const QString &where, const QList<QVariant> &params,
-                                   int carino, bool campaignList, int offset, int limit)
+DataSetPtr SqliteStore::stockTable(const QString &where, const QList<QVariant> &params, int carino,
+                                   bool campaignList, int offset, int limit)
 {
     const CustomerTerms terms = customerTerms(carino);
     const QDate today = QDate::currentDate();
@@ -341,9 +341,8 @@ DataSetPtr SqliteStore::newItems(int carino)
 
 DataSetPtr SqliteStore::campaignItems(int carino)
 {
-    return stockTable(QStringLiteral(
-                          "i.active = 1 AND i.campaign_price > 0 "
-                          "AND (i.campaign_until IS NULL OR i.campaign_until >= ?)"),
+    return stockTable(QStringLiteral("i.active = 1 AND i.campaign_price > 0 "
+                                     "AND (i.campaign_until IS NULL OR i.campaign_until >= ?)"),
                       {Sql::dateParam(QDate::currentDate())}, carino, true, 0, -1);
 }
 
@@ -385,9 +384,10 @@ TMobilStoklar SqliteStore::stockRecords(const StockQuery &query, int carino, int
 
 DataSetPtr SqliteStore::departments()
 {
-    Query q(db(), QStringLiteral(
-        "SELECT department, COUNT(*) FROM items WHERE active = 1 AND department <> '' "
-        "GROUP BY department ORDER BY department"));
+    Query q(db(),
+            QStringLiteral(
+                "SELECT department, COUNT(*) FROM items WHERE active = 1 AND department <> '' "
+                "GROUP BY department ORDER BY department"));
     q.exec();
     Table t{{u"DEPARTMAN", FieldType::String, 50}, {u"ADET", FieldType::Integer}};
     while (q.next()) {
@@ -401,8 +401,8 @@ DataSetPtr SqliteStore::departments()
 QStringList SqliteStore::mainGroups()
 {
     Query q(db(), QStringLiteral(
-        "SELECT DISTINCT main_group FROM items WHERE active = 1 AND main_group <> '' "
-        "ORDER BY main_group"));
+                      "SELECT DISTINCT main_group FROM items WHERE active = 1 AND main_group <> '' "
+                      "ORDER BY main_group"));
     q.exec();
     QStringList list;
     while (q.next())
@@ -413,8 +413,8 @@ QStringList SqliteStore::mainGroups()
 QStringList SqliteStore::subGroups(const QString &mainGroup)
 {
     Query q(db(), QStringLiteral(
-        "SELECT DISTINCT sub_group FROM items WHERE active = 1 AND main_group = ? "
-        "AND sub_group <> '' ORDER BY sub_group"));
+                      "SELECT DISTINCT sub_group FROM items WHERE active = 1 AND main_group = ? "
+                      "AND sub_group <> '' ORDER BY sub_group"));
     q.bind(mainGroup).exec();
     QStringList list;
     while (q.next())
@@ -424,9 +424,9 @@ QStringList SqliteStore::subGroups(const QString &mainGroup)
 
 QByteArray SqliteStore::itemPicture(int stokno)
 {
-    Query q(db(), QStringLiteral(
-        "SELECT p.jpeg FROM items i JOIN pictures p ON p.id = i.picture_id "
-        "WHERE i.stokno = ? AND i.active = 1"));
+    Query q(db(),
+            QStringLiteral("SELECT p.jpeg FROM items i JOIN pictures p ON p.id = i.picture_id "
+                           "WHERE i.stokno = ? AND i.active = 1"));
     q.bind(stokno).exec();
     return q.next() ? q.toBytes(0) : QByteArray();
 }
@@ -449,11 +449,13 @@ ExchangeRates SqliteStore::exchangeRates()
 
 DataSetPtr SqliteStore::priceList()
 {
-    Query q(db(), QStringLiteral(
-        "SELECT code, name, brand, unit, list_price, campaign_price, campaign_until, vat_rate "
-        "FROM items WHERE active = 1 ORDER BY code"));
+    Query q(
+        db(),
+        QStringLiteral(
+            "SELECT code, name, brand, unit, list_price, campaign_price, campaign_until, vat_rate "
+            "FROM items WHERE active = 1 ORDER BY code"));
     q.exec();
-    Table t{{u"KOD", FieldType::String, 30}, {u"ADI", FieldType::String, 100},
+    Table t{{u"KOD", FieldType::String, 30},   {u"ADI", FieldType::String, 100},
             {u"MARKA", FieldType::String, 50}, {u"BIRIM", FieldType::String, 10},
             {u"LISTEFIYAT", FieldType::Float}, {u"KAMPFIYAT", FieldType::Float},
             {u"KDV", FieldType::Float}};

@@ -23,28 +23,33 @@ const QString kLineItemColumns = QStringLiteral(
     "i.main_group, i.stock, i.supplier_ordered, i.supply_status, i.box_quantity, "
     "c.code, c.name, u.name ");
 
-const QString kBasketSelect = QStringLiteral(
-    "SELECT b.sirano, b.carino, b.stokno, b.quantity, b.unit_price, b.vat_rate, b.ind1, "
-    "b.ind2, b.ind3, b.ind4, b.campaign, b.amount, b.discount_amount, b.net_unit_price, "
-    "b.net_amount, b.vat_amount, b.selected, COALESCE(b.entered_by, 0), b.entered_at, ")
-    + kLineItemColumns + QStringLiteral(
-    "FROM basket_lines b JOIN items i ON i.stokno = b.stokno "
-    "JOIN customers c ON c.carino = b.carino LEFT JOIN users u ON u.id = b.entered_by ");
+const QString kBasketSelect
+    = QStringLiteral(
+          "SELECT b.sirano, b.carino, b.stokno, b.quantity, b.unit_price, b.vat_rate, b.ind1, "
+          "b.ind2, b.ind3, b.ind4, b.campaign, b.amount, b.discount_amount, b.net_unit_price, "
+          "b.net_amount, b.vat_amount, b.selected, COALESCE(b.entered_by, 0), b.entered_at, ")
+      + kLineItemColumns
+      + QStringLiteral(
+          "FROM basket_lines b JOIN items i ON i.stokno = b.stokno "
+          "JOIN customers c ON c.carino = b.carino LEFT JOIN users u ON u.id = b.entered_by ");
 
-const QString kOrderLineSelect = QStringLiteral(
-    "SELECT l.basket_sirano, l.carino, l.stokno, l.quantity, l.unit_price, l.vat_rate, l.ind1, "
-    "l.ind2, l.ind3, l.ind4, l.campaign, l.amount, l.discount_amount, l.net_unit_price, "
-    "l.net_amount, l.vat_amount, 1, COALESCE(l.entered_by, 0), l.entered_at, ")
-    + kLineItemColumns + QStringLiteral(
-    ", l.id, l.idno, l.delivered, l.closed, l.first_price, o.created_at, o.delivery_type_id, "
-    "o.cargo_type_id, dt.name, ct.name, o.state, "
-    "(SELECT COALESCE(SUM(x.quantity - x.delivered), 0) FROM order_lines x "
-    " WHERE x.stokno = l.stokno AND x.closed = 0 AND x.quantity > x.delivered) "
-    "FROM order_lines l JOIN orders o ON o.idno = l.idno "
-    "JOIN items i ON i.stokno = l.stokno JOIN customers c ON c.carino = l.carino "
-    "LEFT JOIN users u ON u.id = l.entered_by "
-    "LEFT JOIN delivery_types dt ON dt.id = o.delivery_type_id "
-    "LEFT JOIN cargo_types ct ON ct.id = o.cargo_type_id ");
+const QString kOrderLineSelect
+    = QStringLiteral(
+          "SELECT l.basket_sirano, l.carino, l.stokno, l.quantity, l.unit_price, l.vat_rate, "
+          "l.ind1, "
+          "l.ind2, l.ind3, l.ind4, l.campaign, l.amount, l.discount_amount, l.net_unit_price, "
+          "l.net_amount, l.vat_amount, 1, COALESCE(l.entered_by, 0), l.entered_at, ")
+      + kLineItemColumns
+      + QStringLiteral(
+          ", l.id, l.idno, l.delivered, l.closed, l.first_price, o.created_at, o.delivery_type_id, "
+          "o.cargo_type_id, dt.name, ct.name, o.state, "
+          "(SELECT COALESCE(SUM(x.quantity - x.delivered), 0) FROM order_lines x "
+          " WHERE x.stokno = l.stokno AND x.closed = 0 AND x.quantity > x.delivered) "
+          "FROM order_lines l JOIN orders o ON o.idno = l.idno "
+          "JOIN items i ON i.stokno = l.stokno JOIN customers c ON c.carino = l.carino "
+          "LEFT JOIN users u ON u.id = l.entered_by "
+          "LEFT JOIN delivery_types dt ON dt.id = o.delivery_type_id "
+          "LEFT JOIN cargo_types ct ON ct.id = o.cargo_type_id ");
 
 const Column kCommonLineColumns[] = {
     {u"VERILISTARIHI", FieldType::Date},
@@ -219,7 +224,9 @@ void writeLineRow(Table &t, const Query &q, LineKind kind)
 
 QString documentNumber(const char *prefix, const QDate &date, qint64 id)
 {
-    return QStringLiteral("%1%2%3").arg(QLatin1String(prefix)).arg(date.year())
+    return QStringLiteral("%1%2%3")
+        .arg(QLatin1String(prefix))
+        .arg(date.year())
         .arg(id, 6, 10, QLatin1Char('0'));
 }
 
@@ -251,9 +258,12 @@ UserInfo SqliteStore::requireUser(int userId, int carino)
         return *user;
     if (user->type == SalesRepUser) {
         // A representative works for the customers of his own representative number.
-        const int rep = Query(db(), QStringLiteral(
-            "SELECT COALESCE(rep_id, 0) FROM customers WHERE carino = ?"))
-            .bind(carino).scalar(0).toInt();
+        const int rep = Query(db(),
+                              QStringLiteral(
+                                  "SELECT COALESCE(rep_id, 0) FROM customers WHERE carino = ?"))
+                            .bind(carino)
+                            .scalar(0)
+                            .toInt();
         if (user->repId != 0 && rep != user->repId)
             throw StoreError(StoreText::notAllowed());
         return *user;
@@ -286,8 +296,8 @@ DataSetPtr SqliteStore::lineTable(int kind, const QString &where, const QList<QV
     const std::vector<Column> columns = lineColumns(lineKind);
     Table t(columns.data(), int(columns.size()));
     const QString order = lineKind == BasketLines
-        ? QStringLiteral(" ORDER BY b.sirano")
-        : QStringLiteral(" ORDER BY o.created_at DESC, l.idno DESC, l.id");
+                              ? QStringLiteral(" ORDER BY b.sirano")
+                              : QStringLiteral(" ORDER BY o.created_at DESC, l.idno DESC, l.id");
     Query q(db(), (lineKind == BasketLines ? kBasketSelect : kOrderLineSelect)
                       + QStringLiteral("WHERE ") + where + order);
     for (const QVariant &p : params)
@@ -374,8 +384,9 @@ int SqliteStore::writeBasketLine(const BasketLineRequest &request, bool update)
     int stokno = request.stokno;
     double quantity = request.quantity;
     if (update) {
-        Query line(d, QStringLiteral(
-            "SELECT sirano, stokno FROM basket_lines WHERE sirano = ? AND carino = ?"));
+        Query line(d,
+                   QStringLiteral(
+                       "SELECT sirano, stokno FROM basket_lines WHERE sirano = ? AND carino = ?"));
         line.bind(request.lineNo).bind(request.carino).exec();
         if (!line.next())
             throw StoreError(QStringLiteral("Sepet satırı bulunamadı."));
@@ -383,8 +394,10 @@ int SqliteStore::writeBasketLine(const BasketLineRequest &request, bool update)
         stokno = line.toInt(1);
     } else {
         // The same item twice in one basket is one line with the quantities added.
-        Query line(d, QStringLiteral(
-            "SELECT sirano, quantity FROM basket_lines WHERE carino = ? AND stokno = ?"));
+        Query
+            line(d,
+                 QStringLiteral(
+                     "SELECT sirano, quantity FROM basket_lines WHERE carino = ? AND stokno = ?"));
         line.bind(request.carino).bind(stokno).exec();
         if (line.next()) {
             lineNo = line.toInt(0);
@@ -393,9 +406,10 @@ int SqliteStore::writeBasketLine(const BasketLineRequest &request, bool update)
         }
     }
 
-    Query item(d, QStringLiteral(
-        "SELECT brand, vat_rate, list_price, campaign_price, campaign_until, item_discount "
-        "FROM items WHERE stokno = ? AND active = 1"));
+    Query item(
+        d, QStringLiteral(
+               "SELECT brand, vat_rate, list_price, campaign_price, campaign_until, item_discount "
+               "FROM items WHERE stokno = ? AND active = 1"));
     item.bind(stokno).exec();
     if (!item.next())
         throw StoreError(StoreText::unknownItem(stokno));
@@ -405,8 +419,7 @@ int SqliteStore::writeBasketLine(const BasketLineRequest &request, bool update)
     input.listPrice = item.toDouble(2);
     input.campaignPrice = item.toDouble(3);
     const QDate until = item.toDate(4);
-    input.campaignActive = input.campaignPrice > 0
-        && (!until.isValid() || until >= at.date());
+    input.campaignActive = input.campaignPrice > 0 && (!until.isValid() || until >= at.date());
     input.itemDiscount = item.toDouble(5);
     const ItemPrice price = priceItem(input, terms.forBrand(item.toString(0)));
 
@@ -423,24 +436,52 @@ int SqliteStore::writeBasketLine(const BasketLineRequest &request, bool update)
     const LineAmounts a = lineAmounts(quantity, unitPrice, rates, input.vatRate);
 
     if (lineNo != 0) {
-        Query(d, QStringLiteral(
-            "UPDATE basket_lines SET quantity = ?, unit_price = ?, vat_rate = ?, ind1 = ?, "
-            "ind2 = ?, ind3 = ?, ind4 = ?, campaign = ?, amount = ?, discount_amount = ?, "
-            "net_unit_price = ?, net_amount = ?, vat_amount = ? WHERE sirano = ?"))
-            .bind(quantity).bind(unitPrice).bind(input.vatRate).bind(rates[0]).bind(rates[1])
-            .bind(rates[2]).bind(rates[3]).bind(price.campaign).bind(a.amount)
-            .bind(a.discountAmount).bind(a.netUnitPrice).bind(a.netAmount).bind(a.vatAmount)
-            .bind(lineNo).exec();
+        Query(d,
+              QStringLiteral(
+                  "UPDATE basket_lines SET quantity = ?, unit_price = ?, vat_rate = ?, ind1 = ?, "
+                  "ind2 = ?, ind3 = ?, ind4 = ?, campaign = ?, amount = ?, discount_amount = ?, "
+                  "net_unit_price = ?, net_amount = ?, vat_amount = ? WHERE sirano = ?"))
+            .bind(quantity)
+            .bind(unitPrice)
+            .bind(input.vatRate)
+            .bind(rates[0])
+            .bind(rates[1])
+            .bind(rates[2])
+            .bind(rates[3])
+            .bind(price.campaign)
+            .bind(a.amount)
+            .bind(a.discountAmount)
+            .bind(a.netUnitPrice)
+            .bind(a.netAmount)
+            .bind(a.vatAmount)
+            .bind(lineNo)
+            .exec();
     } else {
-        Query insert(d, QStringLiteral(
-            "INSERT INTO basket_lines (carino, stokno, quantity, unit_price, vat_rate, ind1, "
-            "ind2, ind3, ind4, campaign, amount, discount_amount, net_unit_price, net_amount, "
-            "vat_amount, selected, entered_by, entered_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"));
-        insert.bind(request.carino).bind(stokno).bind(quantity).bind(unitPrice)
-            .bind(input.vatRate).bind(rates[0]).bind(rates[1]).bind(rates[2]).bind(rates[3])
-            .bind(price.campaign).bind(a.amount).bind(a.discountAmount).bind(a.netUnitPrice)
-            .bind(a.netAmount).bind(a.vatAmount).bind(user.id).bind(at).exec();
+        Query insert(
+            d,
+            QStringLiteral(
+                "INSERT INTO basket_lines (carino, stokno, quantity, unit_price, vat_rate, ind1, "
+                "ind2, ind3, ind4, campaign, amount, discount_amount, net_unit_price, net_amount, "
+                "vat_amount, selected, entered_by, entered_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"));
+        insert.bind(request.carino)
+            .bind(stokno)
+            .bind(quantity)
+            .bind(unitPrice)
+            .bind(input.vatRate)
+            .bind(rates[0])
+            .bind(rates[1])
+            .bind(rates[2])
+            .bind(rates[3])
+            .bind(price.campaign)
+            .bind(a.amount)
+            .bind(a.discountAmount)
+            .bind(a.netUnitPrice)
+            .bind(a.netAmount)
+            .bind(a.vatAmount)
+            .bind(user.id)
+            .bind(at)
+            .exec();
         lineNo = int(insert.lastInsertId());
     }
     transaction.commit();
@@ -457,8 +498,7 @@ void SqliteStore::updateBasketLine(const BasketLineRequest &request)
     writeBasketLine(request, true);
 }
 
-bool SqliteStore::deleteBasketLine(int carino, int lineNo, const QString &description,
-                                   int userId)
+bool SqliteStore::deleteBasketLine(int carino, int lineNo, const QString &description, int userId)
 {
     checkText(description, MaxShortText * 2, QStringLiteral("Açıklama"));
     QSqlDatabase d = db();
@@ -469,9 +509,14 @@ bool SqliteStore::deleteBasketLine(int carino, int lineNo, const QString &descri
     if (remove.rowsAffected() == 0)
         return false;
     Query(d, QStringLiteral(
-        "INSERT INTO basket_log (carino, sirano, description, deleted_by, deleted_at) "
-        "VALUES (?, ?, ?, ?, ?)"))
-        .bind(carino).bind(lineNo).bind(description).bind(userId).bind(nowStamp()).exec();
+                 "INSERT INTO basket_log (carino, sirano, description, deleted_by, deleted_at) "
+                 "VALUES (?, ?, ?, ?, ?)"))
+        .bind(carino)
+        .bind(lineNo)
+        .bind(description)
+        .bind(userId)
+        .bind(nowStamp())
+        .exec();
     transaction.commit();
     return true;
 }
@@ -486,10 +531,13 @@ int SqliteStore::clearBasket(int carino, int userId)
     const int count = remove.rowsAffected();
     if (count > 0) {
         Query(d, QStringLiteral(
-            "INSERT INTO basket_log (carino, sirano, description, deleted_by, deleted_at) "
-            "VALUES (?, 0, ?, ?, ?)"))
-            .bind(carino).bind(QStringLiteral("Tüm sepet silindi (%1 satır)").arg(count))
-            .bind(userId).bind(nowStamp()).exec();
+                     "INSERT INTO basket_log (carino, sirano, description, deleted_by, deleted_at) "
+                     "VALUES (?, 0, ?, ?, ?)"))
+            .bind(carino)
+            .bind(QStringLiteral("Tüm sepet silindi (%1 satır)").arg(count))
+            .bind(userId)
+            .bind(nowStamp())
+            .exec();
     }
     transaction.commit();
     return count;
@@ -533,12 +581,14 @@ DataSetPtr SqliteStore::cargoTypes()
 
 DataSetPtr SqliteStore::cargoCompanies(int cargoTypeId)
 {
-    Query q(db(), QStringLiteral(
-        "SELECT sirano, name, notice, phone, cargo_type_id FROM cargo_companies "
-        "WHERE cargo_type_id = ? AND active = 1 ORDER BY name"));
+    Query q(db(),
+            QStringLiteral("SELECT sirano, name, notice, phone, cargo_type_id FROM cargo_companies "
+                           "WHERE cargo_type_id = ? AND active = 1 ORDER BY name"));
     q.bind(cargoTypeId).exec();
-    Table t{{u"SIRANO", FieldType::Integer}, {u"ADI", FieldType::String, 50},
-            {u"UYARI", FieldType::String, 250}, {u"TELEFON", FieldType::String, 30},
+    Table t{{u"SIRANO", FieldType::Integer},
+            {u"ADI", FieldType::String, 50},
+            {u"UYARI", FieldType::String, 250},
+            {u"TELEFON", FieldType::String, 30},
             {u"KARGOTURU", FieldType::Integer}};
     while (q.next()) {
         const int row = t.addRow();
@@ -558,22 +608,34 @@ int SqliteStore::placeOrder(const OrderRequest &request)
     Transaction transaction(d);
     requireUser(request.userId, request.carino);
     if (Query(d, QStringLiteral("SELECT COUNT(*) FROM delivery_types WHERE id = ?"))
-            .bind(request.deliveryTypeId).scalar(0).toInt() == 0)
+            .bind(request.deliveryTypeId)
+            .scalar(0)
+            .toInt()
+        == 0)
         throw StoreError(QStringLiteral("Teslim durumu bulunamadı."));
     if (Query(d, QStringLiteral("SELECT COUNT(*) FROM cargo_types WHERE id = ?"))
-            .bind(request.cargoTypeId).scalar(0).toInt() == 0)
+            .bind(request.cargoTypeId)
+            .scalar(0)
+            .toInt()
+        == 0)
         throw StoreError(QStringLiteral("Kargo türü bulunamadı."));
     if (Query(d, QStringLiteral(
-            "SELECT COUNT(*) FROM cargo_companies WHERE sirano = ? AND cargo_type_id = ? "
-            "AND active = 1"))
-            .bind(request.cargoCompanyId).bind(request.cargoTypeId).scalar(0).toInt() == 0)
+                     "SELECT COUNT(*) FROM cargo_companies WHERE sirano = ? AND cargo_type_id = ? "
+                     "AND active = 1"))
+            .bind(request.cargoCompanyId)
+            .bind(request.cargoTypeId)
+            .scalar(0)
+            .toInt()
+        == 0)
         throw StoreError(QStringLiteral("Kargo firması seçilen kargo türünde bulunamadı."));
 
-    Query lines(d, QStringLiteral(
-        "SELECT sirano, stokno, quantity, unit_price, vat_rate, ind1, ind2, ind3, ind4, "
-        "campaign, amount, discount_amount, net_unit_price, net_amount, vat_amount, "
-        "entered_by, entered_at FROM basket_lines WHERE carino = ? AND selected = 1 "
-        "ORDER BY sirano"));
+    Query
+        lines(d,
+              QStringLiteral(
+                  "SELECT sirano, stokno, quantity, unit_price, vat_rate, ind1, ind2, ind3, ind4, "
+                  "campaign, amount, discount_amount, net_unit_price, net_amount, vat_amount, "
+                  "entered_by, entered_at FROM basket_lines WHERE carino = ? AND selected = 1 "
+                  "ORDER BY sirano"));
     lines.bind(request.carino).exec();
     std::vector<QVariantList> picked;
     while (lines.next()) {
@@ -583,32 +645,62 @@ int SqliteStore::placeOrder(const OrderRequest &request)
         picked.push_back(values);
     }
     if (picked.empty())
-        return 0;     // nothing ticked: nothing stored
+        return 0; // nothing ticked: nothing stored
 
     const QDateTime at = request.at.isValid() ? request.at : nowStamp();
-    Query order(d, QStringLiteral(
-        "INSERT INTO orders (carino, created_at, state, delivery_type_id, cargo_type_id, "
-        "cargo_company_id, customer_note, placed_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    order.bind(request.carino).bind(at).bind(int(OrderReceived)).bind(request.deliveryTypeId)
-        .bind(request.cargoTypeId).bind(request.cargoCompanyId).bind(request.message)
-        .bind(request.userId).exec();
+    Query
+        order(d,
+              QStringLiteral(
+                  "INSERT INTO orders (carino, created_at, state, delivery_type_id, cargo_type_id, "
+                  "cargo_company_id, customer_note, placed_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    order.bind(request.carino)
+        .bind(at)
+        .bind(int(OrderReceived))
+        .bind(request.deliveryTypeId)
+        .bind(request.cargoTypeId)
+        .bind(request.cargoCompanyId)
+        .bind(request.message)
+        .bind(request.userId)
+        .exec();
     const int orderNo = int(order.lastInsertId());
 
-    Query insert(d, QStringLiteral(
-        "INSERT INTO order_lines (idno, carino, basket_sirano, stokno, quantity, unit_price, "
-        "first_price, vat_rate, ind1, ind2, ind3, ind4, campaign, amount, discount_amount, "
-        "net_unit_price, net_amount, vat_amount, entered_by, entered_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    Query remove(d, QStringLiteral(
-        "DELETE FROM basket_lines WHERE sirano = ? AND carino = ? AND selected = 1"));
+    Query insert(
+        d,
+        QStringLiteral(
+            "INSERT INTO order_lines (idno, carino, basket_sirano, stokno, quantity, unit_price, "
+            "first_price, vat_rate, ind1, ind2, ind3, ind4, campaign, amount, discount_amount, "
+            "net_unit_price, net_amount, vat_amount, entered_by, entered_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Query remove(d,
+                 QStringLiteral(
+                     "DELETE FROM basket_lines WHERE sirano = ? AND carino = ? AND selected = 1"));
     for (const QVariantList &v : picked) {
-        insert.reset().bind(orderNo).bind(request.carino).bind(v[0]).bind(v[1]).bind(v[2])
-            .bind(v[3]).bind(v[3]).bind(v[4]).bind(v[5]).bind(v[6]).bind(v[7]).bind(v[8])
-            .bind(v[9]).bind(v[10]).bind(v[11]).bind(v[12]).bind(v[13]).bind(v[14])
-            .bind(v[15]).bind(v[16]).exec();
+        insert.reset()
+            .bind(orderNo)
+            .bind(request.carino)
+            .bind(v[0])
+            .bind(v[1])
+            .bind(v[2])
+            .bind(v[3])
+            .bind(v[3])
+            .bind(v[4])
+            .bind(v[5])
+            .bind(v[6])
+            .bind(v[7])
+            .bind(v[8])
+            .bind(v[9])
+            .bind(v[10])
+            .bind(v[11])
+            .bind(v[12])
+            .bind(v[13])
+            .bind(v[14])
+            .bind(v[15])
+            .bind(v[16])
+            .exec();
         remove.reset().bind(v[0]).bind(request.carino).exec();
         if (remove.rowsAffected() != 1)
-            throw StoreError(QStringLiteral("Sepet sipariş sırasında değişti, lütfen tekrar deneyiniz."));
+            throw StoreError(
+                QStringLiteral("Sepet sipariş sırasında değişti, lütfen tekrar deneyiniz."));
     }
     transaction.commit();
     return orderNo;
@@ -630,28 +722,30 @@ QString SqliteStore::orderRefusal(int carino)
 DataSetPtr SqliteStore::orders(int carino)
 {
     requireCustomer(carino);
-    Query q(db(), QStringLiteral(
-        "SELECT o.idno, o.carino, o.created_at, o.currency, o.rate, COALESCE(o.placed_by, 0), "
-        "ct.name, dt.name, u.name, c.code, c.name, o.state, cc.name, o.customer_note, "
-        "o.our_note, COALESCE(SUM(l.vat_amount), 0), COALESCE(SUM(l.net_amount), 0), "
-        "COALESCE(SUM(l.amount), 0) "
-        "FROM orders o JOIN customers c ON c.carino = o.carino "
-        "LEFT JOIN users u ON u.id = o.placed_by "
-        "LEFT JOIN cargo_types ct ON ct.id = o.cargo_type_id "
-        "LEFT JOIN delivery_types dt ON dt.id = o.delivery_type_id "
-        "LEFT JOIN cargo_companies cc ON cc.sirano = o.cargo_company_id "
-        "LEFT JOIN order_lines l ON l.idno = o.idno "
-        "WHERE o.carino = ? GROUP BY o.idno ORDER BY o.created_at DESC, o.idno DESC"));
+    Query q(
+        db(),
+        QStringLiteral(
+            "SELECT o.idno, o.carino, o.created_at, o.currency, o.rate, COALESCE(o.placed_by, 0), "
+            "ct.name, dt.name, u.name, c.code, c.name, o.state, cc.name, o.customer_note, "
+            "o.our_note, COALESCE(SUM(l.vat_amount), 0), COALESCE(SUM(l.net_amount), 0), "
+            "COALESCE(SUM(l.amount), 0) "
+            "FROM orders o JOIN customers c ON c.carino = o.carino "
+            "LEFT JOIN users u ON u.id = o.placed_by "
+            "LEFT JOIN cargo_types ct ON ct.id = o.cargo_type_id "
+            "LEFT JOIN delivery_types dt ON dt.id = o.delivery_type_id "
+            "LEFT JOIN cargo_companies cc ON cc.sirano = o.cargo_company_id "
+            "LEFT JOIN order_lines l ON l.idno = o.idno "
+            "WHERE o.carino = ? GROUP BY o.idno ORDER BY o.created_at DESC, o.idno DESC"));
     q.bind(carino).exec();
-    Table t{{u"CARINO", FieldType::Integer}, {u"IDNO", FieldType::Integer},
-            {u"TARIH", FieldType::Date}, {u"KUR", FieldType::String, 5},
-            {u"KURTL", FieldType::Float}, {u"VERENIDNO", FieldType::Integer},
-            {u"KARGO", FieldType::String, 50}, {u"TESLIM", FieldType::String, 50},
-            {u"VEREN", FieldType::String, 50}, {u"CARIKOD", FieldType::String, 25},
+    Table t{{u"CARINO", FieldType::Integer},      {u"IDNO", FieldType::Integer},
+            {u"TARIH", FieldType::Date},          {u"KUR", FieldType::String, 5},
+            {u"KURTL", FieldType::Float},         {u"VERENIDNO", FieldType::Integer},
+            {u"KARGO", FieldType::String, 50},    {u"TESLIM", FieldType::String, 50},
+            {u"VEREN", FieldType::String, 50},    {u"CARIKOD", FieldType::String, 25},
             {u"CARIADI", FieldType::String, 100}, {u"VERGI", FieldType::Float},
-            {u"NETTUTAR", FieldType::Float}, {u"TUTAR", FieldType::Float},
-            {u"DURUM", FieldType::String, 100}, {u"KARGOADI", FieldType::String, 50},
-            {u"VERENINNOTU", FieldType::String}, {u"ALANNOTU", FieldType::String},
+            {u"NETTUTAR", FieldType::Float},      {u"TUTAR", FieldType::Float},
+            {u"DURUM", FieldType::String, 100},   {u"KARGOADI", FieldType::String, 50},
+            {u"VERENINNOTU", FieldType::String},  {u"ALANNOTU", FieldType::String},
             {u"SAAT", FieldType::String, 8}};
     while (q.next()) {
         const int row = t.addRow();
@@ -690,13 +784,14 @@ DataSetPtr SqliteStore::orderLines(int carino, int orderNo)
 
 TSiparisDipAyrinti SqliteStore::orderFooter(int carino, int orderNo)
 {
-    Query q(db(), QStringLiteral(
-        "SELECT o.carino, o.customer_note, o.state, u.name, cc.name, o.our_note, dt.name, "
-        "ct.name, o.seller_note FROM orders o "
-        "LEFT JOIN users u ON u.id = o.placed_by "
-        "LEFT JOIN cargo_companies cc ON cc.sirano = o.cargo_company_id "
-        "LEFT JOIN delivery_types dt ON dt.id = o.delivery_type_id "
-        "LEFT JOIN cargo_types ct ON ct.id = o.cargo_type_id WHERE o.idno = ?"));
+    Query q(db(),
+            QStringLiteral(
+                "SELECT o.carino, o.customer_note, o.state, u.name, cc.name, o.our_note, dt.name, "
+                "ct.name, o.seller_note FROM orders o "
+                "LEFT JOIN users u ON u.id = o.placed_by "
+                "LEFT JOIN cargo_companies cc ON cc.sirano = o.cargo_company_id "
+                "LEFT JOIN delivery_types dt ON dt.id = o.delivery_type_id "
+                "LEFT JOIN cargo_types ct ON ct.id = o.cargo_type_id WHERE o.idno = ?"));
     q.bind(orderNo).exec();
     if (!q.next() || (carino != 0 && q.toInt(0) != carino))
         throw StoreError(QStringLiteral("Sipariş bulunamadı (Sipariş No: %1).").arg(orderNo));
@@ -727,7 +822,7 @@ void SqliteStore::setOrderState(int orderNo, int state, const QString &ourNote,
     if (orderStateText(state).isEmpty())
         throw StoreError(QStringLiteral("Geçersiz sipariş durumu."));
     Query q(db(), QStringLiteral(
-        "UPDATE orders SET state = ?, our_note = ?, seller_note = ? WHERE idno = ?"));
+                      "UPDATE orders SET state = ?, our_note = ?, seller_note = ? WHERE idno = ?"));
     q.bind(state).bind(ourNote).bind(sellerNote).bind(orderNo).exec();
     if (q.rowsAffected() == 0)
         throw StoreError(QStringLiteral("Sipariş bulunamadı (Sipariş No: %1).").arg(orderNo));
@@ -738,9 +833,8 @@ int SqliteStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliver
 {
     QSqlDatabase d = db();
     Transaction transaction(d);
-    Query order(d, QStringLiteral(
-        "SELECT o.carino, c.payment_days, c.rep_id FROM orders o "
-        "JOIN customers c ON c.carino = o.carino WHERE o.idno = ?"));
+    Query order(d, QStringLiteral("SELECT o.carino, c.payment_days, c.rep_id FROM orders o "
+                                  "JOIN customers c ON c.carino = o.carino WHERE o.idno = ?"));
     order.bind(orderNo).exec();
     if (!order.next())
         throw StoreError(QStringLiteral("Sipariş bulunamadı (Sipariş No: %1).").arg(orderNo));
@@ -749,28 +843,39 @@ int SqliteStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliver
     const QVariant repId = order.value(2);
     const QDateTime moment = at.isValid() ? at : nowStamp();
 
-    Query movement(d, QStringLiteral(
-        "INSERT INTO account_movements (carino, date, time, kind, type_name, debit, due_date, "
-        "rep_id, order_idno, description) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"));
-    movement.bind(carino).bind(moment.date()).bind(moment.time().toString(QStringLiteral("HH:mm")))
-        .bind(int(SalesInvoice)).bind(QStringLiteral("Satış Faturası"))
-        .bind(moment.date().addDays(paymentDays)).bind(repId).bind(orderNo)
-        .bind(QStringLiteral("%1 nolu siparişin sevkiyatı").arg(orderNo)).exec();
+    Query movement(
+        d,
+        QStringLiteral(
+            "INSERT INTO account_movements (carino, date, time, kind, type_name, debit, due_date, "
+            "rep_id, order_idno, description) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"));
+    movement.bind(carino)
+        .bind(moment.date())
+        .bind(moment.time().toString(QStringLiteral("HH:mm")))
+        .bind(int(SalesInvoice))
+        .bind(QStringLiteral("Satış Faturası"))
+        .bind(moment.date().addDays(paymentDays))
+        .bind(repId)
+        .bind(orderNo)
+        .bind(QStringLiteral("%1 nolu siparişin sevkiyatı").arg(orderNo))
+        .exec();
     const int invoiceId = int(movement.lastInsertId());
     const QString invoiceNo = documentNumber("SF", moment.date(), invoiceId);
     const QString waybillNo = documentNumber("IR", moment.date(), invoiceId);
 
-    Query line(d, QStringLiteral(
-        "SELECT stokno, quantity, delivered, closed, unit_price, vat_rate, ind1, ind2, ind3, "
-        "ind4 FROM order_lines WHERE id = ? AND idno = ?"));
-    Query deliver(d, QStringLiteral("UPDATE order_lines SET delivered = delivered + ? WHERE id = ?"));
-    Query stock(d, QStringLiteral(
-        "UPDATE items SET stock = MAX(stock - ?, 0) WHERE stokno = ?"));
-    Query invoiceLine(d, QStringLiteral(
-        "INSERT INTO invoice_lines (idno, order_line_id, stokno, quantity, unit_price, "
-        "vat_rate, ind1, ind2, ind3, ind4, amount, discount_amount, net_unit_price, "
-        "net_amount, vat_amount, waybill_no) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Query line(
+        d,
+        QStringLiteral(
+            "SELECT stokno, quantity, delivered, closed, unit_price, vat_rate, ind1, ind2, ind3, "
+            "ind4 FROM order_lines WHERE id = ? AND idno = ?"));
+    Query deliver(d,
+                  QStringLiteral("UPDATE order_lines SET delivered = delivered + ? WHERE id = ?"));
+    Query stock(d, QStringLiteral("UPDATE items SET stock = MAX(stock - ?, 0) WHERE stokno = ?"));
+    Query invoiceLine(
+        d, QStringLiteral(
+               "INSERT INTO invoice_lines (idno, order_line_id, stokno, quantity, unit_price, "
+               "vat_rate, ind1, ind2, ind3, ind4, amount, discount_amount, net_unit_price, "
+               "net_amount, vat_amount, waybill_no) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     double total = 0;
     for (const auto &[lineId, quantity] : deliveries) {
         checkQuantity(quantity);
@@ -788,18 +893,38 @@ int SqliteStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliver
         const LineAmounts a = lineAmounts(quantity, unitPrice, rates, vatRate);
         deliver.reset().bind(quantity).bind(lineId).exec();
         stock.reset().bind(quantity).bind(stokno).exec();
-        invoiceLine.reset().bind(invoiceId).bind(lineId).bind(stokno).bind(quantity)
-            .bind(unitPrice).bind(vatRate).bind(rates[0]).bind(rates[1]).bind(rates[2])
-            .bind(rates[3]).bind(a.amount).bind(a.discountAmount).bind(a.netUnitPrice)
-            .bind(a.netAmount).bind(a.vatAmount).bind(waybillNo).exec();
+        invoiceLine.reset()
+            .bind(invoiceId)
+            .bind(lineId)
+            .bind(stokno)
+            .bind(quantity)
+            .bind(unitPrice)
+            .bind(vatRate)
+            .bind(rates[0])
+            .bind(rates[1])
+            .bind(rates[2])
+            .bind(rates[3])
+            .bind(a.amount)
+            .bind(a.discountAmount)
+            .bind(a.netUnitPrice)
+            .bind(a.netAmount)
+            .bind(a.vatAmount)
+            .bind(waybillNo)
+            .exec();
         total = cents(total + a.totalWithVat);
     }
     if (total <= 0)
-        return 0;     // nothing delivered: the transaction rolls back
-    Query(d, QStringLiteral("UPDATE account_movements SET debit = ?, document_no = ? WHERE idno = ?"))
-        .bind(total).bind(invoiceNo).bind(invoiceId).exec();
+        return 0; // nothing delivered: the transaction rolls back
+    Query(d,
+          QStringLiteral("UPDATE account_movements SET debit = ?, document_no = ? WHERE idno = ?"))
+        .bind(total)
+        .bind(invoiceNo)
+        .bind(invoiceId)
+        .exec();
     Query(d, QStringLiteral("UPDATE orders SET state = ? WHERE idno = ?"))
-        .bind(int(OrderShipped)).bind(orderNo).exec();
+        .bind(int(OrderShipped))
+        .bind(orderNo)
+        .exec();
     transaction.commit();
     return invoiceId;
 }
@@ -808,50 +933,71 @@ int SqliteStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliver
 
 DataSetPtr SqliteStore::customerTable(const QString &where, const QList<QVariant> &params)
 {
-    Query q(db(), QStringLiteral(
-        "SELECT c.carino, c.code, c.name, COALESCE(r.name, ''), COALESCE(mb.balance, 0), "
-        "c.special_code, c.code1, c.code2, c.code3, c.code4, c.code5, c.phone1, c.phone2, "
-        "c.district, c.city, c.gsm, COALESCE(bl.lines, 0), c.contact, c.discount, "
-        "c.payment_days, c.tolerance_days, c.tolerance_months, c.tax_office, c.tax_no, "
-        "c.address1, c.address2, c.main_group, c.sub_group, c.fax1, c.fax2, c.email, "
-        "COALESCE(os.s2, 0), COALESCE(os.s3, 0), COALESCE(os.s4, 0), COALESCE(os.s5, 0), "
-        "COALESCE(os.s6, 0), COALESCE(os.s7, 0) "
-        "FROM customers c LEFT JOIN sales_reps r ON r.id = c.rep_id "
-        "LEFT JOIN (SELECT carino, SUM(debit - credit) AS balance FROM account_movements "
-        "           GROUP BY carino) mb ON mb.carino = c.carino "
-        "LEFT JOIN (SELECT carino, COUNT(*) AS lines FROM basket_lines GROUP BY carino) bl "
-        "       ON bl.carino = c.carino "
-        "LEFT JOIN (SELECT carino, "
-        "  SUM(CASE WHEN state = 2 THEN 1 ELSE 0 END) AS s2, "
-        "  SUM(CASE WHEN state = 3 THEN 1 ELSE 0 END) AS s3, "
-        "  SUM(CASE WHEN state = 4 THEN 1 ELSE 0 END) AS s4, "
-        "  SUM(CASE WHEN state = 5 THEN 1 ELSE 0 END) AS s5, "
-        "  SUM(CASE WHEN state = 6 THEN 1 ELSE 0 END) AS s6, "
-        "  SUM(CASE WHEN state = 7 THEN 1 ELSE 0 END) AS s7 "
-        "  FROM orders GROUP BY carino) os ON os.carino = c.carino "
-        "WHERE c.active = 1 AND ") + where + QStringLiteral(" ORDER BY c.name, c.carino"));
+    Query q(db(),
+            QStringLiteral(
+                "SELECT c.carino, c.code, c.name, COALESCE(r.name, ''), COALESCE(mb.balance, 0), "
+                "c.special_code, c.code1, c.code2, c.code3, c.code4, c.code5, c.phone1, c.phone2, "
+                "c.district, c.city, c.gsm, COALESCE(bl.lines, 0), c.contact, c.discount, "
+                "c.payment_days, c.tolerance_days, c.tolerance_months, c.tax_office, c.tax_no, "
+                "c.address1, c.address2, c.main_group, c.sub_group, c.fax1, c.fax2, c.email, "
+                "COALESCE(os.s2, 0), COALESCE(os.s3, 0), COALESCE(os.s4, 0), COALESCE(os.s5, 0), "
+                "COALESCE(os.s6, 0), COALESCE(os.s7, 0) "
+                "FROM customers c LEFT JOIN sales_reps r ON r.id = c.rep_id "
+                "LEFT JOIN (SELECT carino, SUM(debit - credit) AS balance FROM account_movements "
+                "           GROUP BY carino) mb ON mb.carino = c.carino "
+                "LEFT JOIN (SELECT carino, COUNT(*) AS lines FROM basket_lines GROUP BY carino) bl "
+                "       ON bl.carino = c.carino "
+                "LEFT JOIN (SELECT carino, "
+                "  SUM(CASE WHEN state = 2 THEN 1 ELSE 0 END) AS s2, "
+                "  SUM(CASE WHEN state = 3 THEN 1 ELSE 0 END) AS s3, "
+                "  SUM(CASE WHEN state = 4 THEN 1 ELSE 0 END) AS s4, "
+                "  SUM(CASE WHEN state = 5 THEN 1 ELSE 0 END) AS s5, "
+                "  SUM(CASE WHEN state = 6 THEN 1 ELSE 0 END) AS s6, "
+                "  SUM(CASE WHEN state = 7 THEN 1 ELSE 0 END) AS s7 "
+                "  FROM orders GROUP BY carino) os ON os.carino = c.carino "
+                "WHERE c.active = 1 AND ")
+                + where + QStringLiteral(" ORDER BY c.name, c.carino"));
     for (const QVariant &p : params)
         q.bind(p);
     q.exec();
-    Table t{{u"CARINO", FieldType::Integer}, {u"CARIKOD", FieldType::String, 25},
-            {u"CARIADI", FieldType::String, 100}, {u"SATICISI", FieldType::String, 50},
-            {u"TLBAKIYE", FieldType::Float}, {u"DURUM", FieldType::String, 1},
-            {u"OZELKOD", FieldType::String, 25}, {u"KOD1", FieldType::String, 25},
-            {u"KOD2", FieldType::String, 25}, {u"KOD3", FieldType::String, 25},
-            {u"KOD4", FieldType::String, 25}, {u"KOD5", FieldType::String, 25},
-            {u"TEL1", FieldType::String, 25}, {u"TEL2", FieldType::String, 25},
-            {u"ILCE", FieldType::String, 50}, {u"IL", FieldType::String, 50},
-            {u"GSM", FieldType::String, 25}, {u"SEPET", FieldType::Integer},
-            {u"YETKILI", FieldType::String, 50}, {u"INDIRIM", FieldType::Float},
-            {u"VADE", FieldType::Integer}, {u"VADEKONTROLGUN", FieldType::Integer},
-            {u"VADEKONTROLAY", FieldType::Integer}, {u"VERGIDAIRESI", FieldType::String, 50},
-            {u"VERGINO", FieldType::String, 25}, {u"ADRES1", FieldType::String, 100},
-            {u"ADRES2", FieldType::String, 100}, {u"ANAGRUP", FieldType::String, 50},
-            {u"ALTGRUP", FieldType::String, 50}, {u"FAX1", FieldType::String, 25},
-            {u"FAX2", FieldType::String, 25}, {u"EMAIL", FieldType::String, 100},
-            {u"ALINDI", FieldType::Integer}, {u"ONAYLANDI", FieldType::Integer},
-            {u"GORULDU", FieldType::Integer}, {u"HAZIRLANDI", FieldType::Integer},
-            {u"PARCALIHAZIRLANDI", FieldType::Integer}, {u"SEVKEDILDI", FieldType::Integer}};
+    Table t{{u"CARINO", FieldType::Integer},
+            {u"CARIKOD", FieldType::String, 25},
+            {u"CARIADI", FieldType::String, 100},
+            {u"SATICISI", FieldType::String, 50},
+            {u"TLBAKIYE", FieldType::Float},
+            {u"DURUM", FieldType::String, 1},
+            {u"OZELKOD", FieldType::String, 25},
+            {u"KOD1", FieldType::String, 25},
+            {u"KOD2", FieldType::String, 25},
+            {u"KOD3", FieldType::String, 25},
+            {u"KOD4", FieldType::String, 25},
+            {u"KOD5", FieldType::String, 25},
+            {u"TEL1", FieldType::String, 25},
+            {u"TEL2", FieldType::String, 25},
+            {u"ILCE", FieldType::String, 50},
+            {u"IL", FieldType::String, 50},
+            {u"GSM", FieldType::String, 25},
+            {u"SEPET", FieldType::Integer},
+            {u"YETKILI", FieldType::String, 50},
+            {u"INDIRIM", FieldType::Float},
+            {u"VADE", FieldType::Integer},
+            {u"VADEKONTROLGUN", FieldType::Integer},
+            {u"VADEKONTROLAY", FieldType::Integer},
+            {u"VERGIDAIRESI", FieldType::String, 50},
+            {u"VERGINO", FieldType::String, 25},
+            {u"ADRES1", FieldType::String, 100},
+            {u"ADRES2", FieldType::String, 100},
+            {u"ANAGRUP", FieldType::String, 50},
+            {u"ALTGRUP", FieldType::String, 50},
+            {u"FAX1", FieldType::String, 25},
+            {u"FAX2", FieldType::String, 25},
+            {u"EMAIL", FieldType::String, 100},
+            {u"ALINDI", FieldType::Integer},
+            {u"ONAYLANDI", FieldType::Integer},
+            {u"GORULDU", FieldType::Integer},
+            {u"HAZIRLANDI", FieldType::Integer},
+            {u"PARCALIHAZIRLANDI", FieldType::Integer},
+            {u"SEVKEDILDI", FieldType::Integer}};
     while (q.next()) {
         const int row = t.addRow();
         const double balance = cents(q.toDouble(4));
@@ -861,8 +1007,10 @@ DataSetPtr SqliteStore::customerTable(const QString &where, const QList<QVariant
         t.set(row, u"SATICISI", q.toString(3));
         // Shown the accountant's way: the amount, then B (owes) or A (in credit).
         t.set(row, u"TLBAKIYE", std::fabs(balance));
-        t.set(row, u"DURUM", balance > 0 ? QStringLiteral("B")
-                             : balance < 0 ? QStringLiteral("A") : QString());
+        t.set(row, u"DURUM",
+              balance > 0   ? QStringLiteral("B")
+              : balance < 0 ? QStringLiteral("A")
+                            : QString());
         t.set(row, u"OZELKOD", q.toString(5));
         t.set(row, u"KOD1", q.toString(6));
         t.set(row, u"KOD2", q.toString(7));
@@ -903,9 +1051,9 @@ int SqliteStore::customersWithBasket(const UserInfo &user)
 {
     QList<QVariant> params;
     const QString scope = customerScope(user, params, QStringLiteral("c"));
-    Query q(db(), QStringLiteral(
-        "SELECT COUNT(*) FROM customers c WHERE c.active = 1 AND ") + scope
-        + QStringLiteral(" AND EXISTS (SELECT 1 FROM basket_lines b WHERE b.carino = c.carino)"));
+    Query q(db(), QStringLiteral("SELECT COUNT(*) FROM customers c WHERE c.active = 1 AND ") + scope
+                      + QStringLiteral(
+                          " AND EXISTS (SELECT 1 FROM basket_lines b WHERE b.carino = c.carino)"));
     for (const QVariant &p : params)
         q.bind(p);
     return q.scalar(0).toInt();
@@ -932,9 +1080,11 @@ TTusSonuclari SqliteStore::orderStateCounts(const UserInfo &user)
 {
     QList<QVariant> params;
     const QString scope = customerScope(user, params, QStringLiteral("c"));
-    Query q(db(), QStringLiteral(
-        "SELECT o.state, COUNT(*) FROM orders o JOIN customers c ON c.carino = o.carino "
-        "WHERE c.active = 1 AND ") + scope + QStringLiteral(" GROUP BY o.state"));
+    Query q(db(),
+            QStringLiteral(
+                "SELECT o.state, COUNT(*) FROM orders o JOIN customers c ON c.carino = o.carino "
+                "WHERE c.active = 1 AND ")
+                + scope + QStringLiteral(" GROUP BY o.state"));
     for (const QVariant &p : params)
         q.bind(p);
     q.exec();
@@ -942,13 +1092,26 @@ TTusSonuclari SqliteStore::orderStateCounts(const UserInfo &user)
     while (q.next()) {
         const int n = q.toInt(1);
         switch (q.toInt(0)) {
-        case OrderReceived: counts.FAlindi = n; break;
-        case OrderApproved: counts.FOnaylandi = n; break;
-        case OrderSeen: counts.FGoruldu = n; break;
-        case OrderPartlyPrepared: counts.FParcaliHazirlandi = n; break;
-        case OrderPrepared: counts.FHazirlandi = n; break;
-        case OrderShipped: counts.FSevkEdildi = n; break;
-        default: break;
+        case OrderReceived:
+            counts.FAlindi = n;
+            break;
+        case OrderApproved:
+            counts.FOnaylandi = n;
+            break;
+        case OrderSeen:
+            counts.FGoruldu = n;
+            break;
+        case OrderPartlyPrepared:
+            counts.FParcaliHazirlandi = n;
+            break;
+        case OrderPrepared:
+            counts.FHazirlandi = n;
+            break;
+        case OrderShipped:
+            counts.FSevkEdildi = n;
+            break;
+        default:
+            break;
         }
     }
     return counts;
@@ -959,8 +1122,8 @@ TTusSonuclari SqliteStore::orderStateCounts(const UserInfo &user)
 DataSetPtr SqliteStore::openBalances(int carino)
 {
     requireCustomer(carino);
-    return lineTable(BalanceLines, QStringLiteral(
-                         "l.carino = ? AND l.closed = 0 AND l.quantity > l.delivered"),
+    return lineTable(BalanceLines,
+                     QStringLiteral("l.carino = ? AND l.closed = 0 AND l.quantity > l.delivered"),
                      {carino});
 }
 
@@ -980,8 +1143,8 @@ struct OpenLine
 OpenLine findOpenLine(const QSqlDatabase &d, const BalanceRequest &request)
 {
     Query q(d, QStringLiteral(
-        "SELECT carino, basket_sirano, stokno, quantity, delivered, closed, unit_price, "
-        "vat_rate, ind1, ind2, ind3, ind4 FROM order_lines WHERE id = ?"));
+                   "SELECT carino, basket_sirano, stokno, quantity, delivered, closed, unit_price, "
+                   "vat_rate, ind1, ind2, ind3, ind4 FROM order_lines WHERE id = ?"));
     q.bind(request.orderLineNo).exec();
     if (!q.next() || q.toInt(0) != request.carino || q.toInt(1) != request.basketLineNo
         || (request.stokno != 0 && q.toInt(2) != request.stokno))
@@ -1002,13 +1165,24 @@ void rewriteLine(const QSqlDatabase &d, int lineId, double quantity, double unit
                  const Discounts &rates, double vatRate)
 {
     const LineAmounts a = lineAmounts(quantity, unitPrice, rates, vatRate);
-    Query(d, QStringLiteral(
-        "UPDATE order_lines SET quantity = ?, unit_price = ?, ind1 = ?, ind2 = ?, ind3 = ?, "
-        "ind4 = ?, amount = ?, discount_amount = ?, net_unit_price = ?, net_amount = ?, "
-        "vat_amount = ? WHERE id = ?"))
-        .bind(quantity).bind(unitPrice).bind(rates[0]).bind(rates[1]).bind(rates[2])
-        .bind(rates[3]).bind(a.amount).bind(a.discountAmount).bind(a.netUnitPrice)
-        .bind(a.netAmount).bind(a.vatAmount).bind(lineId).exec();
+    Query(d,
+          QStringLiteral(
+              "UPDATE order_lines SET quantity = ?, unit_price = ?, ind1 = ?, ind2 = ?, ind3 = ?, "
+              "ind4 = ?, amount = ?, discount_amount = ?, net_unit_price = ?, net_amount = ?, "
+              "vat_amount = ? WHERE id = ?"))
+        .bind(quantity)
+        .bind(unitPrice)
+        .bind(rates[0])
+        .bind(rates[1])
+        .bind(rates[2])
+        .bind(rates[3])
+        .bind(a.amount)
+        .bind(a.discountAmount)
+        .bind(a.netUnitPrice)
+        .bind(a.netAmount)
+        .bind(a.vatAmount)
+        .bind(lineId)
+        .exec();
 }
 
 } // namespace
@@ -1020,7 +1194,8 @@ void SqliteStore::deleteBalance(const BalanceRequest &request)
     requireUser(request.userId, request.carino);
     findOpenLine(d, request);
     Query(d, QStringLiteral("UPDATE order_lines SET closed = 1 WHERE id = ?"))
-        .bind(request.orderLineNo).exec();
+        .bind(request.orderLineNo)
+        .exec();
     transaction.commit();
 }
 

@@ -54,8 +54,8 @@ inline QString tooLong(const QString &what, int max)
 } // namespace StoreText
 
 // Longest texts the store takes; a longer request is refused, nothing is stored.
-inline constexpr int MaxShortText = 250;      // names, codes, addresses, subjects
-inline constexpr int MaxLongText = 20000;     // messages and mail bodies
+inline constexpr int MaxShortText = 250;  // names, codes, addresses, subjects
+inline constexpr int MaxLongText = 20000; // messages and mail bodies
 inline constexpr double MaxQuantity = 1000000;
 
 void checkText(const QString &value, int max, const QString &what);

@@ -52,7 +52,8 @@ QDateTime toStamp(const QVariant &value)
 }
 
 Query::Query(const QSqlDatabase &db, const QString &statement)
-    : m_query(db), m_statement(statement)
+    : m_query(db)
+    , m_statement(statement)
 {
     m_query.setForwardOnly(true);
     if (!m_query.prepare(statement))
@@ -92,7 +93,8 @@ void execute(const QSqlDatabase &db, const QString &statement)
         fail(query.lastError(), statement);
 }
 
-Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
+Transaction::Transaction(const QSqlDatabase &db)
+    : m_db(db)
 {
     execute(m_db, QStringLiteral("BEGIN IMMEDIATE"));
 }
@@ -114,10 +116,10 @@ void Transaction::commit()
 
 Table::Table(std::initializer_list<Column> columns)
     : Table(columns.begin(), int(columns.size()))
-{
-}
+{}
 
-Table::Table(const Column *columns, int count) : m_data(std::make_unique<DataSet>())
+Table::Table(const Column *columns, int count)
+    : m_data(std::make_unique<DataSet>())
 {
     for (int i = 0; i < count; ++i) {
         const QString name = QString::fromUtf16(columns[i].name);

@@ -47,7 +47,11 @@ public:
 
     Query &exec();
     // Ready for the next run of the same prepared statement.
-    Query &reset() { m_bound = 0; return *this; }
+    Query &reset()
+    {
+        m_bound = 0;
+        return *this;
+    }
     bool next() { return m_query.next(); }
     // Ends the reading: a statement left open holds its snapshot, and a later write on the
     // same connection would then fail at once instead of waiting for the lock.
@@ -118,7 +122,10 @@ public:
     int rowCount() const { return m_data->rowCount(); }
 
     void set(int row, QStringView name, const QString &value);
-    void set(int row, QStringView name, const char16_t *value) { set(row, name, QString::fromUtf16(value)); }
+    void set(int row, QStringView name, const char16_t *value)
+    {
+        set(row, name, QString::fromUtf16(value));
+    }
     void set(int row, QStringView name, int value);
     void set(int row, QStringView name, qint64 value);
     void set(int row, QStringView name, double value);
@@ -134,7 +141,7 @@ public:
 private:
     DataSetPtr m_data;
     QHash<QString, int> m_index;
-    mutable QHash<const QChar *, std::pair<int, qsizetype>> m_byAddress;   // index, length
+    mutable QHash<const QChar *, std::pair<int, qsizetype>> m_byAddress; // index, length
 };
 
 } // namespace Mervak::Server::Sql

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "remote/sessionrecords.h"
 #include "remote/dataset.h"
+#include "remote/sessionrecords.h"
 #include "remote/stockrecords.h"
 #include "store/pricing.h"
 
@@ -27,7 +27,9 @@ class StoreError : public std::runtime_error
 {
 public:
     explicit StoreError(const QString &text)
-        : std::runtime_error(text.toStdString()), m_text(text) {}
+        : std::runtime_error(text.toStdString())
+        , m_text(text)
+    {}
     const QString &text() const { return m_text; }
 
 private:
@@ -39,13 +41,16 @@ using DataSetPtr = std::unique_ptr<DataSet>;
 // User types (MusteriTipi). Dealers are 0, 3 and 4; 1 and 2 are the distributor's staff.
 enum UserType {
     DealerUser = 0,
-    SalesRepUser = 1,        // works for the customers of his own sales representative
-    SalesManagerUser = 2,    // works for every customer, may change prices of balances
+    SalesRepUser = 1,     // works for the customers of his own sales representative
+    SalesManagerUser = 2, // works for every customer, may change prices of balances
     DealerWithoutStatus = 3,
     DealerWithoutCampaign = 4
 };
 
-inline bool isStaff(int userType) { return userType == SalesRepUser || userType == SalesManagerUser; }
+inline bool isStaff(int userType)
+{
+    return userType == SalesRepUser || userType == SalesManagerUser;
+}
 
 // Processing states of an order; the numbers are those of the customer lists by state.
 enum OrderState {
@@ -65,7 +70,7 @@ struct UserInfo
     QString password;
     bool active = true;
     int type = DealerUser;
-    int carino = 0;          // the dealer's own account; staff: the account they start on
+    int carino = 0; // the dealer's own account; staff: the account they start on
     int repId = 0;
     QString email;
 };
@@ -113,11 +118,11 @@ struct Customer
     QString email;
     QString taxOffice;
     QString taxNo;
-    double discount = 0;        // IND1
-    double cashDiscount = 0;    // IND4
-    int paymentDays = 0;        // VADE: invoices fall due this many days after their date
-    int toleranceDays = 0;      // VADEKONTROLGUN: days past due before the dealer is warned
-    int toleranceMonths = 0;    // VADEKONTROLAY
+    double discount = 0;     // IND1
+    double cashDiscount = 0; // IND4
+    int paymentDays = 0;     // VADE: invoices fall due this many days after their date
+    int toleranceDays = 0;   // VADEKONTROLGUN: days past due before the dealer is warned
+    int toleranceMonths = 0; // VADEKONTROLAY
     int repId = 0;
     bool active = true;
 };
@@ -149,11 +154,11 @@ struct Item
     double vatRate = 20;
     double listPrice = 0;
     double campaignPrice = 0;
-    QDate campaignUntil;            // null: open-ended
-    double itemDiscount = 0;        // IND3
+    QDate campaignUntil;     // null: open-ended
+    double itemDiscount = 0; // IND3
     double stock = 0;
-    double supplierOrdered = 0;     // VERILENSIPARIS
-    int supplyStatus = 0;           // DURUM while out of stock and nothing on the way
+    double supplierOrdered = 0; // VERILENSIPARIS
+    int supplyStatus = 0;       // DURUM while out of stock and nothing on the way
     QDate addedOn;
     int pictureId = 0;
     bool active = true;
@@ -180,19 +185,19 @@ struct StockQuery
     bool inStockOnly = false;
     bool withPictureOnly = false;
     int offset = 0;
-    int limit = -1;                 // -1: all
+    int limit = -1; // -1: all
 };
 
 struct BasketLineRequest
 {
     int carino = 0;
-    int lineNo = 0;                 // the line to change (update only)
+    int lineNo = 0; // the line to change (update only)
     int stokno = 0;
     double quantity = 0;
-    double unitPrice = 0;           // staff only: the price they set
-    Discounts rates{};              // staff only
+    double unitPrice = 0; // staff only: the price they set
+    Discounts rates{};    // staff only
     int userId = 0;
-    QDateTime at;                   // null: now
+    QDateTime at; // null: now
 };
 
 struct OrderRequest
@@ -203,16 +208,16 @@ struct OrderRequest
     int cargoCompanyId = 0;
     QString message;
     int userId = 0;
-    QDateTime at;                   // null: now
+    QDateTime at; // null: now
 };
 
 struct BalanceRequest
 {
-    int carino = 0;                 // the session's customer: the line must be his
+    int carino = 0; // the session's customer: the line must be his
     int userId = 0;
-    int stokno = 0;                 // 0: not checked
-    int basketLineNo = 0;           // SIRANO of the balance row
-    int orderLineNo = 0;            // STOKHAR_NO of the balance row
+    int stokno = 0;       // 0: not checked
+    int basketLineNo = 0; // SIRANO of the balance row
+    int orderLineNo = 0;  // STOKHAR_NO of the balance row
     double quantity = 0;
     double balance = 0;
     double unitPrice = 0;
@@ -221,8 +226,8 @@ struct BalanceRequest
 
 struct OutgoingMail
 {
-    QString kind;                   // the method that queued it
-    bool registeredOnly = true;     // refused unless the computer is registered
+    QString kind;               // the method that queued it
+    bool registeredOnly = true; // refused unless the computer is registered
     QString computerId;
     int carino = 0;
     QString subject;
@@ -282,7 +287,7 @@ struct BalloonCounts
     int newItems = 0;
     int campaignItems = 0;
     int announcements = 0;
-    double openBalance = 0;         // quantity still to be delivered on open orders
+    double openBalance = 0; // quantity still to be delivered on open orders
     int documents = 0;
 };
 
@@ -294,7 +299,7 @@ struct ExchangeRates
 
 struct CollectionEntry
 {
-    QString kind;                   // "Nakit", "Kredi Kartı", "Çek", "Senet", "Havale"
+    QString kind; // "Nakit", "Kredi Kartı", "Çek", "Senet", "Havale"
     double amount = 0;
     QString documentNo;
     QDate dueDate;
@@ -329,7 +334,7 @@ struct CustomerSummary
     int openOrders = 0;
     double openOrderAmount = 0;
     double openBalanceQuantity = 0;
-    DataSetPtr lastMovements;       // TARIH, TURADI, EVRAK, BORC, ALACAK
+    DataSetPtr lastMovements; // TARIH, TURADI, EVRAK, BORC, ALACAK
 };
 
 /*!
@@ -354,13 +359,15 @@ public:
     virtual std::optional<UserInfo> userById(int id) = 0;
     virtual std::optional<UserInfo> userByName(const QString &name) = 0;
     virtual void registerComputer(const QString &computerId, int userId, const QString &note,
-                                  bool demo) = 0;
+                                  bool demo)
+        = 0;
     virtual void setComputerActive(const QString &computerId, bool active) = 0;
     virtual QList<ComputerInfo> computers() = 0;
     // The session record of the user registered for the computer (FVarmi false when none).
     // With demoUserId > 0 an unknown computer is first registered for that user.
     virtual TSonucBilgisi lookupComputer(const QString &computerId, int clientVersion,
-                                         int demoUserId) = 0;
+                                         int demoUserId)
+        = 0;
     virtual void noteSignOut(const QString &computerId) = 0;
 
     // --- master data (administration and the demo generator)
@@ -372,13 +379,14 @@ public:
     virtual void addDeliveryType(int id, const QString &name) = 0;
     virtual void addCargoType(int id, const QString &name) = 0;
     virtual void addCargoCompany(int id, int cargoTypeId, const QString &name,
-                                 const QString &notice, const QString &phone) = 0;
+                                 const QString &notice, const QString &phone)
+        = 0;
     virtual void setExchangeRate(const QString &currency, double rate) = 0;
     virtual void setBanner(int slot, const QByteArray &data) = 0;
     virtual int addAnnouncement(bool advert, const QString &title, const QString &action,
-                                const QByteArray &jpeg) = 0;
-    virtual int addDocument(const QString &name, const QString &title,
-                            const QByteArray &data) = 0;
+                                const QByteArray &jpeg)
+        = 0;
+    virtual int addDocument(const QString &name, const QString &title, const QByteArray &data) = 0;
 
     // --- catalogue
     virtual DataSetPtr searchStock(const StockQuery &query, int carino) = 0;
@@ -389,17 +397,16 @@ public:
     virtual DataSetPtr departments() = 0;
     virtual QStringList mainGroups() = 0;
     virtual QStringList subGroups(const QString &mainGroup) = 0;
-    virtual QByteArray itemPicture(int stokno) = 0;     // empty: the item has none
+    virtual QByteArray itemPicture(int stokno) = 0; // empty: the item has none
     virtual ExchangeRates exchangeRates() = 0;
     virtual DataSetPtr priceList() = 0;
 
     // --- basket and orders
     virtual DataSetPtr basket(int carino) = 0;
     virtual TMobilSepetler basketRecords(int carino) = 0;
-    virtual int addToBasket(const BasketLineRequest &request) = 0;     // the line's number
+    virtual int addToBasket(const BasketLineRequest &request) = 0; // the line's number
     virtual void updateBasketLine(const BasketLineRequest &request) = 0;
-    virtual bool deleteBasketLine(int carino, int lineNo, const QString &description,
-                                  int userId) = 0;
+    virtual bool deleteBasketLine(int carino, int lineNo, const QString &description, int userId) = 0;
     virtual int clearBasket(int carino, int userId) = 0;
     virtual void setBasketSelection(int lineNo, int selected) = 0;
     virtual DataSetPtr deliveryTypes() = 0;
@@ -407,18 +414,20 @@ public:
     virtual DataSetPtr cargoCompanies(int cargoTypeId) = 0;
     // Moves the ticked basket lines into a new order; 0 when no line is ticked.
     virtual int placeOrder(const OrderRequest &request) = 0;
-    virtual QString orderRefusal(int carino) = 0;      // empty: orders are taken
+    virtual QString orderRefusal(int carino) = 0; // empty: orders are taken
 
     virtual DataSetPtr orders(int carino) = 0;
     virtual DataSetPtr orderLines(int carino, int orderNo) = 0;
     virtual TSiparisDipAyrinti orderFooter(int carino, int orderNo) = 0;
     virtual DataSetPtr orderMovements(int carino, int stokno) = 0;
     virtual void setOrderState(int orderNo, int state, const QString &ourNote,
-                               const QString &sellerNote) = 0;
+                               const QString &sellerNote)
+        = 0;
     // Delivers quantities of an order's lines and invoices them; returns the invoice's
     // statement id, 0 when nothing was delivered.
     virtual int shipOrder(int orderNo, const QList<QPair<int, double>> &deliveries,
-                          const QDateTime &at) = 0;
+                          const QDateTime &at)
+        = 0;
 
     virtual int customersWithBasket(const UserInfo &user) = 0;
     virtual DataSetPtr customersByState(const UserInfo &user, int selector) = 0;
@@ -436,15 +445,16 @@ public:
     virtual DataSetPtr invoiceLines(int carino, int movementId) = 0;
     virtual DataSetPtr invoiceTotals(int movementId) = 0;
     virtual DataSetPtr collectionEntries(int movementId) = 0;
-    virtual int cardPaymentNumber(int movementId) = 0;  // 0: not paid by card
+    virtual int cardPaymentNumber(int movementId) = 0; // 0: not paid by card
     virtual std::optional<CardPayment> cardPayment(int sirano) = 0;
     virtual QString balanceText(int carino) = 0;
-    virtual QString overdueWarning(int carino) = 0;     // empty: nothing overdue
+    virtual QString overdueWarning(int carino) = 0; // empty: nothing overdue
     virtual int addCollection(int carino, const QDateTime &at,
-                              const QList<CollectionEntry> &entries, bool payment) = 0;
+                              const QList<CollectionEntry> &entries, bool payment)
+        = 0;
     virtual int addMovement(int carino, const QDate &date, MovementKind kind,
-                            const QString &documentNo, double amount,
-                            const QString &description) = 0;
+                            const QString &documentNo, double amount, const QString &description)
+        = 0;
 
     virtual std::optional<StoredDocument> document(int sirano) = 0;
     virtual DataSetPtr documents() = 0;
@@ -452,20 +462,20 @@ public:
     // --- customers, mail, reports
     virtual DataSetPtr searchCustomers(const UserInfo &user, const QString &text) = 0;
     virtual std::optional<TMobilCariBilgisi> customerInfo(int carino) = 0;
-    virtual std::optional<TMobilCariBilgisi> customerInfoForComputer(
-        const QString &computerId) = 0;
+    virtual std::optional<TMobilCariBilgisi> customerInfoForComputer(const QString &computerId) = 0;
     virtual int queueMail(const OutgoingMail &mail) = 0;
     virtual QList<QueuedMail> outbox() = 0;
     virtual bool remindPassword(const QString &computerId) = 0;
 
-    virtual DataSetPtr receivedOrdersReport(const UserInfo &user, const QDate &from,
-                                            const QDate &to) = 0;
-    virtual DataSetPtr bestSellersReport(const UserInfo &user, const QDate &from,
-                                         const QDate &to) = 0;
+    virtual DataSetPtr receivedOrdersReport(const UserInfo &user, const QDate &from, const QDate &to)
+        = 0;
+    virtual DataSetPtr bestSellersReport(const UserInfo &user, const QDate &from, const QDate &to)
+        = 0;
     virtual CustomerSummary customerSummary(int carino, const QDate &date) = 0;
     virtual DataSetPtr receivablesByDue(const QString &repName, const QDate &date) = 0;
     virtual DataSetPtr salesTable(int carino, const QString &repName, const QDate &from,
-                                  const QDate &to) = 0;
+                                  const QDate &to)
+        = 0;
 
     // --- promotion
     virtual QString scrollingText() = 0;

@@ -13,8 +13,7 @@ namespace Mervak {
 
 TAwait::TAwait(std::function<void()> work)
     : FAsync(std::move(work))
-{
-}
+{}
 
 void TAwait::Await(std::function<void()> completion, QObject *context)
 {
@@ -34,19 +33,21 @@ void TAwait::Await(std::function<void()> completion, QObject *context)
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
             return;
-        QMetaObject::invokeMethod(app, [self, completion = std::move(completion), guard,
-                                        hasContext, error] {
-            if (hasContext && guard.isNull())
-                return;
-            try {
-                if (completion)
-                    completion();
-            } catch (...) {
-                ShowDefaultError(std::current_exception());
-            }
-            if (error)
-                ShowDefaultError(error);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [self, completion = std::move(completion), guard, hasContext, error] {
+                if (hasContext && guard.isNull())
+                    return;
+                try {
+                    if (completion)
+                        completion();
+                } catch (...) {
+                    ShowDefaultError(std::current_exception());
+                }
+                if (error)
+                    ShowDefaultError(error);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -79,13 +80,16 @@ void RunOnUiThread(const std::function<void()> &change)
         return;
     }
     std::exception_ptr error;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&change, &error] {
-        try {
-            change();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&change, &error] {
+            try {
+                change();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
     if (error)
         std::rethrow_exception(error);
 }

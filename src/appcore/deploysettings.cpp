@@ -65,8 +65,9 @@ bool parseHostPort(const QString &text, QString *host, int *port)
     return !host->isEmpty() && parsePort(t.mid(colon + 1), port);
 }
 
-struct Entry {
-    const char *key;        // in the deployment file and, with "--", on the command line
+struct Entry
+{
+    const char *key; // in the deployment file and, with "--", on the command line
     const char *valueName;
     const char *description;
 };
@@ -166,8 +167,7 @@ bool DeploySettings::applyFile(const QString &path)
     return true;
 }
 
-bool DeploySettings::applyArguments(const QStringList &arguments, QString *error,
-                                    QString *helpText)
+bool DeploySettings::applyArguments(const QStringList &arguments, QString *error, QString *helpText)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Mervak B2B"));

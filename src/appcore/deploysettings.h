@@ -13,18 +13,18 @@ namespace Mervak {
 */
 struct DeploySettings
 {
-    QString serverHost;         // the application server's public host name
-    QString serverLanHost;      // the same server inside the distributor's own network
+    QString serverHost;    // the application server's public host name
+    QString serverLanHost; // the same server inside the distributor's own network
     int serverPort = 9090;
-    QString ownPublicIp;        // the distributor's public IPv4: callers from it are inside
-    QString ipService;          // what-is-my-IP service; GET <ipService>/ip answers the address
-    int ipAttempts = 5;         // tries of the address request before it counts as empty
+    QString ownPublicIp; // the distributor's public IPv4: callers from it are inside
+    QString ipService;   // what-is-my-IP service; GET <ipService>/ip answers the address
+    int ipAttempts = 5;  // tries of the address request before it counts as empty
     int ipRetryPauseMs = 1000;
-    QString downloadHost;       // installer: GET <downloadHost>/exe/MervakSetup.exe
-    QString webBase;            // the distributor's web pages, ending with "/"
-    QString webBaseLan;         // the same pages inside the distributor's network
-    QString cardPaymentPage;    // the card-payment page
-    QString webSite;            // the distributor's home page, also the menu caption
+    QString downloadHost;    // installer: GET <downloadHost>/exe/MervakSetup.exe
+    QString webBase;         // the distributor's web pages, ending with "/"
+    QString webBaseLan;      // the same pages inside the distributor's network
+    QString cardPaymentPage; // the card-payment page
+    QString webSite;         // the distributor's home page, also the menu caption
 
     static DeploySettings builtIn();
 

@@ -18,8 +18,7 @@ bool sameName(const QString &a, const QString &b)
 
 IniFile::IniFile(const QString &path)
     : m_path(path)
-{
-}
+{}
 
 bool IniFile::exists() const
 {
@@ -49,7 +48,7 @@ void IniFile::parse(const QString &text)
         if (raw.endsWith(QLatin1Char('\r')))
             raw.chop(1);
         if (i == lines.size() - 1 && raw.isEmpty())
-            break;   // the final line break
+            break; // the final line break
         const QString t = raw.trimmed();
         Line line;
         line.raw = raw;
@@ -109,8 +108,7 @@ bool IniFile::contains(const QString &section, const QString &key) const
     return find(section, key) >= 0;
 }
 
-QString IniFile::value(const QString &section, const QString &key,
-                       const QString &defaultValue) const
+QString IniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
     const int i = find(section, key);
     return i < 0 ? defaultValue : m_lines[size_t(i)].value;

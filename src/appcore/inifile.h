@@ -23,8 +23,8 @@ public:
 
     QString path() const { return m_path; }
     bool exists() const;
-    bool load();               // false when the file cannot be read; empty content then
-    bool save() const;         // written whole, replacing the old file in one step
+    bool load();       // false when the file cannot be read; empty content then
+    bool save() const; // written whole, replacing the old file in one step
     void parse(const QString &text);
     QString text() const;
 
@@ -37,11 +37,12 @@ public:
     QStringList keys(const QString &section) const;
 
 private:
-    struct Line {
-        QString section;   // the section this line belongs to (lower case lookup via compare)
-        QString key;       // empty for a header, a comment or a blank line
+    struct Line
+    {
+        QString section; // the section this line belongs to (lower case lookup via compare)
+        QString key;     // empty for a header, a comment or a blank line
         QString value;
-        QString raw;       // as read, for lines that are not key lines
+        QString raw; // as read, for lines that are not key lines
     };
     int find(const QString &section, const QString &key) const;
 

@@ -12,8 +12,8 @@
 namespace Mervak {
 
 namespace {
-constexpr int TabGap = 2;      // between tabs of a row
-constexpr int RowGap = 2;      // between rows
+constexpr int TabGap = 2; // between tabs of a row
+constexpr int RowGap = 2; // between rows
 constexpr int Margin = 2;
 } // namespace
 
@@ -87,10 +87,9 @@ void PageTabBar::paintEvent(QPaintEvent *)
             continue;
         const auto &page = m_control->m_pages[size_t(i)];
         const auto state = i == m_control->m_current ? TabPainter::Selected
-                         : i == m_hot                ? TabPainter::Hot
+                           : i == m_hot              ? TabPainter::Hot
                                                      : TabPainter::Normal;
-        TabPainter::paint(p, r, page.caption, page.picture, state,
-                                         m_control->m_tabFont);
+        TabPainter::paint(p, r, page.caption, page.picture, state, m_control->m_tabFont);
     }
 }
 

@@ -24,7 +24,7 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-    QRect tabRect(int index) const;   // empty for a hidden tab
+    QRect tabRect(int index) const; // empty for a hidden tab
     int tabAt(const QPoint &pos) const;
 
 protected:
@@ -85,7 +85,8 @@ Q_SIGNALS:
 
 private:
     friend class PageTabBar;
-    struct Page {
+    struct Page
+    {
         QWidget *widget = nullptr;
         QString caption;
         QPixmap picture;

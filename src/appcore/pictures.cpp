@@ -124,8 +124,7 @@ void statement(QPainter &p)
     p.drawPath(bow);
 }
 
-void star(QPainter &p, QPointF c, qreal outer, qreal inner, const QColor &fill,
-          const QColor &line)
+void star(QPainter &p, QPointF c, qreal outer, qreal inner, const QColor &fill, const QColor &line)
 {
     QPolygonF poly;
     for (int i = 0; i < 10; ++i) {
@@ -329,16 +328,35 @@ QPixmap TabImage(int index)
     QPainter p(&pm);
     begin(p);
     switch (index) {
-    case TabStatement: statement(p); break;
-    case TabPreviousOrders: previousOrders(p); break;
-    case TabCampaign: campaign(p); break;
-    case TabBalances: balances(p); break;
-    case TabNewStock: newStock(p); break;
-    case TabCardPayment: cardPayment(p); break;
-    case TabBasket: basket(p); break;
-    case TabStockList: stockList(p); break;
-    case TabAnnouncements: announcements(p); break;
-    default: return {};
+    case TabStatement:
+        statement(p);
+        break;
+    case TabPreviousOrders:
+        previousOrders(p);
+        break;
+    case TabCampaign:
+        campaign(p);
+        break;
+    case TabBalances:
+        balances(p);
+        break;
+    case TabNewStock:
+        newStock(p);
+        break;
+    case TabCardPayment:
+        cardPayment(p);
+        break;
+    case TabBasket:
+        basket(p);
+        break;
+    case TabStockList:
+        stockList(p);
+        break;
+    case TabAnnouncements:
+        announcements(p);
+        break;
+    default:
+        return {};
     }
     return pm;
 }

@@ -7,10 +7,10 @@ namespace Mervak {
 
 struct PublicAddressRequest
 {
-    QString service;             // base address; the request is GET <service>/ip
+    QString service; // base address; the request is GET <service>/ip
     int connectTimeoutMs = 15000;
     int readTimeoutMs = 1500;
-    int attempts = 5;            // then the address counts as empty
+    int attempts = 5; // then the address counts as empty
     int retryPauseMs = 1000;
 
     static PublicAddressRequest fromDeployment();

@@ -18,27 +18,27 @@ class TSonucBilgisi;
 
 // The tab pages of the main window, in their order.
 enum class TabPage {
-    StokListesi = 0,   // sstoklistesi
-    Sepet,             // ssepet
-    OncekiSiparisler,  // sonceki
-    CariEkstre,        // sccariekstre
-    YeniStoklar,       // syeniler
-    Kampanyali,        // skampanyali
-    Duyurular,         // sTabSheetduyuru
-    Bakiyeler,         // sTabbakiyeler
-    SanalPos           // ss
+    StokListesi = 0,  // sstoklistesi
+    Sepet,            // ssepet
+    OncekiSiparisler, // sonceki
+    CariEkstre,       // sccariekstre
+    YeniStoklar,      // syeniler
+    Kampanyali,       // skampanyali
+    Duyurular,        // sTabSheetduyuru
+    Bakiyeler,        // sTabbakiyeler
+    SanalPos          // ss
 };
 inline constexpr int TabPageCount = 9;
 
 // The busy indicators of the search bar, in their order.
 enum class BusyGif {
-    StokAra = 0,       // gifstokara
-    Yeniler,           // gifyeniler
-    Kampanyali,        // gifkampanyali
-    Duyuru,            // gifduyuru
-    Oncekiler,         // gifoncekiler
-    Sepet,             // gifsepet
-    Ekstre             // gifekstre
+    StokAra = 0, // gifstokara
+    Yeniler,     // gifyeniler
+    Kampanyali,  // gifkampanyali
+    Duyuru,      // gifduyuru
+    Oncekiler,   // gifoncekiler
+    Sepet,       // gifsepet
+    Ekstre       // gifekstre
 };
 inline constexpr int BusyGifCount = 7;
 

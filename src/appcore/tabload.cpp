@@ -2,11 +2,11 @@
 #include "appcore/tabload.h"
 
 #include "appcore/await.h"
+#include "common/messagedialog.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 #include "widgets/datagrid.h"
-#include "remote/dataset.h"
-#include "common/messagedialog.h"
-#include "remote/serverconnection.h"
 
 #include <memory>
 
@@ -16,8 +16,7 @@ const char ConnectionFailedText[] = "Bağlantı Kurulamıyor Lütfen Tekrar Dene
 
 TabLoad::TabLoad(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 void TabLoad::setViewBinding(std::function<void()> detach, std::function<void()> attach)
 {

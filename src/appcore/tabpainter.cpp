@@ -10,9 +10,8 @@
 
 namespace Mervak {
 
-TabPainter::Layout TabPainter::layout(const QRect &tabRect,
-                                                                    const QString &caption,
-                                                                    const QSize &pictureSize)
+TabPainter::Layout TabPainter::layout(const QRect &tabRect, const QString &caption,
+                                      const QSize &pictureSize)
 {
     Layout l;
     QRect text = tabRect;
@@ -32,16 +31,15 @@ TabPainter::Layout TabPainter::layout(const QRect &tabRect,
     return l;
 }
 
-void TabPainter::paint(QPainter &painter, const QRect &tabRect,
-                                      const QString &caption, const QPixmap &picture,
-                                      State state, const QFont &font)
+void TabPainter::paint(QPainter &painter, const QRect &tabRect, const QString &caption,
+                       const QPixmap &picture, State state, const QFont &font)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
     // The tab's background for its state.
     const QColor base = state == Selected ? AppColors::TabSelected
-                      : state == Hot      ? AppColors::TabHot
+                        : state == Hot    ? AppColors::TabHot
                                           : AppColors::TabNormal;
     QLinearGradient g(tabRect.topLeft(), tabRect.bottomLeft());
     g.setColorAt(0, base.lighter(state == Selected ? 118 : 112));
@@ -56,12 +54,12 @@ void TabPainter::paint(QPainter &painter, const QRect &tabRect,
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0xf5, 0xb7, 0x31));
         painter.drawRoundedRect(QRectF(tabRect.left() + 6, tabRect.top() + 1.5,
-                                       tabRect.width() - 12, 3), 1.5, 1.5);
+                                       tabRect.width() - 12, 3),
+                                1.5, 1.5);
     }
 
-    const Layout l = layout(tabRect, caption, picture.isNull()
-                                                  ? QSize()
-                                                  : picture.deviceIndependentSize().toSize());
+    const Layout l = layout(tabRect, caption,
+                            picture.isNull() ? QSize() : picture.deviceIndependentSize().toSize());
     if (!picture.isNull())
         painter.drawPixmap(l.pictureRect, picture);
 

@@ -23,12 +23,12 @@ public:
 
     struct Layout
     {
-        QString title;       // the caption's title part
-        int count = 0;       // the count drawn; 0 draws none
-        QString countText;   // "(12)", or empty
-        QRect pictureRect;   // empty without a picture
-        QRect titleRect;     // where the title is centred
-        QRect countRect;     // the count is aligned to its top right
+        QString title;     // the caption's title part
+        int count = 0;     // the count drawn; 0 draws none
+        QString countText; // "(12)", or empty
+        QRect pictureRect; // empty without a picture
+        QRect titleRect;   // where the title is centred
+        QRect countRect;   // the count is aligned to its top right
     };
 
     static Layout layout(const QRect &tabRect, const QString &caption, const QSize &pictureSize);

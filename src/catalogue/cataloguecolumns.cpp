@@ -9,16 +9,20 @@ namespace {
 
 constexpr Qt::Alignment HeaderLeft = Qt::AlignLeft | Qt::AlignVCenter;
 
-GridColumn wrapped(const char *name, const char *field, const char *caption, int weight,
-                   bool shown, bool offered = true)
+GridColumn wrapped(const char *name, const char *field, const char *caption, int weight, bool shown,
+                   bool offered = true)
 {
-    return {.field = QString::fromLatin1(field), .caption = QString::fromUtf8(caption),
-            .weight = weight, .shown = shown, .offered = offered,
-            .kind = ColumnKind::WrappedText, .name = QString::fromLatin1(name)};
+    return {.field = QString::fromLatin1(field),
+            .caption = QString::fromUtf8(caption),
+            .weight = weight,
+            .shown = shown,
+            .offered = offered,
+            .kind = ColumnKind::WrappedText,
+            .name = QString::fromLatin1(name)};
 }
 
-GridColumn plain(const char *name, const char *field, const char *caption, int weight,
-                 bool shown, bool offered = true)
+GridColumn plain(const char *name, const char *field, const char *caption, int weight, bool shown,
+                 bool offered = true)
 {
     GridColumn c = wrapped(name, field, caption, weight, shown, offered);
     c.kind = ColumnKind::Text;
@@ -28,8 +32,11 @@ GridColumn plain(const char *name, const char *field, const char *caption, int w
 GridColumn picture(const char *name, const char *field, const char *caption, int weight,
                    ColumnKind kind, PictureMap pictures = {})
 {
-    return {.field = QString::fromLatin1(field), .caption = QString::fromUtf8(caption),
-            .weight = weight, .kind = kind, .name = QString::fromLatin1(name),
+    return {.field = QString::fromLatin1(field),
+            .caption = QString::fromUtf8(caption),
+            .weight = weight,
+            .kind = kind,
+            .name = QString::fromLatin1(name),
             .pictures = std::move(pictures)};
 }
 
@@ -55,8 +62,10 @@ QList<GridColumn> StockListColumns()
     GridColumn koliAdet = plain("cxGrid1DBTableView1KoliAdet", "OZELKOD1", "Koli Adet", 1, true);
     koliAdet.headerAlignment = HeaderLeft;
 
-    GridColumn fiyatBilgisi{.caption = QStringLiteral("Fiyat Bilgisi"), .weight = 2,
-                            .kind = ColumnKind::Drawn, .width = 150,
+    GridColumn fiyatBilgisi{.caption = QStringLiteral("Fiyat Bilgisi"),
+                            .weight = 2,
+                            .kind = ColumnKind::Drawn,
+                            .width = 150,
                             .headerAlignment = HeaderLeft,
                             .name = QString::fromLatin1(StockColumn::PriceBlock),
                             .paint = PaintPriceBlock,

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "catalogue/itementry.h"
 
-#include "remote/sessionrecords.h"
+#include "appcore/shellwindow.h"
 #include "catalogue/basketlink.h"
 #include "catalogue/cataloguetexts.h"
 #include "catalogue/currencyedit.h"
-#include "remote/dataset.h"
-#include "common/money.h"
-#include "common/messagedialog.h"
+#include "catalogue/itementrydialog.h"
 #include "catalogue/quantitybox.h"
+#include "common/messagedialog.h"
+#include "common/money.h"
 #include "common/remotecall.h"
+#include "remote/dataset.h"
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
-#include "appcore/shellwindow.h"
+#include "remote/sessionrecords.h"
 #include "remote/streamreading.h"
-#include "catalogue/itementrydialog.h"
 
 #include <QImage>
 #include <QLabel>
@@ -125,15 +125,17 @@ BasketLine ReadBasketLine(const DataSet &sepet, int row)
 ItemEntry::ItemEntry(ShellWindow &shell, QObject *parent)
     : QObject(parent)
     , m_shell(shell)
-{
-}
+{}
 
 DataSet *ItemEntry::listOf(Source source) const
 {
     switch (source) {
-    case Source::StockList: return m_shell.dataSet(TabPage::StokListesi);
-    case Source::NewProducts: return m_shell.dataSet(TabPage::YeniStoklar);
-    case Source::Campaign: return m_shell.dataSet(TabPage::Kampanyali);
+    case Source::StockList:
+        return m_shell.dataSet(TabPage::StokListesi);
+    case Source::NewProducts:
+        return m_shell.dataSet(TabPage::YeniStoklar);
+    case Source::Campaign:
+        return m_shell.dataSet(TabPage::Kampanyali);
     }
     return nullptr;
 }
@@ -227,8 +229,7 @@ void ItemEntry::addFrom(Source source, int stokno)
                                           + p.indirimyazi);
         } else {
             dialog.Label2()->setText(str(CatalogueTexts::PriceLabel));
-            dialog.indirimoran()->setText(str(CatalogueTexts::StockDiscountPrefix)
-                                          + p.indirimyazi);
+            dialog.indirimoran()->setText(str(CatalogueTexts::StockDiscountPrefix) + p.indirimyazi);
         }
     }
     if (source == Source::StockList && campaign) {
@@ -314,18 +315,21 @@ bool ItemEntry::reloadBasket()
 void ItemEntry::LoadItemPicture(int stokno, ItemEntryDialog &dialog)
 {
     try {
-        RemoteCall::run(m_shell.connection(), nullptr, 1, [&](ServerMethodsClient &client, TSonucBilgisi *) {
-            qint64 boy = 0;
-            QIODevice *stream = client.ResimVer5(stokno, boy);
-            if (boy == 0 || !stream)
-                return;
-            const std::optional<QByteArray> bytes = readAnnouncedStream(stream, boy);
-            if (!bytes)
-                return;
-            QImage picture;
-            if (picture.loadFromData(*bytes, "JPEG"))
-                dialog.setPicture(picture);
-        }, RemoteCall::Use::Itself);
+        RemoteCall::run(
+            m_shell.connection(), nullptr, 1,
+            [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                qint64 boy = 0;
+                QIODevice *stream = client.ResimVer5(stokno, boy);
+                if (boy == 0 || !stream)
+                    return;
+                const std::optional<QByteArray> bytes = readAnnouncedStream(stream, boy);
+                if (!bytes)
+                    return;
+                QImage picture;
+                if (picture.loadFromData(*bytes, "JPEG"))
+                    dialog.setPicture(picture);
+            },
+            RemoteCall::Use::Itself);
     } catch (const RemoteError &e) {
         // The entry goes on without the picture.
         ShowPlainMessage(QStringLiteral("RemoteError: ") + e.message());
@@ -342,11 +346,10 @@ bool ItemEntry::AddToBasket(const ProductLine &line, int quantity)
         m_shell.connection(), &session, 1,
         [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
             // The price sent is always the row's list price, whatever the dialog showed.
-            result = client.SepetEkle2(copy, session.CARINO(), line.stokno, line.barkod,
-                                       line.adi, double(quantity), double(qRound(line.kdv)),
-                                       line.fiyat, line.ind[0], session.Sirano(),
-                                       int(line.k.value_or(0)), line.ind[1], line.ind[2],
-                                       line.ind[3]);
+            result = client.SepetEkle2(copy, session.CARINO(), line.stokno, line.barkod, line.adi,
+                                       double(quantity), double(qRound(line.kdv)), line.fiyat,
+                                       line.ind[0], session.Sirano(), int(line.k.value_or(0)),
+                                       line.ind[1], line.ind[2], line.ind[3]);
         },
         RemoteCall::Use::Itself);
     if (!sent || result != 1)
@@ -355,8 +358,7 @@ bool ItemEntry::AddToBasket(const ProductLine &line, int quantity)
     return true;
 }
 
-std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantity,
-                                             double unitPrice)
+std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantity, double unitPrice)
 {
     const TSonucBilgisi &session = m_shell.session();
     int result = 0;
@@ -365,10 +367,10 @@ std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantit
         [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
             // The line is known by its number; the stock number goes as 0.
             result = client.SepetGuncelle2(copy, session.CARINO(), 0, line.barkod, line.stokadi,
-                                           double(quantity), double(qRound(line.kdv)),
-                                           unitPrice, line.indirimorani[0], session.Sirano(),
-                                           line.sirano, line.indirimorani[1],
-                                           line.indirimorani[2], line.indirimorani[3]);
+                                           double(quantity), double(qRound(line.kdv)), unitPrice,
+                                           line.indirimorani[0], session.Sirano(), line.sirano,
+                                           line.indirimorani[1], line.indirimorani[2],
+                                           line.indirimorani[3]);
         },
         RemoteCall::Use::Itself);
     if (!sent)

@@ -31,9 +31,9 @@ struct ProductLine
     double netfiyat = 0.0;
     double kdvdahil = 0.0;
     QString indirimyazi;
-    std::optional<qint64> k;     // empty when the row has no K
+    std::optional<qint64> k; // empty when the row has no K
     double ind[4] = {0, 0, 0, 0};
-    int koliadet = 1;            // OZELKOD1, or 1 when missing or unreadable
+    int koliadet = 1; // OZELKOD1, or 1 when missing or unreadable
 };
 
 struct BasketLine

@@ -3,9 +3,9 @@
 
 #include "catalogue/cataloguetexts.h"
 #include "catalogue/currencyedit.h"
-#include "common/money.h"
-#include "common/messagedialog.h"
 #include "catalogue/quantitybox.h"
+#include "common/messagedialog.h"
+#include "common/money.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -114,10 +114,11 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     m_finishkod = value("finishkod", this);
     m_marka = value("marka", this);
     m_model = value("model", this);
-    const std::pair<const char *, QLabel *> rows[] = {
-        {CatalogueTexts::BarcodeLabel, m_barkod}, {CatalogueTexts::NameLabel, m_adi},
-        {CatalogueTexts::FinishCodeLabel, m_finishkod}, {CatalogueTexts::BrandLabel, m_marka},
-        {CatalogueTexts::ModelLabel, m_model}};
+    const std::pair<const char *, QLabel *> rows[] = {{CatalogueTexts::BarcodeLabel, m_barkod},
+                                                      {CatalogueTexts::NameLabel, m_adi},
+                                                      {CatalogueTexts::FinishCodeLabel, m_finishkod},
+                                                      {CatalogueTexts::BrandLabel, m_marka},
+                                                      {CatalogueTexts::ModelLabel, m_model}};
     int r = 0;
     for (const auto &[label, field] : rows) {
         identity->addWidget(caption(label, this), r, 0);

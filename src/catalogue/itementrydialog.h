@@ -35,11 +35,11 @@ public:
     // The typed quantity; empty when the box was left empty.
     std::optional<int> quantity() const;
     void setQuantity(int value);
-    void setPicture(const QImage &picture);   // a null image keeps the placeholder
+    void setPicture(const QImage &picture); // a null image keeps the placeholder
     bool hasPicture() const { return m_hasPicture; }
 
-    double kdvlifiyat = 0.0;   // VAT-inclusive unit price for the total shown at opening
-    double kdvoran = 0.0;      // VAT rate in percent
+    double kdvlifiyat = 0.0; // VAT-inclusive unit price for the total shown at opening
+    double kdvoran = 0.0;    // VAT rate in percent
     double ind1 = 0.0;
     double ind2 = 0.0;
     double ind3 = 0.0;

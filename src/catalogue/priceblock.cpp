@@ -15,11 +15,13 @@ QStringList PriceBlockLines(double listPrice, double campaignPrice, double netPr
 {
     const QString format = QString::fromLatin1(MoneyFormat);
     QStringList lines;
-    lines << QString::fromUtf8(CatalogueTexts::PriceListLine) + formatFloat(format, listPrice, locale);
+    lines << QString::fromUtf8(CatalogueTexts::PriceListLine)
+                 + formatFloat(format, listPrice, locale);
     if (campaignPrice > 0)
         lines << QString::fromUtf8(CatalogueTexts::PriceCampaignLine)
                      + formatFloat(format, campaignPrice, locale);
-    lines << QString::fromUtf8(CatalogueTexts::PriceNetLine) + formatFloat(format, netPrice, locale);
+    lines << QString::fromUtf8(CatalogueTexts::PriceNetLine)
+                 + formatFloat(format, netPrice, locale);
     lines << QString::fromUtf8(CatalogueTexts::PriceVatLine)
                  + formatFloat(format, vatIncluded, locale);
     return lines;

@@ -3,15 +3,15 @@
 
 #include "appcore/await.h"
 #include "appcore/busyindicator.h"
-#include "catalogue/cataloguecolumns.h"
-#include "catalogue/cataloguetexts.h"
-#include "widgets/datagrid.h"
-#include "remote/dataset.h"
-#include "common/money.h"
-#include "common/remotecall.h"
-#include "remote/serverconnection.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
+#include "catalogue/cataloguecolumns.h"
+#include "catalogue/cataloguetexts.h"
+#include "common/money.h"
+#include "common/remotecall.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "widgets/datagrid.h"
 
 #include <QVBoxLayout>
 
@@ -39,14 +39,13 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     m_grid->setFilterButtons(true);
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterSummaries({{.column = m_grid->columns().first().key(),
-                                 .kind = SummaryKind::Count}});
+    m_grid->setFooterSummaries(
+        {{.column = m_grid->columns().first().key(), .kind = SummaryKind::Count}});
     m_grid->setDataSet(dataSet());
     layout->addWidget(m_grid);
 
-    connect(m_grid, &DataGrid::rowDoubleClicked, this, [this] {
-        RunGuarded([this] { DblClick(); });
-    });
+    connect(m_grid, &DataGrid::rowDoubleClicked, this,
+            [this] { RunGuarded([this] { DblClick(); }); });
     connect(m_grid, &DataGrid::resized, this, [this] {
         // The campaign list is laid out only while it is not loading.
         if (m_kind == Kind::NewProducts || m_grid->isEnabled())
@@ -67,22 +66,25 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     m_load->setLoad(&m_shell.connection(), &m_shell.session(),
                     [campaign, list, shellWindow, tab](ServerConnection &connection,
                                                        const TSonucBilgisi &session) {
-        const bool connected = RemoteCall::run(
-            connection, nullptr, 0,
-            [&](ServerMethodsClient &client, TSonucBilgisi *) {
-                if (campaign)
-                    client.KampanyaliVer2(session.CARINO(), session.MusteriTipi(), list);
-                else
-                    client.YenilerVer2(session.CARINO(), list);
-                ApplyMoneyFormat(*list);
-                shellWindow->setTabCaption(
-                    tab, QString::fromUtf8(campaign ? CatalogueTexts::CampaignCount
-                                                    : CatalogueTexts::NewProductsCount)
-                             .arg(list->rowCount()));
-            },
-            RemoteCall::Use::Itself);
-        return !connected;
-    });
+                        const bool connected = RemoteCall::run(
+                            connection, nullptr, 0,
+                            [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                                if (campaign)
+                                    client.KampanyaliVer2(session.CARINO(), session.MusteriTipi(),
+                                                          list);
+                                else
+                                    client.YenilerVer2(session.CARINO(), list);
+                                ApplyMoneyFormat(*list);
+                                shellWindow
+                                    ->setTabCaption(tab,
+                                                    QString::fromUtf8(
+                                                        campaign ? CatalogueTexts::CampaignCount
+                                                                 : CatalogueTexts::NewProductsCount)
+                                                        .arg(list->rowCount()));
+                            },
+                            RemoteCall::Use::Itself);
+                        return !connected;
+                    });
     m_load->setFinish([this](bool) { LayoutColumns(); });
     connect(m_load, &TabLoad::finished, this, &ProductListPage::loadFinished);
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "catalogue/itementry.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
+#include "catalogue/itementry.h"
 
 #include <QHash>
 #include <QWidget>
@@ -28,8 +28,7 @@ public:
     enum class Kind { NewProducts, Campaign };
     static constexpr int WideWindowWidth = 1153;
 
-    ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind kind,
-                    QWidget *parent = nullptr);
+    ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind kind, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
     DataGrid *grid() const { return m_grid; }

@@ -26,7 +26,7 @@ public:
     // The typed quantity; empty when the box is empty.
     std::optional<int> quantity() const;
     int value() const { return quantity().value_or(0); }
-    void setValue(int value);   // limited to the range
+    void setValue(int value); // limited to the range
 
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }

@@ -3,19 +3,19 @@
 
 #include "appcore/await.h"
 #include "appcore/busyindicator.h"
-#include "catalogue/cataloguecolumns.h"
-#include "catalogue/cataloguetexts.h"
-#include "widgets/datagrid.h"
-#include "remote/dataset.h"
-#include "common/money.h"
-#include "common/messagedialog.h"
 #include "appcore/pagecontrol.h"
-#include "common/remotecall.h"
-#include "remote/serverconnection.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
+#include "catalogue/cataloguecolumns.h"
+#include "catalogue/cataloguetexts.h"
+#include "common/messagedialog.h"
+#include "common/money.h"
+#include "common/remotecall.h"
 #include "common/textrules.h"
+#include "remote/dataset.h"
 #include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
+#include "widgets/datagrid.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -71,17 +71,14 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
     m_S3->setEnabled(false);
     m_cxGrid1->setContextMenu(m_popstok);
 
-    connect(m_S2, &QAction::triggered, this, [this] {
-        RunGuarded([this] { cxGrid1DBTableView1DblClick(); });
-    });
+    connect(m_S2, &QAction::triggered, this,
+            [this] { RunGuarded([this] { cxGrid1DBTableView1DblClick(); }); });
     // The open order balances of the customer live on their own tab.
-    connect(m_siparisBakiyeleri, &QAction::triggered, this, [this] {
-        m_shell.pageControl()->setCurrentIndex(int(TabPage::Bakiyeler));
-    });
+    connect(m_siparisBakiyeleri, &QAction::triggered, this,
+            [this] { m_shell.pageControl()->setCurrentIndex(int(TabPage::Bakiyeler)); });
     connect(m_S3, &QAction::triggered, this, [this] { RunGuarded([this] { S3Click(); }); });
-    connect(m_cxGrid1, &DataGrid::rowDoubleClicked, this, [this] {
-        RunGuarded([this] { cxGrid1DBTableView1DblClick(); });
-    });
+    connect(m_cxGrid1, &DataGrid::rowDoubleClicked, this,
+            [this] { RunGuarded([this] { cxGrid1DBTableView1DblClick(); }); });
     connect(m_cxGrid1, &DataGrid::resized, this, [this] {
         // While a search runs the edit is disabled and the layout waits for its end.
         if (m_shell.searchEdit()->isEnabled())
@@ -89,9 +86,8 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
     });
 
     QLineEdit *araedit = m_shell.searchEdit();
-    connect(araedit, &QLineEdit::returnPressed, this, [this] {
-        RunGuarded([this] { araeditEnter(); });
-    });
+    connect(araedit, &QLineEdit::returnPressed, this,
+            [this] { RunGuarded([this] { araeditEnter(); }); });
 
     m_search = new TabLoad(this);
     m_search->setBusyIndicator(m_shell.busyIndicator(BusyGif::StokAra));
@@ -154,8 +150,7 @@ TabLoad::Work StockListPage::prepareSearch()
                     if (stok->fieldIndex(QStringLiteral("IND1")) < 0)
                         throw RemoteError(QStringLiteral("IND1"));
                     shell->setTabCaption(TabPage::StokListesi,
-                                         str(CatalogueTexts::StockListCount)
-                                             .arg(stok->rowCount()));
+                                         str(CatalogueTexts::StockListCount).arg(stok->rowCount()));
                     ApplyMoneyFormat(*stok);
                 },
                 RemoteCall::Use::Itself);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "catalogue/itementry.h"
 #include "appcore/tabload.h"
+#include "catalogue/itementry.h"
 
 #include <QHash>
 #include <QWidget>
@@ -57,8 +57,8 @@ public:
     // The layout itself: columns switched, weights shared over gridWidth, row heights.
     static void ApplyStockLayout(DataGrid &grid, bool narrow, int gridWidth);
 
-    void cxGrid1DBTableView1DblClick();   // also "Sepete Ekle"
-    void S3Click();                       // "Siparişleri Göster"
+    void cxGrid1DBTableView1DblClick(); // also "Sepete Ekle"
+    void S3Click();                     // "Siparişleri Göster"
 
     // The search text last sent to the server (folded and upper-cased, untrimmed).
     QString lastSearchText() const { return m_lastSearchText; }

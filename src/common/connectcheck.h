@@ -7,8 +7,8 @@ namespace Mervak {
 
 class ServerConnection;
 
-inline const QString ConnectionFailedMessage =
-    QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
+inline const QString ConnectionFailedMessage = QStringLiteral(
+    "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
 
 /*!
     Check-opens a connection before a call: closes it, then tries to open it, up to 11

@@ -12,10 +12,10 @@
 #include <algorithm>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <lmcons.h>
 #include <nb30.h>
 #include <wbemidl.h>
+#include <windows.h>
 #else
 #include <pwd.h>
 #include <unistd.h>
@@ -40,26 +40,40 @@ template<typename T>
 struct ComRef
 {
     T *p = nullptr;
-    ~ComRef() { if (p) p->Release(); }
+    ~ComRef()
+    {
+        if (p)
+            p->Release();
+    }
     T **out() { return &p; }
     T *operator->() const { return p; }
 };
 
 [[noreturn]] void throwCom(const char *what, HRESULT hr)
 {
-    throw IdentityError(QStringLiteral("%1 (0x%2)").arg(QLatin1String(what))
-                            .arg(quint32(hr), 8, 16, QLatin1Char('0')).toStdString());
+    throw IdentityError(QStringLiteral("%1 (0x%2)")
+                            .arg(QLatin1String(what))
+                            .arg(quint32(hr), 8, 16, QLatin1Char('0'))
+                            .toStdString());
 }
 
 // The serial number of physical drive 0 as WMI reports it.
 DiskInfo readWmiDiskZero()
 {
     const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    struct Uninit { bool on; ~Uninit() { if (on) CoUninitialize(); } } uninit{SUCCEEDED(init)};
+    struct Uninit
+    {
+        bool on;
+        ~Uninit()
+        {
+            if (on)
+                CoUninitialize();
+        }
+    } uninit{SUCCEEDED(init)};
 
     ComRef<IWbemLocator> locator;
-    HRESULT hr = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
-                                  reinterpret_cast<void **>(locator.out()));
+    HRESULT hr = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IWbemLocator, reinterpret_cast<void **>(locator.out()));
     if (FAILED(hr))
         throwCom("WMI", hr);
     ComRef<IWbemServices> services;
@@ -68,8 +82,8 @@ DiskInfo readWmiDiskZero()
     SysFreeString(ns);
     if (FAILED(hr))
         throwCom("WMI", hr);
-    CoSetProxyBlanket(services.p, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
-                      RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
+    CoSetProxyBlanket(services.p, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
+                      RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
     BSTR language = SysAllocString(L"WQL");
     BSTR query = SysAllocString(
         L"SELECT SerialNumber FROM Win32_DiskDrive WHERE DeviceID=\"\\\\\\\\.\\\\PHYSICALDRIVE0\"");
@@ -139,10 +153,12 @@ QList<AdapterStatus> readLinuxAdapters()
 {
     QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     std::sort(interfaces.begin(), interfaces.end(),
-              [](const QNetworkInterface &a, const QNetworkInterface &b) { return a.index() < b.index(); });
+              [](const QNetworkInterface &a, const QNetworkInterface &b) {
+                  return a.index() < b.index();
+              });
     QList<AdapterStatus> adapters;
     for (const QNetworkInterface &iface : interfaces) {
-        if (adapters.size() == 3)   // the adapter list holds at most three entries
+        if (adapters.size() == 3) // the adapter list holds at most three entries
             break;
         AdapterStatus status;
         const QString hw = iface.hardwareAddress();
@@ -188,8 +204,7 @@ ComputerIdConfig ComputerIdConfig::builtIn()
 }
 
 QString ComputerIdFrom(const std::function<QString()> &diskSerial,
-                       const std::function<QString()> &macAddress,
-                       const ComputerIdConfig &config)
+                       const std::function<QString()> &macAddress, const ComputerIdConfig &config)
 {
     QString id;
     try {

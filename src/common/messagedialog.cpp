@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMutex>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 
@@ -18,7 +18,12 @@ namespace Mervak {
 
 namespace {
 
-struct ButtonInfo { MsgDlgBtn button; QMessageBox::StandardButton standard; const char *caption; };
+struct ButtonInfo
+{
+    MsgDlgBtn button;
+    QMessageBox::StandardButton standard;
+    const char *caption;
+};
 
 // The Turkish captions by button; All and Close keep the platform's own.
 const ButtonInfo kButtons[] = {
@@ -29,7 +34,7 @@ const ButtonInfo kButtons[] = {
     {mbAbort, QMessageBox::Abort, "İptal"},
     {mbRetry, QMessageBox::Retry, "Tekrar"},
     {mbIgnore, QMessageBox::Ignore, "Atla"},
-    {mbAll, QMessageBox::YesToAll, nullptr},   // no plain "All" in Qt; mapped below
+    {mbAll, QMessageBox::YesToAll, nullptr}, // no plain "All" in Qt; mapped below
     {mbNoToAll, QMessageBox::NoToAll, "Tümüne Hayır"},
     {mbYesToAll, QMessageBox::YesToAll, "Tümüne Evet"},
     {mbHelp, QMessageBox::Help, "Yardım"},
@@ -39,18 +44,30 @@ const ButtonInfo kButtons[] = {
 int resultOf(MsgDlgBtn b)
 {
     switch (b) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: return mrHelp;
-    case mbClose: return mrClose;
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbOK:
+        return mrOk;
+    case mbCancel:
+        return mrCancel;
+    case mbAbort:
+        return mrAbort;
+    case mbRetry:
+        return mrRetry;
+    case mbIgnore:
+        return mrIgnore;
+    case mbAll:
+        return mrAll;
+    case mbNoToAll:
+        return mrNoToAll;
+    case mbYesToAll:
+        return mrYesToAll;
+    case mbHelp:
+        return mrHelp;
+    case mbClose:
+        return mrClose;
     }
     return mrNone;
 }
@@ -58,11 +75,16 @@ int resultOf(MsgDlgBtn b)
 QString captionOf(MsgDlgType type)
 {
     switch (type) {
-    case mtWarning: return QStringLiteral("Uyarı");
-    case mtError: return QStringLiteral("Hata");
-    case mtInformation: return QStringLiteral("Bilgi");
-    case mtConfirmation: return QStringLiteral("Soru");
-    case mtCustom: break;
+    case mtWarning:
+        return QStringLiteral("Uyarı");
+    case mtError:
+        return QStringLiteral("Hata");
+    case mtInformation:
+        return QStringLiteral("Bilgi");
+    case mtConfirmation:
+        return QStringLiteral("Soru");
+    case mtCustom:
+        break;
     }
     return QApplication::applicationDisplayName();
 }
@@ -84,11 +106,20 @@ void beep(MsgDlgType type)
 {
 #ifdef Q_OS_WIN
     switch (type) {
-    case mtWarning: MessageBeep(MB_ICONEXCLAMATION); break;
-    case mtError: MessageBeep(MB_ICONHAND); break;
-    case mtInformation: MessageBeep(MB_ICONASTERISK); break;
-    case mtConfirmation: MessageBeep(MB_ICONQUESTION); break;
-    case mtCustom: break;
+    case mtWarning:
+        MessageBeep(MB_ICONEXCLAMATION);
+        break;
+    case mtError:
+        MessageBeep(MB_ICONHAND);
+        break;
+    case mtInformation:
+        MessageBeep(MB_ICONASTERISK);
+        break;
+    case mtConfirmation:
+        MessageBeep(MB_ICONQUESTION);
+        break;
+    case mtCustom:
+        break;
     }
 #else
     // One system bell for every typed dialog; a custom one is silent.
@@ -137,11 +168,21 @@ int runDialog(const ShownMessage &shown)
     box.setWindowTitle(shown.caption);
     box.setText(shown.text);
     switch (shown.type) {
-    case mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case mtError: box.setIcon(QMessageBox::Critical); break;
-    case mtInformation: box.setIcon(QMessageBox::Information); break;
-    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    case mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+    case mtWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case mtError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case mtInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case mtConfirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case mtCustom:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     if (g_fontPointSize > 0) {
         QFont f = box.font();
@@ -196,8 +237,8 @@ int showOnUiThread(const ShownMessage &shown)
         return runDialog(shown);
     // A worker waits here until the user has answered on the user-interface thread.
     int result = mrNone;
-    QMetaObject::invokeMethod(app, [&] { result = runDialog(shown); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { result = runDialog(shown); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -211,8 +252,7 @@ int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons button
 
 void ShowPlainMessage(const QString &text)
 {
-    showOnUiThread(describe(text, mtCustom, mbOKOnly, mbOK,
-                            QApplication::applicationDisplayName()));
+    showOnUiThread(describe(text, mtCustom, mbOKOnly, mbOK, QApplication::applicationDisplayName()));
 }
 
 void setMessageDialogHook(MessageDialogHook hook)

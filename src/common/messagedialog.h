@@ -15,17 +15,42 @@ namespace Mervak {
 enum MsgDlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
 
 enum MsgDlgBtn {
-    mbYes = 0, mbNo = 1, mbOK = 2, mbCancel = 3, mbAbort = 4, mbRetry = 5, mbIgnore = 6,
-    mbAll = 7, mbNoToAll = 8, mbYesToAll = 9, mbHelp = 10, mbClose = 11
+    mbYes = 0,
+    mbNo = 1,
+    mbOK = 2,
+    mbCancel = 3,
+    mbAbort = 4,
+    mbRetry = 5,
+    mbIgnore = 6,
+    mbAll = 7,
+    mbNoToAll = 8,
+    mbYesToAll = 9,
+    mbHelp = 10,
+    mbClose = 11
 };
-using MsgDlgButtons = unsigned;   // bit set: 1u << MsgDlgBtn
-constexpr MsgDlgButtons buttonBit(MsgDlgBtn b) { return 1u << unsigned(b); }
+using MsgDlgButtons = unsigned; // bit set: 1u << MsgDlgBtn
+constexpr MsgDlgButtons buttonBit(MsgDlgBtn b)
+{
+    return 1u << unsigned(b);
+}
 inline constexpr MsgDlgButtons mbOKOnly = 1u << mbOK;
 inline constexpr MsgDlgButtons mbYesNo = (1u << mbYes) | (1u << mbNo);
 
-enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                   mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11,
-                   mrHelp = 12 };
+enum ModalResult {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
+    mrClose = 11,
+    mrHelp = 12
+};
 
 // What a message dialog showed; handed to the test hook instead of a person.
 struct ShownMessage
@@ -34,7 +59,7 @@ struct ShownMessage
     MsgDlgType type = mtWarning;
     MsgDlgButtons buttons = mbOKOnly;
     MsgDlgBtn defaultButton = mbOK;
-    QString caption;           // "Uyarı", "Hata", "Bilgi", "Soru", or the application title
+    QString caption;            // "Uyarı", "Hata", "Bilgi", "Soru", or the application title
     QStringList buttonCaptions; // in tab order, the default first
 };
 

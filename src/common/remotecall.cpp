@@ -50,7 +50,7 @@ bool sequence(ServerConnection &given, const TSonucBilgisi *session, int reportF
         body(client, copy.get());
     } catch (...) {
         if (client.hasConsumed(copy.get()))
-            copy.release();   // already freed by the client
+            copy.release(); // already freed by the client
         throw;
     }
     if (client.hasConsumed(copy.get()))

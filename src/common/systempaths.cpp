@@ -16,7 +16,7 @@ namespace Mervak {
 QString SettingsFolder()
 {
 #ifdef Q_OS_WIN
-    const QString base = qEnvironmentVariable("APPDATA");   // the roaming application data
+    const QString base = qEnvironmentVariable("APPDATA"); // the roaming application data
 #else
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() && !QDir::homePath().isEmpty())
@@ -49,7 +49,8 @@ QString FindChromePath()
     }
     return {};
 #else
-    for (const char *name : {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"}) {
+    for (const char *name :
+         {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"}) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!path.isEmpty())
             return path;

@@ -25,19 +25,32 @@ TabCaption SplitTabCaption(const QString &caption)
 QChar FoldTurkishLetter(QChar ch)
 {
     switch (ch.unicode()) {
-    case 0x011F: return u'g';   // ğ
-    case 0x00FC: return u'u';   // ü
-    case 0x015F: return u's';   // ş
-    case 0x00F6: return u'o';   // ö
-    case 0x00E7: return u'c';   // ç
-    case 0x011E: return u'G';   // Ğ
-    case 0x00DC: return u'U';   // Ü
-    case 0x015E: return u'S';   // Ş
-    case 0x0130: return u'I';   // İ
-    case 0x00D6: return u'O';   // Ö
-    case 0x00C7: return u'C';   // Ç
-    case 0x0131: return u'I';   // ı
-    default: return ch;
+    case 0x011F:
+        return u'g'; // ğ
+    case 0x00FC:
+        return u'u'; // ü
+    case 0x015F:
+        return u's'; // ş
+    case 0x00F6:
+        return u'o'; // ö
+    case 0x00E7:
+        return u'c'; // ç
+    case 0x011E:
+        return u'G'; // Ğ
+    case 0x00DC:
+        return u'U'; // Ü
+    case 0x015E:
+        return u'S'; // Ş
+    case 0x0130:
+        return u'I'; // İ
+    case 0x00D6:
+        return u'O'; // Ö
+    case 0x00C7:
+        return u'C'; // Ç
+    case 0x0131:
+        return u'I'; // ı
+    default:
+        return ch;
     }
 }
 
@@ -84,9 +97,12 @@ std::optional<QByteArray> HexToBytes(const QString &hex)
     out.reserve(hex.size() / 2 + 1);
     auto digit = [](QChar c) -> int {
         const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9') return u - u'0';
-        if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-        if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+        if (u >= u'0' && u <= u'9')
+            return u - u'0';
+        if (u >= u'a' && u <= u'f')
+            return u - u'a' + 10;
+        if (u >= u'A' && u <= u'F')
+            return u - u'A' + 10;
         return -1;
     };
     const int n = int(hex.size());
@@ -120,8 +136,8 @@ QString UrlEncode(const QString &url)
     out.reserve(utf8.size());
     for (const char c : utf8) {
         const auto b = static_cast<unsigned char>(c);
-        const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')
-                           || (b < 0x80 && keep.contains(c));
+        const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')
+                           || (b >= '0' && b <= '9') || (b < 0x80 && keep.contains(c));
         if (plain)
             out += QLatin1Char(c);
         else

@@ -12,8 +12,8 @@ namespace Mervak {
 // A tab caption of the form count "=" title, split for the tab painter.
 struct TabCaption
 {
-    QString baslik;    // the title, at most 100 characters
-    int sayi = 0;      // the count; 0 when the caption has none or it is not a whole number
+    QString baslik; // the title, at most 100 characters
+    int sayi = 0;   // the count; 0 when the caption has none or it is not a whole number
 };
 TabCaption SplitTabCaption(const QString &caption);
 

@@ -3,20 +3,20 @@
 
 #include "appcore/await.h"
 #include "appcore/busyindicator.h"
-#include "widgets/datagrid.h"
-#include "remote/dataset.h"
-#include "common/money.h"
-#include "remote/displayformat.h"
-#include "widgets/excelexport.h"
-#include "catalogue/itementry.h"
-#include "common/messagedialog.h"
-#include "orders/orderstexts.h"
-#include "common/remotecall.h"
-#include "remote/remoteerror.h"
-#include "remote/serverconnection.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
+#include "catalogue/itementry.h"
+#include "common/messagedialog.h"
+#include "common/money.h"
+#include "common/remotecall.h"
 #include "orders/orderconfirmationdialog.h"
+#include "orders/orderstexts.h"
+#include "remote/dataset.h"
+#include "remote/displayformat.h"
+#include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
+#include "widgets/datagrid.h"
+#include "widgets/excelexport.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -53,8 +53,13 @@ QFont tahoma(int pixels, bool bold)
 GridColumn col(const char *field, const char *caption, bool shown, bool offered, int weight,
                int width, ColumnKind kind = ColumnKind::Text)
 {
-    return {.field = QString::fromLatin1(field), .caption = QString::fromUtf8(caption),
-            .weight = weight, .shown = shown, .offered = offered, .kind = kind, .width = width,
+    return {.field = QString::fromLatin1(field),
+            .caption = QString::fromUtf8(caption),
+            .weight = weight,
+            .shown = shown,
+            .offered = offered,
+            .kind = kind,
+            .width = width,
             .name = QStringLiteral("cxGridDBTableView1") + QString::fromLatin1(field)};
 }
 
@@ -410,12 +415,15 @@ void BasketPage::CariBakiyeUyariBak()
         } catch (...) {
             text->clear();
         }
-    })->Await([this, run, text] {
-        // A later show of the tab has started its own check; its text wins.
-        if (run == m_warningRun)
-            m_lbluyarbakiye->setText(*text);
-        Q_EMIT warningChecked();
-    }, this);
+    })
+        ->Await(
+            [this, run, text] {
+                // A later show of the tab has started its own check; its text wins.
+                if (run == m_warningRun)
+                    m_lbluyarbakiye->setText(*text);
+                Q_EMIT warningChecked();
+            },
+            this);
 }
 
 BasketTotals BasketPage::ComputeBasketTotals()
@@ -444,8 +452,7 @@ void BasketPage::LayoutBasketColumns()
 bool BasketPage::isSelectColumn(const GridRow &row) const
 {
     const int c = m_cxGrid2->columnIndex(row.column());
-    return c >= 0
-           && m_cxGrid2->columns().at(c).caption == str(OrdersTexts::SelectColumnCaption);
+    return c >= 0 && m_cxGrid2->columns().at(c).caption == str(OrdersTexts::SelectColumnCaption);
 }
 
 void BasketPage::cxGridDBTableView1DblClick()
@@ -592,9 +599,7 @@ void BasketPage::HepsiniSil1Click()
         return;
     const bool deleted = RemoteCall::run(
         m_shell.connection(), &m_shell.session(), 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
-            client.SepetHepsiniSil(copy);
-        },
+        [&](ServerMethodsClient &client, TSonucBilgisi *copy) { client.SepetHepsiniSil(copy); },
         RemoteCall::Use::Itself);
     if (!deleted)
         return;
@@ -619,8 +624,8 @@ void BasketPage::Button1Click()
         ShowMessageDialog(str(OrdersTexts::NothingToSend), mtWarning, mbOKOnly, mbOK);
         return;
     }
-    OrderConfirmationDialog dialog(m_shell.window(), m_shell.connection(), m_lbluyarbakiye->text(), m_shell.session(),
-                    m_geneltoplaml->text());
+    OrderConfirmationDialog dialog(m_shell.window(), m_shell.connection(), m_lbluyarbakiye->text(),
+                                   m_shell.session(), m_geneltoplaml->text());
     dialog.setWarning(m_lbluyarbakiye->text());
     Q_EMIT confirmationAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include "appcore/tabload.h"
 #include "catalogue/basketlink.h"
 #include "orders/baskettotals.h"
-#include "appcore/tabload.h"
 
 #include <QHash>
 #include <QWidget>
@@ -74,13 +74,13 @@ public:
     void CariBakiyeUyariBak();
 
     void cxGridDBTableView1DblClick();
-    void Deitir1Click();      // "Satır Değiştir"
-    void SatrSil1Click();     // "Satır Sil"
-    void HepsiniSil1Click();  // "Hepsini Sil"
-    void Button4Click();      // "Hepsini Seç"
-    void Button5Click();      // "Seçimleri Kaldır"
-    void Button2Click();      // "Excel Kaydet"
-    void Button1Click();      // "Gönder"
+    void Deitir1Click();     // "Satır Değiştir"
+    void SatrSil1Click();    // "Satır Sil"
+    void HepsiniSil1Click(); // "Hepsini Sil"
+    void Button4Click();     // "Hepsini Seç"
+    void Button5Click();     // "Seçimleri Kaldır"
+    void Button2Click();     // "Excel Kaydet"
+    void Button1Click();     // "Gönder"
 
     // Sends the ticked lines as an order; true when the server stored it.
     bool SendOrder(int teslim, int kargo, int kargoFirma, const QString &aciklama);

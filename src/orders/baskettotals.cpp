@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/baskettotals.h"
 
-#include "remote/dataset.h"
 #include "common/money.h"
+#include "remote/dataset.h"
 
 namespace Mervak {
 

@@ -8,11 +8,11 @@ class DataSet;
 // The five totals of the ticked basket lines.
 struct BasketTotals
 {
-    double gross = 0.0;      // "Toplam": TUTAR
-    double discount = 0.0;   // "İndirim Toplam": INDIRIMTUTAR
-    double subtotal = 0.0;   // "Ara Toplam": gross - discount
-    double tax = 0.0;        // "Vergi": VERGITUTARI
-    double grand = 0.0;      // "Genel Toplam": subtotal + tax
+    double gross = 0.0;    // "Toplam": TUTAR
+    double discount = 0.0; // "İndirim Toplam": INDIRIMTUTAR
+    double subtotal = 0.0; // "Ara Toplam": gross - discount
+    double tax = 0.0;      // "Vergi": VERGITUTARI
+    double grand = 0.0;    // "Genel Toplam": subtotal + tax
 };
 
 /*!

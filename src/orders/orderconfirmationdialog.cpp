@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/orderconfirmationdialog.h"
 
-#include "remote/sessionrecords.h"
-#include "remote/dataset.h"
-#include "common/messagedialog.h"
-#include "orders/orderstexts.h"
-#include "common/remotecall.h"
-#include "remote/serverconnection.h"
 #include "appcore/await.h"
+#include "common/messagedialog.h"
+#include "common/remotecall.h"
+#include "orders/orderstexts.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -48,15 +48,17 @@ QFont fixedPitch()
 
 } // namespace
 
-QString OrderConfirmationDialog::SummaryText(const QString &user, const QString &customer, const QString &amount)
+QString OrderConfirmationDialog::SummaryText(const QString &user, const QString &customer,
+                                             const QString &amount)
 {
     return str(OrdersTexts::SummaryUser) + user + QStringLiteral("\r\n")
            + str(OrdersTexts::SummaryCustomer) + customer + QStringLiteral("\r\n")
            + str(OrdersTexts::SummaryAmount) + amount;
 }
 
-OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnection &_c, const QString &mesaj,
-                   TSonucBilgisi &sbilgi, const QString &toplam)
+OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnection &_c,
+                                                 const QString &mesaj, TSonucBilgisi &sbilgi,
+                                                 const QString &toplam)
     : QDialog(owner)
     , m_kargo(std::make_unique<DataSet>())
     , m_bagc(_c)
@@ -159,9 +161,8 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
 
     connect(m_Button1, &QPushButton::clicked, this, &OrderConfirmationDialog::Button1Click);
     connect(m_Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_kargoButtons, &QButtonGroup::idClicked, this, [this] {
-        RunGuarded([this] { boxkargoClick(); });
-    });
+    connect(m_kargoButtons, &QButtonGroup::idClicked, this,
+            [this] { RunGuarded([this] { boxkargoClick(); }); });
     connect(m_kargocombo, &QComboBox::currentIndexChanged, this, [this] { kargocomboChange(); });
 
     setWarning(mesaj);
@@ -180,8 +181,9 @@ QString OrderConfirmationDialog::aciklama() const
     return m_aciklamagir->toPlainText();
 }
 
-void OrderConfirmationDialog::fillGroup(QGroupBox *group, QButtonGroup *buttons, QList<QRadioButton *> &items,
-                         QList<int> &ids, const DataSet &rows)
+void OrderConfirmationDialog::fillGroup(QGroupBox *group, QButtonGroup *buttons,
+                                        QList<QRadioButton *> &items, QList<int> &ids,
+                                        const DataSet &rows)
 {
     qDeleteAll(items);
     items.clear();

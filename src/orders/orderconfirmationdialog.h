@@ -32,17 +32,17 @@ class OrderConfirmationDialog : public QDialog
 
 public:
     // Ac: fills the summary and the warning and loads the delivery and cargo types.
-    OrderConfirmationDialog(QWidget *owner, ServerConnection &_c, const QString &mesaj, TSonucBilgisi &sbilgi,
-             const QString &toplam);
+    OrderConfirmationDialog(QWidget *owner, ServerConnection &_c, const QString &mesaj,
+                            TSonucBilgisi &sbilgi, const QString &toplam);
     ~OrderConfirmationDialog() override;
 
     void setWarning(const QString &text);
     QString aciklama() const;
 
     // Set on confirmation.
-    int td = 0;   // delivery type id
-    int kt = 0;   // cargo type id
-    int KN = 0;   // SIRANO of the cargo company
+    int td = 0; // delivery type id
+    int kt = 0; // cargo type id
+    int KN = 0; // SIRANO of the cargo company
 
     // --- controls
     QGroupBox *teslimbox() const { return m_teslimbox; }
@@ -60,14 +60,13 @@ public:
     DataSet &kargo() const { return *m_kargo; }
 
     // The summary: user, customer and amount lined up for a fixed-pitch font.
-    static QString SummaryText(const QString &user, const QString &customer,
-                               const QString &amount);
+    static QString SummaryText(const QString &user, const QString &customer, const QString &amount);
 
     void LoadDeliveryAndCargoTypes();
     void LoadCargoCompanies(int cargoType);
     void boxkargoClick();
     void kargocomboChange();
-    void Button1Click();   // "Evet"
+    void Button1Click(); // "Evet"
 
 private:
     void fillGroup(QGroupBox *group, QButtonGroup *buttons, QList<QRadioButton *> &items,

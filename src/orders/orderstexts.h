@@ -30,8 +30,7 @@ inline constexpr char DeleteLineQuestion[] = "Satırı silmek istiyor musunuz ";
 inline constexpr char LineDeleted[] = "Satır silindi !";
 inline constexpr char DeleteAllQuestion[] = "Tüm Sepeti Silmek İstiyor musunuz ";
 inline constexpr char BasketDeleted[] = "Sepet Silindi !";
-inline constexpr char SelectionNotSaved[] =
-    "Seçiminiz kaydedilemedi, sepet yeniden yüklendi !";
+inline constexpr char SelectionNotSaved[] = "Seçiminiz kaydedilemedi, sepet yeniden yüklendi !";
 inline constexpr char SelectionNotSavedNoReload[] = "Seçiminiz kaydedilemedi !";
 inline constexpr char ExcelFilter[] = "Excel|*.xls*";
 inline constexpr char ExcelSaveFailed[] = "Excel dosyası kaydedilemedi: %1";

@@ -14,13 +14,17 @@ namespace {
 const QDate kDayZero(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
 
-struct TypeName { FieldType type; const char *name; };
+struct TypeName
+{
+    FieldType type;
+    const char *name;
+};
 constexpr TypeName kTypeNames[] = {
-    {FieldType::String, "string"},   {FieldType::Integer, "integer"},
+    {FieldType::String, "string"},     {FieldType::Integer, "integer"},
     {FieldType::LargeInt, "largeint"}, {FieldType::Float, "double"},
     {FieldType::Currency, "currency"}, {FieldType::Bcd, "bcd"},
-    {FieldType::Boolean, "boolean"}, {FieldType::Date, "date"},
-    {FieldType::Time, "time"},       {FieldType::DateTime, "datetime"},
+    {FieldType::Boolean, "boolean"},   {FieldType::Date, "date"},
+    {FieldType::Time, "time"},         {FieldType::DateTime, "datetime"},
     {FieldType::Blob, "blob"},
 };
 
@@ -133,10 +137,18 @@ int DataSet::addField(const QString &name, FieldType type, int size)
     c.def.size = size;
     const auto n = std::size_t(m_rowCount);
     switch (storageOf(type)) {
-    case Storage::Double: c.doubles.assign(n, 0.0); break;
-    case Storage::Int: c.ints.assign(n, 0); break;
-    case Storage::String: c.strings.assign(n, QString()); break;
-    case Storage::Blob: c.blobs.assign(n, QByteArray()); break;
+    case Storage::Double:
+        c.doubles.assign(n, 0.0);
+        break;
+    case Storage::Int:
+        c.ints.assign(n, 0);
+        break;
+    case Storage::String:
+        c.strings.assign(n, QString());
+        break;
+    case Storage::Blob:
+        c.blobs.assign(n, QByteArray());
+        break;
     }
     c.nulls.assign(n, 1);
     m_columns.push_back(std::move(c));
@@ -178,10 +190,18 @@ void DataSet::reserve(int rows)
     for (Column &c : m_columns) {
         const auto n = std::size_t(rows);
         switch (storageOf(c.def.type)) {
-        case Storage::Double: c.doubles.reserve(n); break;
-        case Storage::Int: c.ints.reserve(n); break;
-        case Storage::String: c.strings.reserve(n); break;
-        case Storage::Blob: c.blobs.reserve(n); break;
+        case Storage::Double:
+            c.doubles.reserve(n);
+            break;
+        case Storage::Int:
+            c.ints.reserve(n);
+            break;
+        case Storage::String:
+            c.strings.reserve(n);
+            break;
+        case Storage::Blob:
+            c.blobs.reserve(n);
+            break;
         }
         c.nulls.reserve(n);
     }
@@ -191,10 +211,18 @@ int DataSet::appendRow()
 {
     for (Column &c : m_columns) {
         switch (storageOf(c.def.type)) {
-        case Storage::Double: c.doubles.push_back(0.0); break;
-        case Storage::Int: c.ints.push_back(0); break;
-        case Storage::String: c.strings.emplace_back(); break;
-        case Storage::Blob: c.blobs.emplace_back(); break;
+        case Storage::Double:
+            c.doubles.push_back(0.0);
+            break;
+        case Storage::Int:
+            c.ints.push_back(0);
+            break;
+        case Storage::String:
+            c.strings.emplace_back();
+            break;
+        case Storage::Blob:
+            c.blobs.emplace_back();
+            break;
         }
         c.nulls.push_back(1);
     }
@@ -212,10 +240,18 @@ int DataSet::appendRows(int count)
     const auto n = std::size_t(m_rowCount) + std::size_t(count);
     for (Column &c : m_columns) {
         switch (storageOf(c.def.type)) {
-        case Storage::Double: c.doubles.resize(n, 0.0); break;
-        case Storage::Int: c.ints.resize(n, 0); break;
-        case Storage::String: c.strings.resize(n); break;
-        case Storage::Blob: c.blobs.resize(n); break;
+        case Storage::Double:
+            c.doubles.resize(n, 0.0);
+            break;
+        case Storage::Int:
+            c.ints.resize(n, 0);
+            break;
+        case Storage::String:
+            c.strings.resize(n);
+            break;
+        case Storage::Blob:
+            c.blobs.resize(n);
+            break;
         }
         c.nulls.resize(n, 1);
     }
@@ -248,10 +284,18 @@ void DataSet::removeRow(int row)
     for (Column &c : m_columns) {
         const auto at = std::ptrdiff_t(row);
         switch (storageOf(c.def.type)) {
-        case Storage::Double: c.doubles.erase(c.doubles.begin() + at); break;
-        case Storage::Int: c.ints.erase(c.ints.begin() + at); break;
-        case Storage::String: c.strings.erase(c.strings.begin() + at); break;
-        case Storage::Blob: c.blobs.erase(c.blobs.begin() + at); break;
+        case Storage::Double:
+            c.doubles.erase(c.doubles.begin() + at);
+            break;
+        case Storage::Int:
+            c.ints.erase(c.ints.begin() + at);
+            break;
+        case Storage::String:
+            c.strings.erase(c.strings.begin() + at);
+            break;
+        case Storage::Blob:
+            c.blobs.erase(c.blobs.begin() + at);
+            break;
         }
         c.nulls.erase(c.nulls.begin() + at);
     }
@@ -272,17 +316,25 @@ void DataSet::setNull(int row, int column)
     const auto r = std::size_t(row);
     c.nulls[r] = 1;
     switch (storageOf(c.def.type)) {
-    case Storage::Double: c.doubles[r] = 0.0; break;
-    case Storage::Int: c.ints[r] = 0; break;
-    case Storage::String: c.strings[r].clear(); break;
-    case Storage::Blob: c.blobs[r].clear(); break;
+    case Storage::Double:
+        c.doubles[r] = 0.0;
+        break;
+    case Storage::Int:
+        c.ints[r] = 0;
+        break;
+    case Storage::String:
+        c.strings[r].clear();
+        break;
+    case Storage::Blob:
+        c.blobs[r].clear();
+        break;
     }
     notifyRow(row);
 }
 
 void DataSet::setString(int row, int column, const QString &value)
 {
-    setString(row, column, QString(value));   // QString copies share their data
+    setString(row, column, QString(value)); // QString copies share their data
 }
 
 void DataSet::setString(int row, int column, QString &&value)
@@ -316,8 +368,7 @@ void moveLoaded(std::vector<T> &column, std::vector<quint8> &columnNulls, int fi
 
 } // namespace
 
-void DataSet::loadColumn(int column, int first, int count, const double *values,
-                         const bool *nulls)
+void DataSet::loadColumn(int column, int first, int count, const double *values, const bool *nulls)
 {
     Column &c = m_columns[std::size_t(column)];
     if (storageOf(c.def.type) != Storage::Double) {
@@ -330,8 +381,7 @@ void DataSet::loadColumn(int column, int first, int count, const double *values,
     moveLoaded(c.doubles, c.nulls, first, count, values, nulls);
 }
 
-void DataSet::loadColumn(int column, int first, int count, const qint64 *values,
-                         const bool *nulls)
+void DataSet::loadColumn(int column, int first, int count, const qint64 *values, const bool *nulls)
 {
     Column &c = m_columns[std::size_t(column)];
     if (storageOf(c.def.type) != Storage::Int || c.def.type == FieldType::Boolean) {
@@ -357,8 +407,7 @@ void DataSet::loadColumn(int column, int first, int count, QString *values, cons
     moveLoaded(c.strings, c.nulls, first, count, values, nulls);
 }
 
-void DataSet::loadColumn(int column, int first, int count, QByteArray *values,
-                         const bool *nulls)
+void DataSet::loadColumn(int column, int first, int count, QByteArray *values, const bool *nulls)
 {
     Column &c = m_columns[std::size_t(column)];
     if (storageOf(c.def.type) != Storage::Blob) {
@@ -375,10 +424,18 @@ void DataSet::setInt(int row, int column, qint64 value)
 {
     Column &c = m_columns[std::size_t(column)];
     switch (storageOf(c.def.type)) {
-    case Storage::Int: c.ints[std::size_t(row)] = c.def.type == FieldType::Boolean ? (value != 0) : value; break;
-    case Storage::Double: c.doubles[std::size_t(row)] = double(value); break;
-    case Storage::String: c.strings[std::size_t(row)] = QString::number(value); break;
-    case Storage::Blob: c.blobs[std::size_t(row)] = QByteArray::number(value); break;
+    case Storage::Int:
+        c.ints[std::size_t(row)] = c.def.type == FieldType::Boolean ? (value != 0) : value;
+        break;
+    case Storage::Double:
+        c.doubles[std::size_t(row)] = double(value);
+        break;
+    case Storage::String:
+        c.strings[std::size_t(row)] = QString::number(value);
+        break;
+    case Storage::Blob:
+        c.blobs[std::size_t(row)] = QByteArray::number(value);
+        break;
     }
     c.nulls[std::size_t(row)] = 0;
     notifyRow(row);
@@ -388,13 +445,19 @@ void DataSet::setDouble(int row, int column, double value)
 {
     Column &c = m_columns[std::size_t(column)];
     switch (storageOf(c.def.type)) {
-    case Storage::Double: c.doubles[std::size_t(row)] = value; break;
+    case Storage::Double:
+        c.doubles[std::size_t(row)] = value;
+        break;
     case Storage::Int:
         c.ints[std::size_t(row)] = c.def.type == FieldType::Boolean ? (value != 0)
-                                                                      : qint64(std::llround(value));
+                                                                    : qint64(std::llround(value));
         break;
-    case Storage::String: c.strings[std::size_t(row)] = QString::number(value, 'g', 15); break;
-    case Storage::Blob: c.blobs[std::size_t(row)] = QByteArray::number(value, 'g', 15); break;
+    case Storage::String:
+        c.strings[std::size_t(row)] = QString::number(value, 'g', 15);
+        break;
+    case Storage::Blob:
+        c.blobs[std::size_t(row)] = QByteArray::number(value, 'g', 15);
+        break;
     }
     c.nulls[std::size_t(row)] = 0;
     notifyRow(row);
@@ -482,17 +545,25 @@ QString DataSet::stringAt(int row, int column) const
     if (c.nulls[r])
         return {};
     switch (c.def.type) {
-    case FieldType::String: return c.strings[r];
+    case FieldType::String:
+        return c.strings[r];
     case FieldType::Integer:
-    case FieldType::LargeInt: return QString::number(c.ints[r]);
-    case FieldType::Boolean: return c.ints[r] ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::LargeInt:
+        return QString::number(c.ints[r]);
+    case FieldType::Boolean:
+        return c.ints[r] ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Float:
     case FieldType::Currency:
-    case FieldType::Bcd: return QString::number(c.doubles[r], 'g', 15);
-    case FieldType::Date: return fromDayCount(c.doubles[r]).date().toString(Qt::ISODate);
-    case FieldType::Time: return fromDayCount(c.doubles[r]).time().toString(Qt::ISODate);
-    case FieldType::DateTime: return fromDayCount(c.doubles[r]).toString(Qt::ISODate);
-    case FieldType::Blob: return QString::fromUtf8(c.blobs[r]);
+    case FieldType::Bcd:
+        return QString::number(c.doubles[r], 'g', 15);
+    case FieldType::Date:
+        return fromDayCount(c.doubles[r]).date().toString(Qt::ISODate);
+    case FieldType::Time:
+        return fromDayCount(c.doubles[r]).time().toString(Qt::ISODate);
+    case FieldType::DateTime:
+        return fromDayCount(c.doubles[r]).toString(Qt::ISODate);
+    case FieldType::Blob:
+        return QString::fromUtf8(c.blobs[r]);
     }
     return {};
 }
@@ -504,10 +575,14 @@ qint64 DataSet::intAt(int row, int column) const
     if (c.nulls[r])
         return 0;
     switch (storageOf(c.def.type)) {
-    case Storage::Int: return c.ints[r];
-    case Storage::Double: return qint64(std::llround(c.doubles[r]));
-    case Storage::String: return c.strings[r].trimmed().toLongLong();
-    case Storage::Blob: return 0;
+    case Storage::Int:
+        return c.ints[r];
+    case Storage::Double:
+        return qint64(std::llround(c.doubles[r]));
+    case Storage::String:
+        return c.strings[r].trimmed().toLongLong();
+    case Storage::Blob:
+        return 0;
     }
     return 0;
 }
@@ -519,10 +594,14 @@ double DataSet::doubleAt(int row, int column) const
     if (c.nulls[r])
         return 0.0;
     switch (storageOf(c.def.type)) {
-    case Storage::Double: return c.doubles[r];
-    case Storage::Int: return double(c.ints[r]);
-    case Storage::String: return c.strings[r].trimmed().toDouble();
-    case Storage::Blob: return 0.0;
+    case Storage::Double:
+        return c.doubles[r];
+    case Storage::Int:
+        return double(c.ints[r]);
+    case Storage::String:
+        return c.strings[r].trimmed().toDouble();
+    case Storage::Blob:
+        return 0.0;
     }
     return 0.0;
 }
@@ -547,17 +626,26 @@ QVariant DataSet::value(int row, int column) const
     if (c.nulls[r])
         return {};
     switch (c.def.type) {
-    case FieldType::String: return c.strings[r];
-    case FieldType::Integer: return int(c.ints[r]);
-    case FieldType::LargeInt: return c.ints[r];
-    case FieldType::Boolean: return c.ints[r] != 0;
+    case FieldType::String:
+        return c.strings[r];
+    case FieldType::Integer:
+        return int(c.ints[r]);
+    case FieldType::LargeInt:
+        return c.ints[r];
+    case FieldType::Boolean:
+        return c.ints[r] != 0;
     case FieldType::Float:
     case FieldType::Currency:
-    case FieldType::Bcd: return c.doubles[r];
-    case FieldType::Date: return fromDayCount(c.doubles[r]).date();
-    case FieldType::Time: return fromDayCount(c.doubles[r]).time();
-    case FieldType::DateTime: return fromDayCount(c.doubles[r]);
-    case FieldType::Blob: return c.blobs[r];
+    case FieldType::Bcd:
+        return c.doubles[r];
+    case FieldType::Date:
+        return fromDayCount(c.doubles[r]).date();
+    case FieldType::Time:
+        return fromDayCount(c.doubles[r]).time();
+    case FieldType::DateTime:
+        return fromDayCount(c.doubles[r]);
+    case FieldType::Blob:
+        return c.blobs[r];
     }
     return {};
 }
@@ -603,7 +691,9 @@ int DataSet::compare(int rowA, int rowB, int column) const
     case Storage::String:
         return QString::localeAwareCompare(c.strings[a], c.strings[b]);
     case Storage::Blob:
-        return c.blobs[a].size() < c.blobs[b].size() ? -1 : (c.blobs[a].size() > c.blobs[b].size() ? 1 : 0);
+        return c.blobs[a].size() < c.blobs[b].size()
+                   ? -1
+                   : (c.blobs[a].size() > c.blobs[b].size() ? 1 : 0);
     }
     return 0;
 }
@@ -641,10 +731,18 @@ bool DataSet::locate(const QString &fieldName, const QVariant &value)
             continue;
         bool match = false;
         switch (storage) {
-        case Storage::Int: match = c.ints[r] == value.toLongLong(); break;
-        case Storage::Double: match = c.doubles[r] == value.toDouble(); break;
-        case Storage::String: match = c.strings[r] == value.toString(); break;
-        case Storage::Blob: match = c.blobs[r] == value.toByteArray(); break;
+        case Storage::Int:
+            match = c.ints[r] == value.toLongLong();
+            break;
+        case Storage::Double:
+            match = c.doubles[r] == value.toDouble();
+            break;
+        case Storage::String:
+            match = c.strings[r] == value.toString();
+            break;
+        case Storage::Blob:
+            match = c.blobs[r] == value.toByteArray();
+            break;
         }
         if (match) {
             setRecNo(row);
@@ -689,7 +787,7 @@ void DataSet::post()
     const int row = m_editRow;
     m_editRow = -1;
     const bool wasDisabled = m_disableCount > 0;
-    ++m_disableCount;    // one notification for the whole row
+    ++m_disableCount; // one notification for the whole row
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         if (m_editTouched[i])
             setValue(row, int(i), m_editBuffer[i]);
@@ -749,7 +847,7 @@ qint64 DataSet::memoryUsage() const
         bytes += qint64(c.nulls.capacity());
         for (const QString &s : c.strings) {
             if (!s.isEmpty())
-                bytes += qint64(s.capacity()) * 2 + 16;   // payload plus the shared header
+                bytes += qint64(s.capacity()) * 2 + 16; // payload plus the shared header
         }
         for (const QByteArray &b : c.blobs)
             bytes += b.capacity() + 16;

@@ -31,7 +31,7 @@ enum class FieldType {
     Blob
 };
 
-QString fieldTypeName(FieldType type);                  // "string", "integer", ...
+QString fieldTypeName(FieldType type); // "string", "integer", ...
 bool fieldTypeFromName(const QString &name, FieldType *type);
 
 // Day count of the date-time convention: whole days since 30 December 1899, the fraction
@@ -44,8 +44,8 @@ struct FieldDef
 {
     QString name;
     FieldType type = FieldType::String;
-    int size = 0;              // declared width of a string field, 0 when unknown
-    QString displayFormat;     // e.g. "#,###,##0.00"; empty: the plain text of the value
+    int size = 0;          // declared width of a string field, 0 when unknown
+    QString displayFormat; // e.g. "#,###,##0.00"; empty: the plain text of the value
 };
 
 /*!
@@ -68,12 +68,12 @@ public:
     ~DataSet() override;
 
     // --- structure
-    void clear();                                  // drop fields and rows, close
-    void clearRows();                              // keep fields, drop rows
+    void clear();     // drop fields and rows, close
+    void clearRows(); // keep fields, drop rows
     int addField(const QString &name, FieldType type, int size = 0);
     int fieldCount() const { return int(m_columns.size()); }
     const FieldDef &field(int column) const { return m_columns[column].def; }
-    int fieldIndex(const QString &name) const;    // -1 when absent (case-insensitive)
+    int fieldIndex(const QString &name) const; // -1 when absent (case-insensitive)
     FieldDef *findField(const QString &name);
     QStringList fieldNames() const;
     void setDisplayFormat(int column, const QString &format);
@@ -85,8 +85,8 @@ public:
     // --- rows
     int rowCount() const { return m_rowCount; }
     void reserve(int rows);
-    int appendRow();                               // a row of nulls; returns its index
-    int appendRows(int count);                     // count rows of nulls; index of the first
+    int appendRow();           // a row of nulls; returns its index
+    int appendRows(int count); // count rows of nulls; index of the first
     // Fields and rows of source replace this one's; source is left empty. Bulk loads build a
     // table aside and swap it in whole, so a failed load leaves the target as it was.
     void takeContent(DataSet &source);
@@ -95,7 +95,7 @@ public:
     bool isNull(int row, int column) const;
     void setNull(int row, int column);
     void setString(int row, int column, const QString &value);
-    void setString(int row, int column, QString &&value);   // bulk loads: no extra copy
+    void setString(int row, int column, QString &&value); // bulk loads: no extra copy
     // Bulk loads: the values of one column for rows first .. first + count - 1, where a row
     // whose null mark is set stays null. Strings and blobs are moved out of values. Doubles
     // serve Float, Currency, Bcd and the day counts, integers Integer, LargeInt and Boolean;
@@ -105,31 +105,31 @@ public:
     void loadColumn(int column, int first, int count, QString *values, const bool *nulls);
     void loadColumn(int column, int first, int count, QByteArray *values, const bool *nulls);
     void setInt(int row, int column, qint64 value);
-    void setDouble(int row, int column, double value);   // Float, Currency, Bcd, and day counts
+    void setDouble(int row, int column, double value); // Float, Currency, Bcd, and day counts
     void setBool(int row, int column, bool value);
     void setBlob(int row, int column, const QByteArray &value);
     // Any value converted to the field's class; an invalid QVariant stores null.
     void setValue(int row, int column, const QVariant &value);
 
-    QString stringAt(int row, int column) const;   // strings as stored, others as plain text
-    qint64 intAt(int row, int column) const;       // 0 for null
-    double doubleAt(int row, int column) const;    // 0 for null
+    QString stringAt(int row, int column) const; // strings as stored, others as plain text
+    qint64 intAt(int row, int column) const;     // 0 for null
+    double doubleAt(int row, int column) const;  // 0 for null
     bool boolAt(int row, int column) const;
     QByteArray blobAt(int row, int column) const;
-    QVariant value(int row, int column) const;     // typed QVariant; invalid for null
+    QVariant value(int row, int column) const;      // typed QVariant; invalid for null
     QString displayText(int row, int column) const; // with the field's display format
 
     // Orders values of one column for sorting views: -1, 0, 1; nulls first.
     int compare(int rowA, int rowB, int column) const;
 
     // --- cursor
-    int recNo() const { return m_cursor; }         // -1 before the first row
+    int recNo() const { return m_cursor; } // -1 before the first row
     void setRecNo(int row);
     bool first();
     bool next();
     bool eof() const { return m_cursor < 0 || m_cursor >= m_rowCount; }
     bool locate(const QString &fieldName, const QVariant &value);
-    QVariant fieldValue(const QString &fieldName) const;  // at the cursor
+    QVariant fieldValue(const QString &fieldName) const; // at the cursor
     void edit();
     void setFieldValue(const QString &fieldName, const QVariant &value);
     void post();
@@ -146,18 +146,19 @@ public:
     qint64 memoryUsage() const;
 
 Q_SIGNALS:
-    void reset();                   // structure or many rows changed
-    void rowChanged(int row);       // one row's values changed
+    void reset();             // structure or many rows changed
+    void rowChanged(int row); // one row's values changed
     void cursorMoved(int row);
 
 private:
-    struct Column {
+    struct Column
+    {
         FieldDef def;
         std::vector<double> doubles;
         std::vector<qint64> ints;
         std::vector<QString> strings;
         std::vector<QByteArray> blobs;
-        std::vector<quint8> nulls;     // 1 = null
+        std::vector<quint8> nulls; // 1 = null
     };
     enum class Storage { Double, Int, String, Blob };
     static Storage storageOf(FieldType type);
@@ -168,7 +169,7 @@ private:
     int m_rowCount = 0;
     int m_cursor = -1;
     int m_editRow = -1;
-    std::vector<QVariant> m_editBuffer;   // pending values of the row in edit, invalid = unchanged
+    std::vector<QVariant> m_editBuffer; // pending values of the row in edit, invalid = unchanged
     std::vector<bool> m_editTouched;
     int m_disableCount = 0;
     bool m_pendingReset = false;

@@ -13,8 +13,8 @@ namespace {
 // Decimal digits of |value| rounded to `decimals` places: integer part and fraction part.
 struct DecimalDigits
 {
-    std::string integer;   // no leading zeros; empty for zero
-    std::string fraction;  // exactly `decimals` digits
+    std::string integer;  // no leading zeros; empty for zero
+    std::string fraction; // exactly `decimals` digits
     bool negative = false;
 };
 
@@ -43,7 +43,7 @@ DecimalDigits roundedDigits(double value, int decimals)
         digits.insert(0, std::size_t(-pointPos + 1), '0');
         pointPos = 1;
     }
-    const int keep = pointPos + decimals;      // digits kept
+    const int keep = pointPos + decimals; // digits kept
     if (keep < int(digits.size())) {
         const bool roundUp = digits[std::size_t(keep)] >= '5';
         digits.resize(std::size_t(std::max(keep, 0)));
@@ -68,9 +68,10 @@ DecimalDigits roundedDigits(double value, int decimals)
     out.integer = digits.substr(0, std::size_t(pointPos));
     out.fraction = digits.substr(std::size_t(pointPos));
     const auto firstNonZero = out.integer.find_first_not_of('0');
-    out.integer = firstNonZero == std::string::npos ? std::string() : out.integer.substr(firstNonZero);
+    out.integer = firstNonZero == std::string::npos ? std::string()
+                                                    : out.integer.substr(firstNonZero);
     if (out.integer.empty() && out.fraction.find_first_not_of('0') == std::string::npos)
-        out.negative = false;   // no "-0,00"
+        out.negative = false; // no "-0,00"
     return out;
 }
 

@@ -24,13 +24,13 @@ public:
 
     void value(const QString &text);
     void value(QStringView text);
-    void value(const char *latin1) = delete;   // say QStringLiteral or QLatin1String
+    void value(const char *latin1) = delete; // say QStringLiteral or QLatin1String
     void value(qint64 number);
     void value(int number) { value(qint64(number)); }
-    void value(double number);                 // finite numbers only; others write null
+    void value(double number); // finite numbers only; others write null
     void value(bool flag);
     void null();
-    void raw(const QByteArray &json);          // an already valid JSON value
+    void raw(const QByteArray &json); // an already valid JSON value
 
     const QByteArray &text() const { return m_out; }
     QByteArray take();
@@ -41,7 +41,7 @@ private:
     void separator();
 
     QByteArray m_out;
-    std::vector<bool> m_first;   // per open container: no member written yet
+    std::vector<bool> m_first; // per open container: no member written yet
     bool m_afterKey = false;
 };
 

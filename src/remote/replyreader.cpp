@@ -47,7 +47,8 @@ struct ReadFailure
 {
     if (code == simdjson::UTF8_ERROR)
         fail(QStringLiteral("metin UTF-8 değil"));
-    fail(QStringLiteral("JSON okunamadı (%1)").arg(QString::fromUtf8(simdjson::error_message(code))));
+    fail(
+        QStringLiteral("JSON okunamadı (%1)").arg(QString::fromUtf8(simdjson::error_message(code))));
 }
 
 bool isInt32(int64_t v)
@@ -213,7 +214,7 @@ public:
     {
         if (!m_sharing)
             return m_blocks.make(bytes);
-        const quint32 hash = quickHash(bytes) | 1u;   // 0 marks a free slot
+        const quint32 hash = quickHash(bytes) | 1u; // 0 marks a free slot
         std::size_t at = hash & (kSlots - 1);
         while (m_hashes[at] != 0) {
             if (m_hashes[at] == hash) {
@@ -236,14 +237,14 @@ public:
 
 private:
     static constexpr std::size_t kMaxDistinct = 512;
-    static constexpr std::size_t kSlots = 1024;   // a power of two, above kMaxDistinct
+    static constexpr std::size_t kSlots = 1024; // a power of two, above kMaxDistinct
     static constexpr int kBatch = 256;
 
     struct Value
     {
-        std::string_view key;   // points into the parsed document, which outlives this
-        QString held;           // one reference of our own
-        int prepaid;            // references paid for rows still to come
+        std::string_view key; // points into the parsed document, which outlives this
+        QString held;         // one reference of our own
+        int prepaid;          // references paid for rows still to come
     };
 
     QString share(Value &v)
@@ -382,14 +383,12 @@ public:
                 if (!readCell(cell, c))
                     fail(tableError(QStringLiteral("%1. satırın %2 değeri %3 olmalı")
                                         .arg(rowIndex)
-                                        .arg(m_columns[c].name,
-                                             fieldTypeName(m_columns[c].type))));
+                                        .arg(m_columns[c].name, fieldTypeName(m_columns[c].type))));
                 ++c;
             }
             if (c != width || cells.size() != width)
-                fail(tableError(QStringLiteral("%1. satırda %2 değer bekleniyordu")
-                                    .arg(rowIndex)
-                                    .arg(width)));
+                fail(tableError(
+                    QStringLiteral("%1. satırda %2 değer bekleniyordu").arg(rowIndex).arg(width)));
             if (++m_inBlock == kBlockRows)
                 flush();
         }
@@ -406,12 +405,20 @@ private:
         explicit Buffer(FieldType type)
         {
             switch (type) {
-            case FieldType::String: strings.resize(kBlockRows); break;
-            case FieldType::Blob: blobs.resize(kBlockRows); break;
+            case FieldType::String:
+                strings.resize(kBlockRows);
+                break;
+            case FieldType::Blob:
+                blobs.resize(kBlockRows);
+                break;
             case FieldType::Integer:
             case FieldType::LargeInt:
-            case FieldType::Boolean: ints.resize(kBlockRows); break;
-            default: doubles.resize(kBlockRows); break;
+            case FieldType::Boolean:
+                ints.resize(kBlockRows);
+                break;
+            default:
+                doubles.resize(kBlockRows);
+                break;
             }
         }
         std::vector<double> doubles;
@@ -557,7 +564,9 @@ struct ReplyReader::Private
     const MethodInfo &method;
     std::vector<ReplyValue> values;
 
-    explicit Private(const MethodInfo &m) : method(m) {}
+    explicit Private(const MethodInfo &m)
+        : method(m)
+    {}
 
     const ParamInfo &paramAt(int pos) const
     {
@@ -572,7 +581,7 @@ struct ReplyReader::Private
     [[noreturn]] void wrongKind(const ParamInfo &p) const
     {
         ParamInfo shown = p;
-        shown.direction = ParamDirection::In;   // name what the value must be, not "null"
+        shown.direction = ParamDirection::In; // name what the value must be, not "null"
         fail(QStringLiteral("%1 değeri %2 olmalı").arg(p.name, expectedKindText(shown)));
     }
 
@@ -652,9 +661,8 @@ struct ReplyReader::Private
             fail(QStringLiteral("\"result\" dizisi yok"));
         const std::size_t count = result.size();
         if (count != std::size_t(method.replySize()))
-            fail(QStringLiteral("%1 değer bekleniyordu, %2 geldi")
-                     .arg(method.replySize())
-                     .arg(count));
+            fail(
+                QStringLiteral("%1 değer bekleniyordu, %2 geldi").arg(method.replySize()).arg(count));
         int pos = 0;
         for (dom::element item : result)
             values.push_back(read(item, paramAt(pos++)));
@@ -690,8 +698,8 @@ ReplyReader::ReplyReader(const MethodInfo &method, const QByteArray &payload)
             fail(QStringLiteral("\"result\" dizisi yok"));
         d->readResult(value);
     } catch (const ReadFailure &f) {
-        throw TransportError(QStringLiteral("Sunucudan gelen yanıt okunamadı (%1): %2")
-                              .arg(method.command, f.what));
+        throw TransportError(
+            QStringLiteral("Sunucudan gelen yanıt okunamadı (%1): %2").arg(method.command, f.what));
     }
 }
 

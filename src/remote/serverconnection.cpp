@@ -71,17 +71,15 @@ void ServerConnection::open()
     bool ok = false;
     const uint port = Port.trimmed().toUInt(&ok);
     if (!ok || port == 0 || port > 65535)
-        throw TransportError(QStringLiteral("Sunucuya bağlanılamadı: geçersiz port \"%1\"")
-                                 .arg(Port));
+        throw TransportError(
+            QStringLiteral("Sunucuya bağlanılamadı: geçersiz port \"%1\"").arg(Port));
     auto socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(host, quint16(port));
     if (!socket->waitForConnected(connectTimeoutMs)) {
         const QString why = connectFailure(*socket, connectTimeoutMs);
         socket->abort();
-        throw TransportError(QStringLiteral("Sunucuya bağlanılamadı (%1:%2): %3")
-                                 .arg(host)
-                                 .arg(port)
-                                 .arg(why));
+        throw TransportError(
+            QStringLiteral("Sunucuya bağlanılamadı (%1:%2): %3").arg(host).arg(port).arg(why));
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket = std::move(socket);
@@ -104,13 +102,13 @@ QByteArray ServerConnection::exchange(const MethodInfo &method, const QByteArray
 {
     if (!isOpen()) {
         close();
-        throw TransportError(QStringLiteral("Sunucu bağlantısı açık değil (%1)")
-                                 .arg(method.command));
+        throw TransportError(
+            QStringLiteral("Sunucu bağlantısı açık değil (%1)").arg(method.command));
     }
     if (!Wire::writeFrame(*m_socket, request, callTimeoutMs)) {
         close();
-        throw TransportError(QStringLiteral("İstek sunucuya gönderilemedi (%1)")
-                                 .arg(method.command));
+        throw TransportError(
+            QStringLiteral("İstek sunucuya gönderilemedi (%1)").arg(method.command));
     }
     Wire::ReadOptions options;
     options.firstByteTimeoutMs = callTimeoutMs;

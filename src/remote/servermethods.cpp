@@ -178,8 +178,7 @@ constexpr MethodText kMethods[] = {
      "tarih1: Double; tarih2: Double; out size: Int64",
      "stream"},
     {"RaporAlinanSiparisler", "bilgi: TSonucBilgisi; tarih1: Double; tarih2: Double", "reader"},
-    {"RaporEnCokSatilanStoklar", "bilgi: TSonucBilgisi; tarih1: Double; tarih2: Double",
-     "reader"},
+    {"RaporEnCokSatilanStoklar", "bilgi: TSonucBilgisi; tarih1: Double; tarih2: Double", "reader"},
     // --- promotional content
     {"KayanYaziGetir", "", "string"},
     {"BannerResimVer", "out size: Int64", "stream"},
@@ -206,11 +205,11 @@ struct RecordUnit
 };
 
 constexpr RecordUnit kRecordUnits[] = {
-    {"TSonucBilgisi", "baglantiu"},       {"TSiparisDipAyrinti", "baglantiu"},
-    {"TTusSonuclari", "baglantiu"},       {"TMobilStok", "mobilstokunit"},
-    {"TMobilStoklar", "mobilstokunit"},   {"TMobilSepet", "mobilstokunit"},
-    {"TMobilSepetler", "mobilstokunit"},  {"TMobilCariBilgisi", "mobilstokunit"},
-    {"TAcilisEkran", "mobilstokunit"},    {"TAcilisEkranlar", "mobilstokunit"},
+    {"TSonucBilgisi", "baglantiu"},          {"TSiparisDipAyrinti", "baglantiu"},
+    {"TTusSonuclari", "baglantiu"},          {"TMobilStok", "mobilstokunit"},
+    {"TMobilStoklar", "mobilstokunit"},      {"TMobilSepet", "mobilstokunit"},
+    {"TMobilSepetler", "mobilstokunit"},     {"TMobilCariBilgisi", "mobilstokunit"},
+    {"TAcilisEkran", "mobilstokunit"},       {"TAcilisEkranlar", "mobilstokunit"},
     {"TAcilisEkranlariki", "mobilstokunit"},
 };
 
@@ -222,12 +221,18 @@ struct KindName
 
 // Names of the table text; the first of a kind is its canonical name.
 constexpr KindName kKindNames[] = {
-    {ParamKind::String, "string"},       {ParamKind::Integer, "Integer"},
-    {ParamKind::Int64, "Int64"},         {ParamKind::Double, "Double"},
-    {ParamKind::Boolean, "Boolean"},     {ParamKind::Callback, "callback"},
-    {ParamKind::Object, "object"},       {ParamKind::DataPacket, "datapacket"},
-    {ParamKind::Reader, "reader"},       {ParamKind::Stream, "stream"},
-    {ParamKind::JsonArray, "jsonarray"}, {ParamKind::Record, "record"},
+    {ParamKind::String, "string"},
+    {ParamKind::Integer, "Integer"},
+    {ParamKind::Int64, "Int64"},
+    {ParamKind::Double, "Double"},
+    {ParamKind::Boolean, "Boolean"},
+    {ParamKind::Callback, "callback"},
+    {ParamKind::Object, "object"},
+    {ParamKind::DataPacket, "datapacket"},
+    {ParamKind::Reader, "reader"},
+    {ParamKind::Stream, "stream"},
+    {ParamKind::JsonArray, "jsonarray"},
+    {ParamKind::Record, "record"},
     {ParamKind::None, ""},
 };
 

@@ -20,8 +20,8 @@ ServerMethodsClient::ServerMethodsClient(ServerConnection *connection, bool inst
     , m_results(ServerMethods::all().size())
 {
     if (!connection || !connection->isOpen())
-        throw RemoteError(QStringLiteral(
-            "Connection cannot be nil.  Make sure the connection has been opened."));
+        throw RemoteError(
+            QStringLiteral("Connection cannot be nil.  Make sure the connection has been opened."));
 }
 
 ServerMethodsClient::~ServerMethodsClient() = default;
@@ -38,7 +38,7 @@ void ServerMethodsClient::beginCall(const MethodInfo &method)
 }
 
 std::unique_ptr<Wire::ReplyReader> ServerMethodsClient::execute(const MethodInfo &method,
-                                                                  const QByteArray &request)
+                                                                const QByteArray &request)
 {
     const QByteArray reply = m_connection->exchange(method, request);
     try {
@@ -50,8 +50,8 @@ std::unique_ptr<Wire::ReplyReader> ServerMethodsClient::execute(const MethodInfo
     }
 }
 
-TransferRecord *ServerMethodsClient::keepRecord(const MethodInfo &method,
-                                                  Wire::ReplyReader &reply, int pos)
+TransferRecord *ServerMethodsClient::keepRecord(const MethodInfo &method, Wire::ReplyReader &reply,
+                                                int pos)
 {
     std::unique_ptr<TransferRecord> record = reply.record(pos);
     TransferRecord *raw = record.get();
@@ -62,8 +62,8 @@ TransferRecord *ServerMethodsClient::keepRecord(const MethodInfo &method,
     return raw;
 }
 
-DataSet *ServerMethodsClient::keepTable(const MethodInfo &method, Wire::ReplyReader &reply,
-                                          int pos, DataSet *into)
+DataSet *ServerMethodsClient::keepTable(const MethodInfo &method, Wire::ReplyReader &reply, int pos,
+                                        DataSet *into)
 {
     if (into) {
         reply.table(pos, *into);
@@ -80,7 +80,7 @@ DataSet *ServerMethodsClient::keepTable(const MethodInfo &method, Wire::ReplyRea
 }
 
 QIODevice *ServerMethodsClient::keepStream(const MethodInfo &method, Wire::ReplyReader &reply,
-                                             int pos)
+                                           int pos)
 {
     std::optional<QByteArray> bytes = reply.stream(pos);
     if (!bytes)
@@ -96,8 +96,8 @@ QIODevice *ServerMethodsClient::keepStream(const MethodInfo &method, Wire::Reply
     return raw;
 }
 
-QJsonArray *ServerMethodsClient::keepJsonArray(const MethodInfo &method,
-                                                 Wire::ReplyReader &reply, int pos)
+QJsonArray *ServerMethodsClient::keepJsonArray(const MethodInfo &method, Wire::ReplyReader &reply,
+                                               int pos)
 {
     std::optional<QJsonArray> array = reply.jsonArray(pos);
     if (!array)

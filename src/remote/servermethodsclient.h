@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "remote/sessionrecords.h"
 #include "remote/dataset.h"
-#include "remote/stockrecords.h"
 #include "remote/servermethods.h"
+#include "remote/sessionrecords.h"
+#include "remote/stockrecords.h"
 #include "remote/wirecodec.h"
 
 #include <QIODevice>
@@ -94,17 +94,15 @@ private:
     };
 
     void beginCall(const MethodInfo &method);
-    std::unique_ptr<Wire::ReplyReader> execute(const MethodInfo &method,
-                                               const QByteArray &request);
+    std::unique_ptr<Wire::ReplyReader> execute(const MethodInfo &method, const QByteArray &request);
     TransferRecord *keepRecord(const MethodInfo &method, Wire::ReplyReader &reply, int pos);
-    DataSet *keepTable(const MethodInfo &method, Wire::ReplyReader &reply, int pos,
-                       DataSet *into);
+    DataSet *keepTable(const MethodInfo &method, Wire::ReplyReader &reply, int pos, DataSet *into);
     QIODevice *keepStream(const MethodInfo &method, Wire::ReplyReader &reply, int pos);
     QJsonArray *keepJsonArray(const MethodInfo &method, Wire::ReplyReader &reply, int pos);
 
     ServerConnection *m_connection;
     bool m_instanceOwner;
-    std::vector<Results> m_results;   // by MethodInfo::index
+    std::vector<Results> m_results; // by MethodInfo::index
     std::vector<const void *> m_consumed;
 };
 

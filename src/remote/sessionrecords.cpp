@@ -35,14 +35,10 @@ std::span<const TSiparisDipAyrinti::Field> TSiparisDipAyrinti::fields()
 {
     using T = TSiparisDipAyrinti;
     static const Field table[] = {
-        {u"FSizinMesaj", &T::FSizinMesaj},
-        {u"FDurumu", &T::FDurumu},
-        {u"FVeren", &T::FVeren},
-        {u"FKargo", &T::FKargo},
-        {u"FBizimMesaj", &T::FBizimMesaj},
-        {u"FTeslimCinsi", &T::FTeslimCinsi},
-        {u"FKargoCinsi", &T::FKargoCinsi},
-        {u"FSaticiNotu", &T::FSaticiNotu},
+        {u"FSizinMesaj", &T::FSizinMesaj}, {u"FDurumu", &T::FDurumu},
+        {u"FVeren", &T::FVeren},           {u"FKargo", &T::FKargo},
+        {u"FBizimMesaj", &T::FBizimMesaj}, {u"FTeslimCinsi", &T::FTeslimCinsi},
+        {u"FKargoCinsi", &T::FKargoCinsi}, {u"FSaticiNotu", &T::FSaticiNotu},
     };
     return table;
 }

@@ -179,10 +179,10 @@ public:
 
     int FKARGOID = 0;
     int FStokNo = 0;
-    double FTARIH = 0.0;   // day count since 1899-12-30
+    double FTARIH = 0.0; // day count since 1899-12-30
     int FSIRANO = 0;
     QString FCARIADI;
-    double FVERILISTARIHI = 0.0;   // day count since 1899-12-30
+    double FVERILISTARIHI = 0.0; // day count since 1899-12-30
     int FDurum = 0;
     double FMIKTAR = 0.0;
     int FVERENIDNO = 0;

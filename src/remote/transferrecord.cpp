@@ -11,7 +11,7 @@ namespace Mervak {
 
 namespace {
 
-template <typename T>
+template<typename T>
 std::unique_ptr<TransferRecord> makeRecord()
 {
     return std::make_unique<T>();
@@ -23,7 +23,7 @@ struct KnownRecord
     std::unique_ptr<TransferRecord> (*create)();
 };
 
-template <typename T>
+template<typename T>
 constexpr KnownRecord known()
 {
     return {&T::staticTypeName, &makeRecord<T>};
@@ -31,17 +31,10 @@ constexpr KnownRecord known()
 
 // Every class the other side may name in "type".
 constexpr KnownRecord KnownRecords[] = {
-    known<TSonucBilgisi>(),
-    known<TSiparisDipAyrinti>(),
-    known<TTusSonuclari>(),
-    known<TMobilStok>(),
-    known<TMobilStoklar>(),
-    known<TMobilSepet>(),
-    known<TMobilSepetler>(),
-    known<TMobilCariBilgisi>(),
-    known<TAcilisEkran>(),
-    known<TAcilisEkranlar>(),
-    known<TAcilisEkranlariki>(),
+    known<TSonucBilgisi>(),   known<TSiparisDipAyrinti>(), known<TTusSonuclari>(),
+    known<TMobilStok>(),      known<TMobilStoklar>(),      known<TMobilSepet>(),
+    known<TMobilSepetler>(),  known<TMobilCariBilgisi>(),  known<TAcilisEkran>(),
+    known<TAcilisEkranlar>(), known<TAcilisEkranlariki>(),
 };
 
 // A JSON number that is a whole number; JSON has no separate integer kind.
@@ -114,8 +107,8 @@ bool RecordReader::readRecord(const QJsonValue &value, std::unique_ptr<TransferR
     if (!refValue.isUndefined()) {
         qint64 ref = 0;
         if (!recordNumber(refValue, &ref))
-            return fail(error, QStringLiteral("%1 kaydının \"ref\" bilgisi tam sayı değil.")
-                                   .arg(type));
+            return fail(error,
+                        QStringLiteral("%1 kaydının \"ref\" bilgisi tam sayı değil.").arg(type));
         const auto it = m_byId.find(ref);
         if (it == m_byId.end())
             return fail(error, QStringLiteral("%1 kaydı, daha önce okunmamış %2 numaralı "
@@ -139,8 +132,7 @@ bool RecordReader::readRecord(const QJsonValue &value, std::unique_ptr<TransferR
     qint64 id = 0;
     const bool hasId = !idValue.isUndefined();
     if (hasId && !recordNumber(idValue, &id))
-        return fail(error,
-                    QStringLiteral("%1 kaydının \"id\" bilgisi tam sayı değil.").arg(type));
+        return fail(error, QStringLiteral("%1 kaydının \"id\" bilgisi tam sayı değil.").arg(type));
 
     const QJsonValue fieldsValue = object.value(u"fields");
     if (!fieldsValue.isUndefined() && !fieldsValue.isObject())
@@ -229,8 +221,7 @@ void write(RecordWriter &out, bool value)
     out.json().value(value);
 }
 
-bool read(const QJsonValue &v, QString &out, RecordReader &, const FieldSite &site,
-          QString *error)
+bool read(const QJsonValue &v, QString &out, RecordReader &, const FieldSite &site, QString *error)
 {
     if (!v.isString())
         return fail(error, QStringLiteral("%1 alanı metin olmalı.").arg(site.text()));
@@ -256,8 +247,7 @@ bool read(const QJsonValue &v, int &out, RecordReader &, const FieldSite &site, 
     return true;
 }
 
-bool read(const QJsonValue &v, double &out, RecordReader &, const FieldSite &site,
-          QString *error)
+bool read(const QJsonValue &v, double &out, RecordReader &, const FieldSite &site, QString *error)
 {
     if (!v.isDouble())
         return fail(error, QStringLiteral("%1 alanı sayı olmalı.").arg(site.text()));

@@ -59,9 +59,11 @@ protected:
 class RecordWriter
 {
 public:
-    explicit RecordWriter(JsonWriter &w) : m_w(w) {}
+    explicit RecordWriter(JsonWriter &w)
+        : m_w(w)
+    {}
 
-    void writeRecord(const TransferRecord *record);   // nullptr writes null
+    void writeRecord(const TransferRecord *record); // nullptr writes null
     JsonWriter &json() { return m_w; }
 
 private:
@@ -82,8 +84,8 @@ private:
     std::unordered_map<qint64, std::unique_ptr<TransferRecord>> m_byId;
 };
 
-QByteArray recordToJson(const TransferRecord *record);              // "null" for nullptr
-void writeRecord(JsonWriter &w, const TransferRecord *record);      // into an ongoing writer
+QByteArray recordToJson(const TransferRecord *record);         // "null" for nullptr
+void writeRecord(JsonWriter &w, const TransferRecord *record); // into an ongoing writer
 // JSON null gives nullptr and an empty error; a failure gives nullptr and the reason.
 std::unique_ptr<TransferRecord> recordFromJson(const QJsonValue &value, QString *error);
 // A new default instance of a known "unit.Class"; nullptr when the name is unknown.
@@ -91,7 +93,7 @@ std::unique_ptr<TransferRecord> createRecord(QStringView typeName);
 
 QString wrongRecordTypeMessage(const QString &expected, const QString &found);
 
-template <typename T>
+template<typename T>
 std::unique_ptr<T> recordFromJson(const QJsonValue &value, QString *error)
 {
     std::unique_ptr<TransferRecord> record = recordFromJson(value, error);
@@ -113,7 +115,7 @@ struct FieldSite
 {
     const TransferRecord *owner;
     QStringView field;
-    QString text() const;   // "unit.Class.FField", for messages
+    QString text() const; // "unit.Class.FField", for messages
 };
 
 bool fail(QString *error, const QString &message);
@@ -123,19 +125,15 @@ void write(RecordWriter &out, int value);
 void write(RecordWriter &out, double value);
 void write(RecordWriter &out, bool value);
 
-bool read(const QJsonValue &v, QString &out, RecordReader &, const FieldSite &site,
-          QString *error);
-bool read(const QJsonValue &v, int &out, RecordReader &, const FieldSite &site,
-          QString *error);
-bool read(const QJsonValue &v, double &out, RecordReader &, const FieldSite &site,
-          QString *error);
-bool read(const QJsonValue &v, bool &out, RecordReader &, const FieldSite &site,
-          QString *error);
+bool read(const QJsonValue &v, QString &out, RecordReader &, const FieldSite &site, QString *error);
+bool read(const QJsonValue &v, int &out, RecordReader &, const FieldSite &site, QString *error);
+bool read(const QJsonValue &v, double &out, RecordReader &, const FieldSite &site, QString *error);
+bool read(const QJsonValue &v, bool &out, RecordReader &, const FieldSite &site, QString *error);
 
 QString notAnArrayMessage(const FieldSite &site);
 QString nullElementMessage(const FieldSite &site);
 
-template <typename E>
+template<typename E>
 void write(RecordWriter &out, const QList<E> &list)
 {
     out.json().beginArray();
@@ -145,7 +143,7 @@ void write(RecordWriter &out, const QList<E> &list)
 }
 
 // An array of records; null stands for an empty array. Elements must be of class E.
-template <typename E>
+template<typename E>
 bool read(const QJsonValue &v, QList<E> &out, RecordReader &in, const FieldSite &site,
           QString *error)
 {
@@ -181,12 +179,12 @@ bool read(const QJsonValue &v, QList<E> &out, RecordReader &in, const FieldSite 
       static std::span<const Field> fields();   // the field table, in wire order
     and the Elements are the record classes T holds in array fields (QList<E>).
 */
-template <typename T, typename... Elements>
+template<typename T, typename... Elements>
 class TransferRecordBase : public TransferRecord
 {
 public:
-    using Member = std::variant<QString T::*, int T::*, double T::*, bool T::*,
-                                QList<Elements> T::*...>;
+    using Member
+        = std::variant<QString T::*, int T::*, double T::*, bool T::*, QList<Elements> T::*...>;
     struct Field
     {
         QStringView name;
@@ -201,10 +199,7 @@ public:
     QString unitName() const override { return QStringView(T::UnitName).toString(); }
     QString className() const override { return QStringView(T::ClassName).toString(); }
 
-    std::unique_ptr<TransferRecord> clone() const override
-    {
-        return std::make_unique<T>(self());
-    }
+    std::unique_ptr<TransferRecord> clone() const override { return std::make_unique<T>(self()); }
 
     bool sameFields(const TransferRecord &other) const override
     {
@@ -212,8 +207,7 @@ public:
         if (!that)
             return false;
         for (const Field &f : T::fields()) {
-            const bool equal = std::visit([&](auto m) { return self().*m == that->*m; },
-                                          f.member);
+            const bool equal = std::visit([&](auto m) { return self().*m == that->*m; }, f.member);
             if (!equal)
                 return false;
         }
@@ -235,9 +229,9 @@ public:
             if (it == fields.constEnd())
                 continue;
             const RecordIo::FieldSite site{this, f.name};
-            const bool ok = std::visit(
-                [&](auto m) { return RecordIo::read(*it, self().*m, in, site, error); },
-                f.member);
+            const bool ok
+                = std::visit([&](auto m) { return RecordIo::read(*it, self().*m, in, site, error); },
+                             f.member);
             if (!ok)
                 return false;
         }
@@ -263,5 +257,11 @@ private:
 
 // Getter named as the property, setter that only stores; the field is F<Name>.
 #define MERVAK_RECORD_PROPERTY(Type, Name) \
-    Type Name() const { return F##Name; } \
-    void set##Name(const Type &value) { F##Name = value; }
+    Type Name() const \
+    { \
+        return F##Name; \
+    } \
+    void set##Name(const Type &value) \
+    { \
+        F##Name = value; \
+    }

@@ -103,19 +103,29 @@ QString expectedKindText(const ParamInfo &param)
     if (param.isOut())
         return QStringLiteral("null");
     switch (param.kind) {
-    case ParamKind::String: return QStringLiteral("metin");
-    case ParamKind::Integer: return QStringLiteral("tamsayı");
-    case ParamKind::Int64: return QStringLiteral("64 bitlik tamsayı");
-    case ParamKind::Double: return QStringLiteral("sayı");
-    case ParamKind::Boolean: return QStringLiteral("true ya da false");
-    case ParamKind::Record: return QStringLiteral("%1 kaydı ya da null").arg(param.recordType);
+    case ParamKind::String:
+        return QStringLiteral("metin");
+    case ParamKind::Integer:
+        return QStringLiteral("tamsayı");
+    case ParamKind::Int64:
+        return QStringLiteral("64 bitlik tamsayı");
+    case ParamKind::Double:
+        return QStringLiteral("sayı");
+    case ParamKind::Boolean:
+        return QStringLiteral("true ya da false");
+    case ParamKind::Record:
+        return QStringLiteral("%1 kaydı ya da null").arg(param.recordType);
     case ParamKind::DataPacket:
-    case ParamKind::Reader: return QStringLiteral("tablo");
-    case ParamKind::Stream: return QStringLiteral("akış ya da null");
-    case ParamKind::JsonArray: return QStringLiteral("dizi ya da null");
+    case ParamKind::Reader:
+        return QStringLiteral("tablo");
+    case ParamKind::Stream:
+        return QStringLiteral("akış ya da null");
+    case ParamKind::JsonArray:
+        return QStringLiteral("dizi ya da null");
     case ParamKind::Callback:
     case ParamKind::Object:
-    case ParamKind::None: return QStringLiteral("null");
+    case ParamKind::None:
+        return QStringLiteral("null");
     }
     return {};
 }
@@ -299,8 +309,7 @@ RequestError readRequest(const QByteArray &payload, Request *request, QString *e
             }
         }
         if (!ok) {
-            *error = paramError(*method, i,
-                                QStringLiteral("%1 olmalı").arg(expectedKindText(p)));
+            *error = paramError(*method, i, QStringLiteral("%1 olmalı").arg(expectedKindText(p)));
             return RequestError::Call;
         }
         ++i;
@@ -341,10 +350,10 @@ int ReplyWriter::resultSlot(ParamKind kind) const
     const ParamKind declared = m_method.result.kind;
     const bool fits = declared == kind || (isTableKind(declared) && isTableKind(kind));
     if (!fits)
-        throw std::logic_error(QStringLiteral("%1: the result is %2, not %3")
-                                   .arg(m_method.command, paramKindName(declared),
-                                        paramKindName(kind))
-                                   .toStdString());
+        throw std::logic_error(
+            QStringLiteral("%1: the result is %2, not %3")
+                .arg(m_method.command, paramKindName(declared), paramKindName(kind))
+                .toStdString());
     return m_method.outCount;
 }
 
@@ -356,7 +365,7 @@ void ReplyWriter::put(int slot, QByteArray json)
 
 namespace {
 
-template <typename F>
+template<typename F>
 QByteArray json(F write)
 {
     JsonWriter w;
@@ -412,10 +421,10 @@ void ReplyWriter::resultRecord(const TransferRecord *record)
 {
     const int slot = resultSlot(ParamKind::Record);
     if (record && record->typeName() != m_method.result.recordType)
-        throw std::logic_error(QStringLiteral("%1: the result is %2, not %3")
-                                   .arg(m_method.command, m_method.result.recordType,
-                                        record->typeName())
-                                   .toStdString());
+        throw std::logic_error(
+            QStringLiteral("%1: the result is %2, not %3")
+                .arg(m_method.command, m_method.result.recordType, record->typeName())
+                .toStdString());
     put(slot, recordToJson(record));
 }
 

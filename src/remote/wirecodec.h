@@ -37,10 +37,10 @@ public:
     void addString(const QString &value);
     void addInteger(int value);
     void addInt64(qint64 value);
-    void addDouble(double value);     // throws RemoteError when the value is not finite
+    void addDouble(double value); // throws RemoteError when the value is not finite
     void addBoolean(bool value);
-    void addRecord(const TransferRecord *record);   // nullptr travels as null
-    void addNull();                   // out parameters, callbacks, objects
+    void addRecord(const TransferRecord *record); // nullptr travels as null
+    void addNull();                               // out parameters, callbacks, objects
 
     // Throws std::logic_error when the values do not match the declared parameters.
     QByteArray finish();
@@ -52,19 +52,19 @@ private:
 };
 
 // One decoded in-parameter; out, callback and object parameters are monostate.
-using ArgValue = std::variant<std::monostate, QString, qint64, double, bool,
-                              std::unique_ptr<TransferRecord>>;
+using ArgValue
+    = std::variant<std::monostate, QString, qint64, double, bool, std::unique_ptr<TransferRecord>>;
 
 struct Request
 {
     const MethodInfo *method = nullptr;
-    std::vector<ArgValue> args;     // one per declared parameter
+    std::vector<ArgValue> args; // one per declared parameter
 };
 
 enum class RequestError {
     None,
-    Frame,   // the frame itself is unreadable: answer, then close the connection
-    Call     // a readable request for a call we refuse: answer and go on
+    Frame, // the frame itself is unreadable: answer, then close the connection
+    Call   // a readable request for a call we refuse: answer and go on
 };
 
 // Reads a request frame received by readFrame (payload keeps its padding). On failure the
@@ -94,9 +94,9 @@ public:
     void resultString(const QString &value);
     void resultInteger(int value);
     void resultBoolean(bool value);
-    void resultRecord(const TransferRecord *record);          // nullptr: no record
+    void resultRecord(const TransferRecord *record); // nullptr: no record
     void resultTable(const DataSet &table);
-    void resultStream(const std::optional<QByteArray> &bytes);  // nullopt: no stream
+    void resultStream(const std::optional<QByteArray> &bytes); // nullopt: no stream
     void resultJsonArray(const std::optional<QJsonArray> &array);
 
     // Names of the out parameters and "Result" not set yet.
@@ -141,7 +141,7 @@ public:
     qint64 int64(int pos) const;
     double real(int pos) const;
     bool boolean(int pos) const;
-    std::unique_ptr<TransferRecord> record(int pos) const;   // nullptr for null
+    std::unique_ptr<TransferRecord> record(int pos) const; // nullptr for null
     // Replaces the content of into with the table; into is left as it was on failure.
     void table(int pos, DataSet &into) const;
     std::optional<QByteArray> stream(int pos) const;

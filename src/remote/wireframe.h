@@ -17,18 +17,18 @@ inline constexpr qsizetype PayloadPadding = 64;
 
 enum class ReadStatus {
     Ok,
-    Closed,      // the peer closed before a new frame started: the normal end of a sequence
-    Idle,        // no frame started within the first-byte time-out
-    Stalled,     // a frame started but stopped arriving within the silence time-out
-    BadLength,   // N was 0 or above MaxFrameSize; the body was not read
-    Broken,      // the connection ended in the middle of a frame, or a socket error
-    Cancelled    // the cancel test said stop while waiting
+    Closed,    // the peer closed before a new frame started: the normal end of a sequence
+    Idle,      // no frame started within the first-byte time-out
+    Stalled,   // a frame started but stopped arriving within the silence time-out
+    BadLength, // N was 0 or above MaxFrameSize; the body was not read
+    Broken,    // the connection ended in the middle of a frame, or a socket error
+    Cancelled  // the cancel test said stop while waiting
 };
 
 struct ReadOptions
 {
-    int firstByteTimeoutMs = 30000;   // waiting for a frame to start
-    int silenceTimeoutMs = 30000;     // longest pause inside a frame
+    int firstByteTimeoutMs = 30000; // waiting for a frame to start
+    int silenceTimeoutMs = 30000;   // longest pause inside a frame
     // Asked between waits of at most a quarter second; true stops the read.
     std::function<bool()> cancelled;
 };

@@ -5,7 +5,7 @@ namespace Mervak::Wire {
 
 namespace {
 
-constexpr qint64 kJulianDayZero = 2415019;   // 30 December 1899, day 0 of the day counts
+constexpr qint64 kJulianDayZero = 2415019; // 30 December 1899, day 0 of the day counts
 constexpr double kMsPerDay = 86400000.0;
 
 inline bool digits(std::string_view s, std::size_t at, std::size_t count, int *out)
@@ -31,8 +31,8 @@ QString twoDigits(int v)
 bool parseDate(std::string_view s, double *days)
 {
     int y, m, d;
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, &y)
-        || !digits(s, 5, 2, &m) || !digits(s, 8, 2, &d))
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, &y) || !digits(s, 5, 2, &m)
+        || !digits(s, 8, 2, &d))
         return false;
     const QDate date(y, m, d);
     if (!date.isValid())
@@ -44,8 +44,8 @@ bool parseDate(std::string_view s, double *days)
 bool parseTime(std::string_view s, double *fraction)
 {
     int h, m, sec, ms = 0;
-    if (s.size() < 8 || s[2] != ':' || s[5] != ':' || !digits(s, 0, 2, &h)
-        || !digits(s, 3, 2, &m) || !digits(s, 6, 2, &sec) || h > 23 || m > 59 || sec > 59)
+    if (s.size() < 8 || s[2] != ':' || s[5] != ':' || !digits(s, 0, 2, &h) || !digits(s, 3, 2, &m)
+        || !digits(s, 6, 2, &sec) || h > 23 || m > 59 || sec > 59)
         return false;
     if (s.size() > 8) {
         const std::size_t n = s.size() - 9;
@@ -71,8 +71,8 @@ bool parseDateTime(std::string_view s, double *value)
 
 QString dateText(const QDate &d)
 {
-    return QString::number(d.year()).rightJustified(4, u'0') + u'-' + twoDigits(d.month())
-           + u'-' + twoDigits(d.day());
+    return QString::number(d.year()).rightJustified(4, u'0') + u'-' + twoDigits(d.month()) + u'-'
+           + twoDigits(d.day());
 }
 
 QString timeText(const QTime &t)

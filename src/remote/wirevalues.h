@@ -24,10 +24,10 @@ bool parseTime(std::string_view s, double *fraction);
 // "YYYY-MM-DDTHH:MM:SS[.zzz]" as a day count.
 bool parseDateTime(std::string_view s, double *value);
 
-QString dateText(const QDate &d);   // "2026-12-11"
-QString timeText(const QTime &t);   // "14:05:00", with ".zzz" when there are milliseconds
+QString dateText(const QDate &d); // "2026-12-11"
+QString timeText(const QTime &t); // "14:05:00", with ".zzz" when there are milliseconds
 
-bool isBase64(std::string_view s);  // standard alphabet, padded to a multiple of 4
+bool isBase64(std::string_view s); // standard alphabet, padded to a multiple of 4
 std::optional<QByteArray> fromBase64(std::string_view s);
 
 } // namespace Mervak::Wire

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "shell/customerselection.h"
 
-#include "remote/sessionrecords.h"
 #include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
 
 namespace Mervak {
 

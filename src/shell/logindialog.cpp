@@ -2,23 +2,23 @@
 #include "shell/logindialog.h"
 
 #include "appcore/await.h"
-#include "remote/sessionrecords.h"
 #include "appcore/busyindicator.h"
-#include "shell/customerselection.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "appcore/inifile.h"
-#include "common/machineidentity.h"
-#include "common/messagedialog.h"
 #include "appcore/pictures.h"
 #include "appcore/publicaddress.h"
-#include "remote/serverconnection.h"
-#include "shell/sessionfetch.h"
-#include "appcore/sharedsettings.h"
-#include "common/systempaths.h"
-#include "shell/selfupdatedialog.h"
 #include "appcore/requestformdialog.h"
+#include "appcore/sharedsettings.h"
 #include "appcore/webbrowser.h"
+#include "common/machineidentity.h"
+#include "common/messagedialog.h"
+#include "common/systempaths.h"
+#include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
+#include "shell/customerselection.h"
+#include "shell/selfupdatedialog.h"
+#include "shell/sessionfetch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,10 +89,10 @@ LoginDialog::LoginDialog(QWidget *parent)
     m_RxLabel1->setFont(address);
     m_RxLabel1->setStyleSheet(QStringLiteral("color: black; background: rgba(255,255,255,150); "
                                              "border-radius: 6px;"));
-    m_RxLabel1->setText(QStringLiteral(
-        "Mervak Otomotiv Yedek Parça San. ve Tic. A.Ş.\n"
-        "Sanayi Mah. Yedek Parça Cad. No: 12\nİkitelli OSB / İstanbul\n"
-        "Tel: 0 (212) 555 01 01  Faks: 0 (212) 555 01 02"));
+    m_RxLabel1->setText(
+        QStringLiteral("Mervak Otomotiv Yedek Parça San. ve Tic. A.Ş.\n"
+                       "Sanayi Mah. Yedek Parça Cad. No: 12\nİkitelli OSB / İstanbul\n"
+                       "Tel: 0 (212) 555 01 01  Faks: 0 (212) 555 01 02"));
     auto shadow = new QGraphicsDropShadowEffect(m_RxLabel1);
     shadow->setColor(Qt::white);
     shadow->setOffset(1, 1);
@@ -150,8 +150,8 @@ LoginDialog::LoginDialog(QWidget *parent)
         connect(edit, &QLineEdit::textEdited, this,
                 [this, edit](const QString &text) { upperCaseEdit(edit, text); });
     }
-    connect(m_Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] {
-        Button1Click(); }); });
+    connect(m_Button1, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { Button1Click(); }); });
     connect(m_Button2, &QPushButton::clicked, this, &LoginDialog::Button2Click);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -241,8 +241,8 @@ void LoginDialog::adiKeyDown()
 {
     if (m_adi->text().trimmed().isEmpty()) {
         QApplication::beep();
-        ShowMessageDialog(QStringLiteral("Lütfen kullanıcı adını giriniz !"), mtWarning,
-                          mbOKOnly, mbOK);
+        ShowMessageDialog(QStringLiteral("Lütfen kullanıcı adını giriniz !"), mtWarning, mbOKOnly,
+                          mbOK);
         m_adi->selectAll();
         m_adi->setFocus();
         return;
@@ -281,11 +281,14 @@ void LoginDialog::Button1Click()
                 busy->show();
         });
         *address = FetchPublicAddress(request);
-    })->Await([this, address] {
-        m_Button1->setText(QStringLiteral("Giriş!"));
-        m_RxGIFAnimator1->hide();
-        Devamet(*address);
-    }, this);
+    })
+        ->Await(
+            [this, address] {
+                m_Button1->setText(QStringLiteral("Giriş!"));
+                m_RxGIFAnimator1->hide();
+                Devamet(*address);
+            },
+            this);
 }
 
 void LoginDialog::Button2Click()
@@ -321,13 +324,14 @@ void LoginDialog::Devamet(const QString &address)
     input.publicAddress = trimmed;
     input.addressRequest = PublicAddressRequest::fromDeployment();
     auto result = std::make_shared<SessionFetchResult>();
-    BeginAsync([input, result] {
-        *result = FetchSession(input);
-    })->Await([this, result] {
-        if (result->ok && Bilgim)
-            Bilgim->Kopyala(result->session);
-        Checks(result->ok);
-    }, this);
+    BeginAsync([input, result] { *result = FetchSession(input); })
+        ->Await(
+            [this, result] {
+                if (result->ok && Bilgim)
+                    Bilgim->Kopyala(result->session);
+                Checks(result->ok);
+            },
+            this);
 }
 
 void LoginDialog::backToIdle(bool focusName)
@@ -358,8 +362,8 @@ void LoginDialog::Checks(bool dogrusonuc)
     if (!Bilgim->Varmi()) {
         RequestFormDialog form(this);
         form.setWindowTitle(QStringLiteral("Mervak B2B İstek Formu"));
-        form.sitem()->navigate(QUrl(RequestFormDialog::requestAddress(WebBase(), idsi),
-                                    QUrl::TolerantMode));
+        form.sitem()->navigate(
+            QUrl(RequestFormDialog::requestAddress(WebBase(), idsi), QUrl::TolerantMode));
         form.exec();
         EndProcess(0);
         reject();
@@ -369,8 +373,7 @@ void LoginDialog::Checks(bool dogrusonuc)
         saveSettings();
         if (Bilgim->AKTIF() == 1) {
             const int type = Bilgim->MusteriTipi();
-            if ((type == 1 || type == 2) && bagim
-                && !RunCustomerSelection(this, *bagim, *Bilgim)) {
+            if ((type == 1 || type == 2) && bagim && !RunCustomerSelection(this, *bagim, *Bilgim)) {
                 EndProcess(0);
                 reject();
                 return;

@@ -2,25 +2,25 @@
 #include "shell/mainwindow.h"
 
 #include "appcore/await.h"
-#include "remote/sessionrecords.h"
-#include "orders/basketpage.h"
 #include "appcore/busyindicator.h"
-#include "shell/customerselection.h"
-#include "remote/dataset.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
-#include "widgets/gridpictures.h"
-#include "catalogue/itementry.h"
-#include "common/machineidentity.h"
-#include "common/messagedialog.h"
 #include "appcore/pagecontrol.h"
 #include "appcore/pictures.h"
-#include "catalogue/productlistpage.h"
-#include "remote/serverconnection.h"
 #include "appcore/sharedsettings.h"
+#include "catalogue/itementry.h"
+#include "catalogue/productlistpage.h"
 #include "catalogue/stocklistpage.h"
-#include "shell/logindialog.h"
+#include "common/machineidentity.h"
+#include "common/messagedialog.h"
 #include "common/textrules.h"
+#include "orders/basketpage.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
+#include "shell/customerselection.h"
+#include "shell/logindialog.h"
+#include "widgets/gridpictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,11 +42,12 @@ namespace Mervak {
 
 namespace {
 
-struct PageInfo {
+struct PageInfo
+{
     const char *name;
     const char *caption;
     int picture;
-    const char *dataSet;   // nullptr: the page has no data-bound grid
+    const char *dataSet; // nullptr: the page has no data-bound grid
 };
 
 const PageInfo Pages[TabPageCount] = {
@@ -62,15 +63,19 @@ const PageInfo Pages[TabPageCount] = {
 };
 
 const char *const GifNames[BusyGifCount] = {
-    "gifstokara", "gifyeniler", "gifkampanyali", "gifduyuru", "gifoncekiler", "gifsepet",
-    "gifekstre",
+    "gifstokara",   "gifyeniler", "gifkampanyali", "gifduyuru",
+    "gifoncekiler", "gifsepet",   "gifekstre",
 };
 
 // Legend: the status code of each picture and its caption, in the order shown.
-struct LegendEntry { int status; const char *caption; };
+struct LegendEntry
+{
+    int status;
+    const char *caption;
+};
 const LegendEntry Legend[] = {
-    {1, " Stok mevcut  "}, {2, " Telefon Açınız  "}, {3, " Yolda  "},
-    {5, " Tedarik Sürecinde "}, {4, " Özel Sipariş  "}, {0, " Yok  "},
+    {1, " Stok mevcut  "},      {2, " Telefon Açınız  "}, {3, " Yolda  "},
+    {5, " Tedarik Sürecinde "}, {4, " Özel Sipariş  "},   {0, " Yok  "},
 };
 
 const char ExitQuestion[] = "Programdan Çıkmak İstiyor musunuz ?";
@@ -148,8 +153,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_itemEntry = new ItemEntry(*this, this);
     m_stockListPage = new StockListPage(*this, *m_itemEntry);
     m_basketPage = new BasketPage(*this, *m_itemEntry);
-    m_newProductsPage = new ProductListPage(*this, *m_itemEntry,
-                                            ProductListPage::Kind::NewProducts);
+    m_newProductsPage = new ProductListPage(*this, *m_itemEntry, ProductListPage::Kind::NewProducts);
     m_campaignPage = new ProductListPage(*this, *m_itemEntry, ProductListPage::Kind::Campaign);
     m_itemEntry->setBasketLink(m_basketPage);
     page(TabPage::StokListesi)->layout()->addWidget(m_stockListPage);
@@ -191,8 +195,9 @@ void MainWindow::buildHeader(QFrame *panel)
     m_cariadilbl->setObjectName(QStringLiteral("cariadilbl"));
     m_saticilbl = new QLabel(grid);
     m_saticilbl->setObjectName(QStringLiteral("saticilbl"));
-    const std::pair<const char *, QLabel *> rows[] = {
-        {"Kullanıcı: ", m_kullanicilbl}, {"Firma: ", m_cariadilbl}, {"Temsilci: ", m_saticilbl}};
+    const std::pair<const char *, QLabel *> rows[] = {{"Kullanıcı: ", m_kullanicilbl},
+                                                      {"Firma: ", m_cariadilbl},
+                                                      {"Temsilci: ", m_saticilbl}};
     int r = 0;
     for (const auto &[caption, value] : rows) {
         gl->addWidget(headerCaption(caption, grid), r, 0);
@@ -261,8 +266,8 @@ void MainWindow::buildSearchBar(QFrame *panel)
     m_musteritus->setObjectName(QStringLiteral("musteritus"));
     m_musteritus->setFixedHeight(29);
     m_musteritus->hide();
-    connect(m_musteritus, &QPushButton::clicked, this, [this] { RunGuarded([this] {
-        musteritusClick(); }); });
+    connect(m_musteritus, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { musteritusClick(); }); });
     row->addWidget(m_musteritus);
 
     for (int i = 0; i < BusyGifCount; ++i) {
@@ -400,7 +405,6 @@ bool MainWindow::Start()
     m_bagc->HostName = ServerHost();
     m_bagc->Port = QString::number(Deployment().serverPort);
 
-
     if (!Login())
         return false;
     ApplyUserType();
@@ -435,11 +439,11 @@ void MainWindow::ApplyUserType()
     const int type = m_sbilgi->MusteriTipi();
     if (type == 1 || type == 2) {
         m_musteritus->show();
-        for (const char *name : {"cxGrid1DBTableView1KALAN", "cxGridDBColumnKALAN",
-                                 "cxGridDBTableView1KALAN", "cxGridDBColumn19",
-                                 "cxGrid1DBTableView1ALINANSIPARIS",
-                                 "cxGrid1DBTableView1VERILENSIPARIS", "cxGridDBColumn22",
-                                 "cxGridDBColumn23", "cxGridDBColumn49", "cxGridDBColumn50"})
+        for (const char *name :
+             {"cxGrid1DBTableView1KALAN", "cxGridDBColumnKALAN", "cxGridDBTableView1KALAN",
+              "cxGridDBColumn19", "cxGrid1DBTableView1ALINANSIPARIS",
+              "cxGrid1DBTableView1VERILENSIPARIS", "cxGridDBColumn22", "cxGridDBColumn23",
+              "cxGridDBColumn49", "cxGridDBColumn50"})
             switchColumn(QString::fromLatin1(name), true);
         m_Raporlar->setVisible(true);
     } else if (type == 3) {
@@ -491,10 +495,13 @@ void MainWindow::StartUpLoad()
         BannerREsimAlAlt(step);
         AcilisReklamAdetAl(step);
         BalonYaz(step);
-    })->Await([this] {
-        if (!_acilisgoruldu && _acilisadet != 0)
-            AcilisReklamGoster();
-    }, this);
+    })
+        ->Await(
+            [this] {
+                if (!_acilisgoruldu && _acilisadet != 0)
+                    AcilisReklamGoster();
+            },
+            this);
 }
 
 void MainWindow::KayanYaziGetir(const StartUpStep &)
@@ -613,15 +620,20 @@ void MainWindow::Raporlar1Click()
 void MainWindow::pageShown(int index)
 {
     switch (TabPage(index)) {
-    case TabPage::Sepet: m_basketPage->ssepetShow(); break;
-    case TabPage::YeniStoklar: m_newProductsPage->Show(); break;
-    case TabPage::Kampanyali: m_campaignPage->Show(); break;
-    default: break;
+    case TabPage::Sepet:
+        m_basketPage->ssepetShow();
+        break;
+    case TabPage::YeniStoklar:
+        m_newProductsPage->Show();
+        break;
+    case TabPage::Kampanyali:
+        m_campaignPage->Show();
+        break;
+    default:
+        break;
     }
 }
 
-void MainWindow::pageHidden(int)
-{
-}
+void MainWindow::pageHidden(int) {}
 
 } // namespace Mervak

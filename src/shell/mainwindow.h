@@ -44,7 +44,7 @@ class MainWindow;
 struct StartUpStep
 {
     std::shared_ptr<const TSonucBilgisi> session;
-    QPointer<MainWindow> window;   // read on the user-interface thread only
+    QPointer<MainWindow> window; // read on the user-interface thread only
 
     // Runs \a change on the user-interface thread while the window exists, and waits.
     void handOver(const std::function<void(MainWindow &window)> &change) const;
@@ -94,8 +94,8 @@ public:
     QLabel *cariadilbl() const { return m_cariadilbl; }
     QLabel *saticilbl() const { return m_saticilbl; }
     QPushButton *musteritus() const { return m_musteritus; }
-    QToolButton *SpeedButton1() const { return m_SpeedButton1; }   // "Temizle"
-    QToolButton *SpeedButton2() const { return m_SpeedButton2; }   // "Ara"
+    QToolButton *SpeedButton1() const { return m_SpeedButton1; } // "Temizle"
+    QToolButton *SpeedButton2() const { return m_SpeedButton2; } // "Ara"
     QLabel *Image3() const { return m_Image3; }
     StockListPage *stockListPage() const { return m_stockListPage; }
     BasketPage *basketPage() const { return m_basketPage; }

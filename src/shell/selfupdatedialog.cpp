@@ -27,8 +27,8 @@
 #include <limits>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace Mervak {
@@ -140,8 +140,7 @@ QString SelfUpdateDialog::progressText(qint64 received, qint64 total)
     const double mb = 1024.0 * 1024.0;
     return QStringLiteral("Bilgi: %") + locale.toString(percent, 'f', 2)
            + QStringLiteral("  İndirilen: ") + locale.toString(double(received) / mb, 'f', 2)
-           + QLatin1Char('/') + locale.toString(double(total) / mb, 'f', 2)
-           + QStringLiteral(" Mb");
+           + QLatin1Char('/') + locale.toString(double(total) / mb, 'f', 2) + QStringLiteral(" Mb");
 }
 
 void SelfUpdateDialog::showEvent(QShowEvent *event)
@@ -228,8 +227,8 @@ void SelfUpdateDialog::Download()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // An error page is not an installer: only a successful answer is saved and started.
     if (status != 0 && (status < 200 || status > 299)) {
-        const QString reason =
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
+                                   .toString();
         delete reply;
         fail(QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed());
         return;

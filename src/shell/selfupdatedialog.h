@@ -27,7 +27,7 @@ public:
     explicit SelfUpdateDialog(int serverVersion, QWidget *parent = nullptr);
 
     bool basladi = false;
-    ServerConnection *bag = nullptr;   // the login's connection; the download does not use it
+    ServerConnection *bag = nullptr; // the login's connection; the download does not use it
 
     QUrl url() const { return m_url; }
     QLabel *sLabel1() const { return m_sLabel1; }

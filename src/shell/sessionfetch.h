@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "remote/sessionrecords.h"
 #include "appcore/publicaddress.h"
 #include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
 
 #include <QString>
 
@@ -13,10 +13,10 @@ namespace Mervak {
 
 struct SessionFetchInput
 {
-    std::shared_ptr<ServerConnection> connection;   // the login's own clone, not open
+    std::shared_ptr<ServerConnection> connection; // the login's own clone, not open
     QString computerId;
-    QString publicAddress;                 // found by the login's first phase
-    PublicAddressRequest addressRequest;   // for the second look-up
+    QString publicAddress;               // found by the login's first phase
+    PublicAddressRequest addressRequest; // for the second look-up
 };
 
 struct SessionFetchResult

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "widgets/datagrid.h"
 
-#include "widgets/datasetmodel.h"
 #include "remote/displayformat.h"
+#include "widgets/datasetmodel.h"
 #include "widgets/excelexport.h"
 #include "widgets/griddelegate.h"
 #include "widgets/gridfilterpopup.h"
@@ -68,8 +68,9 @@ DataGrid::DataGrid(QWidget *parent)
         return column >= 0 && column < int(texts.size()) ? texts[std::size_t(column)] : QString();
     });
     m_footer->setTextFunction([this](int column) -> QString {
-        return column >= 0 && column < int(m_footerTexts.size()) ? m_footerTexts[std::size_t(column)]
-                                                                 : QString();
+        return column >= 0 && column < int(m_footerTexts.size())
+                   ? m_footerTexts[std::size_t(column)]
+                   : QString();
     });
 
     GridHeader *header = m_view->gridHeader();
@@ -84,7 +85,8 @@ DataGrid::DataGrid(QWidget *parent)
     header->setSortIndicatorClearable(true);
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder) {
         // A drawn column has no value to sort by.
-        if (column >= 0 && column < m_model->columnCount() && m_model->column(column).field.isEmpty())
+        if (column >= 0 && column < m_model->columnCount()
+            && m_model->column(column).field.isEmpty())
             m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     });
 
@@ -289,7 +291,7 @@ void DataGrid::setDataSet(DataSet *dataSet)
 {
     std::unique_ptr<DataSet> previous;
     if (dataSet != m_ownData.get())
-        previous = std::move(m_ownData);   // freed once the model has let go of it
+        previous = std::move(m_ownData); // freed once the model has let go of it
     m_model->setDataSet(dataSet);
 }
 
@@ -354,7 +356,7 @@ int DataGrid::appendRow(const QVariantMap &values)
     DataSet *ds = m_ownData ? m_ownData.get() : dataSet();
     if (!ds)
         return -1;
-    ds->disableControls();   // one reset for the whole row
+    ds->disableControls(); // one reset for the whole row
     const int row = ds->appendRow();
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         const int f = ds->fieldIndex(it.key());
@@ -925,7 +927,8 @@ void DataGrid::fitColumnsToWidth()
         const int c = visible.at(i);
         const int width = i == visible.size() - 1
                               ? available - used
-                              : int(qint64(available) * qMax(1, m_model->column(c).width) / declared);
+                              : int(qint64(available) * qMax(1, m_model->column(c).width)
+                                    / declared);
         header->resizeSection(c, qMax(8, width));
         used += width;
     }
@@ -1016,8 +1019,8 @@ void DataGrid::onCheckClicked(const QModelIndex &index)
     if (row < 0 || f < 0 || !ds || !isEnabled())
         return;
     const int wanted = ds->intAt(row, f) == 1 ? 0 : 1;
-    Q_EMIT checkToggled(m_model->gridRow(row, index.column()), m_model->column(index.column()).key(),
-                        wanted);
+    Q_EMIT checkToggled(m_model->gridRow(row, index.column()),
+                        m_model->column(index.column()).key(), wanted);
 }
 
 void DataGrid::onContentChanged()
@@ -1041,7 +1044,7 @@ void DataGrid::onReset()
     if (viewRow < 0 && m_proxy->rowCount() > 0)
         viewRow = 0;
     m_resetFocusRow = -1;
-    m_lastFocused = -2;   // the rows are new: report the focus again
+    m_lastFocused = -2; // the rows are new: report the focus again
     if (viewRow >= 0)
         focusViewRow(viewRow);
     else

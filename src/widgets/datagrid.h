@@ -50,15 +50,15 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const;
     int columnIndex(const QString &key) const;
-    bool setColumnShown(const QString &key, bool shown);     // false: no such column
+    bool setColumnShown(const QString &key, bool shown); // false: no such column
     bool setColumnOffered(const QString &key, bool offered);
     bool isColumnShown(const QString &key) const;
     bool isColumnOffered(const QString &key) const;
     void setColumnWidth(const QString &key, int width);
     int columnWidth(const QString &key) const;
-    QStringList visibleColumns() const;   // keys in display order
+    QStringList visibleColumns() const; // keys in display order
     QList<int> visibleColumnIndexes() const;
-    QStringList chooserColumns() const;   // keys offered in the column chooser
+    QStringList chooserColumns() const; // keys offered in the column chooser
     // The header's context menu: the column chooser and the view commands. Caller owns it.
     QMenu *createHeaderMenu(QWidget *parent = nullptr);
 
@@ -74,7 +74,7 @@ public:
     bool isUpdating() const { return m_updateDepth > 0; }
     // Unbound mode: the grid holds its own data set with these fields; rows are added by code.
     void setUnboundFields(const QList<FieldDef> &fields);
-    int appendRow(const QVariantMap &values);   // by field name; returns the data set row
+    int appendRow(const QVariantMap &values); // by field name; returns the data set row
     void clearRows();
 
     // --- look
@@ -89,7 +89,7 @@ public:
     void setHeaderHeight(int height);
     int headerHeight() const;
     void setHeaderVisible(bool on);
-    void setIndicatorWidth(int width);   // 0 hides the row indicator
+    void setIndicatorWidth(int width); // 0 hides the row indicator
     void setScrollPerPixel(bool on);
     void setPictureSize(int size);
 
@@ -114,7 +114,7 @@ public:
     void clearSort();
     void setFilterButtons(bool on);
     void setColumnFilter(const QString &key, const QStringList &texts);
-    void clearFilter(const QString &key = QString());   // empty key: every column
+    void clearFilter(const QString &key = QString()); // empty key: every column
     bool isFiltered() const;
     QStringList distinctValues(const QString &key) const;
     GridFilterPopup *showFilterPopup(const QString &key);
@@ -124,7 +124,7 @@ public:
     QString searchText() const { return m_searchText; }
 
     // --- groups
-    void setGroupColumn(const QString &key);   // empty: no grouping
+    void setGroupColumn(const QString &key); // empty: no grouping
     QString groupColumn() const;
     int groupCount() const;
     QString groupValue(int group) const;
@@ -148,8 +148,8 @@ public:
     bool autoWidth() const { return m_autoWidth; }
 
     // --- rows
-    int rowCount() const;                 // data rows shown, groups counted expanded
-    std::vector<int> rows() const;        // their data set rows, in view order
+    int rowCount() const;          // data rows shown, groups counted expanded
+    std::vector<int> rows() const; // their data set rows, in view order
     GridRow focusedRow() const;
     bool focusRow(int dataSetRow);
     GridRow rowAt(int dataSetRow) const;
@@ -206,7 +206,7 @@ private:
     QPointer<QMenu> m_contextMenu;
     QList<GridSummary> m_footerSummaries;
     QList<GridSummary> m_groupSummaries;
-    std::vector<QString> m_footerTexts;                  // by model column
+    std::vector<QString> m_footerTexts;                   // by model column
     std::vector<std::vector<QString>> m_groupFooterTexts; // [group][model column]
     QString m_searchText;
     QElapsedTimer m_searchTimer;

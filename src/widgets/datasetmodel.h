@@ -24,7 +24,7 @@ class DataSetModel : public QAbstractTableModel
 
 public:
     enum Role {
-        CellTextRole = Qt::UserRole + 1,   // text used by filters, search and best fit
+        CellTextRole = Qt::UserRole + 1, // text used by filters, search and best fit
         DataSetRowRole,
     };
 
@@ -36,7 +36,7 @@ public:
     const GridColumn &column(int index) const { return m_columns.at(index); }
     void setColumnShown(int index, bool shown) { m_columns[index].shown = shown; }
     void setColumnOffered(int index, bool offered) { m_columns[index].offered = offered; }
-    int columnOfKey(const QString &key) const;   // -1 when absent (case-insensitive)
+    int columnOfKey(const QString &key) const; // -1 when absent (case-insensitive)
 
     void setDataSet(DataSet *dataSet);
     DataSet *boundDataSet() const { return m_dataSet; }
@@ -45,7 +45,7 @@ public:
     // The data set while attached, else nullptr: the only way readers reach it.
     const DataSet *dataSet() const;
 
-    int fieldColumn(int column) const;           // data set column of a grid column, or -1
+    int fieldColumn(int column) const; // data set column of a grid column, or -1
     bool isNumeric(int column) const;
     Qt::Alignment alignment(int column) const;
     QString cellText(int row, int column) const;
@@ -68,7 +68,7 @@ private:
     bool readable(int row) const;
 
     QList<GridColumn> m_columns;
-    std::vector<int> m_fields;        // data set column of each grid column
+    std::vector<int> m_fields; // data set column of each grid column
     QPointer<DataSet> m_dataSet;
     QList<QMetaObject::Connection> m_connections;
     int m_rowCount = 0;

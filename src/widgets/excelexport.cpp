@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "widgets/excelexport.h"
 
+#include "common/messagedialog.h"
+#include "common/systempaths.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/gridproxymodel.h"
-#include "common/messagedialog.h"
-#include "common/systempaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,7 @@ namespace Mervak {
 
 namespace {
 
-constexpr int kMaxCellText = 32767;   // longest text a cell can hold
+constexpr int kMaxCellText = 32767; // longest text a cell can hold
 
 lxw_color_t excelColour(const QColor &c)
 {
@@ -194,8 +194,9 @@ void WorkbookWriter::writeDataRow(int row)
                 break;
             }
             const QTime t = dt.time();
-            lxw_datetime value = {dt.date().year(), dt.date().month(), dt.date().day(),
-                                  t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+            lxw_datetime value = {dt.date().year(), dt.date().month(),
+                                  dt.date().day(),  t.hour(),
+                                  t.minute(),       t.second() + t.msec() / 1000.0};
             worksheet_write_datetime(m_sheet, m_row, col, &value, cell);
             break;
         }
@@ -214,8 +215,7 @@ void WorkbookWriter::writeDataRow(int row)
 void WorkbookWriter::writeGroupHeader(int group)
 {
     lxw_format *f = format(QString(), Role::GroupHeader);
-    const QString caption = m_proxy->data(m_proxy->index(m_proxy->headerRowOf(group), 0))
-                                .toString();
+    const QString caption = m_proxy->data(m_proxy->index(m_proxy->headerRowOf(group), 0)).toString();
     for (int i = 0; i < m_columns.size(); ++i) {
         if (i == 0)
             worksheet_write_string(m_sheet, m_row, 0, caption.toUtf8().constData(), f);
@@ -371,7 +371,7 @@ bool exportGridToExcel(const DataGrid &grid, const QString &path, QString *error
     QByteArray workDir = work.path().toUtf8();
 
     lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;   // rows go out in order; 100,000 of them stay cheap
+    options.constant_memory = LXW_TRUE; // rows go out in order; 100,000 of them stay cheap
     options.tmpdir = workDir.data();
     lxw_workbook *workbook = workbook_new_opt(workFile.constData(), &options);
     if (!workbook)

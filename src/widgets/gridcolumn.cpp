@@ -110,10 +110,14 @@ PictureMap GridColumn::effectivePictures() const
     if (!pictures.isEmpty())
         return pictures;
     switch (kind) {
-    case ColumnKind::StatusPicture: return PictureMap::stockStatus();
-    case ColumnKind::PictureMark: return PictureMap::mark();
-    case ColumnKind::YesNoPicture: return PictureMap::yesNo();
-    default: return {};
+    case ColumnKind::StatusPicture:
+        return PictureMap::stockStatus();
+    case ColumnKind::PictureMark:
+        return PictureMap::mark();
+    case ColumnKind::YesNoPicture:
+        return PictureMap::yesNo();
+    default:
+        return {};
     }
 }
 

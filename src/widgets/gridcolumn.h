@@ -39,10 +39,10 @@ struct PictureMap
     bool isEmpty() const { return byValue.isEmpty() && otherValues == GridPicture::None; }
     GridPicture pictureFor(qint64 value) const;
 
-    static PictureMap stockStatus();   // 0-5 to the status pictures
-    static PictureMap yesNo();         // 0 no, 1 yes
-    static PictureMap yesOnly();       // 1 yes, 0 nothing
-    static PictureMap mark();          // 1 the picture mark, 0 nothing
+    static PictureMap stockStatus(); // 0-5 to the status pictures
+    static PictureMap yesNo();       // 0 no, 1 yes
+    static PictureMap yesOnly();     // 1 yes, 0 nothing
+    static PictureMap mark();        // 1 the picture mark, 0 nothing
 };
 
 /*!
@@ -54,16 +54,19 @@ class GridRow
 public:
     GridRow() = default;
     GridRow(const DataSet *dataSet, int row, const QString &column = {})
-        : m_dataSet(dataSet), m_row(row), m_column(column) {}
+        : m_dataSet(dataSet)
+        , m_row(row)
+        , m_column(column)
+    {}
 
     bool isValid() const;
-    int row() const { return isValid() ? m_row : -1; }     // the data set row
-    QString column() const { return m_column; }            // key of the column pointed at
+    int row() const { return isValid() ? m_row : -1; } // the data set row
+    QString column() const { return m_column; }        // key of the column pointed at
     const DataSet *dataSet() const { return m_dataSet; }
 
     bool has(const QString &field) const;
-    QVariant value(const QString &field) const;             // invalid for null or no field
-    QString text(const QString &field) const;               // display text
+    QVariant value(const QString &field) const; // invalid for null or no field
+    QString text(const QString &field) const;   // display text
     qint64 intValue(const QString &field) const;
     double doubleValue(const QString &field) const;
     QByteArray blob(const QString &field) const;
@@ -101,25 +104,25 @@ using CellText = std::function<QString(const GridRow &row)>;
 */
 struct GridColumn
 {
-    QString field = {};             // empty for a drawn column
-    QString caption = {};           // empty: an empty header (see fieldCaption)
-    int weight = 1;                 // share in the weight layout
-    bool shown = true;              // shown at start
-    bool offered = true;            // offered in the column chooser
+    QString field = {};   // empty for a drawn column
+    QString caption = {}; // empty: an empty header (see fieldCaption)
+    int weight = 1;       // share in the weight layout
+    bool shown = true;    // shown at start
+    bool offered = true;  // offered in the column chooser
     ColumnKind kind = ColumnKind::Text;
-    int width = 84;                 // start width in pixels
-    Qt::Alignment alignment = {};   // empty: numbers right, labels centred, others left
+    int width = 84;               // start width in pixels
+    Qt::Alignment alignment = {}; // empty: numbers right, labels centred, others left
     Qt::Alignment headerAlignment = Qt::AlignCenter;
-    bool wrap = false;              // word wrap besides ColumnKind::WrappedText
-    bool fieldCaption = false;      // the header shows the field name
-    QString name = {};              // key for switching; defaults to the field
-    PictureMap pictures = {};       // empty: the kind's own mapping
-    CellPainter paint = {};         // ColumnKind::Drawn
-    CellText text = {};             // text of a drawn column for search, filter and export
+    bool wrap = false;         // word wrap besides ColumnKind::WrappedText
+    bool fieldCaption = false; // the header shows the field name
+    QString name = {};         // key for switching; defaults to the field
+    PictureMap pictures = {};  // empty: the kind's own mapping
+    CellPainter paint = {};    // ColumnKind::Drawn
+    CellText text = {};        // text of a drawn column for search, filter and export
 
     QString key() const { return name.isEmpty() ? field : name; }
     QString headerText() const { return fieldCaption ? field : caption; }
-    QString chooserText() const;    // caption, else the field name, else the key
+    QString chooserText() const; // caption, else the field name, else the key
     bool wraps() const { return wrap || kind == ColumnKind::WrappedText; }
     bool isPicture() const;
     PictureMap effectivePictures() const;
@@ -132,8 +135,8 @@ struct GridSummary
 {
     QString column = {};
     SummaryKind kind = SummaryKind::Count;
-    QString field = {};   // the field summed; empty: the column's field
-    QString format = {};  // display format; empty: the field's display format
+    QString field = {};  // the field summed; empty: the column's field
+    QString format = {}; // display format; empty: the field's display format
 };
 
 } // namespace Mervak

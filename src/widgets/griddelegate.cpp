@@ -23,7 +23,7 @@ GridDelegate::GridDelegate(const GridProxyModel *proxy, const GridLook *look, QO
     : QStyledItemDelegate(parent)
     , m_proxy(proxy)
     , m_look(look)
-    , m_pictures(64 * 1024 * 1024 / 1024)   // cost in kilobytes: 64 MB of decoded pictures
+    , m_pictures(64 * 1024 * 1024 / 1024) // cost in kilobytes: 64 MB of decoded pictures
 {}
 
 QColor GridDelegate::rowColour(int viewRow) const
@@ -121,8 +121,8 @@ void GridDelegate::paintDataCell(QPainter *p, const QStyleOptionViewItem &option
             return;
         const bool on = model->dataSet()->intAt(sourceRow, f) == 1;
         const QRect box = checkRect(rect, alignment);
-        p->drawPixmap(box, gridPixmap(on ? GridPicture::CheckOn : GridPicture::CheckOff,
-                                      box.width()));
+        p->drawPixmap(box,
+                      gridPixmap(on ? GridPicture::CheckOn : GridPicture::CheckOff, box.width()));
         return;
     }
     case ColumnKind::Drawn:
@@ -180,8 +180,7 @@ void drawFittedLine(QPainter *p, const QRect &area, const QString &text, Qt::Ali
         p->save();
         p->translate(area.left(), area.top());
         p->scale(qreal(area.width()) / qreal(width), 1.0);
-        p->drawText(QRectF(0, 0, width, area.height()), int(alignment) | Qt::TextSingleLine,
-                    text);
+        p->drawText(QRectF(0, 0, width, area.height()), int(alignment) | Qt::TextSingleLine, text);
         p->restore();
         return;
     }

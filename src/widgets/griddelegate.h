@@ -18,7 +18,7 @@ struct GridLook
 {
     GridStyle style = GridStyle::mainWindow();
     bool alternatingRows = true;
-    bool evenRowsAlternate = false;   // even rows in style.alternate, odd in style.content
+    bool evenRowsAlternate = false; // even rows in style.alternate, odd in style.content
     bool gridLines = true;
     int pictureSize = 24;
     int checkSize = 18;

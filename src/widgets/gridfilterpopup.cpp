@@ -74,8 +74,8 @@ void GridFilterPopup::updateAllItem()
     for (int i = 1; i < m_list->count(); ++i)
         checked += m_list->item(i)->checkState() == Qt::Checked ? 1 : 0;
     m_list->item(0)->setCheckState(checked == values ? Qt::Checked
-                                   : checked == 0   ? Qt::Unchecked
-                                                    : Qt::PartiallyChecked);
+                                   : checked == 0    ? Qt::Unchecked
+                                                     : Qt::PartiallyChecked);
     m_updating = false;
 }
 

@@ -20,7 +20,7 @@ class GridFilterPopup : public QFrame
     Q_OBJECT
 
 public:
-    static QString emptyText();   // how an empty value is listed
+    static QString emptyText(); // how an empty value is listed
 
     GridFilterPopup(const QStringList &values, const QSet<QString> &chosen, bool filtered,
                     QWidget *parent = nullptr);

@@ -121,9 +121,10 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     painter->setPen(s.headerText);
     const QAbstractItemModel *m = model();
     const QString caption = m ? m->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
-    Qt::Alignment alignment = m ? Qt::Alignment(m->headerData(logicalIndex, Qt::Horizontal,
-                                                              Qt::TextAlignmentRole).toInt())
-                                : Qt::AlignCenter;
+    Qt::Alignment alignment
+        = m ? Qt::Alignment(
+              m->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).toInt())
+            : Qt::AlignCenter;
     if (!(alignment & Qt::AlignVertical_Mask))
         alignment |= Qt::AlignVCenter;
     const QFontMetrics metrics(s.headerFont);

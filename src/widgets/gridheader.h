@@ -21,14 +21,14 @@ class GridHeader : public QHeaderView
 public:
     GridHeader(const GridLook *look, QWidget *parent = nullptr);
 
-    void applyLook();   // after the grid's style changed
+    void applyLook(); // after the grid's style changed
     void setHeight(int height);
     int height() const { return m_height; }
     void setFilterButtons(bool on);
     bool filterButtons() const { return m_filterButtons; }
     // Which columns have a filter button, and which are filtered now.
     void setFilterFunctions(std::function<bool(int)> filterable, std::function<bool(int)> filtered);
-    QRect filterButtonRect(int logicalIndex) const;   // in the header's coordinates
+    QRect filterButtonRect(int logicalIndex) const; // in the header's coordinates
 
     QSize sizeHint() const override;
 

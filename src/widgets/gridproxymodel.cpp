@@ -362,9 +362,10 @@ GridProxyModel::Layout GridProxyModel::computeLayout() const
         for (int i = 0; i < n; ++i) {
             const int row = layout.order[std::size_t(i)];
             const bool same = i > 0
-                && (groupField >= 0
-                        ? ds->compare(layout.order[std::size_t(i - 1)], row, groupField) == 0
-                        : true);
+                              && (groupField >= 0 ? ds->compare(layout.order[std::size_t(i - 1)],
+                                                                row, groupField)
+                                                        == 0
+                                                  : true);
             if (i == 0 || !same) {
                 Group g;
                 g.first = i;
@@ -420,7 +421,12 @@ void GridProxyModel::applyLayout(Layout &&layout)
     // Same number of rows: move the rows, so the focused row and the selection follow.
     Q_EMIT layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
-    struct Identity { int source; QString group; bool footer; };
+    struct Identity
+    {
+        int source;
+        QString group;
+        bool footer;
+    };
     std::vector<Identity> ids;
     ids.reserve(std::size_t(before.size()));
     for (const QModelIndex &idx : before) {
@@ -494,7 +500,8 @@ void GridProxyModel::onSourceDataChanged(const QModelIndex &topLeft, const QMode
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const int viewRow = viewRowOf(row);
         if (viewRow >= 0)
-            Q_EMIT dataChanged(index(viewRow, topLeft.column()), index(viewRow, bottomRight.column()));
+            Q_EMIT dataChanged(index(viewRow, topLeft.column()),
+                               index(viewRow, bottomRight.column()));
         const int g = m_groupColumn >= 0 && viewRow >= 0 ? groupOf(viewRow) : -1;
         if (g >= 0) {
             const int footer = headerRowOf(g) + 1 + group(g).count;

@@ -35,9 +35,9 @@ public:
 
     struct Group
     {
-        int first = 0;           // position of its first row in orderedRows()
+        int first = 0; // position of its first row in orderedRows()
         int count = 0;
-        QString value;           // cell text of the group column
+        QString value; // cell text of the group column
         bool collapsed = false;
     };
 
@@ -45,7 +45,7 @@ public:
 
     explicit GridProxyModel(QObject *parent = nullptr);
 
-    void setSourceModel(QAbstractItemModel *model) override;   // a DataSetModel
+    void setSourceModel(QAbstractItemModel *model) override; // a DataSetModel
     DataSetModel *dataModel() const { return m_model; }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
@@ -76,7 +76,7 @@ public:
     QStringList distinctTexts(int column) const;
 
     // --- groups
-    void setGroupColumn(int column);      // -1: no grouping
+    void setGroupColumn(int column); // -1: no grouping
     int groupColumn() const { return m_groupColumn; }
     int groupCount() const { return int(m_layout.groups.size()); }
     const Group &group(int g) const { return m_layout.groups[std::size_t(g)]; }
@@ -85,24 +85,24 @@ public:
     void setGroupFooterText(GroupFooterText text) { m_footerText = std::move(text); }
 
     // --- rows
-    const std::vector<int> &orderedRows() const { return m_layout.order; }   // data set rows
+    const std::vector<int> &orderedRows() const { return m_layout.order; } // data set rows
     RowKind rowKind(int viewRow) const;
-    int sourceRow(int viewRow) const;    // -1 for group rows
-    int groupOf(int viewRow) const;      // -1 without grouping
-    int viewRowOf(int sourceRow) const;  // -1 when filtered out or collapsed
+    int sourceRow(int viewRow) const;   // -1 for group rows
+    int groupOf(int viewRow) const;     // -1 without grouping
+    int viewRowOf(int sourceRow) const; // -1 when filtered out or collapsed
     int headerRowOf(int g) const;
 
 Q_SIGNALS:
-    void contentChanged();   // rows, order, groups or values changed
+    void contentChanged(); // rows, order, groups or values changed
 
 private:
     struct Layout
     {
         std::vector<int> order;
         std::vector<Group> groups;
-        std::vector<int> view;          // >= 0 data set row, else an encoded group row
+        std::vector<int> view; // >= 0 data set row, else an encoded group row
         std::vector<int> sourceToView;
-        std::vector<int> groupHeaders;  // view row of each group header
+        std::vector<int> groupHeaders; // view row of each group header
     };
 
     static int headerCode(int g) { return -1 - 2 * g; }

@@ -14,8 +14,8 @@ namespace Mervak {
 */
 struct GridStyle
 {
-    QColor content{239, 239, 239};        // background and content
-    QColor alternate{255, 255, 255};      // the other rows
+    QColor content{239, 239, 239};   // background and content
+    QColor alternate{255, 255, 255}; // the other rows
     QColor text{0, 0, 0};
     QColor header{61, 65, 74};
     QColor headerText{255, 255, 255};
@@ -29,8 +29,8 @@ struct GridStyle
     QColor groupText{48, 28, 80};
     QColor footer{228, 228, 232};
     QColor footerText{30, 30, 40};
-    QColor accent{255, 196, 61};          // an active header filter
-    QFont headerFont;                     // Arial 13 px bold
+    QColor accent{255, 196, 61}; // an active header filter
+    QFont headerFont;            // Arial 13 px bold
 
     static GridStyle mainWindow();
     static GridStyle skin();

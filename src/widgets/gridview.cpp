@@ -35,7 +35,7 @@ GridView::GridView(GridProxyModel *proxy, const GridLook *look, QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(false);          // the delegate draws the lines in the grid's colour
+    setShowGrid(false); // the delegate draws the lines in the grid's colour
     setWordWrap(true);
     setFrameShape(QFrame::NoFrame);
     setTabKeyNavigation(false);
@@ -153,8 +153,7 @@ void GridView::mouseDoubleClickEvent(QMouseEvent *event)
 void GridView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
-    const auto kind = current.isValid() ? m_proxy->rowKind(current.row())
-                                        : GridProxyModel::DataRow;
+    const auto kind = current.isValid() ? m_proxy->rowKind(current.row()) : GridProxyModel::DataRow;
     if (current.isValid() && kind == GridProxyModel::GroupHeaderRow) {
         const bool collapsed = current.data(GridProxyModel::GroupCollapsedRole).toBool();
         switch (event->key()) {

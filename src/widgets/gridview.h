@@ -48,7 +48,7 @@ Q_SIGNALS:
     void rowDoubleClicked(const QModelIndex &index);
     void contextMenuAt(const QPoint &globalPos, const QModelIndex &index);
     void searchTyped(const QString &text);
-    void searchEdited(int key);     // Qt::Key_Backspace or Qt::Key_Escape
+    void searchEdited(int key); // Qt::Key_Backspace or Qt::Key_Escape
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

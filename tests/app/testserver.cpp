@@ -31,12 +31,11 @@ bool TestServer::start(const QString &db, const QStringList &extraArguments)
     m_port = 0;
     m_httpPort = 0;
     m_log.clear();
-    m_process.start(executable(), QStringList{QStringLiteral("--db"), db,
-                                              QStringLiteral("--listen"),
-                                              QStringLiteral("127.0.0.1:0"),
-                                              QStringLiteral("--http"),
-                                              QStringLiteral("127.0.0.1:0")}
-                                      + extraArguments);
+    m_process.start(executable(),
+                    QStringList{QStringLiteral("--db"), db, QStringLiteral("--listen"),
+                                QStringLiteral("127.0.0.1:0"), QStringLiteral("--http"),
+                                QStringLiteral("127.0.0.1:0")}
+                        + extraArguments);
     if (!m_process.waitForStarted(10000))
         return false;
     static const QRegularExpression listening(QStringLiteral("LISTENING (\\d+)"));

@@ -20,7 +20,7 @@ public:
 
     quint16 port() const { return m_port; }
     quint16 httpPort() const { return m_httpPort; }
-    QString httpBase() const;   // "http://127.0.0.1:<port>"
+    QString httpBase() const; // "http://127.0.0.1:<port>"
     QString log() const { return m_log; }
 
     static QString executable();

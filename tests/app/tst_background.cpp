@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // Background pairs, the synchronous hand-over and the tab load pattern.
 #include "appcore/await.h"
-#include "remote/sessionrecords.h"
+#include "appcore/tabload.h"
 #include "common/connectcheck.h"
-#include "widgets/datagrid.h"
-#include "remote/dataset.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
+#include "remote/dataset.h"
 #include "remote/serverconnection.h"
-#include "appcore/tabload.h"
+#include "remote/sessionrecords.h"
+#include "widgets/datagrid.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -48,7 +48,7 @@ private slots:
 
 private:
     QList<ShownMessage> m_messages;
-    QStringList m_events;   // completion steps and messages in the order they happened
+    QStringList m_events; // completion steps and messages in the order they happened
 };
 
 void tst_Background::init()
@@ -98,9 +98,7 @@ void tst_Background::completionRunsOnUiThreadAfterWork()
 void tst_Background::uncaughtErrorShownAfterCompletion()
 {
     bool completed = false;
-    BeginAsync([] {
-        throw std::runtime_error("Sunucu hatası: tablo yok");
-    })->Await([&] {
+    BeginAsync([] { throw std::runtime_error("Sunucu hatası: tablo yok"); })->Await([&] {
         completed = true;
         m_events << QStringLiteral("completion");
     });
@@ -232,7 +230,7 @@ void tst_Background::tabLoadStates()
     QVERIFY(page.grid.isEnabled());
     QCOMPARE(page.attached, 1);
     QVERIFY(!page.data.controlsDisabled());
-    QCOMPARE(resets, 1);   // the view reloads whole once, at the reattach
+    QCOMPARE(resets, 1); // the view reloads whole once, at the reattach
     QCOMPARE(finishFailed, failed);
     QVERIFY(busyVisibleInFinish);
     QCOMPARE(m_messages.size(), failureMessages);
@@ -300,7 +298,7 @@ void tst_Background::tabLoadTriggeredAgainWhileRunning()
 
     gate.release();
     QTRY_COMPARE(finished.size(), 1);
-    QTRY_COMPARE(started.size(), 2);   // the queued load starts after the first completed
+    QTRY_COMPARE(started.size(), 2); // the queued load starts after the first completed
     QVERIFY(!page.busy.isHidden());
     QVERIFY(!page.grid.isEnabled());
     gate.release();
@@ -399,8 +397,8 @@ void tst_Background::tabLoadServerUnreachable()
     load.setLoad(&bagc, &sbilgi, [&](ServerConnection &connection, const TSonucBilgisi &session) {
         const bool opened = RemoteCall::run(connection, &session, 0,
                                             [&](ServerMethodsClient &client, TSonucBilgisi *s) {
-            client.YenilerVer2(s->CARINO(), &data);
-        });
+                                                client.YenilerVer2(s->CARINO(), &data);
+                                            });
         return !opened;
     });
     Testing::setConnectCheckTiming(3, 10);

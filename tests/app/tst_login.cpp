@@ -3,24 +3,24 @@
 // the unknown computer, the self-update, an unreachable server or address service, and the
 // main window after a demo login.
 #include "appcore/await.h"
-#include "remote/sessionrecords.h"
-#include "common/connectcheck.h"
-#include "widgets/datagrid.h"
-#include "remote/dataset.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "appcore/inifile.h"
-#include "common/messagedialog.h"
-#include "common/remotecall.h"
-#include "remote/serverconnection.h"
+#include "appcore/requestformdialog.h"
 #include "appcore/sharedsettings.h"
 #include "appcore/tabload.h"
+#include "appcore/webbrowser.h"
+#include "common/connectcheck.h"
+#include "common/messagedialog.h"
+#include "common/remotecall.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
 #include "shell/selfupdatedialog.h"
 #include "testserver.h"
-#include "shell/mainwindow.h"
-#include "appcore/requestformdialog.h"
-#include "shell/logindialog.h"
-#include "appcore/webbrowser.h"
+#include "widgets/datagrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,7 +42,8 @@
 using namespace Mervak;
 
 namespace {
-const QString WrongLogin = QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !");
+const QString WrongLogin = QStringLiteral(
+    "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !");
 }
 
 class tst_Login : public QObject
@@ -92,9 +93,9 @@ private:
 
     QTemporaryDir m_dir;
     QString m_db;
-    TestServer m_demo;          // demo mode: every demo user, unknown computers registered
-    TestServer m_plain;         // not in demo mode: unknown computers stay unknown
-    TestServer m_newVersion;    // ships version 3
+    TestServer m_demo;       // demo mode: every demo user, unknown computers registered
+    TestServer m_plain;      // not in demo mode: unknown computers stay unknown
+    TestServer m_newVersion; // ships version 3
     ServerConnection m_bagc;
     TSonucBilgisi m_sbilgi;
     QList<ShownMessage> m_messages;
@@ -118,14 +119,13 @@ void tst_Login::initTestCase()
     QString out;
     QVERIFY2(m_demo.admin(m_db, {QStringLiteral("demo-generate")}, &out), qPrintable(out));
     // An inactive user and one whose stored name has lower-case letters.
-    for (const QStringList &args : {
-             QStringList{"user-add", "--name", "PASIF", "--password", "PASIF", "--type", "0",
-                         "--carino", "1001"},
-             QStringList{"computer-add", "TEST-PASIF", "PASIF"},
-             QStringList{"user-deactivate", "PASIF"},
-             QStringList{"user-add", "--name", "Kucuk", "--password", "KUCUK", "--type", "0",
-                         "--carino", "1001"},
-             QStringList{"computer-add", "TEST-KUCUK", "Kucuk"}}) {
+    for (const QStringList &args : {QStringList{"user-add", "--name", "PASIF", "--password",
+                                                "PASIF", "--type", "0", "--carino", "1001"},
+                                    QStringList{"computer-add", "TEST-PASIF", "PASIF"},
+                                    QStringList{"user-deactivate", "PASIF"},
+                                    QStringList{"user-add", "--name", "Kucuk", "--password",
+                                                "KUCUK", "--type", "0", "--carino", "1001"},
+                                    QStringList{"computer-add", "TEST-KUCUK", "Kucuk"}}) {
         QVERIFY2(m_demo.admin(m_db, args, &out), qPrintable(out));
     }
     QVERIFY2(m_demo.start(m_db, {QStringLiteral("--demo")}), qPrintable(m_demo.log()));
@@ -198,7 +198,7 @@ void tst_Login::type(QLineEdit *edit, const QString &text)
 }
 
 tst_Login::Outcome tst_Login::login(LoginDialog &dialog, const QString &name,
-                                   const QString &password, bool remember)
+                                    const QString &password, bool remember)
 {
     dialog.setBagim(&m_bagc);
     dialog.setBilgim(&m_sbilgi);
@@ -209,10 +209,12 @@ tst_Login::Outcome tst_Login::login(LoginDialog &dialog, const QString &name,
     const int before = m_messages.size();
     QTest::mouseClick(dialog.Button1(), Qt::LeftButton);
     // Idle again means: a message came and "Giriş" can be pressed again.
-    const bool settled = QTest::qWaitFor([&] {
-        return !dialog.isVisible() || !m_exitCodes.isEmpty()
-               || (m_messages.size() > before && dialog.Button1()->isEnabled());
-    }, 60000);
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            return !dialog.isVisible() || !m_exitCodes.isEmpty()
+                   || (m_messages.size() > before && dialog.Button1()->isEnabled());
+        },
+        60000);
     if (!settled)
         qWarning("the login neither ended nor came back to idle");
     Outcome o;
@@ -276,8 +278,10 @@ void tst_Login::rememberedOrNot()
     }
     IniFile ini(LoginDialog::settingsPath());
     QVERIFY(ini.load());
-    QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("isim")), QStringLiteral("DEMO"));
-    QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("sifre")), QStringLiteral("DEMO"));
+    QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("isim")),
+             QStringLiteral("DEMO"));
+    QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("sifre")),
+             QStringLiteral("DEMO"));
     QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("hatırla")),
              remember ? QStringLiteral("1") : QStringLiteral("0"));
 
@@ -293,12 +297,20 @@ void tst_Login::refused_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("settingsWritten");
-    QTest::newRow("wrong password") << "DEMO-TIP0" << "DEMO" << "YANLIS" << false;
-    QTest::newRow("empty fields go to the server") << "DEMO-TIP0" << "" << "" << false;
+    QTest::newRow("wrong password") << "DEMO-TIP0"
+                                    << "DEMO"
+                                    << "YANLIS" << false;
+    QTest::newRow("empty fields go to the server") << "DEMO-TIP0"
+                                                   << ""
+                                                   << "" << false;
     // Name and password match, so the entries are saved; the user may not work all the same.
-    QTest::newRow("inactive user") << "TEST-PASIF" << "PASIF" << "PASIF" << true;
+    QTest::newRow("inactive user") << "TEST-PASIF"
+                                   << "PASIF"
+                                   << "PASIF" << true;
     // Both edits upper-case what is typed: a stored name with lower-case letters never matches.
-    QTest::newRow("lower-case name on the server") << "TEST-KUCUK" << "Kucuk" << "KUCUK" << false;
+    QTest::newRow("lower-case name on the server") << "TEST-KUCUK"
+                                                   << "Kucuk"
+                                                   << "KUCUK" << false;
 }
 
 void tst_Login::refused()
@@ -420,7 +432,9 @@ void tst_Login::unknownComputer()
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(title, QStringLiteral("Mervak B2B İstek Formu"));
     const QString base = insideNetwork ? Deployment().webBaseLan : Deployment().webBase;
-    const QUrl expected(base + QStringLiteral("formmailgonder.aspx?carino=0&kullanici= &id=YENI-PC-77"),
+    const QUrl expected(base
+                            + QStringLiteral(
+                                "formmailgonder.aspx?carino=0&kullanici= &id=YENI-PC-77"),
                         QUrl::TolerantMode);
     QCOMPARE(shown, expected);
     QCOMPARE(shown.query(QUrl::FullyDecoded), QStringLiteral("carino=0&kullanici= &id=YENI-PC-77"));
@@ -448,7 +462,8 @@ void tst_Login::otherServerVersionDownloadsUpdate()
     QVERIFY(!o.accepted);
     QCOMPARE(m_exitCodes, QList<int>{0});
     QVERIFY(label.endsWith(QStringLiteral("Version: 3-2")));
-    QCOMPARE(m_started, (QStringList{SelfUpdateDialog::localFilePath(), QStringLiteral("/silent")}));
+    QCOMPARE(m_started,
+             (QStringList{SelfUpdateDialog::localFilePath(), QStringLiteral("/silent")}));
     QFile installer(SelfUpdateDialog::localFilePath());
     QVERIFY(installer.open(QIODevice::ReadOnly));
     QVERIFY(installer.readAll().startsWith("#!/bin/sh"));
@@ -489,7 +504,8 @@ void tst_Login::unreachableAddressService()
     LoginDialog dialog;
     const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
     QVERIFY(!o.accepted);
-    QCOMPARE(texts(), QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !")});
+    QCOMPARE(texts(),
+             QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !")});
     QCOMPARE(m_messages.first().type, mtError);
     QVERIFY(dialog.Button1()->isEnabled());
     QVERIFY(m_sbilgi.Disip().isEmpty());
@@ -540,13 +556,12 @@ void tst_Login::tabLoadFromServer()
     load.setGrid(&grid);
     load.setDataSet(&yeniler);
     QThread *worker = nullptr;
-    load.setLoad(&m_bagc, &m_sbilgi,
-                 [&](ServerConnection &connection, const TSonucBilgisi &session) {
+    load.setLoad(&m_bagc, &m_sbilgi, [&](ServerConnection &connection, const TSonucBilgisi &session) {
         worker = QThread::currentThread();
         const bool opened = RemoteCall::run(connection, &session, 0,
                                             [&](ServerMethodsClient &client, TSonucBilgisi *) {
-            client.YenilerVer2(session.CARINO(), &yeniler);
-        });
+                                                client.YenilerVer2(session.CARINO(), &yeniler);
+                                            });
         return !opened;
     });
     QSignalSpy finished(&load, &TabLoad::finished);

@@ -2,14 +2,14 @@
 // The main window without a server: layout, user-type adjustments, the exit question, the
 // search edit and the hand-over of tab captions from a worker.
 #include "appcore/await.h"
-#include "remote/sessionrecords.h"
 #include "appcore/busyindicator.h"
-#include "common/connectcheck.h"
 #include "appcore/deploysettings.h"
-#include "remote/dataset.h"
 #include "appcore/endprocess.h"
-#include "common/messagedialog.h"
 #include "appcore/pagecontrol.h"
+#include "common/connectcheck.h"
+#include "common/messagedialog.h"
+#include "remote/dataset.h"
+#include "remote/sessionrecords.h"
 #include "shell/mainwindow.h"
 
 #include <QAction>
@@ -84,24 +84,25 @@ void tst_MainWindow::layoutAsDesigned()
 {
     MainWindow form;
     PageControl *tabs = form.pageControl();
-    const QStringList names = {"sstoklistesi", "ssepet", "sonceki", "sccariekstre", "syeniler",
-                               "skampanyali", "sTabSheetduyuru", "sTabbakiyeler", "ss"};
-    const QStringList captions = {"Stok Listesi", "Sepet", "Önceki Siparişler", "Cari Ekstre",
-                                  "Yeni Stoklar", "Kampanyalı Stoklar", "Duyurular",
-                                  "Bakiyeler", "Sanal Pos"};
+    const QStringList names = {"sstoklistesi",    "ssepet",        "sonceki",
+                               "sccariekstre",    "syeniler",      "skampanyali",
+                               "sTabSheetduyuru", "sTabbakiyeler", "ss"};
+    const QStringList captions = {"Stok Listesi", "Sepet",        "Önceki Siparişler",
+                                  "Cari Ekstre",  "Yeni Stoklar", "Kampanyalı Stoklar",
+                                  "Duyurular",    "Bakiyeler",    "Sanal Pos"};
     QCOMPARE(tabs->count(), 9);
     for (int i = 0; i < 9; ++i) {
         QCOMPARE(tabs->page(i)->objectName(), names.at(i));
         QCOMPARE(tabs->caption(i), captions.at(i));
         QVERIFY(!tabs->picture(i).isNull());
-        QCOMPARE(tabs->isTabVisible(i), i != 8);   // "Sanal Pos" is there, its tab hidden
+        QCOMPARE(tabs->isTabVisible(i), i != 8); // "Sanal Pos" is there, its tab hidden
     }
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(tabs->tabSize(), QSize(120, 45));
 
     // The busy indicators in their order, all hidden.
-    const QStringList gifs = {"gifstokara", "gifyeniler", "gifkampanyali", "gifduyuru",
-                              "gifoncekiler", "gifsepet", "gifekstre"};
+    const QStringList gifs = {"gifstokara",   "gifyeniler", "gifkampanyali", "gifduyuru",
+                              "gifoncekiler", "gifsepet",   "gifekstre"};
     for (int i = 0; i < 7; ++i) {
         BusyIndicator *gif = form.busyIndicator(BusyGif(i));
         QCOMPARE(gif->objectName(), gifs.at(i));
@@ -118,8 +119,7 @@ void tst_MainWindow::layoutAsDesigned()
     for (QAction *a : menu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(entries, (QStringList{"Mail Gönder", "-", "Şifre Değiştirme İsteği", "-",
-                                   Deployment().webSite, "-",
-                                   "Çıkış", "-", "Raporlar"}));
+                                   Deployment().webSite, "-", "Çıkış", "-", "Raporlar"}));
     QCOMPARE(form.Button3()->menu(), menu);
     QVERIFY(!form.raporlarAction()->isVisible());
     QVERIFY(form.musteritus()->isHidden());
@@ -133,11 +133,16 @@ void tst_MainWindow::userType_data()
     QTest::addColumn<bool>("campaignTab");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("hidden");
-    const QStringList repColumns = {
-        "cxGrid1DBTableView1KALAN", "cxGridDBColumnKALAN", "cxGridDBTableView1KALAN",
-        "cxGridDBColumn19", "cxGrid1DBTableView1ALINANSIPARIS",
-        "cxGrid1DBTableView1VERILENSIPARIS", "cxGridDBColumn22", "cxGridDBColumn23",
-        "cxGridDBColumn49", "cxGridDBColumn50"};
+    const QStringList repColumns = {"cxGrid1DBTableView1KALAN",
+                                    "cxGridDBColumnKALAN",
+                                    "cxGridDBTableView1KALAN",
+                                    "cxGridDBColumn19",
+                                    "cxGrid1DBTableView1ALINANSIPARIS",
+                                    "cxGrid1DBTableView1VERILENSIPARIS",
+                                    "cxGridDBColumn22",
+                                    "cxGridDBColumn23",
+                                    "cxGridDBColumn49",
+                                    "cxGridDBColumn50"};
     QTest::newRow("1 representative") << 1 << true << true << repColumns << QStringList();
     QTest::newRow("2 representative") << 2 << true << true << repColumns << QStringList();
     QTest::newRow("3 no status") << 3 << false << true << QStringList()

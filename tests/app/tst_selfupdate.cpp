@@ -105,11 +105,11 @@ void tst_SelfUpdate::progressText_data()
     QTest::newRow("turkish") << QStringLiteral("tr_TR") << qint64(512 * 1024)
                              << qint64(2 * 1024 * 1024)
                              << QStringLiteral("Bilgi: %25,00  İndirilen: 0,50/2,00 Mb");
-    QTest::newRow("english, large") << QStringLiteral("en_US") << qint64(1536) * 1024 * 1024
-                                    << qint64(3) * 1024 * 1024 * 1024
-                                    << QStringLiteral("Bilgi: %50.00  İndirilen: 1536.00/3072.00 Mb");
-    QTest::newRow("no length announced") << QStringLiteral("tr_TR") << qint64(100) << qint64(0)
-                                         << QString();
+    QTest::newRow("english, large")
+        << QStringLiteral("en_US") << qint64(1536) * 1024 * 1024 << qint64(3) * 1024 * 1024 * 1024
+        << QStringLiteral("Bilgi: %50.00  İndirilen: 1536.00/3072.00 Mb");
+    QTest::newRow("no length announced")
+        << QStringLiteral("tr_TR") << qint64(100) << qint64(0) << QString();
 }
 
 void tst_SelfUpdate::progressText()

@@ -116,7 +116,7 @@ void tst_ShellParts::deploymentLayers()
                             QStringLiteral("--port"), QStringLiteral("9292")},
                            &s, &error, &help));
     QCOMPARE(s.serverHost, QStringLiteral("10.1.2.3"));
-    QCOMPARE(s.serverPort, 9292);   // the command line wins over the file
+    QCOMPARE(s.serverPort, 9292); // the command line wins over the file
     QCOMPARE(s.webBase, QStringLiteral("http://10.1.2.3:8080/"));
     // A bad entry of the file keeps the built-in value; the others still count.
     QCOMPARE(s.ipAttempts, DeploySettings::builtIn().ipAttempts);
@@ -150,12 +150,10 @@ void tst_ShellParts::deploymentArguments_data()
                        QStringLiteral("--ip-service"), QStringLiteral("http://127.0.0.1:8080/")}
         << true << b.serverHost << 9090 << QStringLiteral("http://127.0.0.1:8080/")
         << QStringLiteral("http://127.0.0.1:8080");
-    QTest::newRow("bad port")
-        << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << false
-        << QString() << 0 << QString() << QString();
-    QTest::newRow("unknown option")
-        << QStringList{QStringLiteral("--sunucu"), QStringLiteral("x")} << false << QString()
-        << 0 << QString() << QString();
+    QTest::newRow("bad port") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")}
+                              << false << QString() << 0 << QString() << QString();
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--sunucu"), QStringLiteral("x")}
+                                    << false << QString() << 0 << QString() << QString();
 }
 
 void tst_ShellParts::deploymentArguments()
@@ -200,8 +198,8 @@ void tst_ShellParts::tabCaption_data()
                                 << QStringLiteral("Stok Listesi") << QString();
     QTest::newRow("fraction") << QStringLiteral("2.5=Bakiyeler") << QStringLiteral("Bakiyeler")
                               << QString();
-    QTest::newRow("not a number") << QStringLiteral("on=Duyurular")
-                                  << QStringLiteral("Duyurular") << QString();
+    QTest::newRow("not a number") << QStringLiteral("on=Duyurular") << QStringLiteral("Duyurular")
+                                  << QString();
     QTest::newRow("title keeps a second equals sign")
         << QStringLiteral("3=A=B") << QStringLiteral("A=B") << QStringLiteral("(3)");
 }
@@ -254,8 +252,7 @@ void tst_ShellParts::tabCountDrawnInRedOnlyWhenAboveZero()
     QPainter p(&img);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
-    TabPainter::paint(p, img.rect(), caption, QPixmap(),
-                                     TabPainter::Normal, font);
+    TabPainter::paint(p, img.rect(), caption, QPixmap(), TabPainter::Normal, font);
     p.end();
     // The count sits at the top right; the left part never carries red.
     const int topRight = redPixels(img, QRect(60, 0, 60, 22));

@@ -34,8 +34,7 @@ bool OrderingServer::start(int items)
         return false;
     QByteArray out;
     QDeadlineTimer deadline(120000);
-    while (!out.contains('\n') && !deadline.hasExpired()
-           && m_process.state() == QProcess::Running) {
+    while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(200);
         out += m_process.readAllStandardOutput();
     }
@@ -69,10 +68,13 @@ QString OrderingServer::errors()
 TSonucBilgisi OrderingServer::session(const QString &computerId)
 {
     TSonucBilgisi result;
-    RemoteCall::run(m_bagc, nullptr, 0, [&](ServerMethodsClient &client, TSonucBilgisi *) {
-        if (TSonucBilgisi *found = client.BuyukGetir(computerId))
-            result.Kopyala(*found);
-    }, RemoteCall::Use::Clone);
+    RemoteCall::run(
+        m_bagc, nullptr, 0,
+        [&](ServerMethodsClient &client, TSonucBilgisi *) {
+            if (TSonucBilgisi *found = client.BuyukGetir(computerId))
+                result.Kopyala(*found);
+        },
+        RemoteCall::Use::Clone);
     return result;
 }
 

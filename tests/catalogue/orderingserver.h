@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "remote/sessionrecords.h"
 #include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
 
 #include <QProcess>
 #include <QString>

@@ -3,9 +3,9 @@
 
 #include "appcore/await.h"
 #include "appcore/busyindicator.h"
-#include "remote/dataset.h"
 #include "appcore/pagecontrol.h"
 #include "common/textrules.h"
+#include "remote/dataset.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -36,9 +36,9 @@ TestShell::TestShell()
     layout->addLayout(bar);
 
     m_pages = new PageControl(this);
-    const char *captions[TabPageCount] = {"Stok Listesi", "Sepet", "Önceki Siparişler",
-                                          "Cari Ekstre", "Yeni Stoklar", "Kampanyalı Stoklar",
-                                          "Duyurular", "Bakiyeler", "Sanal Pos"};
+    const char *captions[TabPageCount] = {"Stok Listesi", "Sepet",        "Önceki Siparişler",
+                                          "Cari Ekstre",  "Yeni Stoklar", "Kampanyalı Stoklar",
+                                          "Duyurular",    "Bakiyeler",    "Sanal Pos"};
     for (int i = 0; i < TabPageCount; ++i) {
         auto page = new QWidget(m_pages);
         auto pl = new QVBoxLayout(page);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "remote/sessionrecords.h"
 #include "appcore/shellwindow.h"
+#include "remote/sessionrecords.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The item entry dialog by itself: whole boxes, limits, refused input, the total shown.
 #include "catalogue/currencyedit.h"
-#include "common/messagedialog.h"
-#include "catalogue/quantitybox.h"
 #include "catalogue/itementrydialog.h"
+#include "catalogue/quantitybox.h"
+#include "common/messagedialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,7 +122,7 @@ void tst_ItemEntryDialog::settledWhenLeavingOrConfirming()
         QTest::keyClick(adet, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     } else {
-        dialog.ParcaliTus2()->setFocus();   // the focus leaves the box
+        dialog.ParcaliTus2()->setFocus(); // the focus leaves the box
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
     QCOMPARE(dialog.quantity(), std::optional<int>(expected));
@@ -140,7 +140,7 @@ void tst_ItemEntryDialog::boxQuantityStartsAndSteps()
     QCOMPARE(dialog.quantity(), std::optional<int>(20));
     dialog.adet()->stepBy(1);
     QCOMPARE(dialog.quantity(), std::optional<int>(30));
-    dialog.adet()->stepBy(-5);   // never below one box
+    dialog.adet()->stepBy(-5); // never below one box
     QCOMPARE(dialog.quantity(), std::optional<int>(10));
 }
 
@@ -213,7 +213,7 @@ void tst_ItemEntryDialog::totalFollowsQuantity()
     QCOMPARE(dialog.geneltutar()->value(), 24.69);
     QCOMPARE(dialog.geneltutar()->text(), QStringLiteral("24,69"));
 
-    dialog.adet()->stepBy(1);   // 4 pieces
+    dialog.adet()->stepBy(1); // 4 pieces
     QCOMPARE(dialog.geneltutar()->value(), 49.38);
     dialog.adet()->setFocus();
     dialog.adet()->selectAll();

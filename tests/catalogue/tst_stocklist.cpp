@@ -1,26 +1,26 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The stock search, its grid and layouts, the item entry flows and the new-product and
 // campaign lists, against the reference server with its demo distributor.
-#include "orders/basketpage.h"
 #include "appcore/busyindicator.h"
-#include "catalogue/cataloguecolumns.h"
-#include "common/connectcheck.h"
-#include "catalogue/currencyedit.h"
-#include "widgets/datagrid.h"
-#include "remote/dataset.h"
-#include "remote/displayformat.h"
-#include "catalogue/itementry.h"
-#include "common/messagedialog.h"
-#include "orderingserver.h"
 #include "appcore/pagecontrol.h"
+#include "appcore/tabload.h"
+#include "catalogue/cataloguecolumns.h"
+#include "catalogue/currencyedit.h"
+#include "catalogue/itementry.h"
+#include "catalogue/itementrydialog.h"
 #include "catalogue/priceblock.h"
 #include "catalogue/productlistpage.h"
 #include "catalogue/quantitybox.h"
 #include "catalogue/stocklistpage.h"
-#include "appcore/tabload.h"
-#include "testshell.h"
+#include "common/connectcheck.h"
+#include "common/messagedialog.h"
 #include "common/textrules.h"
-#include "catalogue/itementrydialog.h"
+#include "orderingserver.h"
+#include "orders/basketpage.h"
+#include "remote/dataset.h"
+#include "remote/displayformat.h"
+#include "testshell.h"
+#include "widgets/datagrid.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -142,8 +142,12 @@ void tst_StockList::initTestCase()
 
     connect(m_entry, &ItemEntry::dialogAboutToShow, this, [this](ItemEntryDialog *d) {
         ++m_dialogs;
-        m_seen = DialogSeen{d->Label2()->text(), d->indirimoran()->text(), d->barkod()->text(),
-                            d->koliadet(), d->quantity(), !d->birimfiyat()->isReadOnly(),
+        m_seen = DialogSeen{d->Label2()->text(),
+                            d->indirimoran()->text(),
+                            d->barkod()->text(),
+                            d->koliadet(),
+                            d->quantity(),
+                            !d->birimfiyat()->isReadOnly(),
                             d->kdvdahiltutar()->value()};
         QTimer::singleShot(0, d, [this, d] {
             if (m_dialogAction)
@@ -239,10 +243,14 @@ void tst_StockList::turkishLettersReachServerFolded_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("sent");
-    QTest::newRow("small letters with ğ and ı") << "yağ filtresi" << "YAG FILTRESI";
-    QTest::newRow("capitals with Ş and İ") << "ŞANZIMAN TAKOZU" << "SANZIMAN TAKOZU";
-    QTest::newRow("mixed, dotless ı") << "Fren Balatası" << "FREN BALATASI";
-    QTest::newRow("blanks kept") << "  yağ  " << "  YAG  ";
+    QTest::newRow("small letters with ğ and ı") << "yağ filtresi"
+                                                << "YAG FILTRESI";
+    QTest::newRow("capitals with Ş and İ") << "ŞANZIMAN TAKOZU"
+                                           << "SANZIMAN TAKOZU";
+    QTest::newRow("mixed, dotless ı") << "Fren Balatası"
+                                      << "FREN BALATASI";
+    QTest::newRow("blanks kept") << "  yağ  "
+                                 << "  YAG  ";
 }
 
 void tst_StockList::turkishLettersReachServerFolded()
@@ -283,7 +291,7 @@ void tst_StockList::shortTextRefused()
     edit->setFocus();
     typeText(edit, typed);
     QTest::keyClick(edit, Qt::Key_Return);
-    m_stock->SpeedButton2Click();   // "Ara" acts as Enter
+    m_stock->SpeedButton2Click(); // "Ara" acts as Enter
     QCoreApplication::processEvents();
 
     QCOMPARE(started.count(), 0);
@@ -328,7 +336,8 @@ void tst_StockList::unreachableServerEmptiesList()
 
     // Two attempts, each with its text, then the one final message.
     QCOMPARE(m_messages.size(), 3);
-    QCOMPARE(m_messages.last().text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+    QCOMPARE(m_messages.last().text,
+             QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
     QCOMPARE(m_messages.last().type, mtError);
     QCOMPARE(stok().rowCount(), 0);
     QCOMPARE(m_stock->cxGrid1()->rowCount(), 0);
@@ -416,8 +425,8 @@ void tst_StockList::priceBlockLines_data()
         << QStringList{"Liste Fiyatı: 1.234,50", "NetFiyat: 987,65", "KDV li Fiyat: 1.185,18"};
     QTest::newRow("campaign: four lines")
         << 1100.0
-        << QStringList{"Liste Fiyatı: 1.234,50", "Kampanyalı Fiyat: 1.100,00",
-                       "NetFiyat: 987,65", "KDV li Fiyat: 1.185,18"};
+        << QStringList{"Liste Fiyatı: 1.234,50", "Kampanyalı Fiyat: 1.100,00", "NetFiyat: 987,65",
+                       "KDV li Fiyat: 1.185,18"};
 }
 
 void tst_StockList::priceBlockLines()
@@ -462,12 +471,13 @@ void tst_StockList::addNewItemThenEditExistingLine()
     QVERIFY(m_stock->cxGrid1()->focusRow(row));
 
     // One box and a piece: rounded up to two boxes when confirmed.
-    openEntry([this] { m_stock->cxGrid1DBTableView1DblClick(); }, [box](ItemEntryDialog *d) {
-        d->adet()->setFocus();
-        d->adet()->selectAll();
-        QTest::keyClicks(d->adet(), QString::number(box + 1));
-        QTest::mouseClick(d->ParcaliTus1(), Qt::LeftButton);
-    });
+    openEntry([this] { m_stock->cxGrid1DBTableView1DblClick(); },
+              [box](ItemEntryDialog *d) {
+                  d->adet()->setFocus();
+                  d->adet()->selectAll();
+                  QTest::keyClicks(d->adet(), QString::number(box + 1));
+                  QTest::mouseClick(d->ParcaliTus1(), Qt::LeftButton);
+              });
     QCOMPARE(m_dialogs, 1);
     QCOMPARE(m_seen.koliadet, box);
     QCOMPARE(m_seen.quantity, std::optional<int>(box));
@@ -483,13 +493,14 @@ void tst_StockList::addNewItemThenEditExistingLine()
 
     // The same item again: its line is edited, with the line's quantity.
     QVERIFY(m_stock->cxGrid1()->focusRow(row));
-    openEntry([this] { m_stock->cxGrid1DBTableView1DblClick(); }, [](ItemEntryDialog *d) {
-        d->adet()->stepBy(1);
-        QTest::keyClick(d->adet(), Qt::Key_Return);
-    });
+    openEntry([this] { m_stock->cxGrid1DBTableView1DblClick(); },
+              [](ItemEntryDialog *d) {
+                  d->adet()->stepBy(1);
+                  QTest::keyClick(d->adet(), Qt::Key_Return);
+              });
     QCOMPARE(m_dialogs, 2);
     QCOMPARE(m_seen.quantity, std::optional<int>(2 * box));
-    QCOMPARE(m_seen.koliadet, box);   // from the item's stock row
+    QCOMPARE(m_seen.koliadet, box); // from the item's stock row
     QCOMPARE(m_seen.label2, QStringLiteral("Fiyat:"));
     QCOMPARE(m_seen.indirimoran, QStringLiteral("İndirim:"));
     QCOMPARE(sepet().rowCount(), linesBefore + 1);
@@ -500,13 +511,16 @@ void tst_StockList::addNewItemThenEditExistingLine()
 
 void tst_StockList::entryTextsByList_data()
 {
-    QTest::addColumn<int>("list");   // 0 stock list, 1 new products, 2 campaign
+    QTest::addColumn<int>("list"); // 0 stock list, 1 new products, 2 campaign
     QTest::addColumn<int>("k");
     QTest::addColumn<QString>("label2");
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("stock list, campaign row") << 0 << 1 << "Kampanyalı Fiyat:" << "Kampanyalı ";
-    QTest::newRow("new products, plain row") << 1 << 0 << "Fiyat:" << "İndirim:  % ";
-    QTest::newRow("campaign list") << 2 << 1 << "Kampanyalı Fiyat:" << "Kampanyalı ";
+    QTest::newRow("stock list, campaign row") << 0 << 1 << "Kampanyalı Fiyat:"
+                                              << "Kampanyalı ";
+    QTest::newRow("new products, plain row") << 1 << 0 << "Fiyat:"
+                                             << "İndirim:  % ";
+    QTest::newRow("campaign list") << 2 << 1 << "Kampanyalı Fiyat:"
+                                   << "Kampanyalı ";
 }
 
 void tst_StockList::entryTextsByList()
@@ -539,9 +553,7 @@ void tst_StockList::entryTextsByList()
     });
     QVERIFY(row >= 0);
     QVERIFY(grid->focusRow(row));
-    openEntry(open, [](ItemEntryDialog *d) {
-        QTest::mouseClick(d->ParcaliTus2(), Qt::LeftButton);
-    });
+    openEntry(open, [](ItemEntryDialog *d) { QTest::mouseClick(d->ParcaliTus2(), Qt::LeftButton); });
     QCOMPARE(m_dialogs, 1);
     QCOMPARE(m_seen.label2, label2);
     QCOMPARE(m_seen.indirimoran, prefix + txt(ds, row, "INDIRIMYAZI"));
@@ -576,7 +588,8 @@ void tst_StockList::listsLoadWithCount()
     QVERIFY(ds.rowCount() > 0);
     QCOMPARE(page->grid()->rowCount(), ds.rowCount());
     QCOMPARE(m_shell->tabCaption(tab),
-             QStringLiteral("%1=%2").arg(ds.rowCount())
+             QStringLiteral("%1=%2")
+                 .arg(ds.rowCount())
                  .arg(campaign ? QStringLiteral("Kampanyalı") : QStringLiteral("Yeni Stoklar")));
     QVERIFY(m_messages.isEmpty());
 }

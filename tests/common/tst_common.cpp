@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "common/money.h"
-#include "remote/dataset.h"
-#include "remote/displayformat.h"
 #include "common/machineidentity.h"
 #include "common/messagedialog.h"
+#include "common/money.h"
 #include "common/systempaths.h"
 #include "common/textrules.h"
+#include "remote/dataset.h"
+#include "remote/displayformat.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,10 +143,14 @@ void tst_Common::searchFolding_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("lower turkish") << "ğüşöçı" << "GUSOCI";
-    QTest::newRow("upper turkish") << "ĞÜŞİÖÇ" << "GUSIOC";
-    QTest::newRow("dotted i stays plain") << "filtre" << "FILTRE";
-    QTest::newRow("mixed") << "Şanzıman yağı 5w" << "SANZIMAN YAGI 5W";
+    QTest::newRow("lower turkish") << "ğüşöçı"
+                                   << "GUSOCI";
+    QTest::newRow("upper turkish") << "ĞÜŞİÖÇ"
+                                   << "GUSIOC";
+    QTest::newRow("dotted i stays plain") << "filtre"
+                                          << "FILTRE";
+    QTest::newRow("mixed") << "Şanzıman yağı 5w"
+                           << "SANZIMAN YAGI 5W";
 }
 
 void tst_Common::searchFolding()
@@ -160,8 +164,8 @@ void tst_Common::commaText_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("word then two words") << QStringList{"Merhaba", "iyi günler"}
-                                         << "Merhaba,\"iyi günler\"";
+    QTest::newRow("word then two words")
+        << QStringList{"Merhaba", "iyi günler"} << "Merhaba,\"iyi günler\"";
     QTest::newRow("quote doubled") << QStringList{"a\"b"} << "\"a\"\"b\"";
     QTest::newRow("comma quoted") << QStringList{"1,2", "x"} << "\"1,2\",x";
     QTest::newRow("empty line") << QStringList{"a", "", "b"} << "a,,b";
@@ -203,9 +207,12 @@ void tst_Common::urlEncode_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "http://host/a.html?x=1&y=2" << "http://host/a.html?x=1&y=2";
-    QTest::newRow("space") << "http://host/p?firmasi=Oto Parça" << "http://host/p?firmasi=Oto%20Par%C3%A7a";
-    QTest::newRow("turkish") << "http://host/ş" << "http://host/%C5%9F";
+    QTest::newRow("plain") << "http://host/a.html?x=1&y=2"
+                           << "http://host/a.html?x=1&y=2";
+    QTest::newRow("space") << "http://host/p?firmasi=Oto Parça"
+                           << "http://host/p?firmasi=Oto%20Par%C3%A7a";
+    QTest::newRow("turkish") << "http://host/ş"
+                             << "http://host/%C5%9F";
 }
 
 void tst_Common::urlEncode()
@@ -222,10 +229,10 @@ void tst_Common::macAddressRules_data()
     const QByteArray zeros(6, '\0');
     const QByteArray real("\x00\x1A\x2B\x3C\x4D\x5E", 6);
     const QByteArray other("\xAA\xBB\xCC\xDD\xEE\xFF", 6);
-    QTest::newRow("first answers") << QList<AdapterStatus>{{true, real}, {true, other}}
-                                   << "00-1A-2B-3C-4D-5E";
-    QTest::newRow("zeros ask next") << QList<AdapterStatus>{{true, zeros}, {true, other}}
-                                    << "AA-BB-CC-DD-EE-FF";
+    QTest::newRow("first answers")
+        << QList<AdapterStatus>{{true, real}, {true, other}} << "00-1A-2B-3C-4D-5E";
+    QTest::newRow("zeros ask next")
+        << QList<AdapterStatus>{{true, zeros}, {true, other}} << "AA-BB-CC-DD-EE-FF";
     QTest::newRow("only zeros") << QList<AdapterStatus>{{true, zeros}} << "00-00-00-00-00-00";
     QTest::newRow("first fails") << QList<AdapterStatus>{{false, {}}, {true, other}} << "";
     QTest::newRow("none") << QList<AdapterStatus>{} << "";
@@ -240,16 +247,30 @@ void tst_Common::macAddressRules()
 
 void tst_Common::computerIdRules_data()
 {
-    QTest::addColumn<QString>("disk");      // "!" = reading the disk fails
+    QTest::addColumn<QString>("disk"); // "!" = reading the disk fails
     QTest::addColumn<QString>("mac");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("disk serial") << "WD-ABC123" << "00-11-22-33-44-55" << "WD-ABC123";
-    QTest::newRow("spaces inside removed") << "  WD ABC 123 " << "" << "WDABC123";
-    QTest::newRow("null serial falls back to mac") << "!" << "00-11-22-33-44-55" << "00-11-22-33-44-55";
-    QTest::newRow("blank serial falls back") << "   " << "00-11-22-33-44-55" << "00-11-22-33-44-55";
-    QTest::newRow("nothing at all") << "!" << "" << "";
-    QTest::newRow("replaced serial") << "SERIALONE000001" << "" << "123456789012";
-    QTest::newRow("second replaced serial") << "SERIAL TWO00002" << "" << "123456789012";
+    QTest::newRow("disk serial") << "WD-ABC123"
+                                 << "00-11-22-33-44-55"
+                                 << "WD-ABC123";
+    QTest::newRow("spaces inside removed") << "  WD ABC 123 "
+                                           << ""
+                                           << "WDABC123";
+    QTest::newRow("null serial falls back to mac") << "!"
+                                                   << "00-11-22-33-44-55"
+                                                   << "00-11-22-33-44-55";
+    QTest::newRow("blank serial falls back") << "   "
+                                             << "00-11-22-33-44-55"
+                                             << "00-11-22-33-44-55";
+    QTest::newRow("nothing at all") << "!"
+                                    << ""
+                                    << "";
+    QTest::newRow("replaced serial") << "SERIALONE000001"
+                                     << ""
+                                     << "123456789012";
+    QTest::newRow("second replaced serial") << "SERIAL TWO00002"
+                                            << ""
+                                            << "123456789012";
 }
 
 void tst_Common::computerIdRules()
@@ -257,14 +278,16 @@ void tst_Common::computerIdRules()
     QFETCH(QString, disk);
     QFETCH(QString, mac);
     QFETCH(QString, expected);
-    const ComputerIdConfig config{QStringLiteral("SERIALONE000001"), QStringLiteral("SERIALTWO00002"),
-                                  QStringLiteral("123456789012")};
+    const ComputerIdConfig config{QStringLiteral("SERIALONE000001"),
+                                  QStringLiteral("SERIALTWO00002"), QStringLiteral("123456789012")};
     auto diskReader = [&]() -> QString {
         if (disk == QLatin1String("!"))
             throw IdentityError("no serial");
         return disk;
     };
-    QCOMPARE(ComputerIdFrom(diskReader, [&] { return mac; }, config), expected);
+    QCOMPARE(ComputerIdFrom(
+                 diskReader, [&] { return mac; }, config),
+             expected);
 }
 
 void tst_Common::diskSerialRules()
@@ -322,7 +345,7 @@ void tst_Common::settingsFolderIsCreated()
     const QString folder = SettingsFolder();
     QCOMPARE(folder, home.path() + QStringLiteral("/mervak"));
     QVERIFY(QDir(folder).exists());
-    QCOMPARE(SettingsFolder(), folder);   // an existing folder is fine too
+    QCOMPARE(SettingsFolder(), folder); // an existing folder is fine too
 }
 
 void tst_Common::messageDialogDescribesWhatIsShown_data()
@@ -338,13 +361,14 @@ void tst_Common::messageDialogDescribesWhatIsShown_data()
                            << QStringList{"Tamam"};
     QTest::newRow("info") << int(mtInformation) << uint(mbOKOnly) << int(mbOK) << "Bilgi"
                           << QStringList{"Tamam"};
-    QTest::newRow("question no first") << int(mtConfirmation) << uint(mbYesNo) << int(mbNo) << "Soru"
-                                       << QStringList{"Hayır", "Evet"};
-    QTest::newRow("question yes first") << int(mtConfirmation) << uint(mbYesNo) << int(mbYes) << "Soru"
-                                        << QStringList{"Evet", "Hayır"};
+    QTest::newRow("question no first") << int(mtConfirmation) << uint(mbYesNo) << int(mbNo)
+                                       << "Soru" << QStringList{"Hayır", "Evet"};
+    QTest::newRow("question yes first") << int(mtConfirmation) << uint(mbYesNo) << int(mbYes)
+                                        << "Soru" << QStringList{"Evet", "Hayır"};
     QTest::newRow("all turkish") << int(mtWarning)
-                                 << uint(buttonBit(mbCancel) | buttonBit(mbAbort) | buttonBit(mbRetry)
-                                         | buttonBit(mbIgnore) | buttonBit(mbHelp))
+                                 << uint(buttonBit(mbCancel) | buttonBit(mbAbort)
+                                         | buttonBit(mbRetry) | buttonBit(mbIgnore)
+                                         | buttonBit(mbHelp))
                                  << int(mbRetry) << "Uyarı"
                                  << QStringList{"Tekrar", "Vazgeç", "İptal", "Atla", "Yardım"};
 }
@@ -357,7 +381,10 @@ void tst_Common::messageDialogDescribesWhatIsShown()
     QFETCH(QString, caption);
     QFETCH(QStringList, captions);
     ShownMessage seen;
-    setMessageDialogHook([&](const ShownMessage &m) { seen = m; return int(mrNo); });
+    setMessageDialogHook([&](const ShownMessage &m) {
+        seen = m;
+        return int(mrNo);
+    });
     const int result = ShowMessageDialog(QStringLiteral("Metin"), MsgDlgType(type), buttons,
                                          MsgDlgBtn(defaultButton));
     setMessageDialogHook({});
@@ -372,11 +399,13 @@ void tst_Common::messageDialogFromWorkerRunsOnUiThread()
 {
     QThread *uiThread = QThread::currentThread();
     QThread *seenOn = nullptr;
-    setMessageDialogHook([&](const ShownMessage &) { seenOn = QThread::currentThread(); return int(mrYes); });
-    int result = 0;
-    QThread *worker = QThread::create([&] {
-        result = ShowMessageDialog(QStringLiteral("?"), mtConfirmation, mbYesNo, mbYes);
+    setMessageDialogHook([&](const ShownMessage &) {
+        seenOn = QThread::currentThread();
+        return int(mrYes);
     });
+    int result = 0;
+    QThread *worker = QThread::create(
+        [&] { result = ShowMessageDialog(QStringLiteral("?"), mtConfirmation, mbYesNo, mbYes); });
     worker->start();
     QTRY_VERIFY(worker->isFinished());
     delete worker;
@@ -398,7 +427,8 @@ void tst_Common::realMessageBoxHasTurkishButtons()
             texts << b->text();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    const int result = ShowMessageDialog(QStringLiteral("Silinsin mi ?"), mtConfirmation, mbYesNo, mbNo);
+    const int result = ShowMessageDialog(QStringLiteral("Silinsin mi ?"), mtConfirmation, mbYesNo,
+                                         mbNo);
     QCOMPARE(result, int(mrNo));
     QCOMPARE(title, QStringLiteral("Soru"));
     texts.sort();

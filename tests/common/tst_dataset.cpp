@@ -93,8 +93,8 @@ void tst_DataSet::cursorEditAndPost()
     QVERIFY(ds.next());
     ds.edit();
     ds.setFieldValue(QStringLiteral("SEC"), 1);
-    QCOMPARE(ds.fieldValue(QStringLiteral("SEC")).toInt(), 1);   // the edit buffer is visible
-    QCOMPARE(ds.intAt(1, 0), 0);                                 // not yet stored
+    QCOMPARE(ds.fieldValue(QStringLiteral("SEC")).toInt(), 1); // the edit buffer is visible
+    QCOMPARE(ds.intAt(1, 0), 0);                               // not yet stored
     ds.post();
     QCOMPARE(ds.intAt(1, 0), 1);
     QCOMPARE(changed.count(), 1);
@@ -128,7 +128,7 @@ void tst_DataSet::disabledControlsHoldBackSignals()
     QSignalSpy resets(&ds, &DataSet::reset);
     QSignalSpy rows(&ds, &DataSet::rowChanged);
     ds.disableControls();
-    ds.disableControls();   // nested brackets
+    ds.disableControls(); // nested brackets
     for (int k = 0; k < 100; ++k)
         ds.setString(ds.appendRow(), 0, QStringLiteral("x"));
     ds.enableControls();

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The basket page and the order confirmation against the reference server: loading, tick
 // marks kept by the server, totals of the ticked lines, deleting, and sending an order.
-#include "orders/basketpage.h"
-#include "common/connectcheck.h"
-#include "widgets/datagrid.h"
-#include "remote/dataset.h"
-#include "common/money.h"
-#include "remote/displayformat.h"
-#include "widgets/gridview.h"
-#include "catalogue/itementry.h"
-#include "common/messagedialog.h"
-#include "orderingserver.h"
 #include "appcore/pagecontrol.h"
+#include "catalogue/itementry.h"
+#include "common/connectcheck.h"
+#include "common/messagedialog.h"
+#include "common/money.h"
 #include "common/remotecall.h"
-#include "testshell.h"
+#include "orderingserver.h"
+#include "orders/basketpage.h"
 #include "orders/orderconfirmationdialog.h"
+#include "remote/dataset.h"
+#include "remote/displayformat.h"
+#include "testshell.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridview.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -123,15 +123,16 @@ void tst_Basket::initTestCase()
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_shell.get()));
 
-    connect(m_basket, &BasketPage::confirmationAboutToShow, this, [this](OrderConfirmationDialog *d) {
-        ++m_confirmations;
-        QTimer::singleShot(0, d, [this, d] {
-            if (m_confirmAction)
-                m_confirmAction(d);
-            else
-                d->reject();
-        });
-    });
+    connect(m_basket, &BasketPage::confirmationAboutToShow, this,
+            [this](OrderConfirmationDialog *d) {
+                ++m_confirmations;
+                QTimer::singleShot(0, d, [this, d] {
+                    if (m_confirmAction)
+                        m_confirmAction(d);
+                    else
+                        d->reject();
+                });
+            });
 }
 
 void tst_Basket::cleanupTestCase()
@@ -184,7 +185,8 @@ void tst_Basket::showingTabLoadsBasketAndWarning()
     QCOMPARE(loaded.first().first().toBool(), false);
 
     QVERIFY(sepet().rowCount() > 0);
-    QCOMPARE(m_shell->tabCaption(TabPage::Sepet), QStringLiteral("%1=Sepet").arg(sepet().rowCount()));
+    QCOMPARE(m_shell->tabCaption(TabPage::Sepet),
+             QStringLiteral("%1=Sepet").arg(sepet().rowCount()));
     QCOMPARE(m_basket->cxGrid2()->rowCount(), sepet().rowCount());
     QVERIFY(!m_basket->lbluyarbakiye()->text().isEmpty());
     const BasketTotals t = SumBasketTotals(sepet());
@@ -359,7 +361,7 @@ void tst_Basket::confirmationChecksAndSingleCompany()
         for (QRadioButton *r : d->kargoItems())
             QVERIFY(!r->isChecked());
 
-        QTest::mouseClick(d->Button1(), Qt::LeftButton);   // no cargo type
+        QTest::mouseClick(d->Button1(), Qt::LeftButton); // no cargo type
         // A cargo type with several companies: none chosen yet.
         QRadioButton *kargo = nullptr;
         QRadioButton *otobus = nullptr;
@@ -374,7 +376,7 @@ void tst_Basket::confirmationChecksAndSingleCompany()
         QVERIFY(d->kargocombo()->count() > 2);
         QCOMPARE(d->kargocombo()->currentIndex(), 0);
         QVERIFY(d->uyarikargo()->text().isEmpty());
-        QTest::mouseClick(d->Button1(), Qt::LeftButton);   // no company
+        QTest::mouseClick(d->Button1(), Qt::LeftButton); // no company
         // A cargo type with one company: chosen at once, with its notice.
         otobus->click();
         QCOMPARE(d->kargocombo()->count(), 2);
@@ -386,7 +388,7 @@ void tst_Basket::confirmationChecksAndSingleCompany()
         QVERIFY(d->isVisible());
         for (const ShownMessage &m : std::as_const(m_messages))
             shown << m.text;
-        QTest::mouseClick(d->Button2(), Qt::LeftButton);   // "Hayır"
+        QTest::mouseClick(d->Button2(), Qt::LeftButton); // "Hayır"
     });
     QCOMPARE(m_confirmations, 1);
     QCOMPARE(shown, (QStringList{"Lütfen Kargo Türünü Seçiniz !", "Lütfen Kargo  Seçiniz !",
@@ -434,9 +436,12 @@ void tst_Basket::orderSentAndBasketReloaded()
 
     // The newest order carries what was chosen in the dialog.
     DataSet orders;
-    RemoteCall::run(m_server.bagc(), nullptr, 0, [&](ServerMethodsClient &c, TSonucBilgisi *) {
-        c.OncekiSiparisler(m_shell->session().CARINO(), &orders);
-    }, RemoteCall::Use::Clone);
+    RemoteCall::run(
+        m_server.bagc(), nullptr, 0,
+        [&](ServerMethodsClient &c, TSonucBilgisi *) {
+            c.OncekiSiparisler(m_shell->session().CARINO(), &orders);
+        },
+        RemoteCall::Use::Clone);
     const int order = [&] {
         const int note = orders.fieldIndex(QStringLiteral("VERENINNOTU"));
         for (int r = 0; r < orders.rowCount(); ++r) {
@@ -456,9 +461,7 @@ void tst_Basket::deleteAllThenNothingToAsk()
 {
     load();
     QVERIFY(sepet().rowCount() > 0);
-    m_answer = [](const ShownMessage &m) {
-        return int(m.type == mtConfirmation ? mrYes : mrOk);
-    };
+    m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
     m_basket->HepsiniSil1Click();
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().text, QStringLiteral("Sepet Silindi !"));

@@ -60,20 +60,20 @@ void tst_BasketTotals::totals_data()
     QTest::addColumn<double>("tax");
     QTest::addColumn<double>("grand");
 
-    QTest::newRow("nothing ticked") << QList<Line>{{0, 100, 10, 18}, {0, 50, 5, 9}}
-                                    << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("nothing ticked")
+        << QList<Line>{{0, 100, 10, 18}, {0, 50, 5, 9}} << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("one ticked adds exactly its amounts")
-        << QList<Line>{{0, 100, 10, 18}, {1, 50.5, 5.25, 8.15}} << 50.5 << 5.25 << 45.25
-        << 8.15 << 53.4;
-    QTest::newRow("all ticked") << QList<Line>{{1, 100, 10, 16.2}, {1, 50, 5, 8.1}}
-                                << 150.0 << 15.0 << 135.0 << 24.3 << 159.3;
+        << QList<Line>{{0, 100, 10, 18}, {1, 50.5, 5.25, 8.15}} << 50.5 << 5.25 << 45.25 << 8.15
+        << 53.4;
+    QTest::newRow("all ticked") << QList<Line>{{1, 100, 10, 16.2}, {1, 50, 5, 8.1}} << 150.0 << 15.0
+                                << 135.0 << 24.3 << 159.3;
     // 0.125 + 0.125 is 0.25, but what is shown is 0.13 + 0.13.
     QTest::newRow("rounded after every addition")
-        << QList<Line>{{1, 0.125, 0, 0.125}, {1, 0.125, 0, 0.125}} << 0.26 << 0.0 << 0.26
-        << 0.26 << 0.52;
+        << QList<Line>{{1, 0.125, 0, 0.125}, {1, 0.125, 0, 0.125}} << 0.26 << 0.0 << 0.26 << 0.26
+        << 0.52;
     QTest::newRow("SEC other than 1 is not ticked")
-        << QList<Line>{{2, 100, 0, 0}, {-1, 100, 0, 0}, {1, 1, 0, 0}} << 1.0 << 0.0 << 1.0
-        << 0.0 << 1.0;
+        << QList<Line>{{2, 100, 0, 0}, {-1, 100, 0, 0}, {1, 1, 0, 0}} << 1.0 << 0.0 << 1.0 << 0.0
+        << 1.0;
 }
 
 void tst_BasketTotals::totals()

@@ -15,9 +15,12 @@ TestServer::~TestServer()
 
 bool TestServer::start(const QStringList &extraArguments)
 {
-    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                          QStringLiteral("--http"), QStringLiteral("127.0.0.1:0"),
-                          QStringLiteral("--db"), m_dir.filePath(QStringLiteral("test.sqlite")),
+    QStringList arguments{QStringLiteral("--listen"),
+                          QStringLiteral("127.0.0.1:0"),
+                          QStringLiteral("--http"),
+                          QStringLiteral("127.0.0.1:0"),
+                          QStringLiteral("--db"),
+                          m_dir.filePath(QStringLiteral("test.sqlite")),
                           QStringLiteral("--test-methods")};
     arguments += extraArguments;
     m_process.start(QStringLiteral(MERVAK_SERVER_PATH), arguments);

@@ -20,9 +20,9 @@ public:
     ~TestServer();
 
     bool start(const QStringList &extraArguments = {});
-    int stop();   // the exit code, -1 when it did not end by itself
+    int stop(); // the exit code, -1 when it did not end by itself
     quint16 port() const { return m_port; }
-    QString errors();   // what it wrote on standard error so far
+    QString errors(); // what it wrote on standard error so far
 
 private:
     QTemporaryDir m_dir;

@@ -6,8 +6,8 @@
 #include "framework/dispatcher.h"
 #include "framework/handlerregistry.h"
 #include "remote/remoteerror.h"
-#include "testserver.h"
 #include "remote/wireframe.h"
+#include "testserver.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -112,7 +112,7 @@ private:
 
 void tst_CallFramework::initTestCase()
 {
-    Server::setCallLogEnabled(false);   // the in-process dispatcher tests
+    Server::setCallLogEnabled(false); // the in-process dispatcher tests
     QVERIFY2(m_server.start({QStringLiteral("--read-timeout"), QStringLiteral("700"),
                              QStringLiteral("--idle-timeout"), QStringLiteral("1500")}),
              qPrintable(m_server.errors()));
@@ -137,16 +137,14 @@ void tst_CallFramework::badInput_data()
     QTest::newRow("oversized")
         << bigEndian(Wire::MaxFrameSize + 1) + QByteArray(1000, 'x')
         << "Geçersiz çerçeve: uzunluk 67108865 bayt, en çok 67108864 bayt olabilir" << true;
-    QTest::newRow("largest length")
-        << bigEndian(0xFFFFFFFFu) << "uzunluk 4294967295 bayt" << true;
+    QTest::newRow("largest length") << bigEndian(0xFFFFFFFFu) << "uzunluk 4294967295 bayt" << true;
     QTest::newRow("invalid UTF-8")
         << Test::frame(request("EchoString", "[\"\xc3\x28\"]")) << "metin UTF-8 değil" << true;
     QTest::newRow("not JSON") << Test::frame("GET / HTTP/1.1") << "JSON okunamadı" << true;
     QTest::newRow("not an object") << Test::frame("\"EchoString\"") << "JSON nesnesi" << true;
-    QTest::newRow("no method") << Test::frame(R"({"params":[]})") << "\"method\" metni yok"
-                               << true;
-    QTest::newRow("unknown method") << Test::frame(request("Yok", "[]"))
-                                    << "Bilinmeyen yöntem: TServerMethods1.Yok" << false;
+    QTest::newRow("no method") << Test::frame(R"({"params":[]})") << "\"method\" metni yok" << true;
+    QTest::newRow("unknown method")
+        << Test::frame(request("Yok", "[]")) << "Bilinmeyen yöntem: TServerMethods1.Yok" << false;
     QTest::newRow("wrong count") << Test::frame(request("EchoString", "[]"))
                                  << "TServerMethods1.EchoString: 1 parametre bekleniyordu, 0 geldi"
                                  << false;
@@ -154,8 +152,8 @@ void tst_CallFramework::badInput_data()
                                 << "TServerMethods1.KargolarVer: \"gn\" parametresi (0. sıra) "
                                    "tamsayı olmalı"
                                 << false;
-    QTest::newRow("params not an array") << Test::frame(request("EchoString", "{\"Value\":1}"))
-                                         << "\"params\" dizisi yok" << false;
+    QTest::newRow("params not an array")
+        << Test::frame(request("EchoString", "{\"Value\":1}")) << "\"params\" dizisi yok" << false;
     QTest::newRow("broken record")
         << Test::frame(request("CikisGonder", R"([{"type":"baglantiu.Yok","id":1,"fields":{}}])"))
         << "\"bilgi\" parametresi (0. sıra):" << false;
@@ -213,7 +211,7 @@ void tst_CallFramework::idleConnectionIsClosed()
     RawClient client(m_server.port());
     client.send(Test::frame(request("EchoString", "[\"bir\"]")));
     QVERIFY(!client.receive().isEmpty());
-    QVERIFY(client.closedWithin(10000));   // --idle-timeout 1500
+    QVERIFY(client.closedWithin(10000)); // --idle-timeout 1500
 }
 
 // Connections are served side by side: a slow call does not hold up the others.
@@ -224,8 +222,8 @@ void tst_CallFramework::manyConnectionsAtOnce()
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < 24; ++i) {
         clients.push_back(std::make_unique<RawClient>(m_server.port()));
-        clients.back()->send(Test::frame(request("EchoString", "[\"" + QByteArray::number(i)
-                                                                   + "\"]")));
+        clients.back()->send(
+            Test::frame(request("EchoString", "[\"" + QByteArray::number(i) + "\"]")));
     }
     for (int i = 0; i < 24; ++i)
         QCOMPARE(clients[std::size_t(i)]->receive(),
@@ -258,7 +256,7 @@ void tst_CallFramework::stopsCleanlyOnSigterm()
 #else
     Test::TestServer server;
     QVERIFY(server.start());
-    RawClient idle(server.port());   // an open connection does not hold the shutdown up
+    RawClient idle(server.port()); // an open connection does not hold the shutdown up
     QVERIFY(idle.connected());
     QCOMPARE(server.stop(), 0);
     QVERIFY(server.errors().contains(u"mervak-server durdu"));
@@ -293,10 +291,15 @@ void tst_CallFramework::dispatcherHandlerFailures()
     Server::HandlerRegistry registry;
     registry.registerHandler(u"KurlariAl", [kind](const Wire::Request &, Wire::ReplyWriter &out) {
         switch (kind) {
-        case 0: throw RemoteError(QStringLiteral("Stok bulunamadı"));
-        case 1: throw std::runtime_error("kur servisi yok");
-        case 2: out.setDouble(u"usd", 1); break;   // eur and the result never set
-        default: throw 42;
+        case 0:
+            throw RemoteError(QStringLiteral("Stok bulunamadı"));
+        case 1:
+            throw std::runtime_error("kur servisi yok");
+        case 2:
+            out.setDouble(u"usd", 1);
+            break; // eur and the result never set
+        default:
+            throw 42;
         }
     });
     Server::Dispatcher dispatcher(registry);
@@ -322,8 +325,7 @@ void tst_CallFramework::dispatcherRefusesReplyOverFrameSize()
 void tst_CallFramework::registryRefusesUnknownNames()
 {
     Server::HandlerRegistry registry;
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                             registry.registerHandler(u"StokAraGetir2", {}));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, registry.registerHandler(u"StokAraGetir2", {}));
     registry.registerHandler(u"EchoString", [](const Wire::Request &, Wire::ReplyWriter &out) {
         out.resultString(QStringLiteral("bir"));
     });

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // ServerMethodsClient against the real mervak-server over TCP, with the server's test
 // methods: every kind of value both ways, errors, ownership and time-outs.
-#include "remote/sessionrecords.h"
 #include "remote/dataset.h"
-#include "remote/stockrecords.h"
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
+#include "remote/servermethodsclient.h"
+#include "remote/sessionrecords.h"
+#include "remote/stockrecords.h"
 #include "remote/streamreading.h"
 #include "testserver.h"
-#include "remote/servermethodsclient.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -96,12 +96,12 @@ void tst_Client::recordRoundTrip()
     auto *copy = new TSonucBilgisi;
     copy->Kopyala(session);
     client.CikisGonder(copy);
-    QVERIFY(client.hasConsumed(copy));   // freed by the client, as the caller was told
+    QVERIFY(client.hasConsumed(copy)); // freed by the client, as the caller was told
 
     TSonucBilgisi *back = client.BuyukGetir(QStringLiteral("DISK-1234"));
     QVERIFY(back);
     QVERIFY(back->sameFields(session));
-    QVERIFY(!client.BuyukGetir(QStringLiteral("BILINMEYEN")));   // null record: none
+    QVERIFY(!client.BuyukGetir(QStringLiteral("BILINMEYEN"))); // null record: none
 }
 
 void tst_Client::nullRecordArgumentStillCalls()
@@ -167,7 +167,7 @@ void tst_Client::objectResultLivesUntilSameMethodAgain()
     QPointer<DataSet> first = client.KargolarVer(3);
     QVERIFY(first);
     QPointer<DataSet> other = client.TeslimVer();
-    QVERIFY(first);   // another method leaves it alone
+    QVERIFY(first); // another method leaves it alone
     QPointer<DataSet> second = client.KargolarVer(4);
     QVERIFY(!first);
     QCOMPARE(second->rowCount(), 4);
@@ -225,8 +225,7 @@ void tst_Client::outParameters()
 
     bool kalan = false;
     int toplam = 0;
-    QVERIFY(!client.MobilStokaraAdimli(QStringLiteral("fren"), nullptr, 0, 0, 5, 20, kalan,
-                                       toplam));
+    QVERIFY(!client.MobilStokaraAdimli(QStringLiteral("fren"), nullptr, 0, 0, 5, 20, kalan, toplam));
     QVERIFY(kalan);
     QCOMPARE(toplam, 25);
 }
@@ -245,7 +244,8 @@ void tst_Client::errorReplies_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("message");
-    QTest::newRow("handler error") << "SepetSayisi" << "Sepet sayısı okunamadı: deneme hatası";
+    QTest::newRow("handler error") << "SepetSayisi"
+                                   << "Sepet sayısı okunamadı: deneme hatası";
     QTest::newRow("callback")
         << "MobilStokaraGeri"
         << "TServerMethods1.MobilStokaraGeri: \"geri\" geri çağırma parametresi bu sunucuda "
@@ -295,13 +295,27 @@ void tst_Client::everyMethodReachesTheServer()
                 continue;
             }
             switch (p.kind) {
-            case ParamKind::String: request.addString(QStringLiteral("1")); break;
-            case ParamKind::Integer: request.addInteger(1); break;
-            case ParamKind::Int64: request.addInt64(1); break;
-            case ParamKind::Double: request.addDouble(46000); break;
-            case ParamKind::Boolean: request.addBoolean(true); break;
-            case ParamKind::Record: request.addRecord(&session); break;
-            default: request.addNull(); break;
+            case ParamKind::String:
+                request.addString(QStringLiteral("1"));
+                break;
+            case ParamKind::Integer:
+                request.addInteger(1);
+                break;
+            case ParamKind::Int64:
+                request.addInt64(1);
+                break;
+            case ParamKind::Double:
+                request.addDouble(46000);
+                break;
+            case ParamKind::Boolean:
+                request.addBoolean(true);
+                break;
+            case ParamKind::Record:
+                request.addRecord(&session);
+                break;
+            default:
+                request.addNull();
+                break;
             }
         }
         const QByteArray reply = m_connection->exchange(m, request.finish());
@@ -340,7 +354,7 @@ void tst_Client::callTimeout()
     m_connection->callTimeoutMs = 300;
     ServerMethodsClient client(m_connection.get());
     try {
-        client.SepetSecimGuncelle(-1, 3000);   // the test method sleeps 3 s
+        client.SepetSecimGuncelle(-1, 3000); // the test method sleeps 3 s
         QFAIL("no time-out");
     } catch (const TransportError &e) {
         QCOMPARE(e.message(), QStringLiteral("Sunucu 1 saniye içinde yanıt vermedi "

@@ -157,7 +157,7 @@ void tst_ConnectCheck::remoteCallRunsTheSequence()
         answer = c.EchoString(QStringLiteral("sıra"));
     }));
     QCOMPARE(answer, QStringLiteral("sıra"));
-    QVERIFY(!bagc.isOpen());   // closed again after the call
+    QVERIFY(!bagc.isOpen()); // closed again after the call
     QVERIFY(m_shown.isEmpty());
 }
 
@@ -205,9 +205,8 @@ void tst_ConnectCheck::remoteCallCarriesTheServerText()
     bagc.Port = QString::number(m_server.port());
     TSonucBilgisi sbilgi;
     try {
-        RemoteCall::run(bagc, &sbilgi, 1, [](ServerMethodsClient &c, TSonucBilgisi *s) {
-            c.SepetSayisi(s);
-        });
+        RemoteCall::run(bagc, &sbilgi, 1,
+                        [](ServerMethodsClient &c, TSonucBilgisi *s) { c.SepetSayisi(s); });
         QFAIL("no error");
     } catch (const RemoteError &e) {
         QCOMPARE(e.message(), QStringLiteral("Sepet sayısı okunamadı: deneme hatası"));
@@ -241,7 +240,7 @@ void tst_ConnectCheck::remoteCallDirectThrowsWhenItCannotOpen()
     QVERIFY_THROWS_EXCEPTION(TransportError,
                              RemoteCall::runDirect(bagc, nullptr,
                                                    [](ServerMethodsClient &, TSonucBilgisi *) {}));
-    QVERIFY(m_shown.isEmpty());   // no retries, no messages
+    QVERIFY(m_shown.isEmpty()); // no retries, no messages
 }
 
 QTEST_MAIN(tst_ConnectCheck)

@@ -17,14 +17,23 @@ using namespace Mervak;
 
 namespace {
 
-enum class Behaviour { CloseMidFrame, ShortFrameThenSilence, Garbage, NotJson, NeverAnswers,
-                       CloseAtOnce, ZeroLength, HalfHeader };
+enum class Behaviour {
+    CloseMidFrame,
+    ShortFrameThenSilence,
+    Garbage,
+    NotJson,
+    NeverAnswers,
+    CloseAtOnce,
+    ZeroLength,
+    HalfHeader
+};
 
 // A one-connection server on its own thread that reads the request and then misbehaves.
 class BadPeer : public QThread
 {
 public:
-    explicit BadPeer(Behaviour behaviour) : m_behaviour(behaviour)
+    explicit BadPeer(Behaviour behaviour)
+        : m_behaviour(behaviour)
     {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
@@ -53,7 +62,7 @@ protected:
             socket->abort();
             return;
         }
-        socket->waitForReadyRead(5000);   // the request
+        socket->waitForReadyRead(5000); // the request
         socket->readAll();
         auto header = [](quint32 n) {
             QByteArray b(4, Qt::Uninitialized);
@@ -147,8 +156,7 @@ void tst_Peer::misbehavingPeer_data()
         << acting;
     QTest::newRow("not JSON")
         << int(Behaviour::NotJson)
-        << "Sunucudan gelen yanıt okunamadı (TServerMethods1.EchoString): JSON okunamadı"
-        << acting;
+        << "Sunucudan gelen yanıt okunamadı (TServerMethods1.EchoString): JSON okunamadı" << acting;
 }
 
 void tst_Peer::misbehavingPeer()

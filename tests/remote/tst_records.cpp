@@ -12,18 +12,27 @@ namespace {
 
 // Fills every field through the class's own table with a value unlike its default, so a
 // field that is dropped or misread on the way shows up as a difference.
-template <typename T>
+template<typename T>
 void fillRecord(T &record, int seed);
 
 void fillValue(QString &v, int i)
 {
     v = QStringLiteral("Değer \"%1\"\nğüşıöç ĞÜŞİÖÇ \\ /").arg(i);
 }
-void fillValue(int &v, int i) { v = (i % 2) ? -i * 1000003 : i; }
-void fillValue(double &v, int i) { v = i + 0.1 + 0.2; }   // not a short decimal
-void fillValue(bool &v, int) { v = !v; }
+void fillValue(int &v, int i)
+{
+    v = (i % 2) ? -i * 1000003 : i;
+}
+void fillValue(double &v, int i)
+{
+    v = i + 0.1 + 0.2;
+} // not a short decimal
+void fillValue(bool &v, int)
+{
+    v = !v;
+}
 
-template <typename E>
+template<typename E>
 void fillValue(QList<E> &list, int i)
 {
     E first;
@@ -33,7 +42,7 @@ void fillValue(QList<E> &list, int i)
     list = {first, second};
 }
 
-template <typename T>
+template<typename T>
 void fillRecord(T &record, int seed)
 {
     int i = seed;
@@ -43,7 +52,7 @@ void fillRecord(T &record, int seed)
     }
 }
 
-template <typename T>
+template<typename T>
 std::unique_ptr<TransferRecord> filled(int seed)
 {
     auto record = std::make_unique<T>();
@@ -81,7 +90,7 @@ QJsonValue parse(const QByteArray &json)
     return doc.array().at(0);
 }
 
-template <typename T>
+template<typename T>
 void checkKopyala()
 {
     T source;
@@ -127,13 +136,13 @@ private slots:
 // order, with the constructor defaults (MusteriTipi and Version 1, not 0).
 void tst_Records::freshSessionRecordText()
 {
-    const QByteArray expected =
-        R"({"type":"baglantiu.TSonucBilgisi","id":1,"fields":{)"
-        R"("FBILGISAYARID":"","FSaticiMail":"","FSirano":0,"FCariAdi":"","FSIFRE":"",)"
-        R"("FSaticiNo":0,"FCARINO":0,"FAKTIF":0,"FKullanicimail":"","FADI":"",)"
-        R"("FSaticiTelefon":"","Fcarikod":"","FVarmi":false,"FSaticiAdi":"",)"
-        R"("FBilgiSayarAdi":"","FDisip":"","FIcip":"","FBilgisayarKullanici":"",)"
-        R"("FMusteriTipi":1,"FVersion":1}})";
+    const QByteArray expected
+        = R"({"type":"baglantiu.TSonucBilgisi","id":1,"fields":{)"
+          R"("FBILGISAYARID":"","FSaticiMail":"","FSirano":0,"FCariAdi":"","FSIFRE":"",)"
+          R"("FSaticiNo":0,"FCARINO":0,"FAKTIF":0,"FKullanicimail":"","FADI":"",)"
+          R"("FSaticiTelefon":"","Fcarikod":"","FVarmi":false,"FSaticiAdi":"",)"
+          R"("FBilgiSayarAdi":"","FDisip":"","FIcip":"","FBilgisayarKullanici":"",)"
+          R"("FMusteriTipi":1,"FVersion":1}})";
     const TSonucBilgisi fresh;
     QCOMPARE(recordToJson(&fresh), expected);
     QCOMPARE(fresh.toJson(), expected);
@@ -186,8 +195,9 @@ void tst_Records::roundTrip()
     QCOMPARE(recordToJson(back.get()), json);
 
     // The default instance survives the trip too (empty lists, zero numbers).
-    const std::unique_ptr<TransferRecord> freshBack =
-        recordFromJson(parse(recordToJson(fresh.get())), &error);
+    const std::unique_ptr<TransferRecord> freshBack = recordFromJson(parse(
+                                                                         recordToJson(fresh.get())),
+                                                                     &error);
     QVERIFY2(freshBack, qPrintable(error));
     QVERIFY(freshBack->sameFields(*fresh));
 }
@@ -208,14 +218,14 @@ void tst_Records::screensHolderNumbersElements()
     holder.setEkranlar({a, b, c});
     QCOMPARE(holder.Ekranlar().size(), 3);
 
-    const QByteArray expected =
-        R"({"type":"mobilstokunit.TAcilisEkranlariki","id":1,"fields":{"FEkranlar":[)"
-        R"({"type":"mobilstokunit.TAcilisEkran","id":2,"fields":)"
-        R"({"FSiraNo":1,"FResim":"FFD8","FBaslik":"Kampanya","FArama":""}},)"
-        R"({"type":"mobilstokunit.TAcilisEkran","id":3,"fields":)"
-        R"({"FSiraNo":2,"FResim":"","FBaslik":"","FArama":"fren balata"}},)"
-        R"({"type":"mobilstokunit.TAcilisEkran","id":4,"fields":)"
-        R"({"FSiraNo":3,"FResim":"","FBaslik":"","FArama":""}}]}})";
+    const QByteArray expected
+        = R"({"type":"mobilstokunit.TAcilisEkranlariki","id":1,"fields":{"FEkranlar":[)"
+          R"({"type":"mobilstokunit.TAcilisEkran","id":2,"fields":)"
+          R"({"FSiraNo":1,"FResim":"FFD8","FBaslik":"Kampanya","FArama":""}},)"
+          R"({"type":"mobilstokunit.TAcilisEkran","id":3,"fields":)"
+          R"({"FSiraNo":2,"FResim":"","FBaslik":"","FArama":"fren balata"}},)"
+          R"({"type":"mobilstokunit.TAcilisEkran","id":4,"fields":)"
+          R"({"FSiraNo":3,"FResim":"","FBaslik":"","FArama":""}}]}})";
     QCOMPARE(recordToJson(&holder), expected);
 
     QString error;
@@ -259,11 +269,11 @@ void tst_Records::writeRecordStartsEachValueAtOne()
 
 void tst_Records::refReading()
 {
-    const QByteArray json =
-        R"({"type":"mobilstokunit.TAcilisEkranlariki","id":1,"fields":{"FEkranlar":[)"
-        R"({"type":"mobilstokunit.TAcilisEkran","id":2,"fields":{"FSiraNo":5,"FBaslik":"Yeni"}},)"
-        R"({"type":"mobilstokunit.TAcilisEkran","ref":2},)"
-        R"({"type":"mobilstokunit.TAcilisEkran","id":3,"fields":{"FSiraNo":6}}]}})";
+    const QByteArray json
+        = R"({"type":"mobilstokunit.TAcilisEkranlariki","id":1,"fields":{"FEkranlar":[)"
+          R"({"type":"mobilstokunit.TAcilisEkran","id":2,"fields":{"FSiraNo":5,"FBaslik":"Yeni"}},)"
+          R"({"type":"mobilstokunit.TAcilisEkran","ref":2},)"
+          R"({"type":"mobilstokunit.TAcilisEkran","id":3,"fields":{"FSiraNo":6}}]}})";
     QString error;
     const auto holder = recordFromJson<TAcilisEkranlariki>(parse(json), &error);
     QVERIFY2(holder, qPrintable(error));
@@ -286,11 +296,11 @@ void tst_Records::refReading()
 void tst_Records::refusals_data()
 {
     QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QString>("mentions");   // part of the error text
+    QTest::addColumn<QString>("mentions"); // part of the error text
 
     const QByteArray session = R"({"type":"baglantiu.TSonucBilgisi","id":1,"fields":)";
-    const QByteArray holder =
-        R"({"type":"mobilstokunit.TAcilisEkranlariki","id":1,"fields":{"FEkranlar":)";
+    const QByteArray holder
+        = R"({"type":"mobilstokunit.TAcilisEkranlariki","id":1,"fields":{"FEkranlar":)";
 
     QTest::newRow("unknown type") << QByteArray(R"({"type":"baglantiu.TYokBoyle","id":1,)"
                                                 R"("fields":{}})")
@@ -301,20 +311,26 @@ void tst_Records::refusals_data()
     QTest::newRow("no unit") << QByteArray(R"({"type":"TSonucBilgisi","id":1,"fields":{}})")
                              << "TSonucBilgisi";
     QTest::newRow("type missing") << QByteArray(R"({"id":1,"fields":{}})") << "type";
-    QTest::newRow("type not a string") << QByteArray(R"({"type":7,"id":1,"fields":{}})")
-                                       << "type";
+    QTest::newRow("type not a string") << QByteArray(R"({"type":7,"id":1,"fields":{}})") << "type";
     QTest::newRow("not an object") << QByteArray(R"("baglantiu.TSonucBilgisi")") << "nesne";
-    QTest::newRow("fields not an object") << session + "[]}" << "fields";
+    QTest::newRow("fields not an object") << session + "[]}"
+                                          << "fields";
     QTest::newRow("id not whole") << QByteArray(R"({"type":"baglantiu.TTusSonuclari",)"
                                                 R"("id":1.5,"fields":{}})")
                                   << "id";
 
-    QTest::newRow("number for a string") << session + R"({"FADI":12}})" << "FADI";
-    QTest::newRow("null for a string") << session + R"({"FADI":null}})" << "FADI";
-    QTest::newRow("string for an integer") << session + R"({"FCARINO":"12"}})" << "FCARINO";
-    QTest::newRow("bool for an integer") << session + R"({"FCARINO":true}})" << "FCARINO";
-    QTest::newRow("number for a boolean") << session + R"({"FVarmi":0}})" << "FVarmi";
-    QTest::newRow("string for a boolean") << session + R"({"FVarmi":"true"}})" << "FVarmi";
+    QTest::newRow("number for a string") << session + R"({"FADI":12}})"
+                                         << "FADI";
+    QTest::newRow("null for a string") << session + R"({"FADI":null}})"
+                                       << "FADI";
+    QTest::newRow("string for an integer") << session + R"({"FCARINO":"12"}})"
+                                           << "FCARINO";
+    QTest::newRow("bool for an integer") << session + R"({"FCARINO":true}})"
+                                         << "FCARINO";
+    QTest::newRow("number for a boolean") << session + R"({"FVarmi":0}})"
+                                          << "FVarmi";
+    QTest::newRow("string for a boolean") << session + R"({"FVarmi":"true"}})"
+                                          << "FVarmi";
     QTest::newRow("string for a double")
         << QByteArray(R"({"type":"mobilstokunit.TMobilStok","id":1,"fields":{"FKDV":"20"}})")
         << "FKDV";
@@ -329,10 +345,13 @@ void tst_Records::refusals_data()
                                            << "FCARINO";
     QTest::newRow("integer below 32 bits") << session + R"({"FCARINO":-2147483649}})"
                                            << "FCARINO";
-    QTest::newRow("huge integer") << session + R"({"FSirano":1e300}})" << "FSirano";
+    QTest::newRow("huge integer") << session + R"({"FSirano":1e300}})"
+                                  << "FSirano";
 
-    QTest::newRow("object for an array") << holder + "{}}}" << "FEkranlar";
-    QTest::newRow("null element") << holder + "[null]}}" << "FEkranlar";
+    QTest::newRow("object for an array") << holder + "{}}}"
+                                         << "FEkranlar";
+    QTest::newRow("null element") << holder + "[null]}}"
+                                  << "FEkranlar";
     QTest::newRow("element of another class")
         << holder + R"([{"type":"mobilstokunit.TMobilStok","id":2,"fields":{}}]}})"
         << "mobilstokunit.TAcilisEkran";
@@ -344,23 +363,28 @@ void tst_Records::refusals_data()
         << "mobilstokunit.TAcilisEkran.FSiraNo";
 
     QTest::newRow("ref to nothing")
-        << holder + R"([{"type":"mobilstokunit.TAcilisEkran","ref":5}]}})" << "5";
+        << holder + R"([{"type":"mobilstokunit.TAcilisEkran","ref":5}]}})"
+        << "5";
     QTest::newRow("ref to the enclosing object")
-        << holder + R"([{"type":"mobilstokunit.TAcilisEkran","ref":1}]}})" << "1";
+        << holder + R"([{"type":"mobilstokunit.TAcilisEkran","ref":1}]}})"
+        << "1";
     QTest::newRow("ref with another type")
-        << holder + R"([{"type":"mobilstokunit.TAcilisEkran","id":2,"fields":{}},)"
-                    R"({"type":"mobilstokunit.TMobilStok","ref":2}]}})"
+        << holder
+               + R"([{"type":"mobilstokunit.TAcilisEkran","id":2,"fields":{}},)"
+                 R"({"type":"mobilstokunit.TMobilStok","ref":2}]}})"
         << "mobilstokunit.TMobilStok";
     QTest::newRow("ref not whole")
-        << holder + R"([{"type":"mobilstokunit.TAcilisEkran","ref":"2"}]}})" << "ref";
+        << holder + R"([{"type":"mobilstokunit.TAcilisEkran","ref":"2"}]}})"
+        << "ref";
     QTest::newRow("huge id") << QByteArray(R"({"type":"baglantiu.TTusSonuclari",)"
                                            R"("id":1e300,"fields":{}})")
                              << "id";
-    QTest::newRow("huge ref")
-        << holder + R"([{"type":"mobilstokunit.TAcilisEkran","ref":1e300}]}})" << "ref";
+    QTest::newRow("huge ref") << holder + R"([{"type":"mobilstokunit.TAcilisEkran","ref":1e300}]}})"
+                              << "ref";
     QTest::newRow("id used twice")
-        << holder + R"([{"type":"mobilstokunit.TAcilisEkran","id":2,"fields":{}},)"
-                    R"({"type":"mobilstokunit.TAcilisEkran","id":2,"fields":{}}]}})"
+        << holder
+               + R"([{"type":"mobilstokunit.TAcilisEkran","id":2,"fields":{}},)"
+                 R"({"type":"mobilstokunit.TAcilisEkran","id":2,"fields":{}}]}})"
         << "2";
 }
 
@@ -375,7 +399,7 @@ void tst_Records::refusals()
     QVERIFY(!recordFromJson(value, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY2(error.contains(mentions), qPrintable(error));
-    QVERIFY(!recordFromJson(value, nullptr));   // no error text wanted: still refused
+    QVERIFY(!recordFromJson(value, nullptr)); // no error text wanted: still refused
 }
 
 void tst_Records::integerLimitsAccepted()
@@ -406,8 +430,8 @@ void tst_Records::missingAndReorderedFields()
     QCOMPARE(partial->Varmi(), false);
     QVERIFY(partial->ADI().isEmpty());
 
-    const auto noFields = recordFromJson<TMobilStok>(
-        parse(R"({"type":"mobilstokunit.TMobilStok","id":1})"), &error);
+    const auto noFields
+        = recordFromJson<TMobilStok>(parse(R"({"type":"mobilstokunit.TMobilStok","id":1})"), &error);
     QVERIFY2(noFields, qPrintable(error));
     QVERIFY(*noFields == TMobilStok());
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The method table and the wire codec without sockets: what the client writes, what the
 // server accepts, and how replies (tables above all) are read back.
-#include "remote/sessionrecords.h"
 #include "remote/dataset.h"
 #include "remote/remoteerror.h"
 #include "remote/servermethods.h"
+#include "remote/sessionrecords.h"
 #include "remote/streamreading.h"
 #include "remote/wirecodec.h"
 #include "remote/wireframe.h"
@@ -62,19 +62,19 @@ void fillAllKinds(DataSet &t)
     int r = t.appendRow();
     t.setInt(r, 0, -2147483647 - 1);
     t.setString(r, 1, QStringLiteral("Şanzıman \"ön\" \\ yağı\n\t😀 çift"));
-    t.setInt(r, 2, 9007199254740993LL);   // not representable as a double
+    t.setInt(r, 2, 9007199254740993LL); // not representable as a double
     t.setDouble(r, 3, 0.1 + 0.2);
     t.setDouble(r, 4, -1234.56);
     t.setDouble(r, 5, 1e-300);
     t.setBool(r, 6, true);
-    t.setValue(r, 7, QDate(1899, 12, 29));            // before the day zero
+    t.setValue(r, 7, QDate(1899, 12, 29)); // before the day zero
     t.setValue(r, 8, QTime(23, 59, 59, 999));
     t.setValue(r, 9, QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
     t.setBlob(r, 10, QByteArray("\x00\xff\x10 ikili", 10));
-    t.appendRow();   // all nulls
+    t.appendRow(); // all nulls
     r = t.appendRow();
     t.setInt(r, 0, 2147483647);
-    t.setString(r, 1, QString());                      // empty, not null
+    t.setString(r, 1, QString()); // empty, not null
     t.setInt(r, 2, -5);
     t.setDouble(r, 3, 412.5);
     t.setDouble(r, 4, 0);
@@ -133,7 +133,7 @@ void tst_Wire::methodTable()
         QCOMPARE(m.command, QStringLiteral("TServerMethods1.") + m.name);
         QCOMPARE(ServerMethods::findCommand(m.command), &m);
     }
-    QVERIFY(!ServerMethods::find(u"stokaragetir"));   // names are exact
+    QVERIFY(!ServerMethods::find(u"stokaragetir")); // names are exact
 }
 
 // A sample of the table against the catalogue, picked where order and kinds are easy to get
@@ -142,12 +142,15 @@ void tst_Wire::signatures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ResimVer5") << "ResimVer5" << "stokno:integer;out boy:int64|stream";
-    QTest::newRow("BuyukResimVer") << "BuyukResimVer" << "stokno:integer;out boy:integer|string";
+    QTest::newRow("ResimVer5") << "ResimVer5"
+                               << "stokno:integer;out boy:int64|stream";
+    QTest::newRow("BuyukResimVer") << "BuyukResimVer"
+                                   << "stokno:integer;out boy:integer|string";
     QTest::newRow("BelgeIndir2")
         << "BelgeIndir2"
         << "sirano:integer;out size:int64;out adi:string;bilgi:TSonucBilgisi|stream";
-    QTest::newRow("KurlariAl") << "KurlariAl" << "out usd:double;out eur:double|integer";
+    QTest::newRow("KurlariAl") << "KurlariAl"
+                               << "out usd:double;out eur:double|integer";
     QTest::newRow("SepetEkle2")
         << "SepetEkle2"
         << "bilgim:TSonucBilgisi;carino:integer;stokno:integer;barkod:string;stokadi:string;"
@@ -156,11 +159,16 @@ void tst_Wire::signatures_data()
     QTest::newRow("MobilStokaraGeri")
         << "MobilStokaraGeri"
         << "kod:string;bilgi:TSonucBilgisi;neresi:integer;nekadar:integer;geri:callback|integer";
-    QTest::newRow("DSServerModuleCreate") << "DSServerModuleCreate" << "Sender:object|";
-    QTest::newRow("SepetSecimGuncelle") << "SepetSecimGuncelle" << "sirano:integer;secim:integer|";
-    QTest::newRow("AcilisEkranlarVer2") << "AcilisEkranlarVer2" << "|TAcilisEkranlariki";
-    QTest::newRow("StokAraGetir") << "StokAraGetir" << "kod:string;bilgi:TSonucBilgisi|datapacket";
-    QTest::newRow("CarileriVer") << "CarileriVer" << "|jsonarray";
+    QTest::newRow("DSServerModuleCreate") << "DSServerModuleCreate"
+                                          << "Sender:object|";
+    QTest::newRow("SepetSecimGuncelle") << "SepetSecimGuncelle"
+                                        << "sirano:integer;secim:integer|";
+    QTest::newRow("AcilisEkranlarVer2") << "AcilisEkranlarVer2"
+                                        << "|TAcilisEkranlariki";
+    QTest::newRow("StokAraGetir") << "StokAraGetir"
+                                  << "kod:string;bilgi:TSonucBilgisi|datapacket";
+    QTest::newRow("CarileriVer") << "CarileriVer"
+                                 << "|jsonarray";
 }
 
 void tst_Wire::signatures()
@@ -189,8 +197,8 @@ void tst_Wire::requestText()
     belge.addNull();
     belge.addNull();
     belge.addRecord(&session);
-    const QJsonArray params =
-        QJsonDocument::fromJson(belge.finish()).object().value(u"params").toArray();
+    const QJsonArray params
+        = QJsonDocument::fromJson(belge.finish()).object().value(u"params").toArray();
     QCOMPARE(params.size(), 4);
     QCOMPARE(params[0].toInt(), 5);
     QVERIFY(params[1].isNull() && params[2].isNull());
@@ -243,8 +251,8 @@ void tst_Wire::requestsAccepted()
 
     // No session record is a null that still reaches the handler; an integer passes as a
     // Double (dates are day counts).
-    const QByteArray nullSession =
-        R"({"method":"TServerMethods1.CariEkstreVer2","params":[1,46000,46031.5]})";
+    const QByteArray nullSession
+        = R"({"method":"TServerMethods1.CariEkstreVer2","params":[1,46000,46031.5]})";
     QCOMPARE(Wire::readRequest(received(nullSession), &request, &error), Wire::RequestError::None);
     QCOMPARE(std::get<double>(request.args[1]), 46000.0);
 }
@@ -260,17 +268,18 @@ void tst_Wire::requestsRefused_data()
     QTest::newRow("not JSON") << QByteArray("merhaba") << frame << "JSON okunamadı";
     QTest::newRow("array") << QByteArray("[1,2]") << frame << "JSON nesnesi bekleniyordu";
     QTest::newRow("no method") << QByteArray(R"({"params":[]})") << frame << "\"method\" metni yok";
-    QTest::newRow("method not text") << QByteArray(R"({"method":5,"params":[]})") << frame
-                                     << "\"method\" metni yok";
+    QTest::newRow("method not text")
+        << QByteArray(R"({"method":5,"params":[]})") << frame << "\"method\" metni yok";
     QTest::newRow("unknown") << QByteArray(R"({"method":"TServerMethods1.Yok","params":[]})")
                              << call << "Bilinmeyen yöntem: TServerMethods1.Yok";
     QTest::newRow("without class") << QByteArray(R"({"method":"EchoString","params":["a"]})")
                                    << call << "Bilinmeyen yöntem: EchoString";
     QTest::newRow("no params") << QByteArray(R"({"method":"TServerMethods1.EchoString"})") << call
                                << "TServerMethods1.EchoString: \"params\" dizisi yok";
-    QTest::newRow("too many")
-        << QByteArray(R"({"method":"TServerMethods1.EchoString","params":["a","b"]})") << call
-        << "TServerMethods1.EchoString: 1 parametre bekleniyordu, 2 geldi";
+    QTest::newRow("too many") << QByteArray(
+        R"({"method":"TServerMethods1.EchoString","params":["a","b"]})")
+                              << call
+                              << "TServerMethods1.EchoString: 1 parametre bekleniyordu, 2 geldi";
     QTest::newRow("number for string")
         << QByteArray(R"({"method":"TServerMethods1.EchoString","params":[5]})") << call
         << "TServerMethods1.EchoString: \"Value\" parametresi (0. sıra) metin olmalı";
@@ -300,13 +309,14 @@ void tst_Wire::requestsRefused_data()
         << QByteArray(R"({"method":"TServerMethods1.CikisGonder","params":)"
                       R"([{"type":"baglantiu.TTusSonuclari","id":1,"fields":{}}]})")
         << call << "\"bilgi\" parametresi (0. sıra):";
-    QTest::newRow("callback")
-        << QByteArray(R"({"method":"TServerMethods1.MobilStokaraGeri","params":)"
-                      R"(["a",null,1,2,null]})")
-        << call << "\"geri\" geri çağırma parametresi bu sunucuda desteklenmiyor";
+    QTest::newRow("callback") << QByteArray(
+        R"({"method":"TServerMethods1.MobilStokaraGeri","params":)"
+        R"(["a",null,1,2,null]})")
+                              << call
+                              << "\"geri\" geri çağırma parametresi bu sunucuda desteklenmiyor";
     QTest::newRow("object not null")
-        << QByteArray(R"({"method":"TServerMethods1.DSServerModuleCreate","params":[{}]})")
-        << call << "\"Sender\" parametresi (0. sıra) null olmalı";
+        << QByteArray(R"({"method":"TServerMethods1.DSServerModuleCreate","params":[{}]})") << call
+        << "\"Sender\" parametresi (0. sıra) null olmalı";
 }
 
 void tst_Wire::requestsRefused()
@@ -451,8 +461,8 @@ void tst_Wire::brokenReplies_data()
                                << "UTF-8 değil";
     QTest::newRow("array") << "EchoString" << QByteArray("[\"a\"]") << "JSON nesnesi";
     QTest::newRow("neither") << "EchoString" << QByteArray("{}") << "\"result\" dizisi yok";
-    QTest::newRow("error not text") << "EchoString" << QByteArray(R"({"error":5})")
-                                    << "\"error\" metin değil";
+    QTest::newRow("error not text")
+        << "EchoString" << QByteArray(R"({"error":5})") << "\"error\" metin değil";
     QTest::newRow("too few") << "KurlariAl" << QByteArray(R"({"result":[1.5,1]})")
                              << "3 değer bekleniyordu, 2 geldi";
     QTest::newRow("string for integer") << "AcilisReklamAdet" << QByteArray(R"({"result":["3"]})")
@@ -466,24 +476,25 @@ void tst_Wire::brokenReplies_data()
         << QByteArray(R"({"result":[{"type":"baglantiu.TTusSonuclari","id":1,"fields":{}}]})")
         << "TTusSonuclari";
     QTest::newRow("table without rows")
-        << "TeslimVer" << QByteArray(R"({"result":[{)") + columns + "}]}" << "\"rows\" dizisi yok";
+        << "TeslimVer" << QByteArray(R"({"result":[{)") + columns + "}]}"
+        << "\"rows\" dizisi yok";
     QTest::newRow("unknown column type")
         << "TeslimVer"
         << QByteArray(R"({"result":[{"columns":[{"name":"A","type":"para"}],"rows":[]}]})")
         << "türü geçersiz";
-    QTest::newRow("column twice")
-        << "TeslimVer"
-        << QByteArray(R"({"result":[{"columns":[{"name":"A","type":"integer"},)"
-                      R"({"name":"a","type":"string"}],"rows":[]}]})")
-        << "iki kez";
+    QTest::newRow("column twice") << "TeslimVer"
+                                  << QByteArray(
+                                         R"({"result":[{"columns":[{"name":"A","type":"integer"},)"
+                                         R"({"name":"a","type":"string"}],"rows":[]}]})")
+                                  << "iki kez";
     QTest::newRow("short row") << "TeslimVer" << table(R"([[1,"2026-01-01"],[2]])")
                                << "1. satırda 2 değer bekleniyordu";
     QTest::newRow("long row") << "TeslimVer" << table(R"([[1,"2026-01-01",3]])")
                               << "0. satırda 2 değer bekleniyordu";
     QTest::newRow("bad date") << "TeslimVer" << table(R"([[1,"2026-02-30"]])")
                               << "0. satırın B değeri date olmalı";
-    QTest::newRow("float in integer column") << "TeslimVer" << table(R"([[1.5,null]])")
-                                             << "A değeri integer olmalı";
+    QTest::newRow("float in integer column")
+        << "TeslimVer" << table(R"([[1.5,null]])") << "A değeri integer olmalı";
     QTest::newRow("late bad row") << "TeslimVer"
                                   << table(R"([[1,null],[2,null],[3,null],[4,"dün"]])")
                                   << "3. satırın B değeri";
@@ -553,7 +564,7 @@ void tst_Wire::streamReadingRule()
     QByteArray bytes(std::max(sent, 0), 'j');
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    buffer.seek(buffer.size());   // wherever a caller left it: read from the start
+    buffer.seek(buffer.size()); // wherever a caller left it: read from the start
     const std::optional<QByteArray> got = readAnnouncedStream(sent < 0 ? nullptr : &buffer,
                                                               announced);
     QCOMPARE(got.has_value(), accepted);

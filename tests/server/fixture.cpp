@@ -58,8 +58,8 @@ void Fixture::build(const QString &dbFile)
     user("YONETICI", SalesManagerUser, 2001, 2, true, "PC-YONETICI");
     user("PASIF", DealerUser, 2001, 0, false, "PC-PASIF");
     user("DEMO", DealerUser, 2010, 0, true, nullptr);
-    store.registerComputer(QStringLiteral("PC-KAPALI"), store.userByName(QStringLiteral("B2001"))->id,
-                           {}, false);
+    store.registerComputer(QStringLiteral("PC-KAPALI"),
+                           store.userByName(QStringLiteral("B2001"))->id, {}, false);
     store.setComputerActive(QStringLiteral("PC-KAPALI"), false);
 
     const QDate today = QDate::currentDate();
@@ -171,7 +171,9 @@ void Fixture::build(const QString &dbFile)
     for (int r = 0; r < lines2007->rowCount(); ++r) {
         if (lines2007->intAt(r, lines2007->fieldIndex(QStringLiteral("STOKNO"))) == 5) {
             store.shipOrder(order2007,
-                            {{int(lines2007->intAt(r, lines2007->fieldIndex(QStringLiteral("STOKHAR_NO")))), 6.0}},
+                            {{int(lines2007->intAt(r, lines2007->fieldIndex(
+                                                          QStringLiteral("STOKHAR_NO")))),
+                              6.0}},
                             QDateTime(today.addDays(-3), QTime(16, 0)));
         }
     }

@@ -16,7 +16,7 @@ bool hasFunctions(const QObject &test, int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg.startsWith('-'))
-            return true;    // options (and their values) are QTest's
+            return true; // options (and their values) are QTest's
         const QByteArray name = arg.left(arg.indexOf(':') < 0 ? arg.size() : arg.indexOf(':'));
         if (test.metaObject()->indexOfMethod(name + "()") < 0)
             return false;

@@ -22,9 +22,9 @@ QString ServerProcess::executable()
 
 bool ServerProcess::start(const QString &dbFile, const QStringList &extraArguments)
 {
-    QStringList arguments{QStringLiteral("--db"), dbFile, QStringLiteral("--listen"),
-                          QStringLiteral("127.0.0.1:0"), QStringLiteral("--http"),
-                          QStringLiteral("127.0.0.1:0")};
+    QStringList arguments{QStringLiteral("--db"),     dbFile,
+                          QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                          QStringLiteral("--http"),   QStringLiteral("127.0.0.1:0")};
     arguments << extraArguments;
     m_process.start(executable(), arguments);
     if (!m_process.waitForStarted(10000))
@@ -81,14 +81,38 @@ int ServerProcess::run(const QStringList &arguments, QString *output)
     return process.exitCode();
 }
 
-void addArg(Wire::RequestWriter &w, const QString &value) { w.addString(value); }
-void addArg(Wire::RequestWriter &w, const char *value) { w.addString(QString::fromUtf8(value)); }
-void addArg(Wire::RequestWriter &w, int value) { w.addInteger(value); }
-void addArg(Wire::RequestWriter &w, double value) { w.addDouble(value); }
-void addArg(Wire::RequestWriter &w, bool value) { w.addBoolean(value); }
-void addArg(Wire::RequestWriter &w, const TransferRecord *record) { w.addRecord(record); }
-void addArg(Wire::RequestWriter &w, const TSonucBilgisi &session) { w.addRecord(&session); }
-void addArg(Wire::RequestWriter &w, Out) { w.addNull(); }
+void addArg(Wire::RequestWriter &w, const QString &value)
+{
+    w.addString(value);
+}
+void addArg(Wire::RequestWriter &w, const char *value)
+{
+    w.addString(QString::fromUtf8(value));
+}
+void addArg(Wire::RequestWriter &w, int value)
+{
+    w.addInteger(value);
+}
+void addArg(Wire::RequestWriter &w, double value)
+{
+    w.addDouble(value);
+}
+void addArg(Wire::RequestWriter &w, bool value)
+{
+    w.addBoolean(value);
+}
+void addArg(Wire::RequestWriter &w, const TransferRecord *record)
+{
+    w.addRecord(record);
+}
+void addArg(Wire::RequestWriter &w, const TSonucBilgisi &session)
+{
+    w.addRecord(&session);
+}
+void addArg(Wire::RequestWriter &w, Out)
+{
+    w.addNull();
+}
 
 std::unique_ptr<Wire::ReplyReader> sendRequest(quint16 port, const MethodInfo &method,
                                                const QByteArray &request)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "remote/sessionrecords.h"
 #include "remote/dataset.h"
 #include "remote/servermethods.h"
+#include "remote/sessionrecords.h"
 #include "remote/wirecodec.h"
 
 #include <QProcess>
@@ -29,7 +29,7 @@ public:
 
     quint16 port() const { return m_port; }
     quint16 httpPort() const { return m_httpPort; }
-    QString errorOutput();      // everything the server wrote on standard error so far
+    QString errorOutput(); // everything the server wrote on standard error so far
 
     static QString executable();
     // Runs the executable once (administration commands); returns the exit code.
@@ -43,7 +43,8 @@ private:
 };
 
 // An out parameter's place in a request.
-struct Out {};
+struct Out
+{};
 
 void addArg(Wire::RequestWriter &w, const QString &value);
 void addArg(Wire::RequestWriter &w, const char *value);
@@ -59,7 +60,7 @@ void addArg(Wire::RequestWriter &w, Out);
 std::unique_ptr<Wire::ReplyReader> sendRequest(quint16 port, const MethodInfo &method,
                                                const QByteArray &request);
 
-template <typename... Args>
+template<typename... Args>
 std::unique_ptr<Wire::ReplyReader> call(quint16 port, const char *method, const Args &...args)
 {
     const MethodInfo *info = ServerMethods::find(QString::fromLatin1(method));
@@ -71,7 +72,7 @@ std::unique_ptr<Wire::ReplyReader> call(quint16 port, const char *method, const 
 }
 
 // The text of the error reply a call gets; empty when it succeeds.
-template <typename... Args>
+template<typename... Args>
 QString callError(quint16 port, const char *method, const Args &...args)
 {
     try {

@@ -3,9 +3,9 @@
 // with known numbers (fixture.h).
 #include "tst_business.h"
 
+#include "fixture.h"
 #include "handlers/business.h"
 #include "handlers/businesshandlers.h"
-#include "fixture.h"
 #include "remote/remoteerror.h"
 #include "serverprocess.h"
 #include "store/sqlitestore.h"
@@ -36,9 +36,18 @@ int column(const DataSet &d, const char *name)
     return c;
 }
 
-double dbl(const DataSet &d, int row, const char *name) { return d.doubleAt(row, column(d, name)); }
-qint64 num(const DataSet &d, int row, const char *name) { return d.intAt(row, column(d, name)); }
-QString txt(const DataSet &d, int row, const char *name) { return d.stringAt(row, column(d, name)); }
+double dbl(const DataSet &d, int row, const char *name)
+{
+    return d.doubleAt(row, column(d, name));
+}
+qint64 num(const DataSet &d, int row, const char *name)
+{
+    return d.intAt(row, column(d, name));
+}
+QString txt(const DataSet &d, int row, const char *name)
+{
+    return d.stringAt(row, column(d, name));
+}
 
 int rowOf(const DataSet &d, const char *field, qint64 value)
 {
@@ -54,7 +63,10 @@ std::unique_ptr<DataSet> list(quint16 port, const char *method, int carino)
     return table(*call(port, method, carino), 0);
 }
 
-double day(const QDate &d) { return toDayCount(d); }
+double day(const QDate &d)
+{
+    return toDayCount(d);
+}
 
 } // namespace
 
@@ -109,16 +121,16 @@ void TestBusiness::pricesAndDiscounts_data()
     QTest::addColumn<int>("campaign");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("customer, brand and cash discount") << "PC-2001" << 1 << 100.0 << 0.0
-                                                       << 70.56 << 84.67 << "20+10+2" << 0 << 1;
-    QTest::newRow("item's own discount, on the way") << "PC-2001" << 2 << 250.0 << 0.0
-                                                     << 186.2 << 223.44 << "20+5+2" << 0 << 3;
-    QTest::newRow("campaign price, cash discount only") << "PC-2001" << 3 << 60.0 << 60.0
-                                                        << 58.8 << 70.56 << "%25+2" << 1 << 1;
-    QTest::newRow("ended campaign is the list price") << "PC-2001" << 4 << 40.0 << 0.0
-                                                      << 31.36 << 37.63 << "20+2" << 0 << 4;
-    QTest::newRow("customer without discounts") << "PC-2002" << 1 << 100.0 << 0.0 << 100.0
-                                                << 120.0 << "0" << 0 << 1;
+    QTest::newRow("customer, brand and cash discount")
+        << "PC-2001" << 1 << 100.0 << 0.0 << 70.56 << 84.67 << "20+10+2" << 0 << 1;
+    QTest::newRow("item's own discount, on the way")
+        << "PC-2001" << 2 << 250.0 << 0.0 << 186.2 << 223.44 << "20+5+2" << 0 << 3;
+    QTest::newRow("campaign price, cash discount only")
+        << "PC-2001" << 3 << 60.0 << 60.0 << 58.8 << 70.56 << "%25+2" << 1 << 1;
+    QTest::newRow("ended campaign is the list price")
+        << "PC-2001" << 4 << 40.0 << 0.0 << 31.36 << 37.63 << "20+2" << 0 << 4;
+    QTest::newRow("customer without discounts")
+        << "PC-2002" << 1 << 100.0 << 0.0 << 100.0 << 120.0 << "0" << 0 << 1;
 }
 
 void TestBusiness::pricesAndDiscounts()
@@ -150,20 +162,34 @@ void TestBusiness::fieldClasses_data()
     const int f = int(FieldType::Float);
     const int i = int(FieldType::Integer);
     const int d = int(FieldType::Date);
-    QTest::newRow("stock net price") << "StokAraGetir" << "NETFIYAT" << f;
-    QTest::newRow("stock first discount") << "StokAraGetir" << "IND1" << f;
-    QTest::newRow("stock number") << "StokAraGetir" << "STOK_STOKNO" << i;
-    QTest::newRow("stock box quantity") << "StokAraGetir" << "OZELKOD1" << i;
-    QTest::newRow("basket amount") << "SepetVer2" << "TUTAR" << f;
-    QTest::newRow("basket net amount") << "SepetVer2" << "NETTUTAR" << f;
-    QTest::newRow("basket tick") << "SepetVer2" << "SEC" << i;
-    QTest::newRow("basket date") << "SepetVer2" << "VERILISTARIHI" << d;
-    QTest::newRow("statement debit") << "CariEkstreVer" << "BORC" << f;
-    QTest::newRow("statement date") << "CariEkstreVer" << "TARIH" << d;
-    QTest::newRow("statement id") << "CariEkstreVer" << "IDNO" << i;
-    QTest::newRow("orders total") << "OncekiSiparisler" << "TUTAR" << f;
-    QTest::newRow("orders date") << "OncekiSiparisler" << "TARIH" << d;
-    QTest::newRow("balances remaining") << "BakiyelerVer2" << "KALAN" << f;
+    QTest::newRow("stock net price") << "StokAraGetir"
+                                     << "NETFIYAT" << f;
+    QTest::newRow("stock first discount") << "StokAraGetir"
+                                          << "IND1" << f;
+    QTest::newRow("stock number") << "StokAraGetir"
+                                  << "STOK_STOKNO" << i;
+    QTest::newRow("stock box quantity") << "StokAraGetir"
+                                        << "OZELKOD1" << i;
+    QTest::newRow("basket amount") << "SepetVer2"
+                                   << "TUTAR" << f;
+    QTest::newRow("basket net amount") << "SepetVer2"
+                                       << "NETTUTAR" << f;
+    QTest::newRow("basket tick") << "SepetVer2"
+                                 << "SEC" << i;
+    QTest::newRow("basket date") << "SepetVer2"
+                                 << "VERILISTARIHI" << d;
+    QTest::newRow("statement debit") << "CariEkstreVer"
+                                     << "BORC" << f;
+    QTest::newRow("statement date") << "CariEkstreVer"
+                                    << "TARIH" << d;
+    QTest::newRow("statement id") << "CariEkstreVer"
+                                  << "IDNO" << i;
+    QTest::newRow("orders total") << "OncekiSiparisler"
+                                  << "TUTAR" << f;
+    QTest::newRow("orders date") << "OncekiSiparisler"
+                                 << "TARIH" << d;
+    QTest::newRow("balances remaining") << "BakiyelerVer2"
+                                        << "KALAN" << f;
 }
 
 void TestBusiness::fieldClasses()
@@ -173,9 +199,11 @@ void TestBusiness::fieldClasses()
     std::unique_ptr<DataSet> rows;
     if (method == QLatin1String("StokAraGetir"))
         rows = table(*call(m_server.port(), "StokAraGetir", "TST-0001",
-                           session(m_server.port(), QStringLiteral("PC-2001"))), 0);
+                           session(m_server.port(), QStringLiteral("PC-2001"))),
+                     0);
     else
-        rows = list(m_server.port(), qPrintable(method), method == QLatin1String("SepetVer2") ? 2001 : 2002);
+        rows = list(m_server.port(), qPrintable(method),
+                    method == QLatin1String("SepetVer2") ? 2001 : 2002);
     const int c = rows->fieldIndex(field);
     QVERIFY(c >= 0);
     QTEST(int(rows->field(c).type), "type");
@@ -188,8 +216,10 @@ void TestBusiness::basketAmounts()
     const quint16 port = m_server.port();
     TSonucBilgisi s = session(port, QStringLiteral("PC-2003"));
     // A forged price of 1.00 and discount of 50 % are not taken from a dealer.
-    QCOMPARE(call(port, "SepetEkle2", s, 2003, 1, "x", "y", 8.0, 20.0, 1.0, 50.0, s.FSirano, 0,
-                  0.0, 0.0, 0.0)->integer(0), 1);
+    QCOMPARE(call(port, "SepetEkle2", s, 2003, 1, "x", "y", 8.0, 20.0, 1.0, 50.0, s.FSirano, 0, 0.0,
+                  0.0, 0.0)
+                 ->integer(0),
+             1);
     auto basket = list(port, "SepetVer2", 2003);
     QCOMPARE(basket->rowCount(), 1);
     QCOMPARE(dbl(*basket, 0, "BIRIMFIYAT"), 100.0);
@@ -202,16 +232,18 @@ void TestBusiness::basketAmounts()
     QCOMPARE(num(*basket, 0, "SEC"), 1);
     const int line = int(num(*basket, 0, "SIRANO"));
 
-    call(port, "SepetEkle2", s, 2003, 1, "x", "y", 4.0, 20.0, 100.0, 10.0, s.FSirano, 0, 0.0,
-         0.0, 0.0);
+    call(port, "SepetEkle2", s, 2003, 1, "x", "y", 4.0, 20.0, 100.0, 10.0, s.FSirano, 0, 0.0, 0.0,
+         0.0);
     basket = list(port, "SepetVer2", 2003);
     QCOMPARE(basket->rowCount(), 1);
     QCOMPARE(dbl(*basket, 0, "MIKTAR"), 12.0);
     QCOMPARE(dbl(*basket, 0, "NETTUTAR"), 1080.0);
     QCOMPARE(dbl(*basket, 0, "VERGITUTARI"), 216.0);
 
-    QCOMPARE(call(port, "SepetGuncelle2", s, 2003, 0, "x", "y", 2.0, 20.0, 100.0, 10.0,
-                  s.FSirano, line, 0.0, 0.0, 0.0)->integer(0), 1);
+    QCOMPARE(call(port, "SepetGuncelle2", s, 2003, 0, "x", "y", 2.0, 20.0, 100.0, 10.0, s.FSirano,
+                  line, 0.0, 0.0, 0.0)
+                 ->integer(0),
+             1);
     call(port, "SepetSecimGuncelle", line, 0);
     basket = list(port, "SepetVer2", 2003);
     QCOMPARE(dbl(*basket, 0, "MIKTAR"), 2.0);
@@ -222,8 +254,8 @@ void TestBusiness::basketAmounts()
     // Staff may set a price and discounts for the customer they work for.
     TSonucBilgisi manager = session(port, QStringLiteral("PC-YONETICI"));
     manager.FCARINO = 2003;
-    call(port, "SepetEkle2", manager, 2003, 6, "x", "y", 2.0, 20.0, 500.0, 10.0,
-         manager.FSirano, 0, 0.0, 0.0, 0.0);
+    call(port, "SepetEkle2", manager, 2003, 6, "x", "y", 2.0, 20.0, 500.0, 10.0, manager.FSirano, 0,
+         0.0, 0.0, 0.0);
     basket = list(port, "SepetVer2", 2003);
     const int r = rowOf(*basket, "STOKNO", 6);
     QVERIFY(r >= 0);
@@ -243,8 +275,8 @@ void TestBusiness::orderMovesExactlyTheTickedLines()
     const quint16 port = m_server.port();
     const TSonucBilgisi s = session(port, QStringLiteral("PC-2004"));
     for (const auto &[stokno, quantity] : {std::pair{5, 1.0}, {6, 2.0}, {7, 3.0}})
-        call(port, "SepetEkle2", s, 2004, stokno, "", "", quantity, 20.0, 0.0, 0.0, s.FSirano,
-             0, 0.0, 0.0, 0.0);
+        call(port, "SepetEkle2", s, 2004, stokno, "", "", quantity, 20.0, 0.0, 0.0, s.FSirano, 0,
+             0.0, 0.0, 0.0);
     auto basket = list(port, "SepetVer2", 2004);
     QCOMPARE(basket->rowCount(), 3);
     double ticked = 0;
@@ -297,8 +329,8 @@ void TestBusiness::failedOrderStoresNothing()
     const quint16 port = m_server.port();
     const TSonucBilgisi s = session(port, QStringLiteral("PC-2005"));
     for (const int stokno : {5, 6})
-        call(port, "SepetEkle2", s, 2005, stokno, "", "", 1.0, 20.0, 0.0, 0.0, s.FSirano, 0,
-             0.0, 0.0, 0.0);
+        call(port, "SepetEkle2", s, 2005, stokno, "", "", 1.0, 20.0, 0.0, 0.0, s.FSirano, 0, 0.0,
+             0.0, 0.0);
 
     // A company of another cargo type is refused before anything is written.
     QVERIFY(callError(port, "SiparisKaydet", s, 2005, 2, 1, "", s.FSirano, 21).contains(u"Kargo"));
@@ -334,7 +366,8 @@ void TestBusiness::failedOrderStoresNothing()
     const auto orders = list(port, "OncekiSiparisler", 2005);
     QCOMPARE(orders->rowCount(), 1);
     QCOMPARE(table(*call(port, "SiparisAyrintisi2", 2005, int(num(*orders, 0, "IDNO"))), 0)
-                 ->rowCount(), 2);
+                 ->rowCount(),
+             2);
 }
 
 // The three changes of an open balance: a new remaining quantity, a new price and discount
@@ -367,14 +400,16 @@ void TestBusiness::balanceChanges()
     QVERIFY(!callError(port, "BakiyeDegistir", dealer, 5, basket5 + 1000, line5, 3.0, 3.0, "x")
                  .isEmpty());
     QVERIFY(!callError(port, "BakiyeDegistir", dealer, 5, basket5, line5, 0.0, 0.0, "x").isEmpty());
-    QVERIFY(callError(port, "BakiyeFiyatDegistir", dealer, 0, basket5, line5, 8.0, 8.0, "x",
-                      12.5, 10.0).contains(u"yetki"));
+    QVERIFY(
+        callError(port, "BakiyeFiyatDegistir", dealer, 0, basket5, line5, 8.0, 8.0, "x", 12.5, 10.0)
+            .contains(u"yetki"));
     QCOMPARE(dbl(*list(port, "BakiyelerVer2", 2007), r, "KALAN"), 2.0);
 
     TSonucBilgisi manager = session(port, QStringLiteral("PC-YONETICI"));
     manager.FCARINO = 2007;
-    QCOMPARE(call(port, "BakiyeFiyatDegistir", manager, 0, basket5, line5, 8.0, 8.0, "x", 12.5,
-                  10.0)->integer(0), 1);
+    QCOMPARE(call(port, "BakiyeFiyatDegistir", manager, 0, basket5, line5, 8.0, 8.0, "x", 12.5, 10.0)
+                 ->integer(0),
+             1);
     balances = list(port, "BakiyelerVer2", 2007);
     r = rowOf(*balances, "STOKHAR_NO", line5);
     QCOMPARE(dbl(*balances, r, "BIRIMFIYAT"), 12.5);
@@ -450,7 +485,8 @@ void TestBusiness::statementAndDocuments()
     // A period opens with the balance carried from before it.
     const QDate from = Fixture::statementStart().addDays(3);
     const auto period = table(*call(port, "CariEkstreVer2", 2002, day(from),
-                                    day(QDate::currentDate())), 0);
+                                    day(QDate::currentDate())),
+                              0);
     QCOMPARE(period->rowCount(), 4);
     QCOMPARE(dbl(*period, 0, "BORC"), 2014.0);
     QCOMPARE(dbl(*period, period->rowCount() - 1, "BAKIYE"), 1264.0);
@@ -474,10 +510,13 @@ void TestBusiness::userLookup_data()
     QTest::newRow("unknown computer") << "YENI-PC-1" << false << false << "" << 0 << 1 << 2;
     QTest::newRow("deactivated computer") << "PC-KAPALI" << false << false << "" << 0 << 1 << 2;
     QTest::newRow("unknown computer, demo") << "YENI-PC-2" << true << true << "DEMO" << 1 << 0 << 3;
-    QTest::newRow("deactivated computer, demo") << "PC-KAPALI" << true << false << "" << 0 << 1 << 3;
+    QTest::newRow("deactivated computer, demo")
+        << "PC-KAPALI" << true << false << "" << 0 << 1 << 3;
     // The demo registration lasts: the other server now knows the computer too.
-    QTest::newRow("registered by the demo") << "YENI-PC-2" << false << true << "DEMO" << 1 << 0 << 2;
-    QTest::newRow("not registered without demo") << "YENI-PC-1" << false << false << "" << 0 << 1 << 2;
+    QTest::newRow("registered by the demo")
+        << "YENI-PC-2" << false << true << "DEMO" << 1 << 0 << 2;
+    QTest::newRow("not registered without demo")
+        << "YENI-PC-1" << false << false << "" << 0 << 1 << 2;
 }
 
 void TestBusiness::userLookup()
@@ -504,13 +543,20 @@ void TestBusiness::reportsArePdfs_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<bool>("pdf");
 
-    QTest::newRow("customer summary") << 6 << 2002 << "TEST TEMSİLCİ 2" << "YONETICI" << true;
-    QTest::newRow("receivables, all") << 6 << 0 << "." << "YONETICI" << true;
-    QTest::newRow("receivables, a representative") << 6 << 0 << "TEMSILCI" << "TEMSILCI" << true;
-    QTest::newRow("purchases and sales") << 7 << 2002 << "TEST TEMSİLCİ 2" << "YONETICI" << true;
-    QTest::newRow("unknown report") << 9 << 2002 << "." << "YONETICI" << false;
-    QTest::newRow("dealer") << 6 << 2002 << "." << "B2002" << false;
-    QTest::newRow("unknown representative") << 6 << 0 << "KİMSE" << "YONETICI" << false;
+    QTest::newRow("customer summary") << 6 << 2002 << "TEST TEMSİLCİ 2"
+                                      << "YONETICI" << true;
+    QTest::newRow("receivables, all") << 6 << 0 << "."
+                                      << "YONETICI" << true;
+    QTest::newRow("receivables, a representative") << 6 << 0 << "TEMSILCI"
+                                                   << "TEMSILCI" << true;
+    QTest::newRow("purchases and sales") << 7 << 2002 << "TEST TEMSİLCİ 2"
+                                         << "YONETICI" << true;
+    QTest::newRow("unknown report") << 9 << 2002 << "."
+                                    << "YONETICI" << false;
+    QTest::newRow("dealer") << 6 << 2002 << "."
+                            << "B2002" << false;
+    QTest::newRow("unknown representative") << 6 << 0 << "KİMSE"
+                                            << "YONETICI" << false;
 }
 
 void TestBusiness::reportsArePdfs()
@@ -525,8 +571,9 @@ void TestBusiness::reportsArePdfs()
     const double from = day(Fixture::statementStart());
     const double to = day(QDate::currentDate());
     if (!pdf) {
-        QVERIFY(!callError(m_server.port(), "RaporGetir", report, report, userId, carino, rep,
-                           from, to, Out()).isEmpty());
+        QVERIFY(!callError(m_server.port(), "RaporGetir", report, report, userId, carino, rep, from,
+                           to, Out())
+                     .isEmpty());
         return;
     }
     const auto reply = call(m_server.port(), "RaporGetir", report, report, userId, carino, rep,
@@ -584,8 +631,8 @@ void TestBusiness::concurrentBasketsLoseNothing()
         threads.emplace_back(guarded([port, carino] {
             const TSonucBilgisi s = session(port, QStringLiteral("PC-%1").arg(carino));
             for (int stokno = 5; stokno < 25; ++stokno)
-                call(port, "SepetEkle2", s, carino, stokno, "", "", 1.0, 20.0, 0.0, 0.0,
-                     s.FSirano, 0, 0.0, 0.0, 0.0);
+                call(port, "SepetEkle2", s, carino, stokno, "", "", 1.0, 20.0, 0.0, 0.0, s.FSirano,
+                     0, 0.0, 0.0, 0.0);
         }));
     }
     for (int client = 0; client < 4; ++client) {
@@ -595,8 +642,8 @@ void TestBusiness::concurrentBasketsLoseNothing()
                 call(port, "SepetEkle2", s, 2015, 30, "", "", 1.0, 20.0, 0.0, 0.0, s.FSirano, 0,
                      0.0, 0.0, 0.0);
                 if (n < 5)
-                    call(port, "SepetEkle2", s, 2015, 31 + client * 5 + n, "", "", 1.0, 20.0,
-                         0.0, 0.0, s.FSirano, 0, 0.0, 0.0, 0.0);
+                    call(port, "SepetEkle2", s, 2015, 31 + client * 5 + n, "", "", 1.0, 20.0, 0.0,
+                         0.0, s.FSirano, 0, 0.0, 0.0, 0.0);
             }
         }));
     }
@@ -618,75 +665,76 @@ void TestBusiness::badInputIsRefused_data()
 
     auto dealer = [](quint16 port) { return session(port, QStringLiteral("PC-2016")); };
     const QString huge(100000, u'A');
-    QTest::newRow("unknown customer, basket") << std::function<QString(quint16)>(
-        [](quint16 port) { return callError(port, "SepetVer2", 999999); })
-        << "Cari hesap bulunamadı";
+    QTest::newRow("unknown customer, basket") << std::function<QString(quint16)>([](quint16 port) {
+        return callError(port, "SepetVer2", 999999);
+    }) << "Cari hesap bulunamadı";
     QTest::newRow("unknown customer, statement") << std::function<QString(quint16)>(
         [](quint16 port) { return callError(port, "CariEkstreVer", 999999); })
-        << "Cari hesap bulunamadı";
+                                                 << "Cari hesap bulunamadı";
     QTest::newRow("unknown customer, new items") << std::function<QString(quint16)>(
         [](quint16 port) { return callError(port, "YenilerVer2", -5); })
+                                                 << "Cari hesap bulunamadı";
+    QTest::newRow("unknown customer, adding")
+        << std::function<QString(quint16)>([dealer](quint16 port) {
+               const TSonucBilgisi s = dealer(port);
+               return callError(port, "SepetEkle2", s, 999999, 5, "", "", 1.0, 20.0, 0.0, 0.0,
+                                s.FSirano, 0, 0.0, 0.0, 0.0);
+           })
         << "Cari hesap bulunamadı";
-    QTest::newRow("unknown customer, adding") << std::function<QString(quint16)>(
-        [dealer](quint16 port) {
-            const TSonucBilgisi s = dealer(port);
-            return callError(port, "SepetEkle2", s, 999999, 5, "", "", 1.0, 20.0, 0.0, 0.0,
-                             s.FSirano, 0, 0.0, 0.0, 0.0);
-        }) << "Cari hesap bulunamadı";
-    QTest::newRow("another dealer's basket") << std::function<QString(quint16)>(
-        [dealer](quint16 port) {
-            const TSonucBilgisi s = dealer(port);
-            return callError(port, "SepetEkle2", s, 2001, 5, "", "", 1.0, 20.0, 0.0, 0.0,
-                             s.FSirano, 0, 0.0, 0.0, 0.0);
-        }) << "yetkiniz yok";
-    QTest::newRow("negative quantity") << std::function<QString(quint16)>(
-        [dealer](quint16 port) {
-            const TSonucBilgisi s = dealer(port);
-            return callError(port, "SepetEkle2", s, 2016, 5, "", "", -4.0, 20.0, 0.0, 0.0,
-                             s.FSirano, 0, 0.0, 0.0, 0.0);
-        }) << "Miktar";
-    QTest::newRow("unknown item") << std::function<QString(quint16)>(
-        [dealer](quint16 port) {
-            const TSonucBilgisi s = dealer(port);
-            return callError(port, "SepetEkle2", s, 2016, 999999, "", "", 1.0, 20.0, 0.0, 0.0,
-                             s.FSirano, 0, 0.0, 0.0, 0.0);
-        }) << "Stok bulunamadı";
-    QTest::newRow("no session record") << std::function<QString(quint16)>(
-        [](quint16 port) {
-            return callError(port, "SepetEkle2", static_cast<const TransferRecord *>(nullptr),
-                             2016, 5, "", "", 1.0, 20.0, 0.0, 0.0, 1, 0, 0.0, 0.0, 0.0);
-        }) << "Oturum bilgisi";
-    QTest::newRow("huge search text") << std::function<QString(quint16)>(
-        [dealer, huge](quint16 port) { return callError(port, "StokAraGetir", huge, dealer(port)); })
+    QTest::newRow("another dealer's basket")
+        << std::function<QString(quint16)>([dealer](quint16 port) {
+               const TSonucBilgisi s = dealer(port);
+               return callError(port, "SepetEkle2", s, 2001, 5, "", "", 1.0, 20.0, 0.0, 0.0,
+                                s.FSirano, 0, 0.0, 0.0, 0.0);
+           })
+        << "yetkiniz yok";
+    QTest::newRow("negative quantity") << std::function<QString(quint16)>([dealer](quint16 port) {
+        const TSonucBilgisi s = dealer(port);
+        return callError(port, "SepetEkle2", s, 2016, 5, "", "", -4.0, 20.0, 0.0, 0.0, s.FSirano, 0,
+                         0.0, 0.0, 0.0);
+    }) << "Miktar";
+    QTest::newRow("unknown item") << std::function<QString(quint16)>([dealer](quint16 port) {
+        const TSonucBilgisi s = dealer(port);
+        return callError(port, "SepetEkle2", s, 2016, 999999, "", "", 1.0, 20.0, 0.0, 0.0,
+                         s.FSirano, 0, 0.0, 0.0, 0.0);
+    }) << "Stok bulunamadı";
+    QTest::newRow("no session record") << std::function<QString(quint16)>([](quint16 port) {
+        return callError(port, "SepetEkle2", static_cast<const TransferRecord *>(nullptr), 2016, 5,
+                         "", "", 1.0, 20.0, 0.0, 0.0, 1, 0, 0.0, 0.0, 0.0);
+    }) << "Oturum bilgisi";
+    QTest::newRow("huge search text")
+        << std::function<QString(quint16)>([dealer, huge](quint16 port) {
+               return callError(port, "StokAraGetir", huge, dealer(port));
+           })
         << "en fazla";
-    QTest::newRow("huge deletion note") << std::function<QString(quint16)>(
-        [dealer, huge](quint16 port) { return callError(port, "SepetSatirSil", dealer(port), 1, huge); })
+    QTest::newRow("huge deletion note")
+        << std::function<QString(quint16)>([dealer, huge](quint16 port) {
+               return callError(port, "SepetSatirSil", dealer(port), 1, huge);
+           })
         << "en fazla";
-    QTest::newRow("huge mail") << std::function<QString(quint16)>(
-        [huge](quint16 port) {
-            return callError(port, "MailGonserCariNormal", "PC-2016", "Konu", "", "", "", "",
-                             "", "", "", "", "", "", "", "", "", "", huge + huge);
-        }) << "en fazla";
-    QTest::newRow("huge subject") << std::function<QString(quint16)>(
-        [huge](quint16 port) {
-            return callError(port, "MailGonserCari", "PC-2016", huge, "", "", "", "", "", "",
-                             "", "", "", "", "", "", "", "");
-        }) << "en fazla";
-    QTest::newRow("mail from an unregistered computer") << std::function<QString(quint16)>(
-        [](quint16 port) {
-            return callError(port, "MailGonserCariNormal", "KIMSE", "Konu", "", "", "", "", "",
-                             "", "", "", "", "", "", "", "", "", "metin");
-        }) << "kayıtlı değil";
-    QTest::newRow("order state selector") << std::function<QString(quint16)>(
-        [](quint16 port) {
-            return callError(port, "CariSepetVer", session(port, QStringLiteral("PC-YONETICI")), 9);
-        }) << "Geçersiz";
+    QTest::newRow("huge mail") << std::function<QString(quint16)>([huge](quint16 port) {
+        return callError(port, "MailGonserCariNormal", "PC-2016", "Konu", "", "", "", "", "", "",
+                         "", "", "", "", "", "", "", "", huge + huge);
+    }) << "en fazla";
+    QTest::newRow("huge subject") << std::function<QString(quint16)>([huge](quint16 port) {
+        return callError(port, "MailGonserCari", "PC-2016", huge, "", "", "", "", "", "", "", "",
+                         "", "", "", "", "", "");
+    }) << "en fazla";
+    QTest::newRow("mail from an unregistered computer")
+        << std::function<QString(quint16)>([](quint16 port) {
+               return callError(port, "MailGonserCariNormal", "KIMSE", "Konu", "", "", "", "", "",
+                                "", "", "", "", "", "", "", "", "", "metin");
+           })
+        << "kayıtlı değil";
+    QTest::newRow("order state selector") << std::function<QString(quint16)>([](quint16 port) {
+        return callError(port, "CariSepetVer", session(port, QStringLiteral("PC-YONETICI")), 9);
+    }) << "Geçersiz";
     QTest::newRow("period ending before it starts") << std::function<QString(quint16)>(
         [](quint16 port) { return callError(port, "CariEkstreVer2", 2016, 46100.0, 46000.0); })
-        << "Bitiş tarihi";
-    QTest::newRow("advert past the end") << std::function<QString(quint16)>(
-        [](quint16 port) { return callError(port, "AcilisREklamVer", 5); })
-        << "Reklam bulunamadı";
+                                                    << "Bitiş tarihi";
+    QTest::newRow("advert past the end") << std::function<QString(quint16)>([](quint16 port) {
+        return callError(port, "AcilisREklamVer", 5);
+    }) << "Reklam bulunamadı";
 }
 
 void TestBusiness::badInputIsRefused()
@@ -699,7 +747,8 @@ void TestBusiness::badInputIsRefused()
     QCOMPARE(list(m_server.port(), "SepetVer2", 2016)->rowCount(), 0);
     SqliteStore store(m_db);
     for (const QueuedMail &m : store.outbox())
-        QVERIFY(m.mail.computerId != QLatin1String("PC-2016") && m.mail.computerId != QLatin1String("KIMSE"));
+        QVERIFY(m.mail.computerId != QLatin1String("PC-2016")
+                && m.mail.computerId != QLatin1String("KIMSE"));
 }
 
 // Mail to the distributor lands in the outbox with the customer's particulars as sent.
@@ -716,8 +765,9 @@ void TestBusiness::mailGoesToTheOutbox()
     const int id = call(port, "MailGonserCariNormal", "PC-2001", " Sipariş hakkında ",
                         customer->FCARIADI, customer->FADRES1, "", customer->FILCE,
                         customer->FSEHIR, customer->FTEL1, "", customer->FVERGIDAIRESI,
-                        customer->FVERGINO, "YETKİLİ", "B2001", "S2001", "b2001@test.com.tr",
-                        "", "Merhaba,\"Teslim tarihi nedir?\"")->integer(0);
+                        customer->FVERGINO, "YETKİLİ", "B2001", "S2001", "b2001@test.com.tr", "",
+                        "Merhaba,\"Teslim tarihi nedir?\"")
+                       ->integer(0);
     QVERIFY(id > 0);
     SqliteStore store(m_db);
     const QList<QueuedMail> outbox = store.outbox();
@@ -767,19 +817,24 @@ void TestBusiness::administrationCommands()
                                  QStringLiteral("--name"), QStringLiteral("YENI"),
                                  QStringLiteral("--password"), QStringLiteral("GIZLI"),
                                  QStringLiteral("--type"), QStringLiteral("3"),
-                                 QStringLiteral("--carino"), QStringLiteral("2001")}, &output), 0);
+                                 QStringLiteral("--carino"), QStringLiteral("2001")},
+                                &output),
+             0);
     QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("computer-add"),
-                                 QStringLiteral("PC-YENI"), QStringLiteral("YENI")}), 0);
+                                 QStringLiteral("PC-YENI"), QStringLiteral("YENI")}),
+             0);
     TSonucBilgisi s = session(m_server.port(), QStringLiteral("PC-YENI"));
     QVERIFY(s.FVarmi);
     QCOMPARE(s.FADI, QStringLiteral("YENI"));
     QCOMPARE(s.FMusteriTipi, 3);
 
     QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("user-list")},
-                                &output), 0);
+                                &output),
+             0);
     QVERIFY(output.contains(QLatin1String("YENI")));
     QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("user-deactivate"),
-                                 QStringLiteral("YENI")}), 0);
+                                 QStringLiteral("YENI")}),
+             0);
     QCOMPARE(session(m_server.port(), QStringLiteral("PC-YENI")).FAKTIF, 0);
     QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db,
                                  QStringLiteral("computer-deactivate"), QStringLiteral("PC-YENI")}),
@@ -791,9 +846,12 @@ void TestBusiness::administrationCommands()
                                  QStringLiteral("--name"), QStringLiteral("YENI"),
                                  QStringLiteral("--password"), QStringLiteral("X"),
                                  QStringLiteral("--type"), QStringLiteral("0"),
-                                 QStringLiteral("--carino"), QStringLiteral("2001")}), 1);
+                                 QStringLiteral("--carino"), QStringLiteral("2001")}),
+             1);
     QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("user-add"),
-                                 QStringLiteral("--name"), QStringLiteral("EKSIK")}), 2);
+                                 QStringLiteral("--name"), QStringLiteral("EKSIK")}),
+             2);
     QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("computer-add"),
-                                 QStringLiteral("PC-X"), QStringLiteral("KIMSE")}), 1);
+                                 QStringLiteral("PC-X"), QStringLiteral("KIMSE")}),
+             1);
 }

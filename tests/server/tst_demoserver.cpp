@@ -102,10 +102,10 @@ void TestDemoServer::initTestCase()
     m_db = m_dir.filePath(QStringLiteral("demo.db"));
     QString output;
     QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("demo-generate"),
-                                 QStringLiteral("--items"), QString::number(DemoItems)}, &output),
+                                 QStringLiteral("--items"), QString::number(DemoItems)},
+                                &output),
              0);
-    QVERIFY2(m_server.start(m_db, {QStringLiteral("--demo")}),
-             qPrintable(m_server.errorOutput()));
+    QVERIFY2(m_server.start(m_db, {QStringLiteral("--demo")}), qPrintable(m_server.errorOutput()));
     QVERIFY(m_server.httpPort() > 0);
 }
 
@@ -120,12 +120,18 @@ void TestDemoServer::demoUsersOfEveryType_data()
     QTest::addColumn<QString>("computer");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("type");
-    QTest::newRow("dealer") << "DEMO-TIP0" << "DEMO" << 0;
-    QTest::newRow("representative") << "DEMO-TIP1" << "TEMSILCI" << 1;
-    QTest::newRow("manager") << "DEMO-TIP2" << "YONETICI" << 2;
-    QTest::newRow("dealer without status") << "DEMO-TIP3" << "BAYI3" << 3;
-    QTest::newRow("dealer without campaigns") << "DEMO-TIP4" << "BAYI4" << 4;
-    QTest::newRow("any other computer") << "BILINMEYEN-PC" << "DEMO" << 0;
+    QTest::newRow("dealer") << "DEMO-TIP0"
+                            << "DEMO" << 0;
+    QTest::newRow("representative") << "DEMO-TIP1"
+                                    << "TEMSILCI" << 1;
+    QTest::newRow("manager") << "DEMO-TIP2"
+                             << "YONETICI" << 2;
+    QTest::newRow("dealer without status") << "DEMO-TIP3"
+                                           << "BAYI3" << 3;
+    QTest::newRow("dealer without campaigns") << "DEMO-TIP4"
+                                              << "BAYI4" << 4;
+    QTest::newRow("any other computer") << "BILINMEYEN-PC"
+                                        << "DEMO" << 0;
 }
 
 void TestDemoServer::demoUsersOfEveryType()
@@ -184,7 +190,8 @@ void TestDemoServer::numbersAgreeAcrossMethods()
     const auto orders = list(port, "OncekiSiparisler", carino);
     for (int r = 0; r < qMin(10, orders->rowCount()); ++r) {
         const auto lines = table(*call(port, "SiparisAyrintisi2", carino,
-                                       int(num(*orders, r, "IDNO"))), 0);
+                                       int(num(*orders, r, "IDNO"))),
+                                 0);
         double sum = 0;
         for (int l = 0; l < lines->rowCount(); ++l)
             sum = roundDecimal(sum + dbl(*lines, l, "TUTAR"), 2);
@@ -237,8 +244,9 @@ void TestDemoServer::picturesAndBanners()
     QCOMPARE(call(port, "ResimVer5", int(num(*items, without, "STOK_STOKNO")), Out())->int64(0),
              qint64(0));
 
-    const std::pair<const char *, const char *> banners[] = {
-        {"BannerResimVer", "GIF"}, {"BannerResimVer2", "GIF"}, {"BannerResimVer3", "BMP"}};
+    const std::pair<const char *, const char *> banners[] = {{"BannerResimVer", "GIF"},
+                                                             {"BannerResimVer2", "GIF"},
+                                                             {"BannerResimVer3", "BMP"}};
     for (const auto &[method, format] : banners) {
         const auto reply = call(port, method, Out());
         const QByteArray bytes = reply->stream(1).value_or(QByteArray());
@@ -284,7 +292,8 @@ void TestDemoServer::webPages()
     const HttpReply setup = http(web, QStringLiteral("/exe/MervakSetup.exe"));
     QCOMPARE(setup.status, 200);
     QVERIFY(setup.contentType.startsWith("application/octet-stream"));
-    QCOMPARE(setup.body, call(m_server.port(), "DosyaIndir", Out())->stream(1).value_or(QByteArray()));
+    QCOMPARE(setup.body,
+             call(m_server.port(), "DosyaIndir", Out())->stream(1).value_or(QByteArray()));
 
     const HttpReply home = http(web, QStringLiteral("/"));
     QCOMPARE(home.status, 200);
@@ -301,24 +310,27 @@ void TestDemoServer::cardPaymentPage()
     const quint16 port = m_server.port();
     const int carino = session(port, QStringLiteral("DEMO-TIP0")).FCARINO;
     const QString path = QStringLiteral("/morlenkart.html?carino=%1&sube=MERKEZ&firmasi=DEMO%20OTO"
-                                        "&bakiye=1234.50").arg(carino);
+                                        "&bakiye=1234.50")
+                             .arg(carino);
     const HttpReply form = http(web, path);
     QCOMPARE(form.status, 200);
     QVERIFY(QString::fromUtf8(form.body).contains(QLatin1String("1234.50")));
 
-    const HttpReply script = http(web, QStringLiteral("/morlenkart.html?carino=%1&firmasi=%3Cscript%3E")
-                                           .arg(carino));
+    const HttpReply script
+        = http(web, QStringLiteral("/morlenkart.html?carino=%1&firmasi=%3Cscript%3E").arg(carino));
     QVERIFY(!script.body.contains("<script>"));
     QVERIFY(script.body.contains("&lt;script&gt;"));
 
     const int before = list(port, "CariEkstreVer", carino)->rowCount();
-    const HttpReply refused = http(web, path, "kartsahibi=TEST+KISI&kartno=4111111111111112&"
-                                              "skt=12%2F39&cvv=123&tutar=100%2C00&taksit=1");
+    const HttpReply refused = http(web, path,
+                                   "kartsahibi=TEST+KISI&kartno=4111111111111112&"
+                                   "skt=12%2F39&cvv=123&tutar=100%2C00&taksit=1");
     QVERIFY(QString::fromUtf8(refused.body).contains(QStringLiteral("Kart numarası geçersiz")));
     QCOMPARE(list(port, "CariEkstreVer", carino)->rowCount(), before);
 
-    const HttpReply paid = http(web, path, "kartsahibi=TEST+KISI&kartno=4111+1111+1111+1111&"
-                                           "skt=12%2F39&cvv=123&tutar=100%2C50&taksit=3");
+    const HttpReply paid = http(web, path,
+                                "kartsahibi=TEST+KISI&kartno=4111+1111+1111+1111&"
+                                "skt=12%2F39&cvv=123&tutar=100%2C50&taksit=3");
     QVERIFY2(QString::fromUtf8(paid.body).contains(QStringLiteral("Ödemeniz alındı")),
              paid.body.constData());
     const auto statement = list(port, "CariEkstreVer", carino);
@@ -326,11 +338,14 @@ void TestDemoServer::cardPaymentPage()
     const int last = statement->rowCount() - 1;
     QCOMPARE(txt(*statement, last, "TURADI"), QStringLiteral("Tahsilat"));
     QCOMPARE(dbl(*statement, last, "ALACAK"), 100.5);
-    const int receipt = call(port, "SanalposSiranoVer", int(num(*statement, last, "IDNO")))->integer(0);
+    const int receipt = call(port, "SanalposSiranoVer", int(num(*statement, last, "IDNO")))
+                            ->integer(0);
     QVERIFY(receipt > 0);
     const auto entries = table(*call(port, "Tahsilat", int(num(*statement, last, "IDNO"))), 0);
     QCOMPARE(txt(*entries, 0, "Cins"), QStringLiteral("Kredi Kartı"));
-    QVERIFY(call(port, "SAnalPosPdfVer", receipt, Out())->stream(1).value_or(QByteArray())
+    QVERIFY(call(port, "SAnalPosPdfVer", receipt, Out())
+                ->stream(1)
+                .value_or(QByteArray())
                 .startsWith("%PDF"));
 }
 
@@ -347,10 +362,11 @@ void TestDemoServer::requestForm()
 
     const HttpReply incomplete = http(web, path, "id=ABC-123&firmaadi=YENI+OTO");
     QVERIFY(QString::fromUtf8(incomplete.body).contains(QStringLiteral("boş olamaz")));
-    const HttpReply sent = http(web, path,
-                                "id=ABC-123&firmaadi=YEN%C4%B0+OTO&adres=SANAYI+1&ilce=MERKEZ&"
-                                "sehir=ANKARA&telefon=0312+000+00+00&yetkili=ALI+VELI&"
-                                "kullaniciadi=YENIOTO&mail=a%40b.com&aciklama=Bayi+olmak+istiyoruz");
+    const HttpReply sent
+        = http(web, path,
+               "id=ABC-123&firmaadi=YEN%C4%B0+OTO&adres=SANAYI+1&ilce=MERKEZ&"
+               "sehir=ANKARA&telefon=0312+000+00+00&yetkili=ALI+VELI&"
+               "kullaniciadi=YENIOTO&mail=a%40b.com&aciklama=Bayi+olmak+istiyoruz");
     QVERIFY(QString::fromUtf8(sent.body).contains(QStringLiteral("İsteğiniz alınmıştır")));
 
     Server::SqliteStore store(m_db);

@@ -27,9 +27,15 @@ QImage pattern(const QSize &size, int kind, quint32 seed)
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             switch (kind) {
-            case 0: image.setPixel(x, y, qRgb(200, 30, 90)); break;
-            case 1: image.setPixel(x, y, qRgb(x % 256, (y * 4) % 256, 128)); break;
-            default: image.setPixel(x, y, rng.generate() | 0xFF000000u); break;
+            case 0:
+                image.setPixel(x, y, qRgb(200, 30, 90));
+                break;
+            case 1:
+                image.setPixel(x, y, qRgb(x % 256, (y * 4) % 256, 128));
+                break;
+            default:
+                image.setPixel(x, y, rng.generate() | 0xFF000000u);
+                break;
             }
         }
     }
@@ -72,7 +78,7 @@ void TestDocuments::gifRoundTrip()
                 const QRgb a = source.pixel(x, y);
                 const QRgb b = decoded.pixel(x, y);
                 worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
-                              qAbs(qBlue(a) - qBlue(b))});
+                                  qAbs(qBlue(a) - qBlue(b))});
             }
         }
         // The palette is a 6-level colour cube: no channel is off by more than half a step.

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
+#include "common/messagedialog.h"
+#include "remote/displayformat.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetmodel.h"
-#include "remote/displayformat.h"
 #include "widgets/excelexport.h"
 #include "widgets/gridfilterpopup.h"
 #include "widgets/gridpictures.h"
 #include "widgets/gridproxymodel.h"
 #include "widgets/gridview.h"
-#include "common/messagedialog.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -42,8 +42,17 @@ std::unique_ptr<DataSet> makeItems()
     ds->setDisplayFormat(ds->addField("MIKTAR", FieldType::Float), MoneyFormat);
     ds->setDisplayFormat(ds->addField("TUTAR", FieldType::Float), MoneyFormat);
     ds->addField("TARIH", FieldType::Date);
-    struct Item { int sec; int no; int status; const char *name; const char *brand; double qty;
-                  double amount; QDate date; };
+    struct Item
+    {
+        int sec;
+        int no;
+        int status;
+        const char *name;
+        const char *brand;
+        double qty;
+        double amount;
+        QDate date;
+    };
     const Item items[] = {
         {0, 10, 1, "YAĞ FİLTRESİ", "BOSCH", 2, 1234.5, QDate(2024, 3, 1)},
         {1, 9, 0, "İNCE CONTA", "VALEO", 1, 10.25, QDate(2024, 1, 15)},
@@ -79,8 +88,7 @@ QList<GridColumn> itemColumns()
         {.field = "TUTAR", .caption = "Tutar", .weight = 2},
         {.field = "TARIH", .caption = "Tarih", .shown = false},
         {.field = "KALAN", .shown = false, .offered = false},
-        {.field = "MARKA", .caption = "Marka 2", .shown = false, .offered = false,
-         .name = "MARKA2"},
+        {.field = "MARKA", .caption = "Marka 2", .shown = false, .offered = false, .name = "MARKA2"},
     };
 }
 
@@ -111,8 +119,9 @@ struct Fixture
     QPoint cellCentre(int dataSetRow, const QString &key) const
     {
         GridView *view = grid->view();
-        const QModelIndex index = grid->proxyModel()->index(
-            grid->proxyModel()->viewRowOf(dataSetRow), grid->columnIndex(key));
+        const QModelIndex index = grid->proxyModel()->index(grid->proxyModel()->viewRowOf(
+                                                                dataSetRow),
+                                                            grid->columnIndex(key));
         return view->visualRect(index).center();
     }
 };
@@ -203,7 +212,7 @@ void tst_Grid::modelsKeepTheirContract()
                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(f.show());
     f.grid->sortBy("TUTAR", Qt::DescendingOrder);
-    f.data->setDouble(0, 6, 7.5);   // moves the row within the sorted view
+    f.data->setDouble(0, 6, 7.5); // moves the row within the sorted view
     f.grid->setColumnFilter("MARKA", {"BOSCH", "VALEO"});
     f.grid->setGroupColumn("MARKA");
     f.grid->collapseAllGroups();
@@ -258,7 +267,8 @@ void tst_Grid::weightLayout()
 void tst_Grid::autoWidthFillsTheRows()
 {
     DataGrid grid;
-    grid.setColumns({{.field = "A", .width = 100}, {.field = "B", .width = 300},
+    grid.setColumns({{.field = "A", .width = 100},
+                     {.field = "B", .width = 300},
                      {.field = "C", .shown = false, .width = 500}});
     grid.setAutoWidth(true);
     grid.resize(600, 300);
@@ -282,14 +292,14 @@ void tst_Grid::bestFitWidensToContent()
     f.grid->bestFit();
     const QFontMetrics metrics(f.grid->view()->font());
     QVERIFY(f.grid->columnWidth("ADI") > metrics.horizontalAdvance("FREN BALATASI"));
-    QVERIFY(f.grid->columnWidth("DURUM") < 300);   // pictures need little room
+    QVERIFY(f.grid->columnWidth("DURUM") < 300); // pictures need little room
 }
 
 void tst_Grid::chooserOffersOnlyOfferedColumns()
 {
     Fixture f;
-    QCOMPARE(f.grid->chooserColumns(), (QStringList{"DURUM", "ADI", "MARKA", "MIKTAR", "TUTAR",
-                                                    "TARIH"}));
+    QCOMPARE(f.grid->chooserColumns(),
+             (QStringList{"DURUM", "ADI", "MARKA", "MIKTAR", "TUTAR", "TARIH"}));
     std::unique_ptr<QMenu> menu(f.grid->createHeaderMenu());
     QStringList offered;
     QAction *date = nullptr;
@@ -373,7 +383,7 @@ void tst_Grid::sortingByValueAndTurnedOff()
     f.grid->sortBy("STOK_STOKNO");
     // Numbers sort as numbers: 9 before 10 before 100.
     QCOMPARE(f.column("STOK_STOKNO"), (QStringList{"7", "9", "10", "25", "100"}));
-    QCOMPARE(f.grid->focusedRow().row(), 2);   // the focus stays on its record
+    QCOMPARE(f.grid->focusedRow().row(), 2); // the focus stays on its record
     f.grid->sortBy("TARIH", Qt::DescendingOrder);
     QCOMPARE(f.column("STOK_STOKNO"), (QStringList{"7", "10", "100", "9", "25"}));
     f.grid->clearSort();
@@ -416,11 +426,11 @@ void tst_Grid::filterPopupAppliesTheTickedValues()
     GridFilterPopup *popup = f.grid->showFilterPopup("MARKA");
     QVERIFY(popup);
     QListWidget *list = popup->list();
-    QCOMPARE(list->count(), 4);   // "(Tümü)" and three makes
+    QCOMPARE(list->count(), 4); // "(Tümü)" and three makes
     list->item(0)->setCheckState(Qt::Unchecked);
     for (int i = 1; i < list->count(); ++i)
         QCOMPARE(list->item(i)->checkState(), Qt::Unchecked);
-    list->item(3)->setCheckState(Qt::Checked);   // VALEO
+    list->item(3)->setCheckState(Qt::Checked); // VALEO
     QCOMPARE(list->item(0)->checkState(), Qt::PartiallyChecked);
     for (QPushButton *b : popup->findChildren<QPushButton *>()) {
         if (b->text() == "Tamam")
@@ -482,8 +492,8 @@ void tst_Grid::checkBoxAsksForToggle()
     QCOMPARE(toggled.count(), 1);
     QCOMPARE(toggled.at(0).at(0).value<GridRow>().row(), 1);
     QCOMPARE(toggled.at(0).at(1).toString(), QString("SEC"));
-    QCOMPARE(toggled.at(0).at(2).toInt(), 0);        // ticked: asks to untick
-    QCOMPARE(f.data->intAt(1, 0), qint64(1));        // not written by the grid
+    QCOMPARE(toggled.at(0).at(2).toInt(), 0); // ticked: asks to untick
+    QCOMPARE(f.data->intAt(1, 0), qint64(1)); // not written by the grid
 
     // A double click on the box (press, release, double click) is one toggle and no row
     // double click.
@@ -699,13 +709,20 @@ void tst_Grid::excelFileName_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("xls typed") << "/home/a/sepet.xls" << "/home/a/sepet.xlsx";
-    QTest::newRow("xlsx typed") << "/home/a/sepet.xlsx" << "/home/a/sepet.xlsx";
-    QTest::newRow("no extension") << "/home/a/sepet" << "/home/a/sepet.xlsx";
-    QTest::newRow("other extension") << "/home/a/liste.2024.csv" << "/home/a/liste.2024.xlsx";
-    QTest::newRow("dot in folder") << "/home/a.b/sepet" << "/home/a.b/sepet.xlsx";
-    QTest::newRow("trailing dot") << "/home/a/sepet." << "/home/a/sepet.xlsx";
-    QTest::newRow("relative") << "sepet.xls" << "sepet.xlsx";
+    QTest::newRow("xls typed") << "/home/a/sepet.xls"
+                               << "/home/a/sepet.xlsx";
+    QTest::newRow("xlsx typed") << "/home/a/sepet.xlsx"
+                                << "/home/a/sepet.xlsx";
+    QTest::newRow("no extension") << "/home/a/sepet"
+                                  << "/home/a/sepet.xlsx";
+    QTest::newRow("other extension") << "/home/a/liste.2024.csv"
+                                     << "/home/a/liste.2024.xlsx";
+    QTest::newRow("dot in folder") << "/home/a.b/sepet"
+                                   << "/home/a.b/sepet.xlsx";
+    QTest::newRow("trailing dot") << "/home/a/sepet."
+                                  << "/home/a/sepet.xlsx";
+    QTest::newRow("relative") << "sepet.xls"
+                              << "sepet.xlsx";
 }
 
 void tst_Grid::excelFileName()
@@ -719,11 +736,16 @@ void tst_Grid::excelNumberFormat_data()
 {
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("excel");
-    QTest::newRow("money") << "#,###,##0.00" << "#,##0.00";
-    QTest::newRow("two digits") << "#,###,##00.00" << "#,#00.00";
-    QTest::newRow("no zero") << "#,###,##.00" << "#,###.00";
-    QTest::newRow("plain") << "0.000" << "0.000";
-    QTest::newRow("none") << "" << "";
+    QTest::newRow("money") << "#,###,##0.00"
+                           << "#,##0.00";
+    QTest::newRow("two digits") << "#,###,##00.00"
+                                << "#,#00.00";
+    QTest::newRow("no zero") << "#,###,##.00"
+                             << "#,###.00";
+    QTest::newRow("plain") << "0.000"
+                           << "0.000";
+    QTest::newRow("none") << ""
+                          << "";
 }
 
 void tst_Grid::excelNumberFormat()
@@ -749,7 +771,7 @@ void tst_Grid::exportedWorkbookReadsBack()
     QVERIFY(error.isEmpty());
     QVERIFY(!QFile::exists(dir.filePath("sepet.xls")));
     const QJsonArray rows = readWorkbook(dir.filePath("sepet.xlsx"));
-    QCOMPARE(rows.size(), 5);   // captions and the four rows the filter lets through
+    QCOMPARE(rows.size(), 5); // captions and the four rows the filter lets through
 
     auto cell = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray(); };
     QStringList captions;
@@ -782,7 +804,7 @@ void tst_Grid::exportOfGroupsAndFooters()
     f.grid->setFooterSummaries(sums);
     f.grid->setGroupSummaries(sums);
     f.grid->setGroupColumn("MARKA");
-    f.grid->collapseAllGroups();   // exported expanded all the same
+    f.grid->collapseAllGroups(); // exported expanded all the same
     QTemporaryDir dir;
     QString error;
     QVERIFY2(f.grid->exportToExcel(dir.filePath("rapor.xlsx"), &error), qPrintable(error));
@@ -790,7 +812,7 @@ void tst_Grid::exportOfGroupsAndFooters()
     // Captions, three groups of header + rows + footer (2, 1 and 2 rows), the grand footer.
     QCOMPARE(rows.size(), 1 + (2 + 2) + (2 + 1) + (2 + 2) + 1);
     auto cell = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray(); };
-    const int amount = 5;   // Seç, Durum, Açıklama, Marka, Miktar, Tutar
+    const int amount = 5; // Seç, Durum, Açıklama, Marka, Miktar, Tutar
     QCOMPARE(cell(1, 0).at(0).toString(), QString("Marka: BOSCH"));
     QCOMPARE(cell(2, 2).at(0).toString(), QString("YAĞ FİLTRESİ"));
     QCOMPARE(cell(4, amount).at(0).toDouble(), 1334.49);

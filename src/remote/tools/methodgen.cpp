@@ -18,52 +18,75 @@ namespace {
 QString inType(const ParamInfo &p)
 {
     switch (p.kind) {
-    case ParamKind::String: return QStringLiteral("const QString &");
-    case ParamKind::Integer: return QStringLiteral("int ");
-    case ParamKind::Int64: return QStringLiteral("qint64 ");
-    case ParamKind::Double: return QStringLiteral("double ");
-    case ParamKind::Boolean: return QStringLiteral("bool ");
-    case ParamKind::Record: return p.recordClass + QStringLiteral(" *");
-    case ParamKind::Callback: return QStringLiteral("RemoteCallback *");
-    case ParamKind::Object: return QStringLiteral("QObject *");
-    default: return {};
+    case ParamKind::String:
+        return QStringLiteral("const QString &");
+    case ParamKind::Integer:
+        return QStringLiteral("int ");
+    case ParamKind::Int64:
+        return QStringLiteral("qint64 ");
+    case ParamKind::Double:
+        return QStringLiteral("double ");
+    case ParamKind::Boolean:
+        return QStringLiteral("bool ");
+    case ParamKind::Record:
+        return p.recordClass + QStringLiteral(" *");
+    case ParamKind::Callback:
+        return QStringLiteral("RemoteCallback *");
+    case ParamKind::Object:
+        return QStringLiteral("QObject *");
+    default:
+        return {};
     }
 }
 
 QString outType(const ParamInfo &p)
 {
     switch (p.kind) {
-    case ParamKind::String: return QStringLiteral("QString &");
-    case ParamKind::Integer: return QStringLiteral("int &");
-    case ParamKind::Int64: return QStringLiteral("qint64 &");
-    case ParamKind::Double: return QStringLiteral("double &");
-    case ParamKind::Boolean: return QStringLiteral("bool &");
-    default: return {};
+    case ParamKind::String:
+        return QStringLiteral("QString &");
+    case ParamKind::Integer:
+        return QStringLiteral("int &");
+    case ParamKind::Int64:
+        return QStringLiteral("qint64 &");
+    case ParamKind::Double:
+        return QStringLiteral("double &");
+    case ParamKind::Boolean:
+        return QStringLiteral("bool &");
+    default:
+        return {};
     }
 }
 
 QString resultType(const ParamInfo &r)
 {
     switch (r.kind) {
-    case ParamKind::None: return QStringLiteral("void");
-    case ParamKind::String: return QStringLiteral("QString");
-    case ParamKind::Integer: return QStringLiteral("int");
-    case ParamKind::Boolean: return QStringLiteral("bool");
-    case ParamKind::Record: return r.recordClass + QStringLiteral(" *");
+    case ParamKind::None:
+        return QStringLiteral("void");
+    case ParamKind::String:
+        return QStringLiteral("QString");
+    case ParamKind::Integer:
+        return QStringLiteral("int");
+    case ParamKind::Boolean:
+        return QStringLiteral("bool");
+    case ParamKind::Record:
+        return r.recordClass + QStringLiteral(" *");
     case ParamKind::DataPacket:
-    case ParamKind::Reader: return QStringLiteral("DataSet *");
-    case ParamKind::Stream: return QStringLiteral("QIODevice *");
-    case ParamKind::JsonArray: return QStringLiteral("QJsonArray *");
-    default: return {};
+    case ParamKind::Reader:
+        return QStringLiteral("DataSet *");
+    case ParamKind::Stream:
+        return QStringLiteral("QIODevice *");
+    case ParamKind::JsonArray:
+        return QStringLiteral("QJsonArray *");
+    default:
+        return {};
     }
 }
 
 // "DataSet *" + "Name" without a space after a pointer or reference.
 QString join(const QString &type, const QString &name)
 {
-    return type.endsWith(u'*') || type.endsWith(u'&') || type.endsWith(u' ')
-               ? type + name
-               : type + u' ' + name;
+    return type.endsWith(u'*') || type.endsWith(u'&') || type.endsWith(u' ') ? type + name
+                                                                             : type + u' ' + name;
 }
 
 QString parameterList(const MethodInfo &m, bool withDefaults)
@@ -113,11 +136,21 @@ QString definition(const MethodInfo &m)
             continue;
         }
         switch (p.kind) {
-        case ParamKind::String: s << "    request.addString(" << p.name << ");\n"; break;
-        case ParamKind::Integer: s << "    request.addInteger(" << p.name << ");\n"; break;
-        case ParamKind::Int64: s << "    request.addInt64(" << p.name << ");\n"; break;
-        case ParamKind::Double: s << "    request.addDouble(" << p.name << ");\n"; break;
-        case ParamKind::Boolean: s << "    request.addBoolean(" << p.name << ");\n"; break;
+        case ParamKind::String:
+            s << "    request.addString(" << p.name << ");\n";
+            break;
+        case ParamKind::Integer:
+            s << "    request.addInteger(" << p.name << ");\n";
+            break;
+        case ParamKind::Int64:
+            s << "    request.addInt64(" << p.name << ");\n";
+            break;
+        case ParamKind::Double:
+            s << "    request.addDouble(" << p.name << ");\n";
+            break;
+        case ParamKind::Boolean:
+            s << "    request.addBoolean(" << p.name << ");\n";
+            break;
         case ParamKind::Record:
             s << "    request.addRecord(" << p.name << ");\n";
             s << "    " << p.name << "Owned.converted();\n";
@@ -127,13 +160,15 @@ QString definition(const MethodInfo &m)
             s << "    Q_UNUSED(" << p.name << ")\n";
             s << "    request.addNull();\n";
             break;
-        default: break;
+        default:
+            break;
         }
     }
     s << "    const auto reply = execute(method, request.finish());\n";
     const int resultPos = m.outCount;
     switch (m.result.kind) {
-    case ParamKind::None: break;
+    case ParamKind::None:
+        break;
     case ParamKind::String:
         s << "    const QString result = reply->string(" << resultPos << ");\n";
         break;
@@ -144,8 +179,8 @@ QString definition(const MethodInfo &m)
         s << "    const bool result = reply->boolean(" << resultPos << ");\n";
         break;
     case ParamKind::Record:
-        s << "    auto *result = static_cast<" << m.result.recordClass << " *>(keepRecord(method, *reply, "
-          << resultPos << "));\n";
+        s << "    auto *result = static_cast<" << m.result.recordClass
+          << " *>(keepRecord(method, *reply, " << resultPos << "));\n";
         break;
     case ParamKind::DataPacket:
     case ParamKind::Reader:
@@ -157,7 +192,8 @@ QString definition(const MethodInfo &m)
     case ParamKind::JsonArray:
         s << "    QJsonArray *result = keepJsonArray(method, *reply, " << resultPos << ");\n";
         break;
-    default: break;
+    default:
+        break;
     }
     int pos = 0;
     for (const ParamInfo &p : m.params) {
@@ -165,12 +201,23 @@ QString definition(const MethodInfo &m)
             continue;
         const char *reader = "";
         switch (p.kind) {
-        case ParamKind::String: reader = "string"; break;
-        case ParamKind::Integer: reader = "integer"; break;
-        case ParamKind::Int64: reader = "int64"; break;
-        case ParamKind::Double: reader = "real"; break;
-        case ParamKind::Boolean: reader = "boolean"; break;
-        default: break;
+        case ParamKind::String:
+            reader = "string";
+            break;
+        case ParamKind::Integer:
+            reader = "integer";
+            break;
+        case ParamKind::Int64:
+            reader = "int64";
+            break;
+        case ParamKind::Double:
+            reader = "real";
+            break;
+        case ParamKind::Boolean:
+            reader = "boolean";
+            break;
+        default:
+            break;
         }
         s << "    " << p.name << " = reply->" << reader << "(" << pos++ << ");\n";
     }

@@ -2,8 +2,8 @@
 // A window with one grid of each kind, filled with made-up rows, to look at the grid
 // component by itself: grid-demo [--tab N] [--rows N] [--screenshot file.png]
 
-#include "widgets/datagrid.h"
 #include "remote/displayformat.h"
+#include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
 #include "widgets/gridpictures.h"
 
@@ -24,13 +24,19 @@ using namespace Mervak;
 
 namespace {
 
-const QStringList kBrands = {"BOSCH", "VALEO", "MAHLE", "SACHS", "FEBI", "LEMFÖRDER", "NGK",
-                             "GATES", "SKF", "TRW"};
-const QStringList kParts = {"FREN BALATASI ÖN", "YAĞ FİLTRESİ", "HAVA FİLTRESİ",
-                            "AMORTİSÖR ARKA SOL", "DEBRİYAJ SETİ", "BUJİ TAKIMI",
-                            "TRİGER SETİ DEVİRDAİM POMPALI", "ROTİL SAĞ", "SU POMPASI",
+const QStringList kBrands = {"BOSCH",     "VALEO", "MAHLE", "SACHS", "FEBI",
+                             "LEMFÖRDER", "NGK",   "GATES", "SKF",   "TRW"};
+const QStringList kParts = {"FREN BALATASI ÖN",
+                            "YAĞ FİLTRESİ",
+                            "HAVA FİLTRESİ",
+                            "AMORTİSÖR ARKA SOL",
+                            "DEBRİYAJ SETİ",
+                            "BUJİ TAKIMI",
+                            "TRİGER SETİ DEVİRDAİM POMPALI",
+                            "ROTİL SAĞ",
+                            "SU POMPASI",
                             "POLEN FİLTRESİ AKTİF KARBONLU"};
-const QStringList kModels = {"DOBLO 1.3 MJET", "CLIO IV 1.5 DCI", "GOLF VII 1.6 TDI",
+const QStringList kModels = {"DOBLO 1.3 MJET",     "CLIO IV 1.5 DCI",  "GOLF VII 1.6 TDI",
                              "FOCUS III 1.6 TDCI", "CORSA D 1.3 CDTI", "EGEA 1.4 FIRE"};
 const QStringList kReps = {"AHMET YILMAZ", "AYŞE KAYA", "MEHMET DEMİR", "ZEYNEP ŞAHİN"};
 
@@ -47,8 +53,8 @@ QString code(QRandomGenerator &rnd, int digits)
 DataGrid *stockGrid(QWidget *parent, int rows)
 {
     auto *ds = new DataSet(parent);
-    for (const char *name : {"STOK_STOKNO", "DURUM", "OEM1", "BARKOD", "ADI", "RESIM",
-                             "OZELKOD1", "MARKA", "PKOD", "Y", "K"})
+    for (const char *name : {"STOK_STOKNO", "DURUM", "OEM1", "BARKOD", "ADI", "RESIM", "OZELKOD1",
+                             "MARKA", "PKOD", "Y", "K"})
         ds->addField(QString::fromLatin1(name),
                      QByteArray(name) == "STOK_STOKNO" || QByteArray(name) == "DURUM"
                              || QByteArray(name) == "RESIM" || QByteArray(name) == "OZELKOD1"
@@ -72,8 +78,8 @@ DataGrid *stockGrid(QWidget *parent, int rows)
         ds->setInt(r, 1, rnd.bounded(6));
         ds->setString(r, 2, code(rnd, 10));
         ds->setString(r, 3, QStringLiteral("%1-%2").arg(kBrands.at(i % 10).left(3), code(rnd, 7)));
-        ds->setString(r, 4, kParts.at(rnd.bounded(10)) + QLatin1Char(' ')
-                                + kModels.at(rnd.bounded(6)));
+        ds->setString(r, 4,
+                      kParts.at(rnd.bounded(10)) + QLatin1Char(' ') + kModels.at(rnd.bounded(6)));
         ds->setInt(r, 5, rnd.bounded(3) == 0 ? 0 : 1);
         ds->setInt(r, 6, 1 + rnd.bounded(24));
         ds->setString(r, 7, kBrands.at(rnd.bounded(10)));
@@ -103,27 +109,42 @@ DataGrid *stockGrid(QWidget *parent, int rows)
                     priceText(cell.row));
     };
     grid->setColumns({
-        {.field = "DURUM", .caption = "Durum", .weight = 1, .kind = ColumnKind::StatusPicture,
+        {.field = "DURUM",
+         .caption = "Durum",
+         .weight = 1,
+         .kind = ColumnKind::StatusPicture,
          .width = 60},
         {.field = "OEM1", .caption = "Oem1", .weight = 2, .kind = ColumnKind::WrappedText},
         {.field = "BARKOD", .caption = "Barkod", .weight = 2, .kind = ColumnKind::WrappedText},
         {.field = "ADI", .caption = "Açıklama", .weight = 3, .kind = ColumnKind::WrappedText},
         {.field = "STOK_STOKNO", .weight = 1, .shown = false, .offered = false},
         {.field = "RESIM", .caption = "Resim", .weight = 1, .kind = ColumnKind::PictureMark},
-        {.field = "OZELKOD1", .caption = "Koli Adet", .weight = 1,
+        {.field = "OZELKOD1",
+         .caption = "Koli Adet",
+         .weight = 1,
          .headerAlignment = Qt::AlignLeft | Qt::AlignVCenter},
         {.field = "MARKA", .caption = "Marka", .weight = 2, .kind = ColumnKind::WrappedText},
         {.field = "PKOD", .caption = "Özel Kod", .weight = 2, .kind = ColumnKind::WrappedText},
         {.field = "LISTEFIYAT1", .caption = "Liste Fiyatı", .weight = 2, .shown = false},
         {.field = "Y", .caption = "Yeni", .weight = 1, .kind = ColumnKind::YesNoPicture},
         {.field = "K", .caption = "Kampanyalı", .weight = 1, .kind = ColumnKind::YesNoPicture},
-        {.field = "INDIRIMYAZI", .caption = "İndirim Oran", .weight = 2,
+        {.field = "INDIRIMYAZI",
+         .caption = "İndirim Oran",
+         .weight = 2,
          .kind = ColumnKind::CentredLabel},
-        {.field = "KDVDAHIL", .caption = "KDV Dahil Fiyat", .weight = 3, .shown = false,
+        {.field = "KDVDAHIL",
+         .caption = "KDV Dahil Fiyat",
+         .weight = 3,
+         .shown = false,
          .kind = ColumnKind::WrappedText},
-        {.caption = "Fiyat Bilgisi", .weight = 2, .kind = ColumnKind::Drawn, .width = 150,
-         .headerAlignment = Qt::AlignLeft | Qt::AlignVCenter, .name = "FiyatBilgisi",
-         .paint = pricePainter, .text = priceText},
+        {.caption = "Fiyat Bilgisi",
+         .weight = 2,
+         .kind = ColumnKind::Drawn,
+         .width = 150,
+         .headerAlignment = Qt::AlignLeft | Qt::AlignVCenter,
+         .name = "FiyatBilgisi",
+         .paint = pricePainter,
+         .text = priceText},
     });
     grid->setRowHeight(100);
     grid->setFooterVisible(true);
@@ -180,7 +201,10 @@ DataGrid *basketGrid(QWidget *parent)
 
     auto *grid = new DataGrid(parent);
     grid->setColumns({
-        {.field = "SEC", .caption = "Seç", .offered = false, .kind = ColumnKind::CheckBox,
+        {.field = "SEC",
+         .caption = "Seç",
+         .offered = false,
+         .kind = ColumnKind::CheckBox,
          .width = 54},
         {.field = "VERILISTARIHI", .caption = "Sipariş Tarihi", .width = 110},
         {.field = "BARKOD", .caption = "Barkod", .weight = 2, .width = 150},
@@ -216,8 +240,8 @@ DataGrid *reportGrid(QWidget *parent)
                          QString::fromLatin1(MoneyFormat));
     ds->setDisplayFormat(ds->addField(QStringLiteral("TUTAR"), FieldType::Float),
                          QString::fromLatin1(MoneyFormat));
-    const QStringList firms = {"ÖZGÜR OTO YEDEK PARÇA", "KARDEŞLER OTOMOTİV", "YILDIZ MOTOR",
-                               "ERCİYES OTO", "MARMARA YEDEK PARÇA", "ÇAĞDAŞ OTOMOTİV"};
+    const QStringList firms = {"ÖZGÜR OTO YEDEK PARÇA", "KARDEŞLER OTOMOTİV",  "YILDIZ MOTOR",
+                               "ERCİYES OTO",           "MARMARA YEDEK PARÇA", "ÇAĞDAŞ OTOMOTİV"};
     QRandomGenerator rnd(5);
     ds->disableControls();
     for (int i = 0; i < 40; ++i) {
@@ -260,8 +284,7 @@ DataGrid *reportGrid(QWidget *parent)
 
 QByteArray announcementPicture(int index)
 {
-    static const QColor colours[] = {QColor(98, 52, 145), QColor(30, 115, 200),
-                                     QColor(218, 120, 0)};
+    static const QColor colours[] = {QColor(98, 52, 145), QColor(30, 115, 200), QColor(218, 120, 0)};
     static const char *titles[] = {"KAMPANYA: Fren Balatalarında %20 İndirim",
                                    "Yeni Gelen Ürünler Listede", "Triger Setlerinde Fırsat"};
     QImage image(605, 190, QImage::Format_RGB32);
@@ -340,8 +363,10 @@ DataGrid *statementGrid(QWidget *parent)
         ds->setDouble(r, 3, debit);
         ds->setDouble(r, 4, credit);
         ds->setDouble(r, 5, balance);
-        ds->setString(r, 6, balance > 0 ? QStringLiteral("B")
-                            : balance < 0 ? QStringLiteral("A") : QStringLiteral(" "));
+        ds->setString(r, 6,
+                      balance > 0   ? QStringLiteral("B")
+                      : balance < 0 ? QStringLiteral("A")
+                                    : QStringLiteral(" "));
         ds->setString(r, 7, kind == 1 ? QStringLiteral("Havale ile ödeme") : QString());
     }
     ds->enableControls();
@@ -372,9 +397,12 @@ QWidget *statusLegend(QWidget *parent)
     layout->setContentsMargins(8, 2, 8, 2);
     auto *caption = new QLabel(QStringLiteral("Durum Açıklaması:    "), legend);
     layout->addWidget(caption);
-    const std::pair<int, const char *> entries[] = {
-        {1, " Stok mevcut  "}, {2, " Telefon Açınız  "}, {3, " Yolda  "},
-        {5, " Tedarik Sürecinde "}, {4, " Özel Sipariş  "}, {0, " Yok  "}};
+    const std::pair<int, const char *> entries[] = {{1, " Stok mevcut  "},
+                                                    {2, " Telefon Açınız  "},
+                                                    {3, " Yolda  "},
+                                                    {5, " Tedarik Sürecinde "},
+                                                    {4, " Özel Sipariş  "},
+                                                    {0, " Yok  "}};
     for (const auto &[status, text] : entries) {
         auto *picture = new QLabel(legend);
         picture->setPixmap(statusPixmap(status, 20));
@@ -451,7 +479,8 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(popupOption)) {
         QTimer::singleShot(300, stock, [stock, &parser, &popupOption] {
-            stock->setColumnFilter(QStringLiteral("DURUM"), {QStringLiteral("1"), QStringLiteral("3")});
+            stock->setColumnFilter(QStringLiteral("DURUM"),
+                                   {QStringLiteral("1"), QStringLiteral("3")});
             stock->sortBy(QStringLiteral("ADI"));
             stock->showFilterPopup(parser.value(popupOption));
         });
