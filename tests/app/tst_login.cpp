@@ -50,11 +50,11 @@ class tst_Login : public QObject
 {
     Q_OBJECT
 
-public slots:
+public Q_SLOTS:
     // Stands in for the default browser.
     void openUrl(const QUrl &url) { m_opened << url; }
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();

@@ -21,7 +21,7 @@ class tst_ShellParts : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void iniKeepsKeysAsWrittenInUtf8();
     void iniUpdatesInPlace();
     void iniBoolValues_data();

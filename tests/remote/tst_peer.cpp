@@ -117,7 +117,7 @@ class tst_Peer : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void misbehavingPeer_data();
     void misbehavingPeer();
 };

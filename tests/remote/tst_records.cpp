@@ -116,7 +116,7 @@ class tst_Records : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void freshSessionRecordText();
     void freshStockRecordDefaults();
     void roundTrip_data();

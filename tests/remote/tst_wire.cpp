@@ -99,7 +99,7 @@ class tst_Wire : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void methodTable();
     void signatures_data();
     void signatures();

@@ -7,7 +7,7 @@ class TestDocuments : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void gifRoundTrip_data();
     void gifRoundTrip();
     void bannersAreReadable();

@@ -165,7 +165,7 @@ class tst_Grid : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void modelsKeepTheirContract();
