@@ -7,12 +7,57 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+const char ProgramName[] = "mervak-b2b";
+
+/*!
+    --help and --version are answered before the user interface starts, so that they work
+    where there is no display (a terminal on a server, an installer's check). Answers the
+    exit code when the program ends here.
+*/
+std::optional<int> answerWithoutDisplay(int &argc, char **argv)
+{
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
+    const QStringList arguments = QCoreApplication::arguments();
+    const auto given = [&arguments](std::initializer_list<const char *> names) {
+        for (const char *name : names) {
+            if (arguments.contains(QLatin1String(name)))
+                return true;
+        }
+        return false;
+    };
+    if (given({"--version", "-v"})) {
+        std::fprintf(stdout, "%s %s\n", ProgramName, MERVAK_VERSION);
+        return 0;
+    }
+    if (given({"--help", "-h", "-?"})) {
+        // Only the option list: the other arguments may belong to the display (-platform).
+        Mervak::DeploySettings settings;
+        QString error;
+        QString help;
+        Mervak::LoadDeployment({arguments.first(), QStringLiteral("--help")}, &settings, &error,
+                               &help);
+        std::fprintf(stdout, "%s", qPrintable(help));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const auto code = answerWithoutDisplay(argc, argv))
+        return *code;
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("mervak-b2b"));
+    QApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QApplication::setApplicationDisplayName(QStringLiteral("Mervak B2B"));
+    QApplication::setApplicationVersion(QStringLiteral(MERVAK_VERSION));
 
     Mervak::DeploySettings settings;
     QString error;
@@ -21,19 +66,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    if (!help.isEmpty()) {
-        std::fprintf(stdout, "%s", qPrintable(help));
-        return 0;
-    }
     Mervak::setDeployment(settings);
 
     Mervak::ApplyAppStyle(app);
-    Mervak::MainWindow form;
-    if (!form.Start())
+    Mervak::MainWindow window;
+    if (!window.Start())
         return 0;
     // Also where no window manager maximises (a bare X server), the window fills the screen.
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        form.setGeometry(screen->availableGeometry());
-    form.showMaximized();
+        window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
     return app.exec();
 }

@@ -16,40 +16,45 @@ QMainWindow, QDialog { background: #f4f1f8; }
 QToolTip { color: #ffffff; background: #4a2466; border: 1px solid #2b1242; }
 
 /* header and its labels */
-QFrame#Panel1 {
+QFrame#headerPanel {
     background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #351850, stop:0.55 #5a2c7a,
                                 stop:1 #6a358e);
     border: none; border-radius: 6px;
 }
-QFrame#Panel1 QLabel { color: #ffffff; background: transparent; }
-QFrame#Panel1 QLabel[role="caption"] { color: #d9c6ea; }
-QFrame#GridPanel1 { background: transparent; }
+QFrame#headerPanel QLabel { color: #ffffff; background: transparent; }
+QFrame#headerPanel QLabel[role="caption"] { color: #d9c6ea; }
+QFrame#sessionHeader { background: transparent; }
 
 /* split menu button */
-QToolButton#Button3 {
+QToolButton#menuButton {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8a52b0, stop:1 #5d2f7c);
     border: 1px solid #c9a9e0; border-radius: 6px; color: #ffffff;
 }
-QToolButton#Button3:hover { background: #9b5cc4; }
-QToolButton#Button3:pressed { background: #4a2466; }
-QToolButton#Button3::menu-button { border-left: 1px solid #c9a9e0; width: 18px; }
+QToolButton#menuButton:hover { background: #9b5cc4; }
+QToolButton#menuButton:pressed { background: #4a2466; }
+QToolButton#menuButton::menu-button { border-left: 1px solid #c9a9e0; width: 18px; }
+QToolButton#menuButton:focus { border: 2px solid #f0c040; }
 
 /* search bar */
-QFrame#Panel2 {
+QFrame#searchBar {
     background: #e8e0f0; border: 1px solid #c4b3d6; border-top-color: #a58cbd;
     border-radius: 4px;
 }
-QLineEdit#araedit {
+QLineEdit#searchEdit {
     background: #ffffff; border: 1px solid #9b7bb8; border-radius: 3px; padding: 0 4px;
     selection-background-color: #9b5cc4;
 }
-QLineEdit#araedit:focus { border: 2px solid #7d45a3; }
-QLineEdit#araedit:disabled { background: #ece8f0; color: #777777; }
-QToolButton#SpeedButton1, QToolButton#SpeedButton2 {
+QLineEdit#searchEdit:focus { border: 2px solid #7d45a3; }
+QLineEdit#searchEdit:disabled { background: #ece8f0; color: #777777; }
+QToolButton#clearButton, QToolButton#searchButton {
     background: transparent; border: 1px solid transparent; border-radius: 3px;
 }
-QToolButton#SpeedButton1:hover, QToolButton#SpeedButton2:hover {
+QToolButton#clearButton:hover, QToolButton#searchButton:hover {
     background: #d8c8e8; border-color: #9b7bb8;
+}
+/* icon-only buttons: the focus must show, they have no text to underline */
+QToolButton#clearButton:focus, QToolButton#searchButton:focus {
+    border: 2px solid #7d45a3; background: #efe6f7;
 }
 
 /* buttons */
@@ -90,15 +95,15 @@ QTableCornerButton::section { background: rgb(66,66,66); border: none; }
 QHeaderView::section:vertical { background: rgb(66,66,66); }
 
 /* status legend and footer */
-QFrame#Panel3 { background: #ece6f2; border-top: 1px solid #cbbcdb; }
-QFrame#Panel3 QLabel {
+QFrame#legendPanel { background: #ece6f2; border-top: 1px solid #cbbcdb; }
+QFrame#legendPanel QLabel {
     color: rgb(67,76,88); font-family: "MS Sans Serif"; font-size: 11px; font-weight: bold;
 }
-QFrame#Panel5 {
+QFrame#footerPanel {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4a2466, stop:1 #351850);
     border: none; border-radius: 4px;
 }
-QFrame#Panel5 QLabel { color: #ffffff; }
+QFrame#footerPanel QLabel { color: #ffffff; }
 
 QProgressBar {
     border: 1px solid #7d45a3; border-radius: 3px; background: #ffffff; text-align: center;

@@ -174,6 +174,9 @@ bool DeploySettings::applyArguments(const QStringList &arguments, QString *error
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Bu yardımı gösterir"));
     parser.addOption(help);
+    // Answered by the program before it starts; listed here so that the help names it.
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("Sürümü gösterir")));
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Dağıtım dosyası (varsayılan: programın "
                                                    "yanındaki mervak-b2b.ini)"),

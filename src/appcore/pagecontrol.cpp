@@ -4,9 +4,16 @@
 #include "appcore/appstyle.h"
 #include "appcore/tabpainter.h"
 
+#include <QPointer>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 namespace Mervak {
@@ -15,15 +22,174 @@ namespace {
 constexpr int TabGap = 2; // between tabs of a row
 constexpr int RowGap = 2; // between rows
 constexpr int Margin = 2;
+
+// One tab of the bar as accessibility sees it: a page tab named by its caption, which a
+// screen reader's default action chooses.
+class PageTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    PageTabAccessible(PageTabBar *bar, PageControl *control, int index)
+        : m_bar(bar)
+        , m_control(control)
+        , m_index(index)
+    {}
+
+    bool isValid() const override { return m_bar && m_index < m_control->count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return parent()->window(); }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_bar);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return PageControl::spokenCaption(m_control->caption(m_index));
+        if (t == QAccessible::Accelerator && m_index < 9)
+            return QStringLiteral("Ctrl+%1").arg(visibleNumber() + 1);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        const QRect r = m_bar->tabRect(m_index);
+        if (r.isEmpty())
+            return {};
+        return QRect(m_bar->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State st;
+        if (!isValid())
+            return st;
+        st.selectable = true;
+        st.focusable = true;
+        const bool current = m_control->currentIndex() == m_index;
+        st.selected = current;
+        st.focused = current && m_bar->hasFocus();
+        st.invisible = !m_control->isTabVisible(m_index) || !m_bar->isVisible();
+        st.offscreen = st.invisible;
+        return st;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && isValid() && m_control->isTabVisible(m_index))
+            m_control->setCurrentIndex(m_index);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    int visibleNumber() const
+    {
+        int n = 0;
+        for (int i = 0; i < m_index; ++i)
+            n += m_control->isTabVisible(i) ? 1 : 0;
+        return n;
+    }
+
+    QPointer<PageTabBar> m_bar;
+    PageControl *m_control;
+    int m_index;
+};
+
+// The bar as a page-tab list; its children are the tabs, made once and kept by the registry.
+class PageTabBarAccessible : public QAccessibleWidget
+{
+public:
+    PageTabBarAccessible(PageTabBar *bar, PageControl *control)
+        : QAccessibleWidget(bar, QAccessible::PageTabList)
+        , m_control(control)
+    {
+        setAccessibleName(bar);
+    }
+    ~PageTabBarAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_tabs))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return m_control->count(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (const auto found = m_tabs.constFind(index); found != m_tabs.cend())
+            return QAccessible::accessibleInterface(*found);
+        auto tab = new PageTabAccessible(static_cast<PageTabBar *>(widget()), m_control, index);
+        m_tabs.insert(index, QAccessible::registerAccessibleInterface(tab));
+        return tab;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = m_tabs.cbegin(); it != m_tabs.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        auto bar = static_cast<PageTabBar *>(widget());
+        const int index = bar->tabAt(bar->mapFromGlobal(QPoint(x, y)));
+        return index >= 0 ? child(index) : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        return widget()->hasFocus() ? child(m_control->currentIndex()) : nullptr;
+    }
+
+private:
+    static void setAccessibleName(PageTabBar *bar)
+    {
+        if (bar->accessibleName().isEmpty())
+            bar->setAccessibleName(QStringLiteral("Sayfalar"));
+    }
+
+    PageControl *m_control;
+    mutable QHash<int, QAccessible::Id> m_tabs;
+};
+
+QAccessibleInterface *pageTabBarFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(PageTabBar::staticMetaObject.className())) {
+        if (auto bar = qobject_cast<PageTabBar *>(object))
+            return new PageTabBarAccessible(bar, static_cast<PageControl *>(bar->parentWidget()));
+    }
+    return nullptr;
+}
+
 } // namespace
 
 PageTabBar::PageTabBar(PageControl *control)
     : QWidget(control)
     , m_control(control)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(pageTabBarFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    setObjectName(QStringLiteral("pageTabs"));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 int PageTabBar::perRow(int width) const
@@ -90,7 +256,54 @@ void PageTabBar::paintEvent(QPaintEvent *)
                            : i == m_hot              ? TabPainter::Hot
                                                      : TabPainter::Normal;
         TabPainter::paint(p, r, page.caption, page.picture, state, m_control->m_tabFont);
+        if (i == m_control->m_current && hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = r.adjusted(3, 3, -3, -3);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        }
     }
+}
+
+void PageTabBar::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        m_control->stepCurrent(-1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        m_control->stepCurrent(1);
+        break;
+    case Qt::Key_Home:
+        m_control->setCurrentVisible(0);
+        break;
+    case Qt::Key_End:
+        for (int i = m_control->count() - 1; i >= 0; --i) {
+            if (m_control->isTabVisible(i)) {
+                m_control->setCurrentIndex(i);
+                break;
+            }
+        }
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void PageTabBar::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PageTabBar::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void PageTabBar::mousePressEvent(QMouseEvent *event)
@@ -141,6 +354,56 @@ PageControl::PageControl(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_bar);
     layout->addWidget(m_stack, 1);
+
+    // Anywhere in the window: Ctrl+Tab / Ctrl+Shift+Tab step through the tabs, Ctrl+1 ...
+    // Ctrl+9 choose the n-th tab shown.
+    auto shortcut = [this](QList<QKeySequence> keys, auto action) {
+        auto s = new QShortcut(this);
+        s->setKeys(keys);
+        connect(s, &QShortcut::activated, this, action);
+    };
+    shortcut({QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] { stepCurrent(1); });
+    // Shift+Tab arrives as Backtab from most keyboards.
+    shortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
+             [this] { stepCurrent(-1); });
+    for (int n = 0; n < 9; ++n)
+        shortcut({QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + n))},
+                 [this, n] { setCurrentVisible(n); });
+}
+
+QString PageControl::spokenCaption(const QString &caption)
+{
+    const int eq = caption.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return caption;
+    return QStringLiteral("%1 (%2)").arg(caption.mid(eq + 1), caption.left(eq));
+}
+
+void PageControl::stepCurrent(int step)
+{
+    const int n = count();
+    if (n == 0)
+        return;
+    int index = m_current;
+    for (int tries = 0; tries < n; ++tries) {
+        index = ((index + step) % n + n) % n;
+        if (isTabVisible(index)) {
+            setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
+void PageControl::setCurrentVisible(int n)
+{
+    int seen = 0;
+    for (int i = 0; i < count(); ++i) {
+        if (isTabVisible(i) && seen++ == n) {
+            setCurrentIndex(i);
+            return;
+        }
+    }
 }
 
 int PageControl::addPage(QWidget *page, const QString &caption, const QPixmap &picture)
@@ -182,6 +445,11 @@ void PageControl::setCaption(int index, const QString &caption)
         return;
     m_pages[size_t(index)].caption = caption;
     m_bar->update(m_bar->tabRect(index));
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_bar, QAccessible::NameChanged);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QPixmap PageControl::picture(int index) const
@@ -211,6 +479,12 @@ void PageControl::setCurrentIndex(int index)
     m_current = index;
     m_stack->setCurrentWidget(m_pages[size_t(index)].widget);
     m_bar->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_bar,
+                               m_bar->hasFocus() ? QAccessible::Focus : QAccessible::Selection);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+    }
     if (old >= 0)
         Q_EMIT pageHidden(old);
     Q_EMIT currentChanged(index);

@@ -12,7 +12,11 @@ namespace Mervak {
 
 class PageControl;
 
-// The tab buttons of a PageControl: fixed-size tabs in as many rows as the width needs.
+/*!
+    The tab buttons of a PageControl: fixed-size tabs in as many rows as the width needs.
+    It takes the focus (Left/Right, Home/End choose a tab) and shows itself to accessibility
+    as a page-tab list whose children are the tabs, by their captions.
+*/
 class PageTabBar : public QWidget
 {
     Q_OBJECT
@@ -32,6 +36,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -69,6 +76,12 @@ public:
     int currentIndex() const { return m_current; }
     QWidget *currentPage() const { return page(m_current); }
     void setCurrentIndex(int index);
+    // The next (or previous) visible tab, round the row; Ctrl+Tab and Ctrl+Shift+Tab.
+    void stepCurrent(int step);
+    // The \a n-th visible tab, counted from 0; Ctrl+1 ... Ctrl+9.
+    void setCurrentVisible(int n);
+    // "count=title" as spoken: "title (count)".
+    static QString spokenCaption(const QString &caption);
     void setCurrentPage(QWidget *page) { setCurrentIndex(indexOf(page)); }
 
     void setTabSize(const QSize &size);

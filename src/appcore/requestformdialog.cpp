@@ -13,30 +13,30 @@ namespace Mervak {
 RequestFormDialog::RequestFormDialog(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("formistekyeni"));
+    setObjectName(QStringLiteral("requestFormDialog"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(780, 555);
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_sitem = new WebBrowser(this);
-    m_sitem->setObjectName(QStringLiteral("sitem"));
-    layout->addWidget(m_sitem, 1);
+    m_browser = new WebBrowser(this);
+    m_browser->setObjectName(QStringLiteral("browser"));
+    layout->addWidget(m_browser, 1);
 
     auto panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("buttonStrip"));
     panel->setFixedHeight(41);
     auto row = new QHBoxLayout(panel);
     row->setContentsMargins(2, 1, 2, 1);
-    m_Button1 = new QPushButton(QStringLiteral("Kapat"), panel);
-    m_Button1->setObjectName(QStringLiteral("Button1"));
-    m_Button1->setFixedSize(131, 39);
-    m_Button1->setAutoDefault(false);
-    row->addWidget(m_Button1);
+    m_closeButton = new QPushButton(QStringLiteral("Kapat"), panel);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setFixedSize(131, 39);
+    m_closeButton->setAutoDefault(false);
+    row->addWidget(m_closeButton);
     row->addStretch(1);
     layout->addWidget(panel);
-    connect(m_Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QString RequestFormDialog::requestAddress(const QString &webBase, const QString &computerId)

@@ -5,13 +5,18 @@
 
 namespace Mervak {
 
-void ApplyColumnSwitches(DataGrid &grid, const QHash<QString, ColumnSwitch> &switches)
+void ApplyColumnSwitches(DataGrid &grid, TabPage page, const ColumnSwitches &switches)
 {
-    for (auto it = switches.cbegin(); it != switches.cend(); ++it) {
-        if (grid.columnIndex(it.key()) < 0)
+    for (const ColumnSwitch &change : switches) {
+        if (change.page != page)
             continue;
-        grid.setColumnShown(it.key(), it.value().visible);
-        grid.setColumnOffered(it.key(), it.value().inChooser);
+        // The column is found by the field it shows, whatever the grid calls it.
+        for (const GridColumn &column : grid.columns()) {
+            if (column.field != change.field)
+                continue;
+            grid.setColumnShown(column.key(), change.visible);
+            grid.setColumnOffered(column.key(), change.inChooser);
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include <QHash>
+#include <QList>
 #include <QString>
 
 class QLineEdit;
@@ -42,18 +42,27 @@ enum class BusyGif {
 };
 inline constexpr int BusyGifCount = 7;
 
-// A grid column switched by the user type: shown or hidden, in the grid and its chooser.
+/*!
+    A grid column switched by the user type: the page whose grid has it, the data-set field the
+    column shows, and whether it is shown in the grid and offered in its column chooser.
+*/
 struct ColumnSwitch
 {
+    TabPage page = TabPage::StokListesi;
+    QString field;
     bool visible = true;
     bool inChooser = true;
+
+    friend bool operator==(const ColumnSwitch &, const ColumnSwitch &) = default;
 };
+using ColumnSwitches = QList<ColumnSwitch>;
 
 /*!
-    Switches the columns of \a grid that \a switches name (by column key) and leaves the
-    others as designed. Grids of the main window call it once they have their columns.
+    Switches the columns of \a grid, the grid of \a page, that \a switches name for that page
+    (by the field they show) and leaves the others as designed. Grids of the main window call
+    it once they have their columns.
 */
-void ApplyColumnSwitches(DataGrid &grid, const QHash<QString, ColumnSwitch> &switches);
+void ApplyColumnSwitches(DataGrid &grid, TabPage page, const ColumnSwitches &switches);
 
 /*!
     What the tab pages, banners and dialogs of the features need from the main window. The
@@ -85,11 +94,11 @@ public:
     virtual void setTabCaption(TabPage page, const QString &caption) = 0;
 
     /*!
-        The columns switched for the signed-in user type, by column name (for example
-        "cxGrid1DBTableView1KALAN"); the grids apply them when they are built. A column not
-        named keeps its designed state.
+        The columns switched for the signed-in user type, by page and field (for example the
+        stock list's "KALAN"); the grids apply them when they are built. A column not named
+        keeps its designed state.
     */
-    virtual QHash<QString, ColumnSwitch> columnSwitches() const = 0;
+    virtual ColumnSwitches columnSwitches() const = 0;
 };
 
 } // namespace Mervak

@@ -101,9 +101,12 @@ DataSet *ProductListPage::dataSet() const
     return m_shell.dataSet(tabPage());
 }
 
-void ProductListPage::ApplyColumnSwitches(const QHash<QString, ColumnSwitch> &switches)
+void ProductListPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
 {
-    Mervak::ApplyColumnSwitches(*m_grid, switches);
+    Mervak::ApplyColumnSwitches(*m_grid,
+                                m_kind == Kind::Campaign ? TabPage::Kampanyali
+                                                         : TabPage::YeniStoklar,
+                                switches);
 }
 
 void ProductListPage::Show()

@@ -34,7 +34,7 @@ public:
     DataGrid *grid() const { return m_grid; }
     TabLoad *load() const { return m_load; }
 
-    void ApplyColumnSwitches(const QHash<QString, ColumnSwitch> &switches);
+    void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
 
     // syenilerShow / skampanyaliShow: reload the list.
     void Show();

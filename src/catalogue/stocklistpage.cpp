@@ -124,9 +124,9 @@ DataSet *StockListPage::stok() const
     return m_shell.dataSet(TabPage::StokListesi);
 }
 
-void StockListPage::ApplyColumnSwitches(const QHash<QString, ColumnSwitch> &switches)
+void StockListPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
 {
-    Mervak::ApplyColumnSwitches(*m_cxGrid1, switches);
+    Mervak::ApplyColumnSwitches(*m_cxGrid1, TabPage::StokListesi, switches);
 }
 
 TabLoad::Work StockListPage::prepareSearch()

@@ -38,7 +38,7 @@ public:
     TabLoad *searchLoad() const { return m_search; }
 
     // The switches of the signed-in user type (representatives' columns and the like).
-    void ApplyColumnSwitches(const QHash<QString, ColumnSwitch> &switches);
+    void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
     // "Siparişleri Göster" opens the order movements of an item; disabled until set.
     void setOrderMovementsOpener(std::function<void(int stokno)> open);
 

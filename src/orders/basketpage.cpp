@@ -315,9 +315,9 @@ DataSet *BasketPage::sepet() const
     return m_shell.dataSet(TabPage::Sepet);
 }
 
-void BasketPage::ApplyColumnSwitches(const QHash<QString, ColumnSwitch> &switches)
+void BasketPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
 {
-    Mervak::ApplyColumnSwitches(*m_cxGrid2, switches);
+    Mervak::ApplyColumnSwitches(*m_cxGrid2, TabPage::Sepet, switches);
 }
 
 TabLoad::Work BasketPage::prepareLoad()

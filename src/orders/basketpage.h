@@ -56,7 +56,7 @@ public:
     QPushButton *Button4() const { return m_Button4; }
     QPushButton *Button5() const { return m_Button5; }
 
-    void ApplyColumnSwitches(const QHash<QString, ColumnSwitch> &switches);
+    void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
 
     // --- BasketLink
     DataSet *settledBasket() override;

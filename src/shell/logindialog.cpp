@@ -63,7 +63,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 LoginDialog::LoginDialog(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("girisform"));
+    setObjectName(QStringLiteral("loginDialog"));
     setWindowTitle(QStringLiteral("Giriş"));
     // A window of its own with a taskbar button: the main window is not visible yet.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -73,91 +73,96 @@ LoginDialog::LoginDialog(QWidget *parent)
     font.setBold(true);
     setFont(font);
 
-    m_Image1 = new QLabel(this);
-    m_Image1->setObjectName(QStringLiteral("Image1"));
-    m_Image1->setGeometry(0, 0, 368, 550);
-    m_Image1->setPixmap(Pictures::LoginBackground(QSize(368, 550)));
+    m_backgroundImage = new QLabel(this);
+    m_backgroundImage->setObjectName(QStringLiteral("background"));
+    m_backgroundImage->setGeometry(0, 0, 368, 550);
+    m_backgroundImage->setPixmap(Pictures::LoginBackground(QSize(368, 550)));
 
-    m_RxLabel1 = new QLabel(this);
-    m_RxLabel1->setObjectName(QStringLiteral("RxLabel1"));
-    m_RxLabel1->setGeometry(8, 128, 352, 120);
-    m_RxLabel1->setAlignment(Qt::AlignCenter);
-    m_RxLabel1->setWordWrap(true);
+    m_addressLabel = new QLabel(this);
+    m_addressLabel->setObjectName(QStringLiteral("addressLabel"));
+    m_addressLabel->setGeometry(8, 128, 352, 120);
+    m_addressLabel->setAlignment(Qt::AlignCenter);
+    m_addressLabel->setWordWrap(true);
     QFont address(QStringLiteral("Arial"));
     address.setPixelSize(15);
     address.setBold(true);
-    m_RxLabel1->setFont(address);
-    m_RxLabel1->setStyleSheet(QStringLiteral("color: black; background: rgba(255,255,255,150); "
-                                             "border-radius: 6px;"));
-    m_RxLabel1->setText(
+    m_addressLabel->setFont(address);
+    m_addressLabel->setStyleSheet(QStringLiteral("color: black; background: rgba(255,255,255,150); "
+                                                 "border-radius: 6px;"));
+    m_addressLabel->setText(
         QStringLiteral("Mervak Otomotiv Yedek Parça San. ve Tic. A.Ş.\n"
                        "Sanayi Mah. Yedek Parça Cad. No: 12\nİkitelli OSB / İstanbul\n"
                        "Tel: 0 (212) 555 01 01  Faks: 0 (212) 555 01 02"));
-    auto shadow = new QGraphicsDropShadowEffect(m_RxLabel1);
+    auto shadow = new QGraphicsDropShadowEffect(m_addressLabel);
     shadow->setColor(Qt::white);
     shadow->setOffset(1, 1);
     shadow->setBlurRadius(0);
-    m_RxLabel1->setGraphicsEffect(shadow);
+    m_addressLabel->setGraphicsEffect(shadow);
+    m_addressLabel->setAccessibleName(QStringLiteral("Adres"));
 
     auto card = new QLabel(this);
     card->setGeometry(16, 268, 336, 262);
     card->setStyleSheet(QStringLiteral("background: rgba(255,255,255,40); border-radius: 10px;"));
 
-    m_benihatirla = new QCheckBox(QStringLiteral("Beni hatırla"), this);
-    m_benihatirla->setObjectName(QStringLiteral("benihatirla"));
-    m_benihatirla->setGeometry(36, 286, 200, 22);
-    m_benihatirla->setStyleSheet(QStringLiteral("color: white;"));
-    m_benihatirla->setChecked(true);
+    m_rememberCheck = new QCheckBox(QStringLiteral("Beni hatırla"), this);
+    m_rememberCheck->setObjectName(QStringLiteral("rememberCheck"));
+    m_rememberCheck->setGeometry(36, 286, 200, 22);
+    m_rememberCheck->setStyleSheet(QStringLiteral("color: white;"));
+    m_rememberCheck->setChecked(true);
 
-    auto label1 = fieldLabel(QStringLiteral(" Kullanıcı Adı:"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(36, 320, 296, 22);
-    m_adi = new QLineEdit(this);
-    m_adi->setObjectName(QStringLiteral("adi"));
-    m_adi->setGeometry(36, 344, 296, 30);
+    auto userNameLabel = fieldLabel(QStringLiteral(" &Kullanıcı Adı:"), this);
+    userNameLabel->setObjectName(QStringLiteral("userNameLabel"));
+    userNameLabel->setGeometry(36, 320, 296, 22);
+    m_userNameEdit = new QLineEdit(this);
+    m_userNameEdit->setObjectName(QStringLiteral("userNameEdit"));
+    m_userNameEdit->setGeometry(36, 344, 296, 30);
 
-    auto label2 = fieldLabel(QStringLiteral(" Şifre:"), this);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(36, 384, 296, 22);
-    m_sifre = new QLineEdit(this);
-    m_sifre->setObjectName(QStringLiteral("sifre"));
-    m_sifre->setGeometry(36, 408, 296, 30);
-    m_sifre->setEchoMode(QLineEdit::Password);
+    auto passwordLabel = fieldLabel(QStringLiteral(" Ş&ifre:"), this);
+    passwordLabel->setObjectName(QStringLiteral("passwordLabel"));
+    passwordLabel->setGeometry(36, 384, 296, 22);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    m_passwordEdit->setGeometry(36, 408, 296, 30);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    // The labels name their edits (also for screen readers) and Alt+K / Alt+I reach them.
+    userNameLabel->setBuddy(m_userNameEdit);
+    passwordLabel->setBuddy(m_passwordEdit);
+    m_userNameEdit->setAccessibleName(QStringLiteral("Kullanıcı Adı"));
+    m_passwordEdit->setAccessibleName(QStringLiteral("Şifre"));
 
-    m_Button1 = new QPushButton(QStringLiteral("Giriş"), this);
-    m_Button1->setObjectName(QStringLiteral("Button1"));
-    m_Button1->setGeometry(36, 460, 140, 40);
-    m_Button2 = new QPushButton(QStringLiteral("Vazgeç"), this);
-    m_Button2->setObjectName(QStringLiteral("Button2"));
-    m_Button2->setGeometry(192, 460, 140, 40);
+    m_loginButton = new QPushButton(QStringLiteral("Giriş"), this);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_loginButton->setGeometry(36, 460, 140, 40);
+    m_cancelButton = new QPushButton(QStringLiteral("Vazgeç"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_cancelButton->setGeometry(192, 460, 140, 40);
     // Enter belongs to the edits; no button of the dialog takes it.
-    m_Button1->setAutoDefault(false);
-    m_Button2->setAutoDefault(false);
+    m_loginButton->setAutoDefault(false);
+    m_cancelButton->setAutoDefault(false);
 
-    m_RxGIFAnimator1 = new BusyIndicator(this, QSize(28, 28));
-    m_RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
-    m_RxGIFAnimator1->setColor(Qt::white);
-    m_RxGIFAnimator1->move(4, 466);
-    m_RxGIFAnimator1->hide();
+    m_busyIndicator = new BusyIndicator(this, QSize(28, 28));
+    m_busyIndicator->setObjectName(QStringLiteral("busyIndicator"));
+    m_busyIndicator->setColor(Qt::white);
+    m_busyIndicator->move(4, 466);
+    m_busyIndicator->hide();
 
-    setTabOrder(m_Button1, m_Button2);
-    setTabOrder(m_Button2, m_benihatirla);
-    setTabOrder(m_benihatirla, m_adi);
-    setTabOrder(m_adi, m_sifre);
+    setTabOrder(m_loginButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_rememberCheck);
+    setTabOrder(m_rememberCheck, m_userNameEdit);
+    setTabOrder(m_userNameEdit, m_passwordEdit);
 
-    for (QLineEdit *edit : {m_adi, m_sifre}) {
+    for (QLineEdit *edit : {m_userNameEdit, m_passwordEdit}) {
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this,
                 [this, edit](const QString &text) { upperCaseEdit(edit, text); });
     }
-    connect(m_Button1, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { Button1Click(); }); });
-    connect(m_Button2, &QPushButton::clicked, this, &LoginDialog::Button2Click);
+    connect(m_loginButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { login(); }); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &LoginDialog::cancel);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    FormCreate();
-    m_adi->setFocus();
+    loadStartState();
+    m_userNameEdit->setFocus();
 }
 
 LoginDialog::~LoginDialog() = default;
@@ -184,13 +189,12 @@ void LoginDialog::upperCaseEdit(QLineEdit *edit, const QString &text)
     edit->setCursorPosition(qMin(cursor, int(upper.size())));
 }
 
-void LoginDialog::FormCreate()
+void LoginDialog::loadStartState()
 {
     const DeploySettings &d = Deployment();
     setServerHost(d.serverHost);
     setWebBase(d.webBase);
-    baglimi = false;
-    idsi = ComputerId();
+    m_computerId = ComputerId();
     loadSettings();
 }
 
@@ -200,10 +204,10 @@ void LoginDialog::loadSettings()
     if (!ini.exists() || !ini.load())
         return;
     const QString section = QString::fromUtf8(Section);
-    m_benihatirla->setChecked(ini.boolValue(section, QString::fromUtf8(KeyRemember), true));
-    if (m_benihatirla->isChecked()) {
-        m_adi->setText(ini.value(section, QString::fromUtf8(KeyName)));
-        m_sifre->setText(ini.value(section, QString::fromUtf8(KeyPassword)));
+    m_rememberCheck->setChecked(ini.boolValue(section, QString::fromUtf8(KeyRemember), true));
+    if (m_rememberCheck->isChecked()) {
+        m_userNameEdit->setText(ini.value(section, QString::fromUtf8(KeyName)));
+        m_passwordEdit->setText(ini.value(section, QString::fromUtf8(KeyPassword)));
     }
 }
 
@@ -212,10 +216,10 @@ void LoginDialog::saveSettings()
     IniFile ini(settingsPath());
     ini.load();
     const QString section = QString::fromUtf8(Section);
-    ini.setValue(section, QString::fromUtf8(KeyName), m_adi->text());
-    ini.setValue(section, QString::fromUtf8(KeyPassword), m_sifre->text());
+    ini.setValue(section, QString::fromUtf8(KeyName), m_userNameEdit->text());
+    ini.setValue(section, QString::fromUtf8(KeyPassword), m_passwordEdit->text());
     ini.setValue(section, QString::fromUtf8(KeyRemember),
-                 m_benihatirla->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                 m_rememberCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     ini.save();
 }
 
@@ -224,12 +228,12 @@ bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_adi) {
-                adiKeyDown();
+            if (watched == m_userNameEdit) {
+                userNameEntered();
                 return true;
             }
-            if (watched == m_sifre) {
-                RunGuarded([this] { sifreKeyDown(); });
+            if (watched == m_passwordEdit) {
+                RunGuarded([this] { passwordEntered(); });
                 return true;
             }
         }
@@ -237,44 +241,44 @@ bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void LoginDialog::adiKeyDown()
+void LoginDialog::userNameEntered()
 {
-    if (m_adi->text().trimmed().isEmpty()) {
+    if (m_userNameEdit->text().trimmed().isEmpty()) {
         QApplication::beep();
         ShowMessageDialog(QStringLiteral("Lütfen kullanıcı adını giriniz !"), mtWarning, mbOKOnly,
                           mbOK);
-        m_adi->selectAll();
-        m_adi->setFocus();
+        m_userNameEdit->selectAll();
+        m_userNameEdit->setFocus();
         return;
     }
-    m_sifre->selectAll();
-    m_sifre->setFocus();
+    m_passwordEdit->selectAll();
+    m_passwordEdit->setFocus();
 }
 
-void LoginDialog::sifreKeyDown()
+void LoginDialog::passwordEntered()
 {
-    if (m_sifre->text().trimmed().isEmpty()) {
+    if (m_passwordEdit->text().trimmed().isEmpty()) {
         QApplication::beep();
         ShowMessageDialog(QStringLiteral("Lütfen kullanıcı şifresini giriniz !"), mtWarning,
                           mbOKOnly, mbOK);
-        m_sifre->selectAll();
-        m_sifre->setFocus();
+        m_passwordEdit->selectAll();
+        m_passwordEdit->setFocus();
         return;
     }
-    if (m_Button1->isEnabled())
-        Button1Click();
+    if (m_loginButton->isEnabled())
+        login();
 }
 
-void LoginDialog::Button1Click()
+void LoginDialog::login()
 {
-    m_Button1->setText(QStringLiteral("Bağlanıyor..."));
-    m_Button1->setEnabled(false);
+    m_loginButton->setText(QStringLiteral("Bağlanıyor..."));
+    m_loginButton->setEnabled(false);
 
     auto address = std::make_shared<QString>();
     const PublicAddressRequest request = PublicAddressRequest::fromDeployment();
     // The worker touches the animation only through a guard read on the user-interface
     // thread: the dialog may be gone by the time it gets there.
-    QPointer<BusyIndicator> busy = m_RxGIFAnimator1;
+    QPointer<BusyIndicator> busy = m_busyIndicator;
     BeginAsync([busy, address, request] {
         RunOnUiThread([busy] {
             if (busy)
@@ -284,25 +288,25 @@ void LoginDialog::Button1Click()
     })
         ->Await(
             [this, address] {
-                m_Button1->setText(QStringLiteral("Giriş!"));
-                m_RxGIFAnimator1->hide();
-                Devamet(*address);
+                m_loginButton->setText(QStringLiteral("Giriş!"));
+                m_busyIndicator->hide();
+                continueWithAddress(*address);
             },
             this);
 }
 
-void LoginDialog::Button2Click()
+void LoginDialog::cancel()
 {
     EndProcess(0);
     reject();
 }
 
-void LoginDialog::Devamet(const QString &address)
+void LoginDialog::continueWithAddress(const QString &address)
 {
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty()) {
         ShowMessageDialog(QString::fromUtf8(NoAddressText), mtError, mbOKOnly, mbOK);
-        m_Button1->setEnabled(true);
+        m_loginButton->setEnabled(true);
         return;
     }
     const DeploySettings &d = Deployment();
@@ -311,69 +315,70 @@ void LoginDialog::Devamet(const QString &address)
         setServerHost(d.serverLanHost);
         setWebBase(d.webBaseLan);
     }
-    if (Bilgim)
-        Bilgim->setDisip(trimmed);
-    if (bagim)
-        bagim->HostName = ServerHost();
+    if (m_session)
+        m_session->setDisip(trimmed);
+    if (m_connection)
+        m_connection->HostName = ServerHost();
 
-    // The worker gets a clone made here, where bagim lives.
+    // The worker gets a clone made here, where m_connection lives.
     SessionFetchInput input;
-    if (bagim)
-        input.connection = std::shared_ptr<ServerConnection>(bagim->clone());
-    input.computerId = idsi;
+    if (m_connection)
+        input.connection = std::shared_ptr<ServerConnection>(m_connection->clone());
+    input.computerId = m_computerId;
     input.publicAddress = trimmed;
     input.addressRequest = PublicAddressRequest::fromDeployment();
     auto result = std::make_shared<SessionFetchResult>();
     BeginAsync([input, result] { *result = FetchSession(input); })
         ->Await(
             [this, result] {
-                if (result->ok && Bilgim)
-                    Bilgim->Kopyala(result->session);
-                Checks(result->ok);
+                if (result->ok && m_session)
+                    m_session->Kopyala(result->session);
+                checkSession(result->ok);
             },
             this);
 }
 
 void LoginDialog::backToIdle(bool focusName)
 {
-    m_Button1->setEnabled(true);
+    m_loginButton->setEnabled(true);
     if (focusName) {
-        m_adi->selectAll();
-        m_adi->setFocus();
+        m_userNameEdit->selectAll();
+        m_userNameEdit->setFocus();
     }
 }
 
-void LoginDialog::Checks(bool dogrusonuc)
+void LoginDialog::checkSession(bool fetched)
 {
-    m_RxGIFAnimator1->hide();
-    if (!dogrusonuc || !Bilgim) {
+    m_busyIndicator->hide();
+    if (!fetched || !m_session) {
         ShowMessageDialog(QString::fromUtf8(NoConnectionText), mtError, mbOKOnly, mbOK);
         backToIdle(true);
         return;
     }
-    if (Bilgim->Version() != ClientVersion) {
-        SelfUpdateDialog indir(Bilgim->Version(), this);
-        indir.bag = bagim;
-        indir.exec();
+    if (m_session->Version() != ClientVersion) {
+        SelfUpdateDialog download(m_session->Version(), this);
+        download.connection = m_connection;
+        download.exec();
         // The download ends the program; under a test hook it returns here.
         reject();
         return;
     }
-    if (!Bilgim->Varmi()) {
+    if (!m_session->Varmi()) {
         RequestFormDialog form(this);
         form.setWindowTitle(QStringLiteral("Mervak B2B İstek Formu"));
-        form.sitem()->navigate(
-            QUrl(RequestFormDialog::requestAddress(WebBase(), idsi), QUrl::TolerantMode));
+        form.browser()->navigate(
+            QUrl(RequestFormDialog::requestAddress(WebBase(), m_computerId), QUrl::TolerantMode));
         form.exec();
         EndProcess(0);
         reject();
         return;
     }
-    if (Bilgim->ADI() == m_adi->text() && Bilgim->SIFRE() == m_sifre->text()) {
+    if (m_session->ADI() == m_userNameEdit->text() && m_session->SIFRE() == m_passwordEdit->text()) {
         saveSettings();
-        if (Bilgim->AKTIF() == 1) {
-            const int type = Bilgim->MusteriTipi();
-            if ((type == 1 || type == 2) && bagim && !RunCustomerSelection(this, *bagim, *Bilgim)) {
+        if (m_session->AKTIF() == 1) {
+            const int type = m_session->MusteriTipi();
+            if ((type == 1 || type == 2) && m_connection
+                && !RunCustomerSelection(this, *m_connection, *m_session)) {
                 EndProcess(0);
                 reject();
                 return;

@@ -27,51 +27,54 @@ public:
     explicit LoginDialog(QWidget *parent = nullptr);
     ~LoginDialog() override;
 
-    void setBagim(ServerConnection *connection) { bagim = connection; }
-    void setBilgim(TSonucBilgisi *bilgi) { Bilgim = bilgi; }
+    void setConnection(ServerConnection *connection) { m_connection = connection; }
+    void setSession(TSonucBilgisi *session) { m_session = session; }
 
     // "ayar.ini" in the settings folder.
     static QString settingsPath();
     static QString upperCased(const QString &text);
 
-    // The fields of the dialog.
-    QString idsi;
-    bool baglimi = false;
-    ServerConnection *bagim = nullptr;
-    TSonucBilgisi *Bilgim = nullptr;
+    // This computer's ID, as the server knows it.
+    QString computerId() const { return m_computerId; }
 
-    QLineEdit *adi() const { return m_adi; }
-    QLineEdit *sifre() const { return m_sifre; }
-    QCheckBox *benihatirla() const { return m_benihatirla; }
-    QPushButton *Button1() const { return m_Button1; }
-    QPushButton *Button2() const { return m_Button2; }
-    BusyIndicator *busy() const { return m_RxGIFAnimator1; }
+    QLineEdit *userNameEdit() const { return m_userNameEdit; }
+    QLineEdit *passwordEdit() const { return m_passwordEdit; }
+    QCheckBox *rememberCheck() const { return m_rememberCheck; }
+    QPushButton *loginButton() const { return m_loginButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    BusyIndicator *busyIndicator() const { return m_busyIndicator; }
 
-    void Button1Click();
-    void Button2Click();
+    // "Giriş": the public address, then the session record, then the checks.
+    void login();
+    // "Vazgeç": ends the program.
+    void cancel();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
+    void loadStartState();
     void loadSettings();
     void saveSettings();
-    void adiKeyDown();
-    void sifreKeyDown();
-    void Devamet(const QString &address);
-    void Checks(bool dogrusonuc);
+    void userNameEntered();
+    void passwordEntered();
+    void continueWithAddress(const QString &address);
+    void checkSession(bool fetched);
     void backToIdle(bool focusName);
     void upperCaseEdit(QLineEdit *edit, const QString &text);
 
-    QLabel *m_Image1 = nullptr;
-    QLabel *m_RxLabel1 = nullptr;
-    QCheckBox *m_benihatirla = nullptr;
-    QLineEdit *m_adi = nullptr;
-    QLineEdit *m_sifre = nullptr;
-    QPushButton *m_Button1 = nullptr;
-    QPushButton *m_Button2 = nullptr;
-    BusyIndicator *m_RxGIFAnimator1 = nullptr;
+    QString m_computerId;
+    ServerConnection *m_connection = nullptr;
+    TSonucBilgisi *m_session = nullptr;
+
+    QLabel *m_backgroundImage = nullptr;
+    QLabel *m_addressLabel = nullptr;
+    QCheckBox *m_rememberCheck = nullptr;
+    QLineEdit *m_userNameEdit = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QPushButton *m_loginButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    BusyIndicator *m_busyIndicator = nullptr;
 };
 
 } // namespace Mervak

@@ -8,6 +8,7 @@
 #include "appcore/pagecontrol.h"
 #include "appcore/pictures.h"
 #include "appcore/sharedsettings.h"
+#include "appcore/tabload.h"
 #include "catalogue/itementry.h"
 #include "catalogue/productlistpage.h"
 #include "catalogue/stocklistpage.h"
@@ -78,6 +79,7 @@ const LegendEntry Legend[] = {
     {5, " Tedarik Sürecinde "}, {4, " Özel Sipariş  "},   {0, " Yok  "},
 };
 
+const char SearchEditName[] = "Stok Arama";
 const char ExitQuestion[] = "Programdan Çıkmak İstiyor musunuz ?";
 
 QLabel *headerCaption(const char *text, QWidget *parent)
@@ -92,10 +94,10 @@ QLabel *headerCaption(const char *text, QWidget *parent)
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
-    , m_bagc(std::make_unique<ServerConnection>())
-    , m_sbilgi(std::make_unique<TSonucBilgisi>())
+    , m_connection(std::make_unique<ServerConnection>())
+    , m_session(std::make_unique<TSonucBilgisi>())
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
     font.setBold(true);
@@ -107,44 +109,44 @@ MainWindow::MainWindow(QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
 
-    auto panel1 = new QFrame(central);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setFixedHeight(100);
-    buildHeader(panel1);
-    layout->addWidget(panel1);
+    auto headerPanel = new QFrame(central);
+    headerPanel->setObjectName(QStringLiteral("headerPanel"));
+    headerPanel->setFixedHeight(100);
+    buildHeader(headerPanel);
+    layout->addWidget(headerPanel);
 
-    auto panel2 = new QFrame(central);
-    panel2->setObjectName(QStringLiteral("Panel2"));
-    panel2->setFrameShape(QFrame::StyledPanel);
-    panel2->setFrameShadow(QFrame::Sunken);
-    panel2->setFixedHeight(35);
-    buildSearchBar(panel2);
-    layout->addWidget(panel2);
+    auto searchBar = new QFrame(central);
+    searchBar->setObjectName(QStringLiteral("searchBar"));
+    searchBar->setFrameShape(QFrame::StyledPanel);
+    searchBar->setFrameShadow(QFrame::Sunken);
+    searchBar->setFixedHeight(35);
+    buildSearchBar(searchBar);
+    layout->addWidget(searchBar);
 
     // The upper banner strip takes no room until a banner is loaded.
-    m_RxGIFAnimator2 = new QLabel(central);
-    m_RxGIFAnimator2->setObjectName(QStringLiteral("RxGIFAnimator2"));
-    m_RxGIFAnimator2->setScaledContents(true);
-    m_RxGIFAnimator2->setFixedHeight(0);
-    layout->addWidget(m_RxGIFAnimator2);
+    m_upperBanner = new QLabel(central);
+    m_upperBanner->setObjectName(QStringLiteral("upperBanner"));
+    m_upperBanner->setScaledContents(true);
+    m_upperBanner->setFixedHeight(0);
+    layout->addWidget(m_upperBanner);
 
-    m_sPageControl1 = new PageControl(central);
-    m_sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
-    m_sPageControl1->setTabSize(QSize(120, 45));
+    m_pageControl = new PageControl(central);
+    m_pageControl->setObjectName(QStringLiteral("pageControl"));
+    m_pageControl->setTabSize(QSize(120, 45));
     buildPages();
-    layout->addWidget(m_sPageControl1, 1);
+    layout->addWidget(m_pageControl, 1);
 
-    auto panel3 = new QFrame(central);
-    panel3->setObjectName(QStringLiteral("Panel3"));
-    panel3->setFixedHeight(27);
-    buildLegend(panel3);
-    layout->addWidget(panel3);
+    auto legendPanel = new QFrame(central);
+    legendPanel->setObjectName(QStringLiteral("legendPanel"));
+    legendPanel->setFixedHeight(27);
+    buildLegend(legendPanel);
+    layout->addWidget(legendPanel);
 
-    auto panel5 = new QFrame(central);
-    panel5->setObjectName(QStringLiteral("Panel5"));
-    panel5->setFixedHeight(40);
-    buildFooter(panel5);
-    layout->addWidget(panel5);
+    auto footerPanel = new QFrame(central);
+    footerPanel->setObjectName(QStringLiteral("footerPanel"));
+    footerPanel->setFixedHeight(40);
+    buildFooter(footerPanel);
+    layout->addWidget(footerPanel);
 
     setCentralWidget(central);
     buildMenu();
@@ -160,11 +162,18 @@ MainWindow::MainWindow(QWidget *parent)
     page(TabPage::Sepet)->layout()->addWidget(m_basketPage);
     page(TabPage::YeniStoklar)->layout()->addWidget(m_newProductsPage);
     page(TabPage::Kampanyali)->layout()->addWidget(m_campaignPage);
-    connect(m_SpeedButton2, &QToolButton::clicked, m_stockListPage,
+    connect(m_searchButton, &QToolButton::clicked, m_stockListPage,
             &StockListPage::SpeedButton2Click);
-    connect(m_SpeedButton1, &QToolButton::clicked, m_stockListPage,
+    connect(m_clearButton, &QToolButton::clicked, m_stockListPage,
             &StockListPage::SpeedButton1Click);
-    m_araedit->setFocus();
+    // A change of customer empties the stock list; while a search fills it on a worker the
+    // button waits until the search has ended.
+    TabLoad *search = m_stockListPage->searchLoad();
+    connect(search, &TabLoad::started, m_otherCustomerButton,
+            [this] { m_otherCustomerButton->setEnabled(false); });
+    connect(search, &TabLoad::finished, m_otherCustomerButton,
+            [this] { m_otherCustomerButton->setEnabled(true); });
+    m_searchEdit->setFocus();
 }
 
 MainWindow::~MainWindow() = default;
@@ -175,32 +184,34 @@ void MainWindow::buildHeader(QFrame *panel)
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(8);
 
-    m_Image1 = new QLabel(panel);
-    m_Image1->setObjectName(QStringLiteral("Image1"));
-    m_Image1->setFixedSize(350, 100);
-    m_Image1->setPixmap(Pictures::Logo(QSize(350, 100)));
-    row->addWidget(m_Image1);
+    m_logoImage = new QLabel(panel);
+    m_logoImage->setObjectName(QStringLiteral("logo"));
+    m_logoImage->setFixedSize(350, 100);
+    m_logoImage->setPixmap(Pictures::Logo(QSize(350, 100)));
+    row->addWidget(m_logoImage);
 
     auto grid = new QFrame(panel);
-    grid->setObjectName(QStringLiteral("GridPanel1"));
+    grid->setObjectName(QStringLiteral("sessionHeader"));
     auto gl = new QGridLayout(grid);
     gl->setContentsMargins(0, 10, 0, 10);
     gl->setHorizontalSpacing(6);
     gl->setVerticalSpacing(2);
     gl->setColumnStretch(0, 1827);
     gl->setColumnStretch(1, 8173);
-    m_kullanicilbl = new QLabel(grid);
-    m_kullanicilbl->setObjectName(QStringLiteral("kullanicilbl"));
-    m_cariadilbl = new QLabel(grid);
-    m_cariadilbl->setObjectName(QStringLiteral("cariadilbl"));
-    m_saticilbl = new QLabel(grid);
-    m_saticilbl->setObjectName(QStringLiteral("saticilbl"));
-    const std::pair<const char *, QLabel *> rows[] = {{"Kullanıcı: ", m_kullanicilbl},
-                                                      {"Firma: ", m_cariadilbl},
-                                                      {"Temsilci: ", m_saticilbl}};
+    m_userNameLabel = new QLabel(grid);
+    m_userNameLabel->setObjectName(QStringLiteral("kullanicilbl"));
+    m_customerNameLabel = new QLabel(grid);
+    m_customerNameLabel->setObjectName(QStringLiteral("cariadilbl"));
+    m_representativeLabel = new QLabel(grid);
+    m_representativeLabel->setObjectName(QStringLiteral("saticilbl"));
+    const std::pair<const char *, QLabel *> rows[] = {{"Kullanıcı: ", m_userNameLabel},
+                                                      {"Firma: ", m_customerNameLabel},
+                                                      {"Temsilci: ", m_representativeLabel}};
     int r = 0;
     for (const auto &[caption, value] : rows) {
-        gl->addWidget(headerCaption(caption, grid), r, 0);
+        QLabel *label = headerCaption(caption, grid);
+        gl->addWidget(label, r, 0);
+        value->setAccessibleName(label->text().remove(QLatin1Char(':')).trimmed());
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setMinimumWidth(10);
         gl->addWidget(value, r, 1);
@@ -208,20 +219,22 @@ void MainWindow::buildHeader(QFrame *panel)
     }
     row->addWidget(grid, 1);
 
-    m_RxGIFAnimator1 = new QLabel(panel);
-    m_RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
-    m_RxGIFAnimator1->setFixedSize(409, 100);
-    m_RxGIFAnimator1->setScaledContents(true);
-    row->addWidget(m_RxGIFAnimator1);
+    m_headerBanner = new QLabel(panel);
+    m_headerBanner->setObjectName(QStringLiteral("headerBanner"));
+    m_headerBanner->setFixedSize(409, 100);
+    m_headerBanner->setScaledContents(true);
+    row->addWidget(m_headerBanner);
 
-    m_Button3 = new QToolButton(panel);
-    m_Button3->setObjectName(QStringLiteral("Button3"));
-    m_Button3->setFixedSize(84, 94);
-    m_Button3->setIcon(QIcon(Pictures::MenuButton()));
-    m_Button3->setIconSize(QSize(48, 48));
-    m_Button3->setPopupMode(QToolButton::MenuButtonPopup);
-    m_Button3->setToolTip(QStringLiteral("Menü"));
-    row->addWidget(m_Button3);
+    m_menuButton = new QToolButton(panel);
+    m_menuButton->setObjectName(QStringLiteral("menuButton"));
+    m_menuButton->setFixedSize(84, 94);
+    m_menuButton->setIcon(QIcon(Pictures::MenuButton()));
+    m_menuButton->setIconSize(QSize(48, 48));
+    m_menuButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_menuButton->setToolTip(QStringLiteral("Menü"));
+    m_menuButton->setAccessibleName(QStringLiteral("Menü"));
+    m_menuButton->setFocusPolicy(Qt::StrongFocus);
+    row->addWidget(m_menuButton);
 }
 
 void MainWindow::buildSearchBar(QFrame *panel)
@@ -230,45 +243,54 @@ void MainWindow::buildSearchBar(QFrame *panel)
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(6);
 
-    auto image2 = new QLabel(panel);
-    image2->setObjectName(QStringLiteral("Image2"));
-    image2->setPixmap(Pictures::SearchIcon(24));
-    row->addWidget(image2);
+    auto searchIcon = new QLabel(panel);
+    searchIcon->setObjectName(QStringLiteral("searchIcon"));
+    searchIcon->setPixmap(Pictures::SearchIcon(24));
+    searchIcon->setAccessibleName(QString::fromUtf8(SearchEditName));
+    row->addWidget(searchIcon);
 
-    m_araedit = new QLineEdit(panel);
-    m_araedit->setObjectName(QStringLiteral("araedit"));
-    m_araedit->setFixedWidth(340);
+    m_searchEdit = new QLineEdit(panel);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    m_searchEdit->setFixedWidth(340);
     QFont big(QStringLiteral("Tahoma"));
     big.setPixelSize(20);
     big.setBold(false);
-    m_araedit->setFont(big);
-    m_araedit->setPlaceholderText(QStringLiteral("Stok kodu, OEM no, barkod veya adı"));
-    connect(m_araedit, &QLineEdit::textEdited, this, &MainWindow::araeditEdited);
-    row->addWidget(m_araedit);
+    m_searchEdit->setFont(big);
+    m_searchEdit->setPlaceholderText(QStringLiteral("Stok kodu, OEM no, barkod veya adı"));
+    // The magnifier labels the edit; having no text, it names it through its own name.
+    m_searchEdit->setAccessibleName(QString::fromUtf8(SearchEditName));
+    m_searchEdit->setAccessibleDescription(m_searchEdit->placeholderText());
+    searchIcon->setBuddy(m_searchEdit);
+    connect(m_searchEdit, &QLineEdit::textEdited, this, &MainWindow::upperCaseSearchText);
+    row->addWidget(m_searchEdit);
 
-    m_SpeedButton2 = new QToolButton(panel);
-    m_SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    m_SpeedButton2->setToolTip(QStringLiteral("Ara"));
-    m_SpeedButton2->setIcon(QIcon(Pictures::SearchIcon(22)));
-    m_SpeedButton2->setIconSize(QSize(22, 22));
-    m_SpeedButton2->setFixedSize(30, 29);
-    row->addWidget(m_SpeedButton2);
+    m_searchButton = new QToolButton(panel);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_searchButton->setToolTip(QStringLiteral("Ara"));
+    m_searchButton->setAccessibleName(QStringLiteral("Ara"));
+    m_searchButton->setFocusPolicy(Qt::StrongFocus);
+    m_searchButton->setIcon(QIcon(Pictures::SearchIcon(22)));
+    m_searchButton->setIconSize(QSize(22, 22));
+    m_searchButton->setFixedSize(30, 29);
+    row->addWidget(m_searchButton);
 
-    m_SpeedButton1 = new QToolButton(panel);
-    m_SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    m_SpeedButton1->setToolTip(QStringLiteral("Temizle"));
-    m_SpeedButton1->setIcon(QIcon(Pictures::ClearIcon(18)));
-    m_SpeedButton1->setIconSize(QSize(18, 18));
-    m_SpeedButton1->setFixedSize(30, 29);
-    row->addWidget(m_SpeedButton1);
+    m_clearButton = new QToolButton(panel);
+    m_clearButton->setObjectName(QStringLiteral("clearButton"));
+    m_clearButton->setToolTip(QStringLiteral("Temizle"));
+    m_clearButton->setAccessibleName(QStringLiteral("Temizle"));
+    m_clearButton->setFocusPolicy(Qt::StrongFocus);
+    m_clearButton->setIcon(QIcon(Pictures::ClearIcon(18)));
+    m_clearButton->setIconSize(QSize(18, 18));
+    m_clearButton->setFixedSize(30, 29);
+    row->addWidget(m_clearButton);
 
-    m_musteritus = new QPushButton(QStringLiteral("Başka Cari Seç"), panel);
-    m_musteritus->setObjectName(QStringLiteral("musteritus"));
-    m_musteritus->setFixedHeight(29);
-    m_musteritus->hide();
-    connect(m_musteritus, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { musteritusClick(); }); });
-    row->addWidget(m_musteritus);
+    m_otherCustomerButton = new QPushButton(QStringLiteral("Başka Cari Seç"), panel);
+    m_otherCustomerButton->setObjectName(QStringLiteral("otherCustomerButton"));
+    m_otherCustomerButton->setFixedHeight(29);
+    m_otherCustomerButton->hide();
+    connect(m_otherCustomerButton, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { chooseOtherCustomer(); }); });
+    row->addWidget(m_otherCustomerButton);
 
     for (int i = 0; i < BusyGifCount; ++i) {
         auto gif = new BusyIndicator(panel, QSize(28, 27));
@@ -284,14 +306,14 @@ void MainWindow::buildPages()
 {
     for (int i = 0; i < TabPageCount; ++i) {
         const PageInfo &info = Pages[i];
-        auto page = new QWidget(m_sPageControl1);
+        auto page = new QWidget(m_pageControl);
         page->setObjectName(QString::fromLatin1(info.name));
         auto pl = new QVBoxLayout(page);
         pl->setContentsMargins(2, 4, 2, 2);
         pl->setSpacing(2);
         m_pages[size_t(i)] = page;
-        m_sPageControl1->addPage(page, QString::fromUtf8(info.caption),
-                                 Pictures::TabImage(info.picture));
+        m_pageControl->addPage(page, QString::fromUtf8(info.caption),
+                               Pictures::TabImage(info.picture));
         if (info.dataSet) {
             auto ds = new DataSet(this);
             ds->setObjectName(QString::fromLatin1(info.dataSet));
@@ -299,10 +321,10 @@ void MainWindow::buildPages()
         }
     }
     // The card-payment page is designed with its tab hidden.
-    m_sPageControl1->setTabVisible(int(TabPage::SanalPos), false);
-    m_sPageControl1->setCurrentIndex(int(TabPage::StokListesi));
-    connect(m_sPageControl1, &PageControl::pageShown, this, &MainWindow::pageShown);
-    connect(m_sPageControl1, &PageControl::pageHidden, this, &MainWindow::pageHidden);
+    m_pageControl->setTabVisible(int(TabPage::SanalPos), false);
+    m_pageControl->setCurrentIndex(int(TabPage::StokListesi));
+    connect(m_pageControl, &PageControl::pageShown, this, &MainWindow::pageShown);
+    connect(m_pageControl, &PageControl::pageHidden, this, &MainWindow::pageHidden);
 }
 
 void MainWindow::buildLegend(QFrame *panel)
@@ -311,13 +333,14 @@ void MainWindow::buildLegend(QFrame *panel)
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(0);
     auto caption = new QLabel(QStringLiteral("Durum Açıklaması:    "), panel);
-    caption->setObjectName(QStringLiteral("Label3"));
+    caption->setObjectName(QStringLiteral("legendCaption"));
     row->addWidget(caption);
     for (const LegendEntry &e : Legend) {
         auto picture = new QLabel(panel);
         picture->setObjectName(QStringLiteral("legend%1").arg(e.status));
         picture->setFixedWidth(24);
         picture->setPixmap(statusPixmap(e.status, 24));
+        picture->setAccessibleName(QString::fromUtf8(e.caption).trimmed());
         row->addWidget(picture);
         row->addWidget(new QLabel(QString::fromUtf8(e.caption), panel));
     }
@@ -331,79 +354,80 @@ void MainWindow::buildFooter(QFrame *panel)
     row->setSpacing(4);
     // The places of the scrolling text and the lower scrolling banner; the announcements
     // part puts its marquees into them.
-    m_kayanyazi = new QWidget(panel);
-    m_kayanyazi->setObjectName(QStringLiteral("kayanyazi"));
-    auto kl = new QHBoxLayout(m_kayanyazi);
+    m_scrollingTextPlace = new QWidget(panel);
+    m_scrollingTextPlace->setObjectName(QStringLiteral("scrollingText"));
+    auto kl = new QHBoxLayout(m_scrollingTextPlace);
     kl->setContentsMargins(0, 0, 0, 0);
     QFont marquee(QStringLiteral("Arial"));
     marquee.setPixelSize(24);
-    m_kayanyazi->setFont(marquee);
-    row->addWidget(m_kayanyazi, 1);
+    m_scrollingTextPlace->setFont(marquee);
+    row->addWidget(m_scrollingTextPlace, 1);
 
-    m_RealTimeMarquee1 = new QWidget(panel);
-    m_RealTimeMarquee1->setObjectName(QStringLiteral("RealTimeMarquee1"));
-    auto ml = new QHBoxLayout(m_RealTimeMarquee1);
+    m_lowerBannerPlace = new QWidget(panel);
+    m_lowerBannerPlace->setObjectName(QStringLiteral("lowerBanner"));
+    auto ml = new QHBoxLayout(m_lowerBannerPlace);
     ml->setContentsMargins(0, 0, 0, 0);
-    m_RealTimeMarquee1->hide();
-    row->addWidget(m_RealTimeMarquee1, 1);
+    m_lowerBannerPlace->hide();
+    row->addWidget(m_lowerBannerPlace, 1);
 
-    m_Image3 = new QLabel(panel);
-    m_Image3->setObjectName(QStringLiteral("Image3"));
-    m_Image3->hide();
+    m_footerImage = new QLabel(panel);
+    m_footerImage->setObjectName(QStringLiteral("footerImage"));
+    m_footerImage->hide();
 }
 
 void MainWindow::buildMenu()
 {
-    m_Genelmenu = new QMenu(this);
-    m_Genelmenu->setObjectName(QStringLiteral("Genelmenu"));
-    m_MailGonder1 = m_Genelmenu->addAction(QStringLiteral("Mail Gönder"));
-    m_MailGonder1->setObjectName(QStringLiteral("MailGonder1"));
-    m_Genelmenu->addSeparator();
-    m_N4 = m_Genelmenu->addAction(QStringLiteral("Şifre Değiştirme İsteği"));
-    m_N4->setObjectName(QStringLiteral("N4"));
-    m_Genelmenu->addSeparator();
+    m_mainMenu = new QMenu(this);
+    m_mainMenu->setObjectName(QStringLiteral("mainMenu"));
+    m_sendMailAction = m_mainMenu->addAction(QStringLiteral("Mail Gönder"));
+    m_sendMailAction->setObjectName(QStringLiteral("sendMailAction"));
+    m_mainMenu->addSeparator();
+    m_passwordRequestAction = m_mainMenu->addAction(QStringLiteral("Şifre Değiştirme İsteği"));
+    m_passwordRequestAction->setObjectName(QStringLiteral("passwordRequestAction"));
+    m_mainMenu->addSeparator();
     // The distributor's web address is the entry's caption.
-    m_websitesi = m_Genelmenu->addAction(Deployment().webSite);
-    m_websitesi->setObjectName(QStringLiteral("websitesi"));
-    m_Genelmenu->addSeparator();
-    m_Cikis1 = m_Genelmenu->addAction(QStringLiteral("Çıkış"));
-    m_Cikis1->setObjectName(QStringLiteral("Cikis1"));
-    m_Genelmenu->addSeparator();
-    m_Raporlar = m_Genelmenu->addAction(QStringLiteral("Raporlar"));
-    m_Raporlar->setObjectName(QStringLiteral("Raporlar1"));
-    m_Raporlar->setVisible(false);
+    m_webSiteAction = m_mainMenu->addAction(Deployment().webSite);
+    m_webSiteAction->setObjectName(QStringLiteral("webSiteAction"));
+    m_mainMenu->addSeparator();
+    m_exitAction = m_mainMenu->addAction(QStringLiteral("Çıkış"));
+    m_exitAction->setObjectName(QStringLiteral("exitAction"));
+    m_mainMenu->addSeparator();
+    m_reportsAction = m_mainMenu->addAction(QStringLiteral("Raporlar"));
+    m_reportsAction->setObjectName(QStringLiteral("reportsAction"));
+    m_reportsAction->setVisible(false);
 
     auto guarded = [this](void (MainWindow::*handler)()) {
         return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
     };
-    connect(m_MailGonder1, &QAction::triggered, this, guarded(&MainWindow::MailGonder1Click));
-    connect(m_N4, &QAction::triggered, this, guarded(&MainWindow::N4Click));
-    connect(m_websitesi, &QAction::triggered, this, guarded(&MainWindow::websitesiClick));
-    connect(m_Cikis1, &QAction::triggered, this, &QWidget::close);
-    connect(m_Raporlar, &QAction::triggered, this, guarded(&MainWindow::Raporlar1Click));
-    m_Button3->setMenu(m_Genelmenu);
+    connect(m_sendMailAction, &QAction::triggered, this, guarded(&MainWindow::sendMail));
+    connect(m_passwordRequestAction, &QAction::triggered, this,
+            guarded(&MainWindow::requestPasswordChange));
+    connect(m_webSiteAction, &QAction::triggered, this, guarded(&MainWindow::openWebSite));
+    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+    connect(m_reportsAction, &QAction::triggered, this, guarded(&MainWindow::showReports));
+    m_menuButton->setMenu(m_mainMenu);
     // The button's own part opens the menu too; it has no other action.
-    connect(m_Button3, &QToolButton::clicked, m_Button3, &QToolButton::showMenu);
+    connect(m_menuButton, &QToolButton::clicked, m_menuButton, &QToolButton::showMenu);
 }
 
 bool MainWindow::Start()
 {
-    _acilisadet = 0;
-    _acilisgoruldu = false;
+    m_openingAdvertCount = 0;
+    m_openingAdvertsSeen = false;
     QApplication::setApplicationDisplayName(QStringLiteral("Mervak B2B"));
     setWindowTitle(QStringLiteral("Mervak B2B Programı"));
     setMessageFontPointSize(15);
 
     // The session record and the identity of this machine.
-    *m_sbilgi = TSonucBilgisi();
-    m_sbilgi->setBilgiSayarAdi(LocalComputerName());
-    m_sbilgi->setBilgisayarKullanici(LocalUserName());
-    m_sbilgi->setIcip(LocalIpAddress());
-    m_sbilgi->setBILGISAYARID(ComputerId());
+    *m_session = TSonucBilgisi();
+    m_session->setBilgiSayarAdi(LocalComputerName());
+    m_session->setBilgisayarKullanici(LocalUserName());
+    m_session->setIcip(LocalIpAddress());
+    m_session->setBILGISAYARID(ComputerId());
 
     // The login sets the real host name before its own server call.
-    m_bagc->HostName = ServerHost();
-    m_bagc->Port = QString::number(Deployment().serverPort);
+    m_connection->HostName = ServerHost();
+    m_connection->Port = QString::number(Deployment().serverPort);
 
     if (!Login())
         return false;
@@ -416,45 +440,49 @@ bool MainWindow::Start()
 bool MainWindow::Login()
 {
     LoginDialog girisform;
-    girisform.setBagim(m_bagc.get());
-    girisform.setBilgim(m_sbilgi.get());
+    girisform.setConnection(m_connection.get());
+    girisform.setSession(m_session.get());
     if (girisform.exec() != QDialog::Accepted) {
         EndProcess(0);
         return false;
     }
-    if (m_sbilgi->Disip().trimmed().isEmpty()) {
+    if (m_session->Disip().trimmed().isEmpty()) {
         EndProcess(0);
         return false;
     }
     return true;
 }
 
-void MainWindow::switchColumn(const QString &name, bool visible)
+void MainWindow::switchColumn(TabPage page, const char *field, bool visible)
 {
-    m_columnSwitches.insert(name, ColumnSwitch{visible, visible});
+    m_columnSwitches.append(ColumnSwitch{page, QString::fromLatin1(field), visible, visible});
 }
 
 void MainWindow::ApplyUserType()
 {
-    const int type = m_sbilgi->MusteriTipi();
+    m_columnSwitches.clear();
+    const int type = m_session->MusteriTipi();
     if (type == 1 || type == 2) {
-        m_musteritus->show();
-        for (const char *name :
-             {"cxGrid1DBTableView1KALAN", "cxGridDBColumnKALAN", "cxGridDBTableView1KALAN",
-              "cxGridDBColumn19", "cxGrid1DBTableView1ALINANSIPARIS",
-              "cxGrid1DBTableView1VERILENSIPARIS", "cxGridDBColumn22", "cxGridDBColumn23",
-              "cxGridDBColumn49", "cxGridDBColumn50"})
-            switchColumn(QString::fromLatin1(name), true);
-        m_Raporlar->setVisible(true);
+        // Representatives see the stock on hand and the open orders of every list, and the
+        // stock on hand in the basket.
+        m_otherCustomerButton->show();
+        for (TabPage page : {TabPage::StokListesi, TabPage::YeniStoklar, TabPage::Kampanyali}) {
+            for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
+                switchColumn(page, field, true);
+        }
+        switchColumn(TabPage::Sepet, "KALAN", true);
+        m_reportsAction->setVisible(true);
     } else if (type == 3) {
-        switchColumn(QStringLiteral("cxGridDBTableView1DURUM"), false);
-        m_Raporlar->setVisible(false);
+        switchColumn(TabPage::Sepet, "DURUM", false);
+        m_reportsAction->setVisible(false);
     } else if (type == 4) {
-        m_sPageControl1->setTabVisible(int(TabPage::Kampanyali), false);
-        for (const char *name : {"cxGrid1DBTableView1KAMPFIYAT", "cxGrid1DBTableView1K",
-                                 "cxGridDBTableView5KAMPFIYAT", "cxGridDBTableView5K"})
-            switchColumn(QString::fromLatin1(name), false);
-        m_Raporlar->setVisible(false);
+        // No campaigns for this user type: neither the tab nor the campaign columns.
+        m_pageControl->setTabVisible(int(TabPage::Kampanyali), false);
+        for (TabPage page : {TabPage::StokListesi, TabPage::YeniStoklar}) {
+            for (const char *field : {"KAMPFIYAT", "K"})
+                switchColumn(page, field, false);
+        }
+        m_reportsAction->setVisible(false);
     }
     m_stockListPage->ApplyColumnSwitches(m_columnSwitches);
     m_basketPage->ApplyColumnSwitches(m_columnSwitches);
@@ -462,13 +490,13 @@ void MainWindow::ApplyUserType()
     m_campaignPage->ApplyColumnSwitches(m_columnSwitches);
 }
 
-void MainWindow::AnaBilgiAl()
+void MainWindow::showSessionHeader()
 {
-    m_kullanicilbl->setText(m_sbilgi->ADI());
-    m_cariadilbl->setText(m_sbilgi->CariAdi());
-    m_saticilbl->setText(m_sbilgi->SaticiAdi() + QStringLiteral(" Telefonu: ")
-                         + m_sbilgi->SaticiTelefon() + QStringLiteral(" email: ")
-                         + m_sbilgi->SaticiMail());
+    m_userNameLabel->setText(m_session->ADI());
+    m_customerNameLabel->setText(m_session->CariAdi());
+    m_representativeLabel->setText(m_session->SaticiAdi() + QStringLiteral(" Telefonu: ")
+                                   + m_session->SaticiTelefon() + QStringLiteral(" email: ")
+                                   + m_session->SaticiMail());
 }
 
 void StartUpStep::handOver(const std::function<void(MainWindow &window)> &change) const
@@ -485,59 +513,59 @@ void MainWindow::StartUpLoad()
     // The steps work on one copy of the session taken here, so that a change of customer
     // meanwhile cannot tear what a worker reads.
     auto copy = std::make_shared<TSonucBilgisi>();
-    copy->Kopyala(*m_sbilgi);
+    copy->Kopyala(*m_session);
     StartUpStep step{copy, QPointer<MainWindow>(this)};
     BeginAsync([step] {
-        step.handOver([](MainWindow &window) { window.AnaBilgiAl(); });
-        KayanYaziGetir(step);
-        BannerREsimAl(step);
-        BannerREsimAlUst(step);
-        BannerREsimAlAlt(step);
-        AcilisReklamAdetAl(step);
-        BalonYaz(step);
+        step.handOver([](MainWindow &window) { window.showSessionHeader(); });
+        loadScrollingText(step);
+        loadHeaderBanner(step);
+        loadUpperBanner(step);
+        loadLowerBanner(step);
+        loadOpeningAdvertCount(step);
+        loadBalloons(step);
     })
         ->Await(
             [this] {
-                if (!_acilisgoruldu && _acilisadet != 0)
-                    AcilisReklamGoster();
+                if (!m_openingAdvertsSeen && m_openingAdvertCount != 0)
+                    showOpeningAdverts();
             },
             this);
 }
 
-void MainWindow::KayanYaziGetir(const StartUpStep &)
+void MainWindow::loadScrollingText(const StartUpStep &)
 {
     // The scrolling text comes with the announcements part.
 }
 
-void MainWindow::BannerREsimAl(const StartUpStep &)
+void MainWindow::loadHeaderBanner(const StartUpStep &)
 {
     // The header banner comes with the banners part.
 }
 
-void MainWindow::BannerREsimAlUst(const StartUpStep &)
+void MainWindow::loadUpperBanner(const StartUpStep &)
 {
     // The upper banner strip comes with the banners part.
 }
 
-void MainWindow::BannerREsimAlAlt(const StartUpStep &)
+void MainWindow::loadLowerBanner(const StartUpStep &)
 {
     // The lower scrolling banner comes with the banners part.
 }
 
-void MainWindow::AcilisReklamAdetAl(const StartUpStep &)
+void MainWindow::loadOpeningAdvertCount(const StartUpStep &)
 {
     // The opening-advert count comes with the opening adverts part.
 }
 
-void MainWindow::BalonYaz(const StartUpStep &)
+void MainWindow::loadBalloons(const StartUpStep &)
 {
     // The balloon counters come with the banners part.
 }
 
-void MainWindow::AcilisReklamGoster()
+void MainWindow::showOpeningAdverts()
 {
     // The opening adverts window comes with the opening adverts part.
-    _acilisgoruldu = true;
+    m_openingAdvertsSeen = true;
 }
 
 QWidget *MainWindow::page(TabPage page) const
@@ -557,7 +585,7 @@ DataSet *MainWindow::dataSet(TabPage page) const
 
 void MainWindow::setTabCaption(TabPage page, const QString &caption)
 {
-    RunOnUiThread([this, page, caption] { m_sPageControl1->setCaption(int(page), caption); });
+    RunOnUiThread([this, page, caption] { m_pageControl->setCaption(int(page), caption); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -571,48 +599,52 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::araeditEdited(const QString &text)
+void MainWindow::upperCaseSearchText(const QString &text)
 {
     const QString upper = SearchText(text);
     if (upper == text)
         return;
-    const int cursor = m_araedit->cursorPosition();
-    m_araedit->setText(upper);
-    m_araedit->setCursorPosition(qMin(cursor, int(upper.size())));
+    const int cursor = m_searchEdit->cursorPosition();
+    m_searchEdit->setText(upper);
+    m_searchEdit->setCursorPosition(qMin(cursor, int(upper.size())));
 }
 
-void MainWindow::musteritusClick()
+void MainWindow::chooseOtherCustomer()
 {
-    RunCustomerSelection(this, *m_bagc, *m_sbilgi);
-    AnaBilgiAl();
+    // The running search writes into the stock list on a worker: emptying the list now would
+    // race with it, and its result would then stand for the customer left.
+    if (m_stockListPage->searchLoad()->isRunning())
+        return;
+    RunCustomerSelection(this, *m_connection, *m_session);
+    showSessionHeader();
     m_basketPage->StartBasketLoad();
     DataSet *stok = m_dataSets[size_t(TabPage::StokListesi)];
     if (stok && stok->isOpen())
         stok->clearRows();
-    m_sPageControl1->setCaption(int(TabPage::StokListesi), QStringLiteral("0=Stok Listesi"));
-    m_sPageControl1->setCurrentIndex(int(TabPage::StokListesi));
-    m_araedit->setFocus();
-    m_araedit->selectAll();
+    m_pageControl->setCaption(int(TabPage::StokListesi), QStringLiteral("0=Stok Listesi"));
+    m_pageControl->setCurrentIndex(int(TabPage::StokListesi));
+    m_searchEdit->setFocus();
+    m_searchEdit->selectAll();
 }
 
-void MainWindow::MailGonder1Click()
+void MainWindow::sendMail()
 {
     // Mail to the distributor comes with the messages part.
 }
 
-void MainWindow::N4Click()
+void MainWindow::requestPasswordChange()
 {
     // The password-change request comes with the messages part.
 }
 
-void MainWindow::websitesiClick()
+void MainWindow::openWebSite()
 {
     QDesktopServices::openUrl(QUrl::fromUserInput(Deployment().webSite));
-    m_araedit->setFocus();
-    m_araedit->selectAll();
+    m_searchEdit->setFocus();
+    m_searchEdit->selectAll();
 }
 
-void MainWindow::Raporlar1Click()
+void MainWindow::showReports()
 {
     // The reports window comes with the sales-staff part.
 }

@@ -64,49 +64,47 @@ public:
     */
     bool Start();
 
-    // Adjusts columns, tabs and menu entries to sbilgi's user type.
+    // Adjusts columns, tabs and menu entries to the session's user type.
     void ApplyUserType();
     // The start-up load: header labels, scrolling text, banners, advert count, balloons.
     void StartUpLoad();
     // Fills the header labels from the session record (user-interface thread).
-    void AnaBilgiAl();
+    void showSessionHeader();
 
     // --- ShellWindow
     QWidget *window() override { return this; }
-    PageControl *pageControl() const override { return m_sPageControl1; }
+    PageControl *pageControl() const override { return m_pageControl; }
     QWidget *page(TabPage page) const override;
     BusyIndicator *busyIndicator(BusyGif gif) const override;
-    QLineEdit *searchEdit() const override { return m_araedit; }
-    TSonucBilgisi &session() override { return *m_sbilgi; }
-    ServerConnection &connection() override { return *m_bagc; }
+    QLineEdit *searchEdit() const override { return m_searchEdit; }
+    TSonucBilgisi &session() override { return *m_session; }
+    ServerConnection &connection() override { return *m_connection; }
     DataSet *dataSet(TabPage page) const override;
     void setTabCaption(TabPage page, const QString &caption) override;
-    QHash<QString, ColumnSwitch> columnSwitches() const override { return m_columnSwitches; }
+    ColumnSwitches columnSwitches() const override { return m_columnSwitches; }
 
     // --- fields other parts use
-    ServerConnection &bagc() { return *m_bagc; }
-    TSonucBilgisi &sbilgi() { return *m_sbilgi; }
-    int _acilisadet = 0;
-    bool _acilisgoruldu = false;
+    int m_openingAdvertCount = 0;
+    bool m_openingAdvertsSeen = false;
 
     // --- controls
-    QLabel *kullanicilbl() const { return m_kullanicilbl; }
-    QLabel *cariadilbl() const { return m_cariadilbl; }
-    QLabel *saticilbl() const { return m_saticilbl; }
-    QPushButton *musteritus() const { return m_musteritus; }
-    QToolButton *SpeedButton1() const { return m_SpeedButton1; } // "Temizle"
-    QToolButton *SpeedButton2() const { return m_SpeedButton2; } // "Ara"
-    QLabel *Image3() const { return m_Image3; }
+    QLabel *userNameLabel() const { return m_userNameLabel; }
+    QLabel *customerNameLabel() const { return m_customerNameLabel; }
+    QLabel *representativeLabel() const { return m_representativeLabel; }
+    QPushButton *otherCustomerButton() const { return m_otherCustomerButton; }
+    QToolButton *clearButton() const { return m_clearButton; }   // "Temizle"
+    QToolButton *searchButton() const { return m_searchButton; } // "Ara"
+    QLabel *footerImage() const { return m_footerImage; }
     StockListPage *stockListPage() const { return m_stockListPage; }
     BasketPage *basketPage() const { return m_basketPage; }
-    QToolButton *Button3() const { return m_Button3; }
-    QMenu *Genelmenu() const { return m_Genelmenu; }
-    QAction *raporlarAction() const { return m_Raporlar; }
-    QAction *webSiteAction() const { return m_websitesi; }
-    QLabel *headerBanner() const { return m_RxGIFAnimator1; }
-    QLabel *upperBanner() const { return m_RxGIFAnimator2; }
-    QWidget *scrollingTextPlace() const { return m_kayanyazi; }
-    QWidget *lowerBannerPlace() const { return m_RealTimeMarquee1; }
+    QToolButton *menuButton() const { return m_menuButton; }
+    QMenu *mainMenu() const { return m_mainMenu; }
+    QAction *reportsAction() const { return m_reportsAction; }
+    QAction *webSiteAction() const { return m_webSiteAction; }
+    QLabel *headerBanner() const { return m_headerBanner; }
+    QLabel *upperBanner() const { return m_upperBanner; }
+    QWidget *scrollingTextPlace() const { return m_scrollingTextPlace; }
+    QWidget *lowerBannerPlace() const { return m_lowerBannerPlace; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -120,59 +118,59 @@ private:
     void buildMenu();
 
     bool Login();
-    void switchColumn(const QString &name, bool visible);
+    void switchColumn(TabPage page, const char *field, bool visible);
 
     // Start-up load steps that the promotions part fills. They run one after another on the
     // worker; each makes its own server calls and hands its display changes over.
-    static void KayanYaziGetir(const StartUpStep &step);
-    static void BannerREsimAl(const StartUpStep &step);
-    static void BannerREsimAlUst(const StartUpStep &step);
-    static void BannerREsimAlAlt(const StartUpStep &step);
-    static void AcilisReklamAdetAl(const StartUpStep &step);
-    static void BalonYaz(const StartUpStep &step);
-    void AcilisReklamGoster();
+    static void loadScrollingText(const StartUpStep &step);
+    static void loadHeaderBanner(const StartUpStep &step);
+    static void loadUpperBanner(const StartUpStep &step);
+    static void loadLowerBanner(const StartUpStep &step);
+    static void loadOpeningAdvertCount(const StartUpStep &step);
+    static void loadBalloons(const StartUpStep &step);
+    void showOpeningAdverts();
 
     // Handlers.
-    void araeditEdited(const QString &text);
-    void musteritusClick();
-    void MailGonder1Click();
-    void N4Click();
-    void websitesiClick();
-    void Raporlar1Click();
+    void upperCaseSearchText(const QString &text);
+    void chooseOtherCustomer();
+    void sendMail();
+    void requestPasswordChange();
+    void openWebSite();
+    void showReports();
     void pageShown(int index);
     void pageHidden(int index);
 
-    std::unique_ptr<ServerConnection> m_bagc;
-    std::unique_ptr<TSonucBilgisi> m_sbilgi;
-    QHash<QString, ColumnSwitch> m_columnSwitches;
+    std::unique_ptr<ServerConnection> m_connection;
+    std::unique_ptr<TSonucBilgisi> m_session;
+    ColumnSwitches m_columnSwitches;
 
     // header
-    QLabel *m_Image1 = nullptr;
-    QLabel *m_kullanicilbl = nullptr;
-    QLabel *m_cariadilbl = nullptr;
-    QLabel *m_saticilbl = nullptr;
-    QLabel *m_RxGIFAnimator1 = nullptr;
-    QToolButton *m_Button3 = nullptr;
-    QMenu *m_Genelmenu = nullptr;
-    QAction *m_MailGonder1 = nullptr;
-    QAction *m_N4 = nullptr;
-    QAction *m_websitesi = nullptr;
-    QAction *m_Cikis1 = nullptr;
-    QAction *m_Raporlar = nullptr;
+    QLabel *m_logoImage = nullptr;
+    QLabel *m_userNameLabel = nullptr;
+    QLabel *m_customerNameLabel = nullptr;
+    QLabel *m_representativeLabel = nullptr;
+    QLabel *m_headerBanner = nullptr;
+    QToolButton *m_menuButton = nullptr;
+    QMenu *m_mainMenu = nullptr;
+    QAction *m_sendMailAction = nullptr;
+    QAction *m_passwordRequestAction = nullptr;
+    QAction *m_webSiteAction = nullptr;
+    QAction *m_exitAction = nullptr;
+    QAction *m_reportsAction = nullptr;
     // search bar
-    QLineEdit *m_araedit = nullptr;
-    QToolButton *m_SpeedButton1 = nullptr;
-    QToolButton *m_SpeedButton2 = nullptr;
-    QPushButton *m_musteritus = nullptr;
+    QLineEdit *m_searchEdit = nullptr;
+    QToolButton *m_clearButton = nullptr;
+    QToolButton *m_searchButton = nullptr;
+    QPushButton *m_otherCustomerButton = nullptr;
     std::array<BusyIndicator *, BusyGifCount> m_gifs{};
     // banners, pages, legend, footer
-    QLabel *m_RxGIFAnimator2 = nullptr;
-    PageControl *m_sPageControl1 = nullptr;
+    QLabel *m_upperBanner = nullptr;
+    PageControl *m_pageControl = nullptr;
     std::array<QWidget *, TabPageCount> m_pages{};
     std::array<DataSet *, TabPageCount> m_dataSets{};
-    QWidget *m_kayanyazi = nullptr;
-    QWidget *m_RealTimeMarquee1 = nullptr;
-    QLabel *m_Image3 = nullptr;
+    QWidget *m_scrollingTextPlace = nullptr;
+    QWidget *m_lowerBannerPlace = nullptr;
+    QLabel *m_footerImage = nullptr;
     // the ordering pages
     ItemEntry *m_itemEntry = nullptr;
     StockListPage *m_stockListPage = nullptr;

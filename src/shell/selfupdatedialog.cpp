@@ -64,7 +64,7 @@ SelfUpdateDialog::Starter &starterRef()
 SelfUpdateDialog::SelfUpdateDialog(int serverVersion, QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("dosyaindir"));
+    setObjectName(QStringLiteral("selfUpdateDialog"));
     setWindowTitle(QStringLiteral("Dosya İndir"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(543, 309);
@@ -72,39 +72,41 @@ SelfUpdateDialog::SelfUpdateDialog(int serverVersion, QWidget *parent)
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_sLabel1 = new QLabel(this);
-    m_sLabel1->setObjectName(QStringLiteral("sLabel1"));
+    m_messageLabel = new QLabel(this);
+    m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
     QFont big(QStringLiteral("Tahoma"));
     big.setPixelSize(27);
-    m_sLabel1->setFont(big);
-    m_sLabel1->setStyleSheet(QStringLiteral("color: rgb(67,76,88);"));
-    m_sLabel1->setAlignment(Qt::AlignCenter);
-    m_sLabel1->setWordWrap(true);
-    m_sLabel1->setText(QStringLiteral("Mervak B2B Programının\r\nYeni versiyonu indirilecektir\r\n"
-                                      "Lütfen Bekleyiniz...!\r\nVersion: %1-%2")
-                           .arg(serverVersion)
-                           .arg(ClientVersion));
-    layout->addWidget(m_sLabel1, 1);
+    m_messageLabel->setFont(big);
+    m_messageLabel->setStyleSheet(QStringLiteral("color: rgb(67,76,88);"));
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setText(
+        QStringLiteral("Mervak B2B Programının\r\nYeni versiyonu indirilecektir\r\n"
+                       "Lütfen Bekleyiniz...!\r\nVersion: %1-%2")
+            .arg(serverVersion)
+            .arg(ClientVersion));
+    layout->addWidget(m_messageLabel, 1);
 
     auto panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("statusPanel"));
     panel->setFixedHeight(58);
-    panel->setStyleSheet(QStringLiteral("QFrame#Panel1 { background: #ece6f2; border: none; }"));
+    panel->setStyleSheet(
+        QStringLiteral("QFrame#statusPanel { background: #ece6f2; border: none; }"));
     auto pl = new QVBoxLayout(panel);
     pl->setContentsMargins(8, 4, 8, 6);
     pl->setSpacing(4);
-    m_bilgi = new QLabel(panel);
-    m_bilgi->setObjectName(QStringLiteral("bilgi"));
+    m_statusLabel = new QLabel(panel);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     QFont small(QStringLiteral("Tahoma"));
     small.setPixelSize(13);
     small.setBold(true);
-    m_bilgi->setFont(small);
-    pl->addWidget(m_bilgi);
-    m_ProgressBar1 = new QProgressBar(panel);
-    m_ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    m_ProgressBar1->setTextVisible(false);
-    m_ProgressBar1->setValue(0);
-    pl->addWidget(m_ProgressBar1);
+    m_statusLabel->setFont(small);
+    pl->addWidget(m_statusLabel);
+    m_progressBar = new QProgressBar(panel);
+    m_progressBar->setObjectName(QStringLiteral("progressBar"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setValue(0);
+    pl->addWidget(m_progressBar);
     layout->addWidget(panel);
 
     m_url = QUrl(Deployment().downloadHost + QStringLiteral("/exe/MervakSetup.exe"));
@@ -177,11 +179,11 @@ void SelfUpdateDialog::receiveData(qint64 received, qint64 total)
 {
     if (total <= 0)
         return;
-    m_bilgi->setText(progressText(received, total));
+    m_statusLabel->setText(progressText(received, total));
     // The bar counts bytes as announced; kilobytes keep large files inside its range.
     const bool large = total > std::numeric_limits<int>::max();
-    m_ProgressBar1->setMaximum(int(large ? total / 1024 : total));
-    m_ProgressBar1->setValue(int(large ? received / 1024 : received));
+    m_progressBar->setMaximum(int(large ? total / 1024 : total));
+    m_progressBar->setValue(int(large ? received / 1024 : received));
 }
 
 void SelfUpdateDialog::fail(const QString &error)

@@ -27,12 +27,12 @@ public:
     explicit SelfUpdateDialog(int serverVersion, QWidget *parent = nullptr);
 
     bool basladi = false;
-    ServerConnection *bag = nullptr; // the login's connection; the download does not use it
+    ServerConnection *connection = nullptr; // the login's connection; the download does not use it
 
     QUrl url() const { return m_url; }
-    QLabel *sLabel1() const { return m_sLabel1; }
-    QLabel *bilgi() const { return m_bilgi; }
-    QProgressBar *ProgressBar1() const { return m_ProgressBar1; }
+    QLabel *messageLabel() const { return m_messageLabel; }
+    QLabel *statusLabel() const { return m_statusLabel; }
+    QProgressBar *progressBar() const { return m_progressBar; }
 
     // "MervakSetup.exe" in the user's local application-data folder.
     static QString localFilePath();
@@ -56,9 +56,9 @@ private:
     void fail(const QString &error);
 
     QUrl m_url;
-    QLabel *m_sLabel1 = nullptr;
-    QLabel *m_bilgi = nullptr;
-    QProgressBar *m_ProgressBar1 = nullptr;
+    QLabel *m_messageLabel = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QProgressBar *m_progressBar = nullptr;
     bool m_ending = false;
 };
 

@@ -96,8 +96,8 @@ private:
     TestServer m_demo;       // demo mode: every demo user, unknown computers registered
     TestServer m_plain;      // not in demo mode: unknown computers stay unknown
     TestServer m_newVersion; // ships version 3
-    ServerConnection m_bagc;
-    TSonucBilgisi m_sbilgi;
+    ServerConnection m_connection;
+    TSonucBilgisi m_session;
     QList<ShownMessage> m_messages;
     QList<int> m_exitCodes;
     QList<QUrl> m_opened;
@@ -149,7 +149,7 @@ void tst_Login::init()
     m_exitCodes.clear();
     m_opened.clear();
     m_started.clear();
-    m_sbilgi = TSonucBilgisi();
+    m_session = TSonucBilgisi();
     setServerHost(QString());
     setWebBase(QString());
     setMessageDialogHook([this](const ShownMessage &m) {
@@ -185,7 +185,7 @@ void tst_Login::useServer(const TestServer &server)
     s.webBase = server.httpBase() + QLatin1Char('/');
     s.webBaseLan = server.httpBase() + QStringLiteral("/ic/");
     setDeployment(s);
-    m_bagc.Port = QString::number(server.port());
+    m_connection.Port = QString::number(server.port());
 }
 
 void tst_Login::type(QLineEdit *edit, const QString &text)
@@ -200,19 +200,19 @@ void tst_Login::type(QLineEdit *edit, const QString &text)
 tst_Login::Outcome tst_Login::login(LoginDialog &dialog, const QString &name,
                                     const QString &password, bool remember)
 {
-    dialog.setBagim(&m_bagc);
-    dialog.setBilgim(&m_sbilgi);
+    dialog.setConnection(&m_connection);
+    dialog.setSession(&m_session);
     dialog.show();
-    type(dialog.adi(), name);
-    type(dialog.sifre(), password);
-    dialog.benihatirla()->setChecked(remember);
+    type(dialog.userNameEdit(), name);
+    type(dialog.passwordEdit(), password);
+    dialog.rememberCheck()->setChecked(remember);
     const int before = m_messages.size();
-    QTest::mouseClick(dialog.Button1(), Qt::LeftButton);
+    QTest::mouseClick(dialog.loginButton(), Qt::LeftButton);
     // Idle again means: a message came and "Giriş" can be pressed again.
     const bool settled = QTest::qWaitFor(
         [&] {
             return !dialog.isVisible() || !m_exitCodes.isEmpty()
-                   || (m_messages.size() > before && dialog.Button1()->isEnabled());
+                   || (m_messages.size() > before && dialog.loginButton()->isEnabled());
         },
         60000);
     if (!settled)
@@ -237,22 +237,22 @@ void tst_Login::firstStartWithoutSettings()
 {
     LoginDialog dialog;
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
-    QVERIFY(dialog.benihatirla()->isChecked());
-    QVERIFY(dialog.adi()->text().isEmpty());
-    QVERIFY(dialog.sifre()->text().isEmpty());
+    QVERIFY(dialog.rememberCheck()->isChecked());
+    QVERIFY(dialog.userNameEdit()->text().isEmpty());
+    QVERIFY(dialog.passwordEdit()->text().isEmpty());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Giriş"));
-    QCOMPARE(dialog.idsi, QStringLiteral("DEMO-TIP0"));
+    QCOMPARE(dialog.computerId(), QStringLiteral("DEMO-TIP0"));
 
     const Outcome o = login(dialog, QStringLiteral("demo"), QStringLiteral("demo"));
     QVERIFY2(o.accepted, qPrintable(texts().join(QLatin1Char('|'))));
     QVERIFY(m_messages.isEmpty());
-    QCOMPARE(dialog.Button1()->text(), QStringLiteral("Giriş!"));
-    QCOMPARE(m_sbilgi.ADI(), QStringLiteral("DEMO"));
-    QCOMPARE(m_sbilgi.Disip(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(m_sbilgi.BILGISAYARID(), QStringLiteral("DEMO-TIP0"));
-    QVERIFY(!m_sbilgi.CariAdi().isEmpty());
+    QCOMPARE(dialog.loginButton()->text(), QStringLiteral("Giriş!"));
+    QCOMPARE(m_session.ADI(), QStringLiteral("DEMO"));
+    QCOMPARE(m_session.Disip(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(m_session.BILGISAYARID(), QStringLiteral("DEMO-TIP0"));
+    QVERIFY(!m_session.CariAdi().isEmpty());
     QCOMPARE(ServerHost(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(m_bagc.HostName, QStringLiteral("127.0.0.1"));
+    QCOMPARE(m_connection.HostName, QStringLiteral("127.0.0.1"));
 
     QFile f(LoginDialog::settingsPath());
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -286,9 +286,9 @@ void tst_Login::rememberedOrNot()
              remember ? QStringLiteral("1") : QStringLiteral("0"));
 
     LoginDialog next;
-    QCOMPARE(next.benihatirla()->isChecked(), remember);
-    QCOMPARE(next.adi()->text(), remember ? QStringLiteral("DEMO") : QString());
-    QCOMPARE(next.sifre()->text(), remember ? QStringLiteral("DEMO") : QString());
+    QCOMPARE(next.rememberCheck()->isChecked(), remember);
+    QCOMPARE(next.userNameEdit()->text(), remember ? QStringLiteral("DEMO") : QString());
+    QCOMPARE(next.passwordEdit()->text(), remember ? QStringLiteral("DEMO") : QString());
 }
 
 void tst_Login::refused_data()
@@ -327,41 +327,41 @@ void tst_Login::refused()
     QVERIFY(dialog.isVisible());
     QCOMPARE(texts(), QStringList{WrongLogin});
     QCOMPARE(m_messages.first().type, mtWarning);
-    QVERIFY(dialog.Button1()->isEnabled());
-    QCOMPARE(dialog.Button1()->text(), QStringLiteral("Giriş!"));
-    QCOMPARE(QApplication::focusWidget(), dialog.adi());
+    QVERIFY(dialog.loginButton()->isEnabled());
+    QCOMPARE(dialog.loginButton()->text(), QStringLiteral("Giriş!"));
+    QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
     QCOMPARE(QFile::exists(LoginDialog::settingsPath()), settingsWritten);
 }
 
 void tst_Login::enterKeys()
 {
     LoginDialog dialog;
-    dialog.setBagim(&m_bagc);
-    dialog.setBilgim(&m_sbilgi);
+    dialog.setConnection(&m_connection);
+    dialog.setSession(&m_session);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QCOMPARE(QApplication::focusWidget(), dialog.adi());
+    QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
 
-    QTest::keyClick(dialog.adi(), Qt::Key_Return);
+    QTest::keyClick(dialog.userNameEdit(), Qt::Key_Return);
     QCOMPARE(texts(), QStringList{QStringLiteral("Lütfen kullanıcı adını giriniz !")});
     QCOMPARE(m_messages.last().type, mtWarning);
-    QCOMPARE(QApplication::focusWidget(), dialog.adi());
+    QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
 
-    type(dialog.adi(), QStringLiteral("demo"));
-    QCOMPARE(dialog.adi()->text(), QStringLiteral("DEMO"));
-    QTest::keyClick(dialog.adi(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), dialog.sifre());
+    type(dialog.userNameEdit(), QStringLiteral("demo"));
+    QCOMPARE(dialog.userNameEdit()->text(), QStringLiteral("DEMO"));
+    QTest::keyClick(dialog.userNameEdit(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dialog.passwordEdit());
 
-    QTest::keyClick(dialog.sifre(), Qt::Key_Return);
+    QTest::keyClick(dialog.passwordEdit(), Qt::Key_Return);
     QCOMPARE(m_messages.last().text, QStringLiteral("Lütfen kullanıcı şifresini giriniz !"));
-    QCOMPARE(QApplication::focusWidget(), dialog.sifre());
-    QVERIFY(dialog.Button1()->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), dialog.passwordEdit());
+    QVERIFY(dialog.loginButton()->isEnabled());
 
     // Enter in a filled password acts as "Giriş".
-    type(dialog.sifre(), QStringLiteral("demo"));
-    QTest::keyClick(dialog.sifre(), Qt::Key_Return);
-    QCOMPARE(dialog.Button1()->text(), QStringLiteral("Bağlanıyor..."));
-    QVERIFY(!dialog.Button1()->isEnabled());
+    type(dialog.passwordEdit(), QStringLiteral("demo"));
+    QTest::keyClick(dialog.passwordEdit(), Qt::Key_Return);
+    QCOMPARE(dialog.loginButton()->text(), QStringLiteral("Bağlanıyor..."));
+    QVERIFY(!dialog.loginButton()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 30000);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(m_messages.size(), 2);
@@ -371,7 +371,7 @@ void tst_Login::cancelEndsProgram()
 {
     LoginDialog dialog;
     dialog.show();
-    QTest::mouseClick(dialog.Button2(), Qt::LeftButton);
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     QCOMPARE(m_exitCodes, QList<int>{0});
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -382,8 +382,8 @@ void tst_Login::representativeAcceptsSessionCustomer()
     useComputer(QStringLiteral("DEMO-TIP1"));
     LoginDialog dialog;
     QVERIFY(login(dialog, QStringLiteral("TEMSILCI"), QStringLiteral("TEMSILCI")).accepted);
-    QCOMPARE(m_sbilgi.MusteriTipi(), 1);
-    QVERIFY(m_sbilgi.CARINO() != 0);
+    QCOMPARE(m_session.MusteriTipi(), 1);
+    QVERIFY(m_session.CARINO() != 0);
     QVERIFY(m_exitCodes.isEmpty());
 }
 
@@ -418,8 +418,8 @@ void tst_Login::unknownComputer()
     connect(&closer, &QTimer::timeout, this, [&] {
         if (auto form = qobject_cast<RequestFormDialog *>(QApplication::activeModalWidget())) {
             title = form->windowTitle();
-            shown = form->sitem()->url();
-            QTest::mouseClick(form->Button1(), Qt::LeftButton);
+            shown = form->browser()->url();
+            QTest::mouseClick(form->closeButton(), Qt::LeftButton);
         }
     });
     closer.start();
@@ -453,7 +453,7 @@ void tst_Login::otherServerVersionDownloadsUpdate()
     watcher.setInterval(5);
     connect(&watcher, &QTimer::timeout, this, [&] {
         if (auto d = qobject_cast<SelfUpdateDialog *>(QApplication::activeModalWidget()))
-            label = d->sLabel1()->text();
+            label = d->messageLabel()->text();
     });
     watcher.start();
     LoginDialog dialog;
@@ -477,7 +477,7 @@ void tst_Login::unreachableServer()
     DeploySettings s = Deployment();
     s.serverPort = unusedPort();
     setDeployment(s);
-    m_bagc.Port = QString::number(s.serverPort);
+    m_connection.Port = QString::number(s.serverPort);
     LoginDialog dialog;
     const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
     QVERIFY(!o.accepted);
@@ -489,8 +489,8 @@ void tst_Login::unreachableServer()
     }
     QCOMPARE(m_messages.last().text, QStringLiteral("Bağlantı Kurulamadı !"));
     QCOMPARE(m_messages.last().type, mtError);
-    QVERIFY(dialog.Button1()->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), dialog.adi());
+    QVERIFY(dialog.loginButton()->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
 
@@ -507,9 +507,9 @@ void tst_Login::unreachableAddressService()
     QCOMPARE(texts(),
              QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !")});
     QCOMPARE(m_messages.first().type, mtError);
-    QVERIFY(dialog.Button1()->isEnabled());
-    QVERIFY(m_sbilgi.Disip().isEmpty());
-    QVERIFY(m_sbilgi.ADI().isEmpty());
+    QVERIFY(dialog.loginButton()->isEnabled());
+    QVERIFY(m_session.Disip().isEmpty());
+    QVERIFY(m_session.ADI().isEmpty());
 }
 
 // The whole start: the main window's creation runs the login, then fills the header from
@@ -524,9 +524,9 @@ void tst_Login::mainWindowAfterDemoLogin()
         if (!dialog || typed)
             return;
         typed = true;
-        type(dialog->adi(), QStringLiteral("DEMO"));
-        type(dialog->sifre(), QStringLiteral("DEMO"));
-        QTest::mouseClick(dialog->Button1(), Qt::LeftButton);
+        type(dialog->userNameEdit(), QStringLiteral("DEMO"));
+        type(dialog->passwordEdit(), QStringLiteral("DEMO"));
+        QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
     });
     driver.start();
     MainWindow form;
@@ -535,10 +535,10 @@ void tst_Login::mainWindowAfterDemoLogin()
     QVERIFY(m_exitCodes.isEmpty());
     QCOMPARE(form.windowTitle(), QStringLiteral("Mervak B2B Programı"));
     QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Mervak B2B"));
-    QTRY_COMPARE(form.kullanicilbl()->text(), QStringLiteral("DEMO"));
-    QCOMPARE(form.cariadilbl()->text(), form.sbilgi().CariAdi());
-    QVERIFY(form.saticilbl()->text().contains(QStringLiteral(" Telefonu: ")));
-    QCOMPARE(form.bagc().HostName, QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE(form.userNameLabel()->text(), QStringLiteral("DEMO"));
+    QCOMPARE(form.customerNameLabel()->text(), form.session().CariAdi());
+    QVERIFY(form.representativeLabel()->text().contains(QStringLiteral(" Telefonu: ")));
+    QCOMPARE(form.connection().HostName, QStringLiteral("127.0.0.1"));
 }
 
 // A page load after login, the way the pages do it: the worker calls the server on its own
@@ -556,14 +556,17 @@ void tst_Login::tabLoadFromServer()
     load.setGrid(&grid);
     load.setDataSet(&yeniler);
     QThread *worker = nullptr;
-    load.setLoad(&m_bagc, &m_sbilgi, [&](ServerConnection &connection, const TSonucBilgisi &session) {
-        worker = QThread::currentThread();
-        const bool opened = RemoteCall::run(connection, &session, 0,
-                                            [&](ServerMethodsClient &client, TSonucBilgisi *) {
-                                                client.YenilerVer2(session.CARINO(), &yeniler);
-                                            });
-        return !opened;
-    });
+    load.setLoad(&m_connection, &m_session,
+                 [&](ServerConnection &connection, const TSonucBilgisi &session) {
+                     worker = QThread::currentThread();
+                     const bool opened = RemoteCall::run(connection, &session, 0,
+                                                         [&](ServerMethodsClient &client,
+                                                             TSonucBilgisi *) {
+                                                             client.YenilerVer2(session.CARINO(),
+                                                                                &yeniler);
+                                                         });
+                     return !opened;
+                 });
     QSignalSpy finished(&load, &TabLoad::finished);
     load.trigger();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
@@ -573,7 +576,7 @@ void tst_Login::tabLoadFromServer()
     QVERIFY(yeniler.rowCount() > 0);
     QCOMPARE(grid.rowCount(), yeniler.rowCount());
     QVERIFY(grid.isEnabled());
-    QVERIFY(!m_bagc.isOpen());
+    QVERIFY(!m_connection.isOpen());
 }
 
 QTEST_MAIN(tst_Login)

@@ -6,12 +6,21 @@
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "appcore/pagecontrol.h"
+#include "appcore/tabload.h"
+#include "catalogue/stocklistpage.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
+#include "common/remotecall.h"
 #include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "remote/servermethodsclient.h"
 #include "remote/sessionrecords.h"
 #include "shell/mainwindow.h"
+#include "widgets/datagrid.h"
 
+#include "testserver.h"
+
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -19,6 +28,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
@@ -48,6 +59,11 @@ private Q_SLOTS:
     void tabCaptionFromWorker();
     void changeOfCustomerResetsStockList();
     void webSiteEntry();
+    void accessibleNames();
+    void tabKeys_data();
+    void tabKeys();
+    void tabRowTakesFocus();
+    void customerChangeWaitsForSearch();
 
 private:
     QList<ShownMessage> m_messages;
@@ -114,45 +130,79 @@ void tst_MainWindow::layoutAsDesigned()
     QCOMPARE(form.dataSet(TabPage::Kampanyali)->objectName(), QStringLiteral("kampstok"));
     QVERIFY(!form.dataSet(TabPage::Duyurular));
 
-    QMenu *menu = form.Genelmenu();
+    QMenu *menu = form.mainMenu();
     QStringList entries;
     for (QAction *a : menu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(entries, (QStringList{"Mail Gönder", "-", "Şifre Değiştirme İsteği", "-",
                                    Deployment().webSite, "-", "Çıkış", "-", "Raporlar"}));
-    QCOMPARE(form.Button3()->menu(), menu);
-    QVERIFY(!form.raporlarAction()->isVisible());
-    QVERIFY(form.musteritus()->isHidden());
+    QCOMPARE(form.menuButton()->menu(), menu);
+    QVERIFY(!form.reportsAction()->isVisible());
+    QVERIFY(form.otherCustomerButton()->isHidden());
     QCOMPARE(form.upperBanner()->height(), 0);
 }
+
+using Switched = QList<ColumnSwitch>;
+
+namespace {
+
+Switched switched(std::initializer_list<std::pair<TabPage, const char *>> columns, bool visible)
+{
+    Switched list;
+    for (const auto &[page, field] : columns)
+        list.append(ColumnSwitch{page, QString::fromLatin1(field), visible, visible});
+    return list;
+}
+
+// The one grid of a tab page.
+DataGrid *gridOf(MainWindow &form, TabPage page)
+{
+    const auto grids = form.page(page)->findChildren<DataGrid *>();
+    return grids.size() == 1 ? grids.first() : nullptr;
+}
+
+// The key of the column of \a grid that shows \a field.
+QString keyOf(const DataGrid &grid, const QString &field)
+{
+    for (const GridColumn &column : grid.columns()) {
+        if (column.field == field)
+            return column.key();
+    }
+    return {};
+}
+
+} // namespace
 
 void tst_MainWindow::userType_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("representative");
     QTest::addColumn<bool>("campaignTab");
-    QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QStringList>("hidden");
-    const QStringList repColumns = {"cxGrid1DBTableView1KALAN",
-                                    "cxGridDBColumnKALAN",
-                                    "cxGridDBTableView1KALAN",
-                                    "cxGridDBColumn19",
-                                    "cxGrid1DBTableView1ALINANSIPARIS",
-                                    "cxGrid1DBTableView1VERILENSIPARIS",
-                                    "cxGridDBColumn22",
-                                    "cxGridDBColumn23",
-                                    "cxGridDBColumn49",
-                                    "cxGridDBColumn50"};
-    QTest::newRow("1 representative") << 1 << true << true << repColumns << QStringList();
-    QTest::newRow("2 representative") << 2 << true << true << repColumns << QStringList();
-    QTest::newRow("3 no status") << 3 << false << true << QStringList()
-                                 << QStringList{"cxGridDBTableView1DURUM"};
-    QTest::newRow("4 no campaigns")
-        << 4 << false << false << QStringList()
-        << QStringList{"cxGrid1DBTableView1KAMPFIYAT", "cxGrid1DBTableView1K",
-                       "cxGridDBTableView5KAMPFIYAT", "cxGridDBTableView5K"};
-    QTest::newRow("0 as designed") << 0 << false << true << QStringList() << QStringList();
-    QTest::newRow("7 as designed") << 7 << false << true << QStringList() << QStringList();
+    QTest::addColumn<Switched>("shown");
+    QTest::addColumn<Switched>("hidden");
+    const Switched repColumns = switched({{TabPage::StokListesi, "KALAN"},
+                                          {TabPage::Kampanyali, "KALAN"},
+                                          {TabPage::Sepet, "KALAN"},
+                                          {TabPage::YeniStoklar, "KALAN"},
+                                          {TabPage::StokListesi, "ALINANSIPARIS"},
+                                          {TabPage::StokListesi, "VERILENSIPARIS"},
+                                          {TabPage::YeniStoklar, "ALINANSIPARIS"},
+                                          {TabPage::YeniStoklar, "VERILENSIPARIS"},
+                                          {TabPage::Kampanyali, "ALINANSIPARIS"},
+                                          {TabPage::Kampanyali, "VERILENSIPARIS"}},
+                                         true);
+    QTest::newRow("1 representative") << 1 << true << true << repColumns << Switched();
+    QTest::newRow("2 representative") << 2 << true << true << repColumns << Switched();
+    QTest::newRow("3 no status") << 3 << false << true << Switched()
+                                 << switched({{TabPage::Sepet, "DURUM"}}, false);
+    QTest::newRow("4 no campaigns") << 4 << false << false << Switched()
+                                    << switched({{TabPage::StokListesi, "KAMPFIYAT"},
+                                                 {TabPage::StokListesi, "K"},
+                                                 {TabPage::YeniStoklar, "KAMPFIYAT"},
+                                                 {TabPage::YeniStoklar, "K"}},
+                                                false);
+    QTest::newRow("0 as designed") << 0 << false << true << Switched() << Switched();
+    QTest::newRow("7 as designed") << 7 << false << true << Switched() << Switched();
 }
 
 void tst_MainWindow::userType()
@@ -160,25 +210,31 @@ void tst_MainWindow::userType()
     QFETCH(int, type);
     QFETCH(bool, representative);
     QFETCH(bool, campaignTab);
-    QFETCH(QStringList, shown);
-    QFETCH(QStringList, hidden);
+    QFETCH(Switched, shown);
+    QFETCH(Switched, hidden);
 
     MainWindow form;
-    form.sbilgi().setMusteriTipi(type);
+    form.session().setMusteriTipi(type);
     form.ApplyUserType();
-    QCOMPARE(!form.musteritus()->isHidden(), representative);
-    QCOMPARE(form.raporlarAction()->isVisible(), representative);
+    QCOMPARE(!form.otherCustomerButton()->isHidden(), representative);
+    QCOMPARE(form.reportsAction()->isVisible(), representative);
     QCOMPARE(form.pageControl()->isTabVisible(int(TabPage::Kampanyali)), campaignTab);
 
-    const auto switches = form.columnSwitches();
+    const Switched switches = form.columnSwitches();
     QCOMPARE(switches.size(), shown.size() + hidden.size());
-    for (const QString &name : shown) {
-        QVERIFY2(switches.contains(name), qPrintable(name));
-        QVERIFY(switches.value(name).visible && switches.value(name).inChooser);
-    }
-    for (const QString &name : hidden) {
-        QVERIFY2(switches.contains(name), qPrintable(name));
-        QVERIFY(!switches.value(name).visible && !switches.value(name).inChooser);
+    for (const Switched &expected : {shown, hidden}) {
+        for (const ColumnSwitch &column : expected) {
+            const QString what
+                = QStringLiteral("%1 of page %2").arg(column.field).arg(int(column.page));
+            QVERIFY2(switches.contains(column), qPrintable(what));
+            // The page's own grid has the column, found by its field, and shows it as switched.
+            DataGrid *grid = gridOf(form, column.page);
+            QVERIFY2(grid, qPrintable(what));
+            const QString key = keyOf(*grid, column.field);
+            QVERIFY2(!key.isEmpty(), qPrintable(what));
+            QCOMPARE(grid->isColumnShown(key), column.visible);
+            QCOMPARE(grid->isColumnOffered(key), column.inChooser);
+        }
     }
 }
 
@@ -202,7 +258,7 @@ void tst_MainWindow::exitQuestion()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (way == QLatin1String("menu")) {
-        QAction *exit = form.Genelmenu()->findChild<QAction *>(QStringLiteral("Cikis1"));
+        QAction *exit = form.mainMenu()->findChild<QAction *>(QStringLiteral("exitAction"));
         QVERIFY(exit);
         exit->trigger();
     } else {
@@ -247,16 +303,16 @@ void tst_MainWindow::searchEditUpperCases()
 void tst_MainWindow::headerLabels()
 {
     MainWindow form;
-    TSonucBilgisi &s = form.sbilgi();
+    TSonucBilgisi &s = form.session();
     s.setADI(QStringLiteral("DEMO"));
     s.setCariAdi(QStringLiteral("DEMO OTOMOTİV LTD."));
     s.setSaticiAdi(QStringLiteral("Ayşe Kaya"));
     s.setSaticiTelefon(QStringLiteral("0 (532) 555 00 11"));
     s.setSaticiMail(QStringLiteral("ayse@mervak.com.tr"));
-    form.AnaBilgiAl();
-    QCOMPARE(form.kullanicilbl()->text(), QStringLiteral("DEMO"));
-    QCOMPARE(form.cariadilbl()->text(), QStringLiteral("DEMO OTOMOTİV LTD."));
-    QCOMPARE(form.saticilbl()->text(),
+    form.showSessionHeader();
+    QCOMPARE(form.userNameLabel()->text(), QStringLiteral("DEMO"));
+    QCOMPARE(form.customerNameLabel()->text(), QStringLiteral("DEMO OTOMOTİV LTD."));
+    QCOMPARE(form.representativeLabel()->text(),
              QStringLiteral("Ayşe Kaya Telefonu: 0 (532) 555 00 11 email: ayse@mervak.com.tr"));
 }
 
@@ -277,9 +333,9 @@ void tst_MainWindow::tabCaptionFromWorker()
 void tst_MainWindow::changeOfCustomerResetsStockList()
 {
     MainWindow form;
-    form.sbilgi().setMusteriTipi(1);
-    form.sbilgi().setADI(QStringLiteral("TEMSILCI"));
-    form.sbilgi().setCariAdi(QStringLiteral("İKİNCİ BAYİ"));
+    form.session().setMusteriTipi(1);
+    form.session().setADI(QStringLiteral("TEMSILCI"));
+    form.session().setCariAdi(QStringLiteral("İKİNCİ BAYİ"));
     form.ApplyUserType();
     form.show();
     DataSet *stok = form.dataSet(TabPage::StokListesi);
@@ -289,12 +345,12 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
     form.pageControl()->setCaption(int(TabPage::StokListesi), QStringLiteral("1=Stok Listesi"));
     form.pageControl()->setCurrentIndex(int(TabPage::Sepet));
 
-    QTest::mouseClick(form.musteritus(), Qt::LeftButton);
+    QTest::mouseClick(form.otherCustomerButton(), Qt::LeftButton);
     QCOMPARE(stok->rowCount(), 0);
     QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
              QStringLiteral("0=Stok Listesi"));
     QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
-    QCOMPARE(form.cariadilbl()->text(), QStringLiteral("İKİNCİ BAYİ"));
+    QCOMPARE(form.customerNameLabel()->text(), QStringLiteral("İKİNCİ BAYİ"));
 }
 
 // The web-site entry carries the distributor's address and opens its home page in the
@@ -308,7 +364,7 @@ void tst_MainWindow::webSiteEntry()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.Button3()->setFocus();
+    form.menuButton()->setFocus();
     QVERIFY(QApplication::focusWidget() != form.searchEdit());
     QCOMPARE(form.webSiteAction()->text(), QStringLiteral("www.ornek-dagitici.com.tr"));
     form.webSiteAction()->trigger();
@@ -316,6 +372,225 @@ void tst_MainWindow::webSiteEntry()
     setDeployment(DeploySettings::builtIn());
     QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("http://www.ornek-dagitici.com.tr"))});
     QCOMPARE(QApplication::focusWidget(), form.searchEdit());
+}
+
+namespace {
+
+// Every accessible object under \a root, depth first.
+void collect(QAccessibleInterface *root, QList<QAccessibleInterface *> &all)
+{
+    all << root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface *child = root->child(i))
+            collect(child, all);
+    }
+}
+
+QAccessibleInterface *findByName(const QList<QAccessibleInterface *> &all, QAccessible::Role role,
+                                 const QString &name)
+{
+    for (QAccessibleInterface *a : all) {
+        if (a->role() == role && a->text(QAccessible::Name) == name)
+            return a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// What a screen reader finds in the window: the tabs as page tabs by their Turkish captions,
+// the search edit and the icon-only buttons by their Turkish names.
+void tst_MainWindow::accessibleNames()
+{
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.pageControl()->setCaption(int(TabPage::YeniStoklar), QStringLiteral("25=Yeni Stoklar"));
+
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&form);
+    QVERIFY(root);
+    QList<QAccessibleInterface *> all;
+    collect(root, all);
+
+    QStringList tabs;
+    for (QAccessibleInterface *a : all) {
+        if (a->role() == QAccessible::PageTab && !a->state().invisible)
+            tabs << a->text(QAccessible::Name);
+    }
+    QCOMPARE(tabs,
+             (QStringList{"Stok Listesi", "Sepet", "Önceki Siparişler", "Cari Ekstre",
+                          "Yeni Stoklar (25)", "Kampanyalı Stoklar", "Duyurular", "Bakiyeler"}));
+    QAccessibleInterface *stockTab = findByName(all, QAccessible::PageTab, "Stok Listesi");
+    QVERIFY(stockTab->state().selected);
+    QCOMPARE(stockTab->parent()->role(), QAccessible::PageTabList);
+    QVERIFY(!stockTab->rect().isEmpty());
+
+    // The tab's default action chooses it.
+    QAccessibleInterface *basketTab = findByName(all, QAccessible::PageTab, "Sepet");
+    QVERIFY(basketTab->actionInterface());
+    basketTab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Sepet));
+    QVERIFY(basketTab->state().selected);
+
+    QAccessibleInterface *search = findByName(all, QAccessible::EditableText, "Stok Arama");
+    QVERIFY(search);
+    QCOMPARE(search->object(), form.searchEdit());
+    // The magnifier is the edit's label.
+    const auto labels = search->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Stok Arama"));
+
+    const std::pair<QString, QWidget *> buttons[] = {{"Ara", form.searchButton()},
+                                                     {"Temizle", form.clearButton()},
+                                                     {"Menü", form.menuButton()}};
+    for (const auto &[name, widget] : buttons) {
+        QAccessibleInterface *button = nullptr;
+        for (QAccessibleInterface *a : all) {
+            if (a->object() == widget)
+                button = a;
+        }
+        QVERIFY2(button, qPrintable(name));
+        QCOMPARE(button->text(QAccessible::Name), name);
+        QVERIFY(button->state().focusable);
+        QVERIFY(widget->focusPolicy() & Qt::TabFocus);
+    }
+}
+
+void tst_MainWindow::tabKeys_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<int>("to");
+    const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
+    const auto back = [](Qt::Key key) {
+        return QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, key);
+    };
+    QTest::newRow("Ctrl+2") << 0 << 0 << ctrl(Qt::Key_2) << int(TabPage::Sepet);
+    QTest::newRow("Ctrl+1") << 0 << 4 << ctrl(Qt::Key_1) << int(TabPage::StokListesi);
+    QTest::newRow("Ctrl+8 last shown") << 0 << 0 << ctrl(Qt::Key_8) << int(TabPage::Bakiyeler);
+    // "Sanal Pos" has no tab: Ctrl+9 finds no ninth tab.
+    QTest::newRow("Ctrl+9 none") << 0 << 3 << ctrl(Qt::Key_9) << 3;
+    QTest::newRow("Ctrl+Tab") << 0 << 0 << ctrl(Qt::Key_Tab) << int(TabPage::Sepet);
+    QTest::newRow("Ctrl+Tab round")
+        << 0 << int(TabPage::Bakiyeler) << ctrl(Qt::Key_Tab) << int(TabPage::StokListesi);
+    QTest::newRow("Ctrl+Shift+Tab (backtab)") << 0 << 1 << back(Qt::Key_Backtab) << 0;
+    QTest::newRow("Ctrl+Shift+Tab") << 0 << 1 << back(Qt::Key_Tab) << 0;
+    QTest::newRow("Ctrl+Shift+Tab round")
+        << 0 << 0 << back(Qt::Key_Backtab) << int(TabPage::Bakiyeler);
+    // Without the campaign tab the tabs after it move up one number.
+    QTest::newRow("type 4 Ctrl+6") << 4 << 0 << ctrl(Qt::Key_6) << int(TabPage::Duyurular);
+    QTest::newRow("type 4 Ctrl+Tab skips")
+        << 4 << int(TabPage::YeniStoklar) << ctrl(Qt::Key_Tab) << int(TabPage::Duyurular);
+}
+
+// The tabs change from the keyboard wherever the focus is in the window.
+void tst_MainWindow::tabKeys()
+{
+    QFETCH(int, userType);
+    QFETCH(int, from);
+    QFETCH(QKeyCombination, keys);
+    QFETCH(int, to);
+    MainWindow form;
+    form.session().setMusteriTipi(userType);
+    form.ApplyUserType();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.pageControl()->setCurrentIndex(from);
+    form.searchEdit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+    QCOMPARE(form.pageControl()->currentIndex(), to);
+}
+
+// The tab row is a stop of the Tab chain; there the arrow keys choose the tab.
+void tst_MainWindow::tabRowTakesFocus()
+{
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QWidget *bar = form.pageControl()->tabBar();
+    QVERIFY(bar->focusPolicy() & Qt::TabFocus);
+    form.searchEdit()->setFocus();
+    QWidget *reached = nullptr;
+    for (int i = 0; i < 40 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == bar)
+            reached = bar;
+    }
+    QVERIFY(reached);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Sepet));
+    QTest::keyClick(bar, Qt::Key_Left);
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Bakiyeler));
+    QTest::keyClick(bar, Qt::Key_Home);
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
+    QTest::keyClick(bar, Qt::Key_End);
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Bakiyeler));
+}
+
+// "Başka Cari Seç" while a stock search fills the list on a worker: the list must not be
+// emptied under the worker, nor keep the search's result as the new customer's. The button
+// waits until the search has ended; then it empties the list as usual.
+void tst_MainWindow::customerChangeWaitsForSearch()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString db = dir.filePath(QStringLiteral("sunucu.db"));
+    TestServer server;
+    QString out;
+    QVERIFY2(server.admin(db, {QStringLiteral("demo-generate")}, &out), qPrintable(out));
+    QVERIFY2(server.start(db, {QStringLiteral("--demo")}), qPrintable(server.log()));
+
+    MainWindow form;
+    form.connection().HostName = QStringLiteral("127.0.0.1");
+    form.connection().Port = QString::number(server.port());
+    TSonucBilgisi representative;
+    RemoteCall::run(
+        form.connection(), nullptr, 0,
+        [&](ServerMethodsClient &client, TSonucBilgisi *) {
+            if (TSonucBilgisi *found = client.BuyukGetir(QStringLiteral("DEMO-TIP1")))
+                representative.Kopyala(*found);
+        },
+        RemoteCall::Use::Clone);
+    QCOMPARE(representative.MusteriTipi(), 1);
+    form.session().Kopyala(representative);
+    form.ApplyUserType();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QPushButton *button = form.otherCustomerButton();
+    QVERIFY(button->isVisible() && button->isEnabled());
+
+    DataSet *stok = form.dataSet(TabPage::StokListesi);
+    TabLoad *search = form.stockListPage()->searchLoad();
+    QSignalSpy finished(search, &TabLoad::finished);
+    form.searchEdit()->setText(QStringLiteral("FILTRE"));
+    QTest::keyClick(form.searchEdit(), Qt::Key_Return);
+    QVERIFY(search->isRunning());
+    // Pressed while the search runs: the button is off; and should a press reach its handler
+    // all the same, the handler lets the search be.
+    QVERIFY(!button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->setEnabled(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(search->isRunning());
+    QVERIFY(form.pageControl()->caption(int(TabPage::StokListesi))
+            != QStringLiteral("0=Stok Listesi"));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toBool(), false);
+
+    // The list is the search's, whole, and its count is the tab's.
+    QVERIFY(button->isEnabled());
+    QVERIFY(stok->rowCount() > 0);
+    QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
+             QStringLiteral("%1=Stok Listesi").arg(stok->rowCount()));
+    QCOMPARE(form.stockListPage()->lastSearchText(), QStringLiteral("FILTRE"));
+
+    // Pressed after the search: the list starts empty for the customer chosen.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(stok->rowCount(), 0);
+    QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
+             QStringLiteral("0=Stok Listesi"));
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -89,7 +89,7 @@ void tst_SelfUpdate::texts()
 {
     SelfUpdateDialog dialog(3);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Dosya İndir"));
-    QCOMPARE(dialog.sLabel1()->text(),
+    QCOMPARE(dialog.messageLabel()->text(),
              QStringLiteral("Mervak B2B Programının\r\nYeni versiyonu indirilecektir\r\n"
                             "Lütfen Bekleyiniz...!\r\nVersion: 3-2"));
     QCOMPARE(dialog.url().toString(), m_server.httpBase() + QStringLiteral("/exe/MervakSetup.exe"));
@@ -141,9 +141,9 @@ void tst_SelfUpdate::downloadsAndStartsInstaller()
     QCOMPARE(m_started.first().second, QStringList{QStringLiteral("/silent")});
     QVERIFY(m_startedContent.startsWith("#!/bin/sh"));
     QVERIFY(m_messages.isEmpty());
-    QVERIFY(dialog.bilgi()->text().startsWith(QStringLiteral("Bilgi: %100")));
-    QVERIFY(dialog.ProgressBar1()->maximum() > 0);
-    QCOMPARE(dialog.ProgressBar1()->value(), dialog.ProgressBar1()->maximum());
+    QVERIFY(dialog.statusLabel()->text().startsWith(QStringLiteral("Bilgi: %100")));
+    QVERIFY(dialog.progressBar()->maximum() > 0);
+    QCOMPARE(dialog.progressBar()->value(), dialog.progressBar()->maximum());
     QVERIFY(!dialog.isVisible());
 
     dialog.Download();

@@ -38,10 +38,10 @@ public:
     void setConnection(ServerConnection *connection) { m_connection = connection; }
     DataSet *dataSet(TabPage page) const override { return m_dataSets[std::size_t(page)]; }
     void setTabCaption(TabPage page, const QString &caption) override;
-    QHash<QString, ColumnSwitch> columnSwitches() const override { return m_switches; }
+    ColumnSwitches columnSwitches() const override { return m_switches; }
 
     QString tabCaption(TabPage page) const;
-    void setColumnSwitches(const QHash<QString, ColumnSwitch> &switches) { m_switches = switches; }
+    void setColumnSwitches(const ColumnSwitches &switches) { m_switches = switches; }
     // Puts a feature page into a tab page of the shell.
     void placePage(TabPage page, QWidget *content);
 
@@ -53,7 +53,7 @@ private:
     std::array<QWidget *, TabPageCount> m_page{};
     std::array<BusyIndicator *, BusyGifCount> m_gifs{};
     std::array<DataSet *, TabPageCount> m_dataSets{};
-    QHash<QString, ColumnSwitch> m_switches;
+    ColumnSwitches m_switches;
 };
 
 } // namespace Mervak
