@@ -76,5 +76,8 @@ int main(int argc, char *argv[])
     if (QScreen *screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
+    // Without a window manager nobody else hands it the keyboard after the login closes,
+    // and the window's shortcuts (Ctrl+Tab, Ctrl+1 ...) wait for an active window.
+    window.activateWindow();
     return app.exec();
 }

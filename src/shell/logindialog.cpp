@@ -78,27 +78,27 @@ LoginDialog::LoginDialog(QWidget *parent)
     m_backgroundImage->setGeometry(0, 0, 368, 550);
     m_backgroundImage->setPixmap(Pictures::LoginBackground(QSize(368, 550)));
 
-    m_addressLabel = new QLabel(this);
-    m_addressLabel->setObjectName(QStringLiteral("addressLabel"));
-    m_addressLabel->setGeometry(8, 128, 352, 120);
-    m_addressLabel->setAlignment(Qt::AlignCenter);
-    m_addressLabel->setWordWrap(true);
+    m_addressBox = new QLabel(this);
+    m_addressBox->setObjectName(QStringLiteral("addressBox"));
+    m_addressBox->setGeometry(8, 128, 352, 120);
+    m_addressBox->setAlignment(Qt::AlignCenter);
+    m_addressBox->setWordWrap(true);
     QFont address(QStringLiteral("Arial"));
     address.setPixelSize(15);
     address.setBold(true);
-    m_addressLabel->setFont(address);
-    m_addressLabel->setStyleSheet(QStringLiteral("color: black; background: rgba(255,255,255,150); "
+    m_addressBox->setFont(address);
+    m_addressBox->setStyleSheet(QStringLiteral("color: black; background: rgba(255,255,255,150); "
                                                  "border-radius: 6px;"));
-    m_addressLabel->setText(
+    m_addressBox->setText(
         QStringLiteral("Mervak Otomotiv Yedek Parça San. ve Tic. A.Ş.\n"
                        "Sanayi Mah. Yedek Parça Cad. No: 12\nİkitelli OSB / İstanbul\n"
                        "Tel: 0 (212) 555 01 01  Faks: 0 (212) 555 01 02"));
-    auto shadow = new QGraphicsDropShadowEffect(m_addressLabel);
+    auto shadow = new QGraphicsDropShadowEffect(m_addressBox);
     shadow->setColor(Qt::white);
     shadow->setOffset(1, 1);
     shadow->setBlurRadius(0);
-    m_addressLabel->setGraphicsEffect(shadow);
-    m_addressLabel->setAccessibleName(QStringLiteral("Adres"));
+    m_addressBox->setGraphicsEffect(shadow);
+    m_addressBox->setAccessibleName(QStringLiteral("Adres"));
 
     auto card = new QLabel(this);
     card->setGeometry(16, 268, 336, 262);

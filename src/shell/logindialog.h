@@ -68,7 +68,7 @@ private:
     TSonucBilgisi *m_session = nullptr;
 
     QLabel *m_backgroundImage = nullptr;
-    QLabel *m_addressLabel = nullptr;
+    QLabel *m_addressBox = nullptr;
     QCheckBox *m_rememberCheck = nullptr;
     QLineEdit *m_userNameEdit = nullptr;
     QLineEdit *m_passwordEdit = nullptr;

@@ -95,13 +95,13 @@ SelfUpdateDialog::SelfUpdateDialog(int serverVersion, QWidget *parent)
     auto pl = new QVBoxLayout(panel);
     pl->setContentsMargins(8, 4, 8, 6);
     pl->setSpacing(4);
-    m_statusLabel = new QLabel(panel);
-    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusLine = new QLabel(panel);
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
     QFont small(QStringLiteral("Tahoma"));
     small.setPixelSize(13);
     small.setBold(true);
-    m_statusLabel->setFont(small);
-    pl->addWidget(m_statusLabel);
+    m_statusLine->setFont(small);
+    pl->addWidget(m_statusLine);
     m_progressBar = new QProgressBar(panel);
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setTextVisible(false);
@@ -179,7 +179,7 @@ void SelfUpdateDialog::receiveData(qint64 received, qint64 total)
 {
     if (total <= 0)
         return;
-    m_statusLabel->setText(progressText(received, total));
+    m_statusLine->setText(progressText(received, total));
     // The bar counts bytes as announced; kilobytes keep large files inside its range.
     const bool large = total > std::numeric_limits<int>::max();
     m_progressBar->setMaximum(int(large ? total / 1024 : total));

@@ -31,7 +31,7 @@ public:
 
     QUrl url() const { return m_url; }
     QLabel *messageLabel() const { return m_messageLabel; }
-    QLabel *statusLabel() const { return m_statusLabel; }
+    QLabel *statusLine() const { return m_statusLine; }
     QProgressBar *progressBar() const { return m_progressBar; }
 
     // "MervakSetup.exe" in the user's local application-data folder.
@@ -57,7 +57,7 @@ private:
 
     QUrl m_url;
     QLabel *m_messageLabel = nullptr;
-    QLabel *m_statusLabel = nullptr;
+    QLabel *m_statusLine = nullptr;
     QProgressBar *m_progressBar = nullptr;
     bool m_ending = false;
 };

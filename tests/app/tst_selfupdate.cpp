@@ -141,7 +141,7 @@ void tst_SelfUpdate::downloadsAndStartsInstaller()
     QCOMPARE(m_started.first().second, QStringList{QStringLiteral("/silent")});
     QVERIFY(m_startedContent.startsWith("#!/bin/sh"));
     QVERIFY(m_messages.isEmpty());
-    QVERIFY(dialog.statusLabel()->text().startsWith(QStringLiteral("Bilgi: %100")));
+    QVERIFY(dialog.statusLine()->text().startsWith(QStringLiteral("Bilgi: %100")));
     QVERIFY(dialog.progressBar()->maximum() > 0);
     QCOMPARE(dialog.progressBar()->value(), dialog.progressBar()->maximum());
     QVERIFY(!dialog.isVisible());
