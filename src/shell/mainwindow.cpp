@@ -161,9 +161,9 @@ MainWindow::MainWindow(QWidget *parent)
     page(TabPage::YeniStoklar)->layout()->addWidget(m_newProductsPage);
     page(TabPage::Kampanyali)->layout()->addWidget(m_campaignPage);
     connect(m_SpeedButton2, &QToolButton::clicked, m_stockListPage,
-            &StockListPage::SpeedButton2Click);
+            &StockListPage::search);
     connect(m_SpeedButton1, &QToolButton::clicked, m_stockListPage,
-            &StockListPage::SpeedButton1Click);
+            &StockListPage::clearSearch);
     m_araedit->setFocus();
 }
 
@@ -621,13 +621,13 @@ void MainWindow::pageShown(int index)
 {
     switch (TabPage(index)) {
     case TabPage::Sepet:
-        m_basketPage->ssepetShow();
+        m_basketPage->refresh();
         break;
     case TabPage::YeniStoklar:
-        m_newProductsPage->Show();
+        m_newProductsPage->reload();
         break;
     case TabPage::Kampanyali:
-        m_campaignPage->Show();
+        m_campaignPage->reload();
         break;
     default:
         break;
