@@ -200,6 +200,7 @@ void OrderConfirmationDialog::fillGroup(QGroupBox *group, QButtonGroup *buttons,
     if (rows.fieldCount() >= 2) {
         for (int row = 0; row < rows.rowCount(); ++row) {
             auto radio = new QRadioButton(rows.displayText(row, 1), group);
+            radio->setAccessibleName(radio->text());
             buttons->addButton(radio, int(items.size()));
             layout->addWidget(radio);
             items << radio;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The basket page and the order confirmation against the reference server: loading, tick
 // marks kept by the server, totals of the ticked lines, deleting, and sending an order.
+#include "appcore/busyindicator.h"
 #include "appcore/pagecontrol.h"
 #include "catalogue/itementry.h"
+#include "catalogue/itementrydialog.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -74,6 +76,16 @@ private Q_SLOTS:
     void selectAllAndClear();
     // A tick the server did not take is not left on the screen.
     void failedTickIsNotShown();
+    // A tick on an unreachable server runs the connect-check once: its attempts, its final
+    // message and "Seçiminiz kaydedilemedi !", no reload repeating them all.
+    void tickOnUnreachableServerChecksOnce();
+    // "Hepsini Seç" returns at once and the window keeps answering while the lines are saved;
+    // the busy indicator turns meanwhile and the buttons wait.
+    void selectAllKeepsWindowResponsive();
+    // Editing a line before any product list was loaded moves in the line's own boxes.
+    void editingLineUsesItsBoxQuantity();
+    // Tab in the confirmation walks delivery, cargo type, company, message, Evet, Hayır.
+    void confirmationTabOrder();
     // Answering No to a deletion question changes nothing; No is the preselected answer.
     void deletingWithNoChangesNothing_data();
     void deletingWithNoChangesNothing();
@@ -290,6 +302,120 @@ void tst_Basket::failedTickIsNotShown()
     QVERIFY(m_messages.last().text.startsWith(QStringLiteral("Seçiminiz kaydedilemedi")));
     load();
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
+}
+
+void tst_Basket::tickOnUnreachableServerChecksOnce()
+{
+    load();
+    const int row = FindRow(sepet(), QStringLiteral("SEC"), 0);
+    QVERIFY(row >= 0);
+    const int sirano = int(num(sepet(), row, "SIRANO"));
+
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 nowhere = closed.serverPort();
+    closed.close();
+    const QString port = m_server.bagc().Port;
+    m_server.bagc().Port = QString::number(nowhere);
+    m_basket->setLineSelection(sirano, 1);
+    m_server.bagc().Port = port;
+
+    // Two attempts (the tests' timing), the connection-failed error, then the one warning.
+    QCOMPARE(m_messages.size(), 4);
+    QCOMPARE(m_messages.at(2).text, ConnectionFailedMessage);
+    QCOMPARE(m_messages.at(3).text, QStringLiteral("Seçiminiz kaydedilemedi !"));
+    QCOMPARE(m_messages.at(3).type, mtWarning);
+    QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
+}
+
+void tst_Basket::selectAllKeepsWindowResponsive()
+{
+    load();
+    untickAll();
+    QVERIFY(sepet().rowCount() > 1);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    int ticksWhenSaved = -1;
+    bool busyWhenSaved = false;
+    QSignalSpy saved(m_basket, &BasketPage::selectionsSaved);
+    connect(m_basket, &BasketPage::selectionsSaved, &timer, [&] { ticksWhenSaved = ticks; });
+    timer.start();
+
+    m_basket->selectAll();
+    // Back at once: nothing saved yet, the indicator turns and the buttons wait.
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(m_basket->isSavingSelections());
+    QVERIFY(m_shell->busyIndicator(BusyGif::Sepet)->isVisible());
+    QVERIFY(!m_basket->selectAllButton()->isEnabled());
+    QVERIFY(!m_basket->sendButton()->isEnabled());
+    // A second press meanwhile starts nothing more.
+    m_basket->selectAll();
+    QVERIFY(saved.wait(30000));
+    busyWhenSaved = m_shell->busyIndicator(BusyGif::Sepet)->isVisible();
+    timer.stop();
+
+    QVERIFY(ticksWhenSaved > 0);
+    QVERIFY(!busyWhenSaved);
+    QVERIFY(!m_basket->isSavingSelections());
+    QVERIFY(m_basket->selectAllButton()->isEnabled());
+    for (int r = 0; r < sepet().rowCount(); ++r)
+        QCOMPARE(num(sepet(), r, "SEC"), 1.0);
+    QCOMPARE(m_basket->grandTotalLabel()->text(), money(SumBasketTotals(sepet()).grand));
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Basket::editingLineUsesItsBoxQuantity()
+{
+    load();
+    // No product list was ever loaded in this test's shell.
+    QVERIFY(!m_shell->dataSet(TabPage::StokListesi)->isOpen()
+            || m_shell->dataSet(TabPage::StokListesi)->rowCount() == 0);
+    const int box = sepet().fieldIndex(QStringLiteral("OZELKOD1"));
+    QVERIFY(box >= 0);
+    // A line of an item sold in boxes of more than one.
+    int row = -1;
+    for (int r = 0; r < sepet().rowCount() && row < 0; ++r) {
+        if (sepet().intAt(r, box) > 1)
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    const int expected = int(sepet().intAt(row, box));
+    const int sirano = int(num(sepet(), row, "SIRANO"));
+
+    int seen = 0;
+    connect(m_entry, &ItemEntry::dialogAboutToShow, this, [&](ItemEntryDialog *d) {
+        seen = d->boxQuantity();
+        QTimer::singleShot(0, d, &QDialog::reject);
+    });
+    m_entry->EditBasketLine(sirano);
+    disconnect(m_entry, &ItemEntry::dialogAboutToShow, this, nullptr);
+    QCOMPARE(seen, expected);
+}
+
+void tst_Basket::confirmationTabOrder()
+{
+    load();
+    QVERIFY(m_basket->basketGrid()->focusRow(0));
+    m_basket->setLineSelection(int(num(sepet(), 0, "SIRANO")), 1);
+    QStringList walked;
+    confirm([&](OrderConfirmationDialog *d) {
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QCOMPARE(d->focusWidget(), d->deliveryItems().at(1));
+        const QList<QWidget *> expected = {d->cargoTypeItems().first(), d->cargoCompanyCombo(),
+                                           d->notesEdit(), d->yesButton(), d->noButton()};
+        for (QWidget *next : expected) {
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            QCOMPARE(d->focusWidget(), next);
+        }
+        for (QWidget *w : std::as_const(expected))
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        d->reject();
+    });
+    QCOMPARE(m_confirmations, 1);
 }
 
 void tst_Basket::deletingWithNoChangesNothing_data()
