@@ -5,6 +5,7 @@
 #include "catalogue/quantitybox.h"
 #include "common/messagedialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -40,6 +41,9 @@ private Q_SLOTS:
     void totalFollowsQuantity();
     // Enter in an amount box neither confirms nor changes anything.
     void enterInPriceBoxDoesNothing();
+    // Every field has a Turkish name and its caption as buddy; Tab reaches every field,
+    // starting at the quantity.
+    void fieldsNamedAndReachable();
 
 private:
     QList<ShownMessage> m_messages;
@@ -233,6 +237,43 @@ void tst_ItemEntryDialog::enterInPriceBoxDoesNothing()
     QTest::keyClick(dialog.unitPriceEdit(), Qt::Key_Return);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void tst_ItemEntryDialog::fieldsNamedAndReachable()
+{
+    ItemEntryDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QList<QWidget *> fields = {dialog.quantityEdit(),    dialog.barcodeLabel(),
+                                     dialog.nameLabel(),       dialog.finishCodeLabel(),
+                                     dialog.brandLabel(),      dialog.modelLabel(),
+                                     dialog.unitPriceEdit(),   dialog.netPriceEdit(),
+                                     dialog.vatIncludedEdit(), dialog.totalEdit()};
+    QHash<QWidget *, QLabel *> buddies;
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (label->buddy())
+            buddies.insert(label->buddy(), label);
+    }
+    for (QWidget *field : fields) {
+        QVERIFY2(!field->accessibleName().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY2(buddies.contains(field), qPrintable(field->objectName()));
+    }
+    QCOMPARE(dialog.quantityEdit()->accessibleName(), QStringLiteral("Adet"));
+    QCOMPARE(dialog.barcodeLabel()->accessibleName(), QStringLiteral("Barkod"));
+
+    // Tab from the quantity visits every field and both buttons before it comes back.
+    QCOMPARE(dialog.focusWidget(), dialog.quantityEdit());
+    QSet<QWidget *> visited;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        visited.insert(dialog.focusWidget());
+        if (dialog.focusWidget() == dialog.quantityEdit())
+            break;
+    }
+    for (QWidget *field : fields)
+        QVERIFY2(visited.contains(field), qPrintable(field->objectName()));
+    QVERIFY(visited.contains(dialog.okButton()));
+    QVERIFY(visited.contains(dialog.cancelButton()));
 }
 
 QTEST_MAIN(tst_ItemEntryDialog)

@@ -21,6 +21,7 @@
 #include "remote/displayformat.h"
 #include "testshell.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridview.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,9 @@ private Q_SLOTS:
     // The dialog's texts follow the list and the row's campaign flag; "Vazgeç" sends nothing.
     void entryTextsByList_data();
     void entryTextsByList();
+    // Enter on a row opens the item entry as a double-click does; once the item is in the
+    // basket the search edit has the focus, its text selected for the next search.
+    void enterOnRowOpensEntryAndFocusReturns();
     // Both lists load when their tab is shown and carry their count in the tab caption.
     void listsLoadWithCount_data();
     void listsLoadWithCount();
@@ -565,6 +569,33 @@ void tst_StockList::entryTextsByList()
     // "Vazgeç" sends nothing.
     QVERIFY(m_basket->LoadBasket());
     QCOMPARE(sepet().rowCount(), linesBefore);
+}
+
+void tst_StockList::enterOnRowOpensEntryAndFocusReturns()
+{
+    QVERIFY(m_basket->LoadBasket());
+    search(QStringLiteral("filtre"));
+    DataSet &ds = stok();
+    const int row = rowWhere(ds, [&](int r) {
+        return num(ds, r, "K") == 0
+               && FindRow(sepet(), QStringLiteral("STOKNO"), int(num(ds, r, "STOK_STOKNO"))) < 0;
+    });
+    QVERIFY(row >= 0);
+    const int stokno = int(num(ds, row, "STOK_STOKNO"));
+    DataGrid *grid = m_stock->stockGrid();
+    QVERIFY(grid->focusRow(row));
+    grid->view()->setFocus();
+    QVERIFY(!grid->view()->accessibleName().isEmpty());
+
+    openEntry([grid] { QTest::keyClick(grid->view(), Qt::Key_Return); },
+              [](ItemEntryDialog *d) { QTest::keyClick(d->quantityEdit(), Qt::Key_Return); });
+    QCOMPARE(m_dialogs, 1);
+    QCOMPARE(m_seen.barcode, txt(ds, row, "BARKOD"));
+    QVERIFY(FindRow(sepet(), QStringLiteral("STOKNO"), stokno) >= 0);
+    QLineEdit *edit = m_shell->searchEdit();
+    QCOMPARE(m_shell->focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), edit->text());
+    QVERIFY(m_messages.isEmpty());
 }
 
 void tst_StockList::listsLoadWithCount_data()
