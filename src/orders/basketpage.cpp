@@ -212,7 +212,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     totals->setContentsMargins(12, 6, 12, 6);
     totals->setHorizontalSpacing(10);
     totals->setVerticalSpacing(1);
-    m_grossLabel = totalValue("grossLabel", OrdersTexts::GrossCaption, m_totalsGroup);
+    m_grossTotalLabel = totalValue("grossTotalLabel", OrdersTexts::GrossCaption, m_totalsGroup);
     m_discountLabel = totalValue("discountLabel", OrdersTexts::DiscountCaption, m_totalsGroup);
     m_subtotalLabel = totalValue("subtotalLabel", OrdersTexts::SubtotalCaption, m_totalsGroup);
     m_taxLabel = totalValue("taxLabel", OrdersTexts::TaxCaption, m_totalsGroup);
@@ -220,7 +220,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
                                    true);
     // Two columns of totals side by side keep the block low.
     totals->addWidget(totalCaption(OrdersTexts::GrossCaption, m_totalsGroup), 0, 0);
-    totals->addWidget(m_grossLabel, 0, 1);
+    totals->addWidget(m_grossTotalLabel, 0, 1);
     totals->addWidget(totalCaption(OrdersTexts::DiscountCaption, m_totalsGroup), 1, 0);
     totals->addWidget(m_discountLabel, 1, 1);
     totals->addWidget(totalCaption(OrdersTexts::SubtotalCaption, m_totalsGroup), 2, 0);
@@ -445,7 +445,7 @@ BasketTotals BasketPage::ComputeBasketTotals()
     DataSet *ds = sepet();
     const BasketTotals t = ds ? SumBasketTotals(*ds) : BasketTotals();
     const QString format = QString::fromLatin1(MoneyFormat);
-    m_grossLabel->setText(formatFloat(format, t.gross));
+    m_grossTotalLabel->setText(formatFloat(format, t.gross));
     m_discountLabel->setText(formatFloat(format, t.discount));
     m_taxLabel->setText(formatFloat(format, t.tax));
     m_subtotalLabel->setText(formatFloat(format, t.subtotal));

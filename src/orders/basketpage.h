@@ -46,7 +46,7 @@ public:
     QMenu *basketMenu() const { return m_basketMenu; }
     TabLoad *load() const { return m_load; }
     QLabel *overdueWarningLabel() const { return m_overdueWarningLabel; }
-    QLabel *grossLabel() const { return m_grossLabel; }
+    QLabel *grossTotalLabel() const { return m_grossTotalLabel; }
     QLabel *discountLabel() const { return m_discountLabel; }
     QLabel *subtotalLabel() const { return m_subtotalLabel; }
     QLabel *taxLabel() const { return m_taxLabel; }
@@ -120,7 +120,7 @@ private:
     QPushButton *m_clearSelectionButton = nullptr;
     QLabel *m_overdueWarningLabel = nullptr;
     QGroupBox *m_totalsGroup = nullptr;
-    QLabel *m_grossLabel = nullptr;
+    QLabel *m_grossTotalLabel = nullptr;
     QLabel *m_discountLabel = nullptr;
     QLabel *m_subtotalLabel = nullptr;
     QLabel *m_taxLabel = nullptr;

@@ -212,7 +212,7 @@ void tst_Basket::showingTabLoadsBasketAndWarning()
     QVERIFY(!m_basket->overdueWarningLabel()->text().isEmpty());
     const BasketTotals t = SumBasketTotals(sepet());
     QVERIFY(t.grand > 0);
-    QCOMPARE(m_basket->grossLabel()->text(), money(t.gross));
+    QCOMPARE(m_basket->grossTotalLabel()->text(), money(t.gross));
     QCOMPARE(m_basket->discountLabel()->text(), money(t.discount));
     QCOMPARE(m_basket->subtotalLabel()->text(), money(t.subtotal));
     QCOMPARE(m_basket->taxLabel()->text(), money(t.tax));
@@ -272,7 +272,7 @@ void tst_Basket::selectAllAndClear()
     m_basket->clearSelection();
     QVERIFY(saved.wait(30000));
     QCOMPARE(m_basket->grandTotalLabel()->text(), QStringLiteral("0,00"));
-    QCOMPARE(m_basket->grossLabel()->text(), QStringLiteral("0,00"));
+    QCOMPARE(m_basket->grossTotalLabel()->text(), QStringLiteral("0,00"));
     load();
     for (int r = 0; r < sepet().rowCount(); ++r)
         QCOMPARE(num(sepet(), r, "SEC"), 0.0);
