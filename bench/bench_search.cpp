@@ -47,13 +47,13 @@ void BM_SearchEnterToRows(benchmark::State &state)
 {
     Setup &s = *g_setup;
     QLineEdit *edit = s.shell->searchEdit();
-    DataGrid *grid = s.page->cxGrid1();
+    DataGrid *grid = s.page->stockGrid();
     double worstStall = 0;
     double totalMs = 0;
     int rows = 0;
     for (auto _ : state) {
         // Start from an empty list, as after "Temizle".
-        s.page->SpeedButton1Click();
+        s.page->clearSearch();
         edit->setText(QString::fromLatin1(SearchWord));
         QCoreApplication::processEvents();
 

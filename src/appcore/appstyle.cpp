@@ -124,6 +124,13 @@ QString AppStyleSheet()
     return QString::fromUtf8(StyleSheet);
 }
 
+QFont ResizedFont(QFont inherited, int pixelSize, bool bold)
+{
+    inherited.setPixelSize(pixelSize);
+    inherited.setBold(bold);
+    return inherited;
+}
+
 bool ApplyAppStyle(QApplication &app)
 {
     // Tahoma is the program's face; machines without it take a close sans face.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QApplication;
@@ -27,6 +28,9 @@ inline const QColor GridHeader(61, 65, 74);
 inline const QColor GridSelection(210, 240, 249);
 inline const QColor GridIndicator(66, 66, 66);
 } // namespace AppColors
+
+// The inherited font at another pixel size and weight; the face stays the program's.
+QFont ResizedFont(QFont inherited, int pixelSize, bool bold = true);
 
 // The style sheet of the program.
 QString AppStyleSheet();

@@ -8,12 +8,13 @@ inline constexpr char StockListTitle[] = "Stok Listesi";
 inline constexpr char StockListCount[] = "%1=Stok Listesi";
 inline constexpr char NewProductsTitle[] = "Yeni Stoklar";
 inline constexpr char NewProductsCount[] = "%1=Yeni Stoklar";
+inline constexpr char CampaignTitle[] = "Kampanyalı Stoklar";
 inline constexpr char CampaignCount[] = "%1=Kampanyalı";
 
 inline constexpr char AtLeastThreeLetters[] = "Lütfen en az 3 harf giriniz !";
 inline constexpr char ConnectionFailed[] = "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!";
 
-// popstok
+// The stock list's popup menu.
 inline constexpr char AddToBasketEntry[] = "Sepete Ekle";
 inline constexpr char OrderBalancesEntry[] = "Sipariş Bakiyeleriniz";
 inline constexpr char ShowOrdersEntry[] = "Siparişleri Göster";
@@ -42,6 +43,7 @@ inline constexpr char BoxQuantityLabel[] = "Koli Adet:";
 inline constexpr char AddOrderButton[] = "Sipariş ekle";
 inline constexpr char CancelButton[] = "Vazgeç";
 inline constexpr char NoPicture[] = "Resim Yok";
+inline constexpr char PictureName[] = "Ürün resmi";
 
 // Discount texts of the flows, spaces as they are.
 inline constexpr char StockDiscountPrefix[] = "İndirim: %";

@@ -119,6 +119,8 @@ BasketLine ReadBasketLine(const DataSet &sepet, int row)
     b.indirimorani[1] = doubleOf(sepet, row, "INDIRIMORANI2");
     b.indirimorani[2] = doubleOf(sepet, row, "INDIRIMORANI3");
     b.indirimorani[3] = doubleOf(sepet, row, "INDIRIMORANI4");
+    const auto box = intOf(sepet, row, "OZELKOD1");
+    b.koliadet = box && *box > 0 && *box <= std::numeric_limits<int>::max() ? int(*box) : 0;
     return b;
 }
 
@@ -140,56 +142,55 @@ DataSet *ItemEntry::listOf(Source source) const
     return nullptr;
 }
 
-void ItemEntry::OpenItemEntry(Source source, const GridRow &focused)
+bool ItemEntry::OpenItemEntry(Source source, const GridRow &focused)
 {
     // A second double-click while the first entry still waits for the basket is ignored.
     if (m_busy || !m_basket || !focused.isValid())
-        return;
+        return false;
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
 
     DataSet *list = listOf(source);
     const qint64 stokno = focused.intValue(QStringLiteral("STOK_STOKNO"));
     if (!list || !list->locate(QStringLiteral("STOK_STOKNO"), stokno))
-        return;
+        return false;
 
     DataSet *sepet = m_basket->settledBasket();
     if (!sepet || !sepet->isOpen()) {
         if (!m_basket->LoadBasket())
-            return;
+            return false;
         sepet = m_basket->settledBasket();
         if (!sepet || !sepet->isOpen())
-            return;
+            return false;
     }
     const int line = FindRow(*sepet, QStringLiteral("STOKNO"), stokno);
     if (line >= 0) {
         sepet->setRecNo(line);
-        EditBasketLine(int(sepet->intAt(line, sepet->fieldIndex(QStringLiteral("SIRANO")))));
-        return;
+        return EditBasketLine(int(sepet->intAt(line, sepet->fieldIndex(QStringLiteral("SIRANO")))));
     }
-    addFrom(source, int(stokno));
+    return addFrom(source, int(stokno));
 }
 
-void ItemEntry::AddFromStockList(int stokno)
+bool ItemEntry::AddFromStockList(int stokno)
 {
-    addFrom(Source::StockList, stokno);
+    return addFrom(Source::StockList, stokno);
 }
 
-void ItemEntry::AddFromNewProducts(int stokno)
+bool ItemEntry::AddFromNewProducts(int stokno)
 {
-    addFrom(Source::NewProducts, stokno);
+    return addFrom(Source::NewProducts, stokno);
 }
 
-void ItemEntry::AddFromCampaignList(int stokno)
+bool ItemEntry::AddFromCampaignList(int stokno)
 {
-    addFrom(Source::Campaign, stokno);
+    return addFrom(Source::Campaign, stokno);
 }
 
-void ItemEntry::addFrom(Source source, int stokno)
+bool ItemEntry::addFrom(Source source, int stokno)
 {
     DataSet *list = listOf(source);
     if (!list)
-        return;
+        return false;
     const int row = list->recNo() >= 0 && !list->eof()
                             && list->intAt(list->recNo(),
                                            list->fieldIndex(QStringLiteral("STOK_STOKNO")))
@@ -197,58 +198,59 @@ void ItemEntry::addFrom(Source source, int stokno)
                         ? list->recNo()
                         : FindRow(*list, QStringLiteral("STOK_STOKNO"), stokno);
     if (row < 0)
-        return;
+        return false;
     const ProductLine p = ReadProductLine(*list, row);
 
     ItemEntryDialog dialog(m_shell.window());
     LoadItemPicture(p.stokno, dialog);
-    dialog.kdvoran = p.kdv;
-    dialog.barkod()->setText(p.barkod);
-    dialog.adi()->setText(p.adi);
-    dialog.finishkod()->setText(p.finishkod);
-    dialog.marka()->setText(p.marka);
-    dialog.model()->setText(p.model);
-    dialog.setKoliadet(p.koliadet);
+    dialog.vatRate = p.kdv;
+    dialog.barcodeLabel()->setText(p.barkod);
+    dialog.nameLabel()->setText(p.adi);
+    dialog.finishCodeLabel()->setText(p.finishkod);
+    dialog.brandLabel()->setText(p.marka);
+    dialog.modelLabel()->setText(p.model);
+    dialog.setBoxQuantity(p.koliadet);
 
     const bool campaign = source == Source::Campaign || (p.k && *p.k > 0);
     // A stock row whose K is negative or missing shows no amounts.
     const bool amounts = source != Source::StockList || (p.k && *p.k >= 0);
     if (amounts) {
-        dialog.birimfiyat()->setValue(p.fiyat);
-        dialog.indtutar()->setValue(p.netfiyat);
-        dialog.kdvdahiltutar()->setValue(p.kdvdahil);
-        dialog.kdvlifiyat = p.kdvdahil;
+        dialog.unitPriceEdit()->setValue(p.fiyat);
+        dialog.netPriceEdit()->setValue(p.netfiyat);
+        dialog.vatIncludedEdit()->setValue(p.kdvdahil);
+        dialog.vatIncludedPrice = p.kdvdahil;
         if (campaign) {
-            dialog.Label2()->setText(str(CatalogueTexts::CampaignPriceLabel));
-            dialog.indirimoran()->setText(str(CatalogueTexts::CampaignDiscountPrefix)
-                                          + p.indirimyazi);
+            dialog.priceLabel()->setText(str(CatalogueTexts::CampaignPriceLabel));
+            dialog.discountLabel()->setText(str(CatalogueTexts::CampaignDiscountPrefix)
+                                            + p.indirimyazi);
         } else if (source == Source::NewProducts) {
-            dialog.kdvdahiltutar()->setValue(RoundToCents(p.netfiyat * (p.kdv / 100.0 + 1.0)));
-            dialog.Label2()->setText(str(CatalogueTexts::PriceLabel));
-            dialog.indirimoran()->setText(str(CatalogueTexts::NewProductsDiscountPrefix)
-                                          + p.indirimyazi);
+            dialog.vatIncludedEdit()->setValue(RoundToCents(p.netfiyat * (p.kdv / 100.0 + 1.0)));
+            dialog.priceLabel()->setText(str(CatalogueTexts::PriceLabel));
+            dialog.discountLabel()->setText(str(CatalogueTexts::NewProductsDiscountPrefix)
+                                            + p.indirimyazi);
         } else {
-            dialog.Label2()->setText(str(CatalogueTexts::PriceLabel));
-            dialog.indirimoran()->setText(str(CatalogueTexts::StockDiscountPrefix) + p.indirimyazi);
+            dialog.priceLabel()->setText(str(CatalogueTexts::PriceLabel));
+            dialog.discountLabel()->setText(str(CatalogueTexts::StockDiscountPrefix)
+                                            + p.indirimyazi);
         }
     }
     if (source == Source::StockList && campaign) {
-        dialog.ind1 = p.ind[0];
-        dialog.ind2 = p.ind[1];
-        dialog.ind3 = p.ind[2];
-        dialog.ind4 = p.ind[3];
+        dialog.discountRate1 = p.ind[0];
+        dialog.discountRate2 = p.ind[1];
+        dialog.discountRate3 = p.ind[2];
+        dialog.discountRate4 = p.ind[3];
     }
     const int type = m_shell.session().MusteriTipi();
     if ((type == 1 || type == 2) && source != Source::Campaign)
-        dialog.birimfiyat()->setReadOnly(false);
+        dialog.unitPriceEdit()->setReadOnly(false);
 
     Q_EMIT dialogAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
-        return;
+        return false;
     const auto quantity = dialog.quantity();
     if (!quantity)
-        return;
-    AddToBasket(p, *quantity);
+        return false;
+    return AddToBasket(p, *quantity);
 }
 
 int ItemEntry::boxQuantityOf(int stokno) const
@@ -265,46 +267,49 @@ int ItemEntry::boxQuantityOf(int stokno) const
     return 1;
 }
 
-void ItemEntry::EditBasketLine(int sirano)
+bool ItemEntry::EditBasketLine(int sirano)
 {
     if (!m_basket)
-        return;
+        return false;
     DataSet *sepet = m_basket->settledBasket();
     if (!sepet || !sepet->isOpen())
-        return;
+        return false;
     const int row = FindRow(*sepet, QStringLiteral("SIRANO"), sirano);
     if (row < 0)
-        return;
+        return false;
     sepet->setRecNo(row);
     const BasketLine b = ReadBasketLine(*sepet, row);
 
     ItemEntryDialog dialog(m_shell.window());
     LoadItemPicture(b.stokno, dialog);
-    dialog.kdvoran = b.kdv;
-    dialog.barkod()->setText(b.barkod);
-    dialog.adi()->setText(b.stokadi);
-    dialog.finishkod()->setText(b.finishkod);
-    dialog.marka()->setText(b.marka);
-    dialog.model()->setText(b.model);
-    dialog.setKoliadet(boxQuantityOf(b.stokno));
-    dialog.birimfiyat()->setValue(b.birimfiyat);
-    dialog.indtutar()->setValue(b.netbirimfiyat);
+    dialog.vatRate = b.kdv;
+    dialog.barcodeLabel()->setText(b.barkod);
+    dialog.nameLabel()->setText(b.stokadi);
+    dialog.finishCodeLabel()->setText(b.finishkod);
+    dialog.brandLabel()->setText(b.marka);
+    dialog.modelLabel()->setText(b.model);
+    // The line knows its item's box; without it, the item's row in a loaded product list.
+    dialog.setBoxQuantity(b.koliadet > 0 ? b.koliadet : boxQuantityOf(b.stokno));
+    dialog.unitPriceEdit()->setValue(b.birimfiyat);
+    dialog.netPriceEdit()->setValue(b.netbirimfiyat);
     const double withVat = RoundToCents(b.netbirimfiyat * (b.kdv / 100.0 + 1.0));
-    dialog.kdvdahiltutar()->setValue(withVat);
-    dialog.kdvlifiyat = withVat;
-    dialog.Label2()->setText(str(CatalogueTexts::PriceLabel));
-    dialog.indirimoran()->setText(str(CatalogueTexts::DiscountLabel));
+    dialog.vatIncludedEdit()->setValue(withVat);
+    dialog.vatIncludedPrice = withVat;
+    dialog.priceLabel()->setText(str(CatalogueTexts::PriceLabel));
+    dialog.discountLabel()->setText(str(CatalogueTexts::DiscountLabel));
     dialog.setQuantity(int(b.miktar));
 
     Q_EMIT dialogAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
-        return;
+        return false;
     const auto quantity = dialog.quantity();
     if (!quantity)
-        return;
+        return false;
     // The basket is reloaded once after a line was sent, whatever the server answered.
-    if (sendBasketLine(b, *quantity, dialog.birimfiyat()->value()))
-        reloadBasket();
+    if (!sendBasketLine(b, *quantity, dialog.unitPriceEdit()->value()))
+        return false;
+    reloadBasket();
+    return true;
 }
 
 bool ItemEntry::reloadBasket()

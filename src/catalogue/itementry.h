@@ -50,6 +50,7 @@ struct BasketLine
     double netbirimfiyat = 0.0;
     double miktar = 0.0;
     double indirimorani[4] = {0, 0, 0, 0};
+    int koliadet = 0; // OZELKOD1 of the item; 0 when the row has none
 };
 
 ProductLine ReadProductLine(const DataSet &list, int row);
@@ -74,15 +75,17 @@ public:
     void setBasketLink(BasketLink *link) { m_basket = link; }
     BasketLink *basketLink() const { return m_basket; }
 
-    // Double-click (or "Sepete Ekle") on a product list: edits the item's basket line when it
-    // is in the basket, else adds it. Nothing happens without a focused row.
-    void OpenItemEntry(Source source, const GridRow &focused);
+    // Double-click, Enter or "Sepete Ekle" on a product list: edits the item's basket line
+    // when it is in the basket, else adds it. Nothing happens without a focused row. True
+    // when a line went to the server.
+    bool OpenItemEntry(Source source, const GridRow &focused);
 
-    void AddFromStockList(int stokno);
-    void AddFromNewProducts(int stokno);
-    void AddFromCampaignList(int stokno);
-    // Edits the basket line SIRANO = sirano (double-click or "Satır Değiştir" in the basket).
-    void EditBasketLine(int sirano);
+    bool AddFromStockList(int stokno);
+    bool AddFromNewProducts(int stokno);
+    bool AddFromCampaignList(int stokno);
+    // Edits the basket line SIRANO = sirano (double-click, Enter or "Satır Değiştir" in the
+    // basket); true when the changed line went to the server.
+    bool EditBasketLine(int sirano);
 
     void LoadItemPicture(int stokno, ItemEntryDialog &dialog);
     // Sends a new line; answers true when the server took it (result 1).
@@ -97,7 +100,7 @@ Q_SIGNALS:
     void dialogAboutToShow(Mervak::ItemEntryDialog *dialog);
 
 private:
-    void addFrom(Source source, int stokno);
+    bool addFrom(Source source, int stokno);
     DataSet *listOf(Source source) const;
     int boxQuantityOf(int stokno) const;
     bool reloadBasket();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "catalogue/itementrydialog.h"
 
+#include "appcore/appstyle.h"
 #include "catalogue/cataloguetexts.h"
 #include "catalogue/currencyedit.h"
 #include "catalogue/quantitybox.h"
@@ -26,13 +27,13 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-QFont tahoma(int pixels, bool bold)
+// The caption's words without the colon, for a control's accessible name.
+QString nameOf(const char *caption)
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+    QString name = text(caption).trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name;
 }
 
 QLabel *caption(const char *utf8, QWidget *parent)
@@ -43,25 +44,28 @@ QLabel *caption(const char *utf8, QWidget *parent)
     return label;
 }
 
+// A value of the item's identity; Tab reaches it so that it can be read and copied.
 QLabel *value(const char *name, QWidget *parent)
 {
     auto label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(tahoma(14, true));
+    label->setFont(ResizedFont(label->font(), 14));
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return label;
 }
 
-CurrencyEdit *amount(const char *name, QWidget *parent)
+CurrencyEdit *amount(const char *name, const char *caption, QWidget *parent)
 {
     auto edit = new CurrencyEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(nameOf(caption));
     edit->setReadOnly(true);
-    edit->setFont(tahoma(15, true));
+    edit->setFont(ResizedFont(edit->font(), 15));
     edit->setFixedWidth(170);
-    edit->setFocusPolicy(Qt::ClickFocus);
+    edit->setFocusPolicy(Qt::StrongFocus);
     return edit;
 }
 
@@ -86,7 +90,7 @@ QImage ItemPlaceholderPicture(const QSize &size)
     p.drawRect(QRectF(centre.x() - 16, body.top() - 10, 32, 10));
     p.drawEllipse(QPointF(centre.x(), centre.y() + 3), 17, 17);
     p.setPen(QColor(140, 120, 172));
-    p.setFont(tahoma(15, true));
+    p.setFont(ResizedFont(QFont(), 15));
     p.drawText(QRectF(frame.left(), body.bottom() + 12, frame.width(), 24), Qt::AlignCenter,
                text(CatalogueTexts::NoPicture));
     return image;
@@ -95,9 +99,8 @@ QImage ItemPlaceholderPicture(const QSize &size)
 ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("stokayarinti"));
+    setObjectName(QStringLiteral("itemEntryDialog"));
     setWindowTitle(text(CatalogueTexts::ItemEntryCaption));
-    setFont(tahoma(13, true));
     setFixedSize(550, 631);
 
     auto main = new QVBoxLayout(this);
@@ -109,96 +112,110 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     identity->setHorizontalSpacing(10);
     identity->setVerticalSpacing(4);
     identity->setColumnStretch(1, 1);
-    m_barkod = value("barkod", this);
-    m_adi = value("adi", this);
-    m_finishkod = value("finishkod", this);
-    m_marka = value("marka", this);
-    m_model = value("model", this);
-    const std::pair<const char *, QLabel *> rows[] = {{CatalogueTexts::BarcodeLabel, m_barkod},
-                                                      {CatalogueTexts::NameLabel, m_adi},
-                                                      {CatalogueTexts::FinishCodeLabel, m_finishkod},
-                                                      {CatalogueTexts::BrandLabel, m_marka},
-                                                      {CatalogueTexts::ModelLabel, m_model}};
+    m_barcodeLabel = value("barcodeLabel", this);
+    m_nameLabel = value("nameLabel", this);
+    m_finishCodeLabel = value("finishCodeLabel", this);
+    m_brandLabel = value("brandLabel", this);
+    m_modelLabel = value("modelLabel", this);
+    const std::pair<const char *, QLabel *> rows[] = {{CatalogueTexts::BarcodeLabel, m_barcodeLabel},
+                                                      {CatalogueTexts::NameLabel, m_nameLabel},
+                                                      {CatalogueTexts::FinishCodeLabel,
+                                                       m_finishCodeLabel},
+                                                      {CatalogueTexts::BrandLabel, m_brandLabel},
+                                                      {CatalogueTexts::ModelLabel, m_modelLabel}};
     int r = 0;
     for (const auto &[label, field] : rows) {
-        identity->addWidget(caption(label, this), r, 0);
+        QLabel *captionLabel = caption(label, this);
+        captionLabel->setBuddy(field);
+        field->setAccessibleName(nameOf(label));
+        identity->addWidget(captionLabel, r, 0);
         identity->addWidget(field, r, 1);
         ++r;
     }
-    m_barkod->setFont(tahoma(17, true));
+    m_barcodeLabel->setFont(ResizedFont(m_barcodeLabel->font(), 17));
     main->addLayout(identity);
 
     // The picture fills the middle.
-    m_Image1 = new QLabel(this);
-    m_Image1->setObjectName(QStringLiteral("Image1"));
-    m_Image1->setAlignment(Qt::AlignCenter);
-    m_Image1->setMinimumHeight(180);
-    m_Image1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_Image1->setStyleSheet(QStringLiteral(
-        "QLabel#Image1 { background: white; border: 1px solid #ddd5e8; border-radius: 6px; }"));
-    main->addWidget(m_Image1, 1);
+    m_pictureLabel = new QLabel(this);
+    m_pictureLabel->setObjectName(QStringLiteral("pictureLabel"));
+    m_pictureLabel->setAccessibleName(text(CatalogueTexts::PictureName));
+    m_pictureLabel->setAlignment(Qt::AlignCenter);
+    m_pictureLabel->setMinimumHeight(180);
+    m_pictureLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_pictureLabel->setStyleSheet(
+        QStringLiteral("QLabel#pictureLabel { background: white; "
+                       "border: 1px solid #ddd5e8; border-radius: 6px; }"));
+    main->addWidget(m_pictureLabel, 1);
 
     // Quantity on the left, amounts on the right.
     auto amounts = new QFrame(this);
-    amounts->setObjectName(QStringLiteral("tutarlar"));
+    amounts->setObjectName(QStringLiteral("amounts"));
     amounts->setStyleSheet(QStringLiteral(
-        "QFrame#tutarlar { background: #f3eff8; border: 1px solid #ddd5e8; border-radius: 6px; }"
-        "QFrame#tutarlar QLabel { background: transparent; }"));
+        "QFrame#amounts { background: #f3eff8; border: 1px solid #ddd5e8; border-radius: 6px; }"
+        "QFrame#amounts QLabel { background: transparent; }"));
     auto grid = new QGridLayout(amounts);
     grid->setContentsMargins(12, 10, 12, 10);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     grid->setColumnStretch(2, 1);
 
-    auto adetLabel = caption(CatalogueTexts::QuantityLabel, amounts);
-    adetLabel->setFont(tahoma(16, true));
-    m_adet = new QuantityBox(amounts);
-    m_adet->setObjectName(QStringLiteral("adet"));
-    m_adet->setRange(1, 10000);
-    m_adet->setValue(1);
-    m_adet->setFont(tahoma(22, true));
-    m_adet->setFixedSize(120, 40);
-    m_koliBilgi = new QLabel(amounts);
-    m_koliBilgi->setObjectName(QStringLiteral("koliBilgi"));
-    m_koliBilgi->setAlignment(Qt::AlignCenter);
-    m_koliBilgi->setStyleSheet(QStringLiteral("color: #6a358e;"));
-    grid->addWidget(adetLabel, 0, 0);
-    grid->addWidget(m_adet, 0, 1);
-    grid->addWidget(m_koliBilgi, 1, 0, 1, 2);
+    auto quantityCaption = caption(CatalogueTexts::QuantityLabel, amounts);
+    quantityCaption->setFont(ResizedFont(quantityCaption->font(), 16));
+    m_quantityEdit = new QuantityBox(amounts);
+    m_quantityEdit->setObjectName(QStringLiteral("quantityEdit"));
+    m_quantityEdit->setAccessibleName(nameOf(CatalogueTexts::QuantityLabel));
+    m_quantityEdit->setRange(1, 10000);
+    m_quantityEdit->setValue(1);
+    m_quantityEdit->setFont(ResizedFont(m_quantityEdit->font(), 22));
+    m_quantityEdit->setFixedSize(120, 40);
+    quantityCaption->setBuddy(m_quantityEdit);
+    m_boxInfoLabel = new QLabel(amounts);
+    m_boxInfoLabel->setObjectName(QStringLiteral("boxInfoLabel"));
+    m_boxInfoLabel->setAlignment(Qt::AlignCenter);
+    m_boxInfoLabel->setStyleSheet(QStringLiteral("color: #6a358e;"));
+    grid->addWidget(quantityCaption, 0, 0);
+    grid->addWidget(m_quantityEdit, 0, 1);
+    grid->addWidget(m_boxInfoLabel, 1, 0, 1, 2);
 
-    m_Label2 = caption(CatalogueTexts::PriceLabel, amounts);
-    m_Label2->setObjectName(QStringLiteral("Label2"));
-    m_birimfiyat = amount("birimfiyat", amounts);
-    m_indirimoran = caption(CatalogueTexts::DiscountLabel, amounts);
-    m_indirimoran->setObjectName(QStringLiteral("indirimoran"));
-    m_indirimoran->setWordWrap(true);
-    m_indtutar = amount("indtutar", amounts);
-    m_kdvdahiltutar = amount("kdvdahiltutar", amounts);
-    m_geneltutar = amount("geneltutar", amounts);
-    m_geneltutar->setFont(tahoma(18, true));
-    m_geneltutar->setStyleSheet(QStringLiteral("color: #4b1f6f;"));
-    auto toplamLabel = caption(CatalogueTexts::TotalLabel, amounts);
-    toplamLabel->setFont(tahoma(16, true));
-    grid->addWidget(m_Label2, 0, 2);
-    grid->addWidget(m_birimfiyat, 0, 3);
-    grid->addWidget(m_indirimoran, 1, 2);
-    grid->addWidget(m_indtutar, 1, 3);
-    grid->addWidget(caption(CatalogueTexts::VatIncludedLabel, amounts), 2, 2);
-    grid->addWidget(m_kdvdahiltutar, 2, 3);
-    grid->addWidget(toplamLabel, 3, 2);
-    grid->addWidget(m_geneltutar, 3, 3);
+    m_priceLabel = caption(CatalogueTexts::PriceLabel, amounts);
+    m_priceLabel->setObjectName(QStringLiteral("priceLabel"));
+    m_unitPriceEdit = amount("unitPriceEdit", CatalogueTexts::PriceLabel, amounts);
+    m_priceLabel->setBuddy(m_unitPriceEdit);
+    m_discountLabel = caption(CatalogueTexts::DiscountLabel, amounts);
+    m_discountLabel->setObjectName(QStringLiteral("discountLabel"));
+    m_discountLabel->setWordWrap(true);
+    m_netPriceEdit = amount("netPriceEdit", CatalogueTexts::NetPriceLabel, amounts);
+    m_discountLabel->setBuddy(m_netPriceEdit);
+    auto vatCaption = caption(CatalogueTexts::VatIncludedLabel, amounts);
+    m_vatIncludedEdit = amount("vatIncludedEdit", CatalogueTexts::VatIncludedLabel, amounts);
+    vatCaption->setBuddy(m_vatIncludedEdit);
+    m_totalEdit = amount("totalEdit", CatalogueTexts::TotalLabel, amounts);
+    m_totalEdit->setFont(ResizedFont(m_totalEdit->font(), 18));
+    m_totalEdit->setStyleSheet(QStringLiteral("color: #4b1f6f;"));
+    auto totalCaption = caption(CatalogueTexts::TotalLabel, amounts);
+    totalCaption->setFont(ResizedFont(totalCaption->font(), 16));
+    totalCaption->setBuddy(m_totalEdit);
+    grid->addWidget(m_priceLabel, 0, 2);
+    grid->addWidget(m_unitPriceEdit, 0, 3);
+    grid->addWidget(m_discountLabel, 1, 2);
+    grid->addWidget(m_netPriceEdit, 1, 3);
+    grid->addWidget(vatCaption, 2, 2);
+    grid->addWidget(m_vatIncludedEdit, 2, 3);
+    grid->addWidget(totalCaption, 3, 2);
+    grid->addWidget(m_totalEdit, 3, 3);
     main->addWidget(amounts);
 
     auto buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    m_ParcaliTus1 = new QPushButton(text(CatalogueTexts::AddOrderButton), this);
-    m_ParcaliTus1->setObjectName(QStringLiteral("ParcaliTus1"));
-    m_ParcaliTus2 = new QPushButton(text(CatalogueTexts::CancelButton), this);
-    m_ParcaliTus2->setObjectName(QStringLiteral("ParcaliTus2"));
-    for (QPushButton *b : {m_ParcaliTus1, m_ParcaliTus2}) {
-        b->setFont(tahoma(15, true));
+    m_okButton = new QPushButton(text(CatalogueTexts::AddOrderButton), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_cancelButton = new QPushButton(text(CatalogueTexts::CancelButton), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton *b : {m_okButton, m_cancelButton}) {
+        b->setFont(ResizedFont(b->font(), 15));
         b->setMinimumSize(150, 40);
+        b->setAccessibleName(b->text());
         // Enter confirms only from the quantity box; elsewhere it does nothing.
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -206,43 +223,48 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     }
     main->addLayout(buttons);
 
-    setTabOrder(m_adet, m_ParcaliTus1);
-    setTabOrder(m_ParcaliTus1, m_ParcaliTus2);
+    // The quantity first, then the buttons; the item and its amounts after them for reading.
+    const QList<QWidget *> chain = {m_quantityEdit, m_okButton,        m_cancelButton,
+                                    m_barcodeLabel, m_nameLabel,       m_finishCodeLabel,
+                                    m_brandLabel,   m_modelLabel,      m_unitPriceEdit,
+                                    m_netPriceEdit, m_vatIncludedEdit, m_totalEdit};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
 
-    connect(m_ParcaliTus1, &QPushButton::clicked, this, &ItemEntryDialog::confirm);
-    connect(m_ParcaliTus2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_adet, &QuantityBox::returnPressed, this, &ItemEntryDialog::confirm);
-    connect(m_adet, &QuantityBox::valueChanged, this, &ItemEntryDialog::adetChanged);
-    for (CurrencyEdit *edit : {m_birimfiyat, m_indtutar, m_kdvdahiltutar, m_geneltutar})
-        connect(edit, &CurrencyEdit::keyReleased, this, &ItemEntryDialog::amountKeyReleased);
+    connect(m_okButton, &QPushButton::clicked, this, &ItemEntryDialog::confirm);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_quantityEdit, &QuantityBox::returnPressed, this, &ItemEntryDialog::confirm);
+    connect(m_quantityEdit, &QuantityBox::valueChanged, this, &ItemEntryDialog::updateTotal);
+    for (CurrencyEdit *edit : {m_unitPriceEdit, m_netPriceEdit, m_vatIncludedEdit, m_totalEdit})
+        connect(edit, &CurrencyEdit::keyReleased, this, &ItemEntryDialog::updateTotal);
 
-    setKoliadet(1);
+    setBoxQuantity(1);
     showPicture();
 }
 
-void ItemEntryDialog::setKoliadet(int value)
+void ItemEntryDialog::setBoxQuantity(int value)
 {
     // An item without a readable box quantity is sold by the piece.
     if (value <= 0)
         value = 1;
-    Fkoliadet = value;
-    m_adet->setBox(value);
-    m_adet->setSingleStep(value);
-    m_adet->setValue(value);
-    m_adet->setMinimum(value);
-    m_koliBilgi->setText(value > 1 ? text(CatalogueTexts::BoxQuantityLabel) + QLatin1Char(' ')
-                                         + QString::number(value)
-                                   : QString());
+    m_boxQuantity = value;
+    m_quantityEdit->setBox(value);
+    m_quantityEdit->setSingleStep(value);
+    m_quantityEdit->setValue(value);
+    m_quantityEdit->setMinimum(value);
+    m_boxInfoLabel->setText(value > 1 ? text(CatalogueTexts::BoxQuantityLabel) + QLatin1Char(' ')
+                                            + QString::number(value)
+                                      : QString());
 }
 
 std::optional<int> ItemEntryDialog::quantity() const
 {
-    return m_adet->quantity();
+    return m_quantityEdit->quantity();
 }
 
 void ItemEntryDialog::setQuantity(int value)
 {
-    m_adet->setValue(value);
+    m_quantityEdit->setValue(value);
 }
 
 void ItemEntryDialog::setPicture(const QImage &picture)
@@ -254,44 +276,39 @@ void ItemEntryDialog::setPicture(const QImage &picture)
 
 void ItemEntryDialog::showPicture()
 {
-    const QSize area = m_Image1->contentsRect().size() - QSize(8, 8);
+    const QSize area = m_pictureLabel->contentsRect().size() - QSize(8, 8);
     if (area.width() <= 0 || area.height() <= 0)
         return;
     QImage image = m_hasPicture ? m_picture : ItemPlaceholderPicture(QSize(360, 240));
     if (image.width() > area.width() || image.height() > area.height())
         image = image.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_Image1->setPixmap(QPixmap::fromImage(image));
+    m_pictureLabel->setPixmap(QPixmap::fromImage(image));
 }
 
 void ItemEntryDialog::confirm()
 {
-    m_adet->settle(Fkoliadet);
-    if (!m_adet->quantity()) {
+    m_quantityEdit->settle(m_boxQuantity);
+    if (!m_quantityEdit->quantity()) {
         ShowMessageDialog(text(CatalogueTexts::EnterQuantity), mtWarning, mbOKOnly, mbOK);
-        m_adet->setFocus();
-        m_adet->selectAll();
+        m_quantityEdit->setFocus();
+        m_quantityEdit->selectAll();
         return;
     }
     accept();
 }
 
-void ItemEntryDialog::adetChanged()
+void ItemEntryDialog::updateTotal()
 {
-    m_geneltutar->setValue(RoundToCents(m_kdvdahiltutar->value() * m_adet->value()));
-}
-
-void ItemEntryDialog::amountKeyReleased()
-{
-    m_geneltutar->setValue(RoundToCents(m_kdvdahiltutar->value() * m_adet->value()));
+    m_totalEdit->setValue(RoundToCents(m_vatIncludedEdit->value() * m_quantityEdit->value()));
 }
 
 void ItemEntryDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_geneltutar->setValue(RoundToCents(m_adet->value() * kdvlifiyat));
+    m_totalEdit->setValue(RoundToCents(m_quantityEdit->value() * vatIncludedPrice));
     showPicture();
-    m_adet->setFocus();
-    m_adet->selectAll();
+    m_quantityEdit->setFocus();
+    m_quantityEdit->selectAll();
 }
 
 void ItemEntryDialog::resizeEvent(QResizeEvent *event)

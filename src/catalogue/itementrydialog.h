@@ -29,8 +29,8 @@ public:
 
     // The box quantity. Setting it makes the arrows step by whole boxes, starts the entry at
     // one box and offers nothing below it; 0 or less counts as a box of 1.
-    int koliadet() const { return Fkoliadet; }
-    void setKoliadet(int value);
+    int boxQuantity() const { return m_boxQuantity; }
+    void setBoxQuantity(int value);
 
     // The typed quantity; empty when the box was left empty.
     std::optional<int> quantity() const;
@@ -38,29 +38,30 @@ public:
     void setPicture(const QImage &picture); // a null image keeps the placeholder
     bool hasPicture() const { return m_hasPicture; }
 
-    double kdvlifiyat = 0.0; // VAT-inclusive unit price for the total shown at opening
-    double kdvoran = 0.0;    // VAT rate in percent
-    double ind1 = 0.0;
-    double ind2 = 0.0;
-    double ind3 = 0.0;
-    double ind4 = 0.0;
+    double vatIncludedPrice = 0.0; // VAT-inclusive unit price for the total shown at opening
+    double vatRate = 0.0;          // VAT rate in percent
+    // The discount rates of a campaign row of the stock list (IND1 ... IND4).
+    double discountRate1 = 0.0;
+    double discountRate2 = 0.0;
+    double discountRate3 = 0.0;
+    double discountRate4 = 0.0;
 
     // --- controls
-    QLabel *barkod() const { return m_barkod; }
-    QLabel *adi() const { return m_adi; }
-    QLabel *finishkod() const { return m_finishkod; }
-    QLabel *marka() const { return m_marka; }
-    QLabel *model() const { return m_model; }
-    QLabel *Image1() const { return m_Image1; }
-    QuantityBox *adet() const { return m_adet; }
-    QLabel *Label2() const { return m_Label2; }
-    CurrencyEdit *birimfiyat() const { return m_birimfiyat; }
-    QLabel *indirimoran() const { return m_indirimoran; }
-    CurrencyEdit *indtutar() const { return m_indtutar; }
-    CurrencyEdit *kdvdahiltutar() const { return m_kdvdahiltutar; }
-    CurrencyEdit *geneltutar() const { return m_geneltutar; }
-    QPushButton *ParcaliTus1() const { return m_ParcaliTus1; }
-    QPushButton *ParcaliTus2() const { return m_ParcaliTus2; }
+    QLabel *barcodeLabel() const { return m_barcodeLabel; }
+    QLabel *nameLabel() const { return m_nameLabel; }
+    QLabel *finishCodeLabel() const { return m_finishCodeLabel; }
+    QLabel *brandLabel() const { return m_brandLabel; }
+    QLabel *modelLabel() const { return m_modelLabel; }
+    QLabel *pictureLabel() const { return m_pictureLabel; }
+    QuantityBox *quantityEdit() const { return m_quantityEdit; }
+    QLabel *priceLabel() const { return m_priceLabel; }
+    CurrencyEdit *unitPriceEdit() const { return m_unitPriceEdit; }
+    QLabel *discountLabel() const { return m_discountLabel; }
+    CurrencyEdit *netPriceEdit() const { return m_netPriceEdit; }
+    CurrencyEdit *vatIncludedEdit() const { return m_vatIncludedEdit; }
+    CurrencyEdit *totalEdit() const { return m_totalEdit; }
+    QPushButton *okButton() const { return m_okButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
 
     // "Sipariş ekle": settles the quantity to whole boxes, refuses an empty box, closes with OK.
     void confirm();
@@ -70,30 +71,29 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void adetChanged();
-    void amountKeyReleased();
+    void updateTotal();
     void showPicture();
 
-    int Fkoliadet = 1;
+    int m_boxQuantity = 1;
     QImage m_picture;
     bool m_hasPicture = false;
 
-    QLabel *m_barkod = nullptr;
-    QLabel *m_adi = nullptr;
-    QLabel *m_finishkod = nullptr;
-    QLabel *m_marka = nullptr;
-    QLabel *m_model = nullptr;
-    QLabel *m_Image1 = nullptr;
-    QuantityBox *m_adet = nullptr;
-    QLabel *m_koliBilgi = nullptr;
-    QLabel *m_Label2 = nullptr;
-    CurrencyEdit *m_birimfiyat = nullptr;
-    QLabel *m_indirimoran = nullptr;
-    CurrencyEdit *m_indtutar = nullptr;
-    CurrencyEdit *m_kdvdahiltutar = nullptr;
-    CurrencyEdit *m_geneltutar = nullptr;
-    QPushButton *m_ParcaliTus1 = nullptr;
-    QPushButton *m_ParcaliTus2 = nullptr;
+    QLabel *m_barcodeLabel = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_finishCodeLabel = nullptr;
+    QLabel *m_brandLabel = nullptr;
+    QLabel *m_modelLabel = nullptr;
+    QLabel *m_pictureLabel = nullptr;
+    QuantityBox *m_quantityEdit = nullptr;
+    QLabel *m_boxInfoLabel = nullptr;
+    QLabel *m_priceLabel = nullptr;
+    CurrencyEdit *m_unitPriceEdit = nullptr;
+    QLabel *m_discountLabel = nullptr;
+    CurrencyEdit *m_netPriceEdit = nullptr;
+    CurrencyEdit *m_vatIncludedEdit = nullptr;
+    CurrencyEdit *m_totalEdit = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 };
 
 // The picture shown while an item has none (or it could not be read).

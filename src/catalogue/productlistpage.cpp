@@ -12,6 +12,7 @@
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridview.h"
 
 #include <QVBoxLayout>
 
@@ -30,7 +31,12 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_grid = new DataGrid(this);
-    m_grid->setObjectName(campaign ? QStringLiteral("cxkampanyali") : QStringLiteral("cxGrid6"));
+    m_grid->setObjectName(campaign ? QStringLiteral("campaignGrid")
+                                   : QStringLiteral("newProductsGrid"));
+    const QString title = QString::fromUtf8(campaign ? CatalogueTexts::CampaignTitle
+                                                     : CatalogueTexts::NewProductsTitle);
+    m_grid->setAccessibleName(title);
+    m_grid->view()->setAccessibleName(title);
     m_grid->setColumns(campaign ? CampaignColumns() : NewProductColumns());
     m_grid->setRowHeight(40);
     m_grid->setHeaderHeight(40);
@@ -44,8 +50,8 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     m_grid->setDataSet(dataSet());
     layout->addWidget(m_grid);
 
-    connect(m_grid, &DataGrid::rowDoubleClicked, this,
-            [this] { RunGuarded([this] { DblClick(); }); });
+    connect(m_grid, &DataGrid::rowActivated, this,
+            [this] { RunGuarded([this] { addFocusedItemToBasket(); }); });
     connect(m_grid, &DataGrid::resized, this, [this] {
         // The campaign list is laid out only while it is not loading.
         if (m_kind == Kind::NewProducts || m_grid->isEnabled())
@@ -61,7 +67,7 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     DataSet *list = dataSet();
     ShellWindow *shellWindow = &m_shell;
     const TabPage tab = tabPage();
-    // YeniStoklarAl / KampanyaliStoklarAl: only a connection that cannot be opened is answered
+    // Only a connection that cannot be opened is answered
     // as a failure; an error of the call itself reaches the default error display.
     m_load->setLoad(&m_shell.connection(), &m_shell.session(),
                     [campaign, list, shellWindow, tab](ServerConnection &connection,
@@ -109,7 +115,7 @@ void ProductListPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
                                 switches);
 }
 
-void ProductListPage::Show()
+void ProductListPage::reload()
 {
     m_load->trigger();
 }
@@ -129,7 +135,7 @@ void ProductListPage::ApplyListLayout(DataGrid &grid, bool wide, int gridWidth)
     grid.endUpdate();
 }
 
-void ProductListPage::DblClick()
+void ProductListPage::addFocusedItemToBasket()
 {
     const GridRow row = m_grid->focusedRow();
     if (!row.isValid())

@@ -36,13 +36,13 @@ public:
 
     void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
 
-    // syenilerShow / skampanyaliShow: reload the list.
-    void Show();
-    // YeniSutunDuzenle / KampanyaliSutunDuzenle, by the width of the main window.
+    // The tab is shown: reload the list.
+    void reload();
+    // Weights on wide windows, best fit on narrow ones, by the width of the main window.
     void LayoutColumns();
     static void ApplyListLayout(DataGrid &grid, bool wide, int gridWidth);
-    // cxGridDBTableView5DblClick / cxGridDBTableViewkampanyaliDblClick
-    void DblClick();
+    // Double-click or Enter on a row: the item entry for it.
+    void addFocusedItemToBasket();
 
 Q_SIGNALS:
     void loadFinished(bool failed);

@@ -16,6 +16,7 @@
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridview.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -42,65 +43,68 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_cxGrid1 = new DataGrid(this);
-    m_cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    m_cxGrid1->setColumns(StockListColumns());
-    m_cxGrid1->setHeaderHeight(40);
-    m_cxGrid1->setRowHeight(80);
-    m_cxGrid1->setIndicatorWidth(5);
-    m_cxGrid1->setEvenRowsAlternate(false);
-    m_cxGrid1->setGridLines(true);
-    m_cxGrid1->setFilterButtons(true);
-    m_cxGrid1->setIncrementalSearch(true);
-    m_cxGrid1->setFooterVisible(true);
-    m_cxGrid1->setFooterSummaries(
+    m_stockGrid = new DataGrid(this);
+    m_stockGrid->setObjectName(QStringLiteral("stockGrid"));
+    m_stockGrid->setAccessibleName(str(CatalogueTexts::StockListTitle));
+    m_stockGrid->view()->setAccessibleName(str(CatalogueTexts::StockListTitle));
+    m_stockGrid->setColumns(StockListColumns());
+    m_stockGrid->setHeaderHeight(40);
+    m_stockGrid->setRowHeight(80);
+    m_stockGrid->setIndicatorWidth(5);
+    m_stockGrid->setEvenRowsAlternate(false);
+    m_stockGrid->setGridLines(true);
+    m_stockGrid->setFilterButtons(true);
+    m_stockGrid->setIncrementalSearch(true);
+    m_stockGrid->setFooterVisible(true);
+    m_stockGrid->setFooterSummaries(
         {{.column = QString::fromLatin1(StockColumn::Oem1), .kind = SummaryKind::Count}});
-    m_cxGrid1->setDataSet(stok());
-    layout->addWidget(m_cxGrid1);
+    m_stockGrid->setDataSet(stok());
+    layout->addWidget(m_stockGrid);
 
-    m_popstok = new QMenu(this);
-    m_popstok->setObjectName(QStringLiteral("popstok"));
-    m_S2 = m_popstok->addAction(str(CatalogueTexts::AddToBasketEntry));
-    m_S2->setObjectName(QStringLiteral("S2"));
-    m_popstok->addSeparator();
-    m_siparisBakiyeleri = m_popstok->addAction(str(CatalogueTexts::OrderBalancesEntry));
-    m_siparisBakiyeleri->setObjectName(QStringLiteral("S1"));
-    m_popstok->addSeparator();
-    m_S3 = m_popstok->addAction(str(CatalogueTexts::ShowOrdersEntry));
-    m_S3->setObjectName(QStringLiteral("S3"));
-    m_S3->setEnabled(false);
-    m_cxGrid1->setContextMenu(m_popstok);
+    m_stockMenu = new QMenu(this);
+    m_stockMenu->setObjectName(QStringLiteral("stockMenu"));
+    m_addToBasketAction = m_stockMenu->addAction(str(CatalogueTexts::AddToBasketEntry));
+    m_addToBasketAction->setObjectName(QStringLiteral("addToBasketAction"));
+    m_stockMenu->addSeparator();
+    m_orderBalancesAction = m_stockMenu->addAction(str(CatalogueTexts::OrderBalancesEntry));
+    m_orderBalancesAction->setObjectName(QStringLiteral("orderBalancesAction"));
+    m_stockMenu->addSeparator();
+    m_showOrdersAction = m_stockMenu->addAction(str(CatalogueTexts::ShowOrdersEntry));
+    m_showOrdersAction->setObjectName(QStringLiteral("showOrdersAction"));
+    m_showOrdersAction->setEnabled(false);
+    m_stockGrid->setContextMenu(m_stockMenu);
 
-    connect(m_S2, &QAction::triggered, this,
-            [this] { RunGuarded([this] { cxGrid1DBTableView1DblClick(); }); });
+    connect(m_addToBasketAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { addFocusedItemToBasket(); }); });
     // The open order balances of the customer live on their own tab.
-    connect(m_siparisBakiyeleri, &QAction::triggered, this,
+    connect(m_orderBalancesAction, &QAction::triggered, this,
             [this] { m_shell.pageControl()->setCurrentIndex(int(TabPage::Bakiyeler)); });
-    connect(m_S3, &QAction::triggered, this, [this] { RunGuarded([this] { S3Click(); }); });
-    connect(m_cxGrid1, &DataGrid::rowDoubleClicked, this,
-            [this] { RunGuarded([this] { cxGrid1DBTableView1DblClick(); }); });
-    connect(m_cxGrid1, &DataGrid::resized, this, [this] {
+    connect(m_showOrdersAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { showFocusedItemOrders(); }); });
+    connect(m_stockGrid, &DataGrid::rowActivated, this,
+            [this] { RunGuarded([this] { addFocusedItemToBasket(); }); });
+    connect(m_stockGrid, &DataGrid::resized, this, [this] {
         // While a search runs the edit is disabled and the layout waits for its end.
         if (m_shell.searchEdit()->isEnabled())
             LayoutColumns();
     });
 
-    QLineEdit *araedit = m_shell.searchEdit();
-    connect(araedit, &QLineEdit::returnPressed, this,
-            [this] { RunGuarded([this] { araeditEnter(); }); });
+    QLineEdit *searchEdit = m_shell.searchEdit();
+    connect(searchEdit, &QLineEdit::returnPressed, this,
+            [this] { RunGuarded([this] { submitSearch(); }); });
 
     m_search = new TabLoad(this);
     m_search->setBusyIndicator(m_shell.busyIndicator(BusyGif::StokAra));
-    m_search->setDisabledControl(araedit);
+    m_search->setDisabledControl(searchEdit);
     m_search->setDataSet(stok());
     m_search->setReportFailure(true);
     m_search->setViewBinding(
         [this] {
-            m_cxGrid1->detach();
-            m_cxGrid1->beginUpdate();
-            m_cxGrid1->clearFilter();
+            m_stockGrid->detach();
+            m_stockGrid->beginUpdate();
+            m_stockGrid->clearFilter();
         },
-        [this] { m_cxGrid1->attach(); });
+        [this] { m_stockGrid->attach(); });
     m_search->setPrepare([this] { return prepareSearch(); });
     m_search->setFinish([this](bool failed) {
         if (failed) {
@@ -108,7 +112,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
                 stok()->clearRows();
             m_shell.setTabCaption(TabPage::StokListesi, str(CatalogueTexts::StockListTitle));
         }
-        m_cxGrid1->endUpdate();
+        m_stockGrid->endUpdate();
         LayoutColumns();
         QLineEdit *edit = m_shell.searchEdit();
         edit->selectAll();
@@ -126,7 +130,7 @@ DataSet *StockListPage::stok() const
 
 void StockListPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
 {
-    Mervak::ApplyColumnSwitches(*m_cxGrid1, TabPage::StokListesi, switches);
+    Mervak::ApplyColumnSwitches(*m_stockGrid, TabPage::StokListesi, switches);
 }
 
 TabLoad::Work StockListPage::prepareSearch()
@@ -164,10 +168,10 @@ TabLoad::Work StockListPage::prepareSearch()
 void StockListPage::setOrderMovementsOpener(std::function<void(int)> open)
 {
     m_openOrderMovements = std::move(open);
-    m_S3->setEnabled(bool(m_openOrderMovements));
+    m_showOrdersAction->setEnabled(bool(m_openOrderMovements));
 }
 
-void StockListPage::araeditEnter()
+void StockListPage::submitSearch()
 {
     PageControl *pages = m_shell.pageControl();
     if (pages->currentIndex() != int(TabPage::StokListesi))
@@ -188,13 +192,13 @@ void StockListPage::startSearch()
     m_search->trigger();
 }
 
-void StockListPage::SpeedButton2Click()
+void StockListPage::search()
 {
     if (m_shell.searchEdit()->isEnabled())
-        araeditEnter();
+        submitSearch();
 }
 
-void StockListPage::SpeedButton1Click()
+void StockListPage::clearSearch()
 {
     QLineEdit *edit = m_shell.searchEdit();
     if (!edit->isEnabled())
@@ -204,7 +208,7 @@ void StockListPage::SpeedButton1Click()
         m_shell.setTabCaption(TabPage::StokListesi, str(CatalogueTexts::StockListTitle));
     }
     m_shell.pageControl()->setCurrentIndex(int(TabPage::StokListesi));
-    m_cxGrid1->clearFilter();
+    m_stockGrid->clearFilter();
     edit->clear();
     edit->selectAll();
     edit->setFocus();
@@ -216,7 +220,7 @@ void StockListPage::SearchFor(const QString &text)
     if (!edit->isEnabled())
         return;
     edit->setText(SearchText(text));
-    SpeedButton2Click();
+    search();
 }
 
 bool StockListPage::isNarrow() const
@@ -226,7 +230,7 @@ bool StockListPage::isNarrow() const
 
 void StockListPage::LayoutColumns()
 {
-    ApplyStockLayout(*m_cxGrid1, isNarrow(), m_cxGrid1->width());
+    ApplyStockLayout(*m_stockGrid, isNarrow(), m_stockGrid->width());
 }
 
 void StockListPage::ApplyStockLayout(DataGrid &grid, bool narrow, int gridWidth)
@@ -251,17 +255,24 @@ void StockListPage::ApplyStockLayout(DataGrid &grid, bool narrow, int gridWidth)
     grid.endUpdate();
 }
 
-void StockListPage::cxGrid1DBTableView1DblClick()
+void StockListPage::addFocusedItemToBasket()
 {
-    const GridRow row = m_cxGrid1->focusedRow();
+    const GridRow row = m_stockGrid->focusedRow();
     if (!row.isValid())
         return;
-    m_itemEntry.OpenItemEntry(ItemEntry::Source::StockList, row);
+    if (!m_itemEntry.OpenItemEntry(ItemEntry::Source::StockList, row))
+        return;
+    // The next item is searched for at once.
+    QLineEdit *edit = m_shell.searchEdit();
+    if (edit->isEnabled()) {
+        edit->selectAll();
+        edit->setFocus();
+    }
 }
 
-void StockListPage::S3Click()
+void StockListPage::showFocusedItemOrders()
 {
-    const GridRow row = m_cxGrid1->focusedRow();
+    const GridRow row = m_stockGrid->focusedRow();
     if (!row.isValid() || !m_openOrderMovements)
         return;
     m_openOrderMovements(int(row.intValue(QStringLiteral("STOK_STOKNO"))));

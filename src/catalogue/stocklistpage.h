@@ -33,8 +33,8 @@ public:
 
     StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent = nullptr);
 
-    DataGrid *cxGrid1() const { return m_cxGrid1; }
-    QMenu *popstok() const { return m_popstok; }
+    DataGrid *stockGrid() const { return m_stockGrid; }
+    QMenu *stockMenu() const { return m_stockMenu; }
     TabLoad *searchLoad() const { return m_search; }
 
     // The switches of the signed-in user type (representatives' columns and the like).
@@ -43,11 +43,11 @@ public:
     void setOrderMovementsOpener(std::function<void(int stokno)> open);
 
     // Enter in the search edit: three letters at least (blanks do not count), then the search.
-    void araeditEnter();
+    void submitSearch();
     // "Ara": as Enter while the search edit is enabled (no search running).
-    void SpeedButton2Click();
+    void search();
     // "Temizle": empties the list and the search edit.
-    void SpeedButton1Click();
+    void clearSearch();
     // Other parts search for a text (announcements, adverts).
     void SearchFor(const QString &text);
 
@@ -57,8 +57,9 @@ public:
     // The layout itself: columns switched, weights shared over gridWidth, row heights.
     static void ApplyStockLayout(DataGrid &grid, bool narrow, int gridWidth);
 
-    void cxGrid1DBTableView1DblClick(); // also "Sepete Ekle"
-    void S3Click();                     // "Siparişleri Göster"
+    // Double-click, Enter or "Sepete Ekle" on a row: the item entry for it.
+    void addFocusedItemToBasket();
+    void showFocusedItemOrders(); // "Siparişleri Göster"
 
     // The search text last sent to the server (folded and upper-cased, untrimmed).
     QString lastSearchText() const { return m_lastSearchText; }
@@ -74,11 +75,11 @@ private:
 
     ShellWindow &m_shell;
     ItemEntry &m_itemEntry;
-    DataGrid *m_cxGrid1 = nullptr;
-    QMenu *m_popstok = nullptr;
-    QAction *m_S2 = nullptr;
-    QAction *m_siparisBakiyeleri = nullptr;
-    QAction *m_S3 = nullptr;
+    DataGrid *m_stockGrid = nullptr;
+    QMenu *m_stockMenu = nullptr;
+    QAction *m_addToBasketAction = nullptr;
+    QAction *m_orderBalancesAction = nullptr;
+    QAction *m_showOrdersAction = nullptr;
     TabLoad *m_search = nullptr;
     std::function<void(int)> m_openOrderMovements;
     QString m_lastSearchText;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/basketpage.h"
 
+#include "appcore/appstyle.h"
 #include "appcore/await.h"
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
@@ -17,6 +18,7 @@
 #include "remote/serverconnection.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
+#include "widgets/gridview.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -32,6 +34,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace Mervak {
 
 namespace {
@@ -41,111 +45,106 @@ QString str(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-QFont tahoma(int pixels, bool bold)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-GridColumn col(const char *field, const char *caption, bool shown, bool offered, int weight,
-               int width, ColumnKind kind = ColumnKind::Text)
-{
-    return {.field = QString::fromLatin1(field),
-            .caption = QString::fromUtf8(caption),
-            .weight = weight,
-            .shown = shown,
-            .offered = offered,
-            .kind = kind,
-            .width = width,
-            .name = QStringLiteral("cxGridDBTableView1") + QString::fromLatin1(field)};
-}
-
-// The basket grid (cxGridDBTableView1), keyed by its column names so that the user-type
-// switches ("cxGridDBTableView1KALAN", "cxGridDBTableView1DURUM") find them.
+// The basket grid, every column keyed by the data-set field it shows ("SEC", "KALAN").
 QList<GridColumn> BasketColumns()
 {
-    constexpr bool Shown = true;
-    constexpr bool Hidden = false;
-    constexpr bool Offered = true;
-    constexpr bool Fixed = false;
-    GridColumn kdv = col("KDV", "", Shown, Offered, 1, 84);
-    kdv.fieldCaption = true;
-    GridColumn indirimYazi = col("INDIRIMYAZI", "İndirim Oran", Shown, Offered, 2, 84,
-                                 ColumnKind::CentredLabel);
+    using enum ColumnKind;
     return {
-        col("SEC", "Seç", Shown, Fixed, 1, 74, ColumnKind::CheckBox),
-        col("VERILISTARIHI", "Sipariş Tarihi", Shown, Offered, 1, 84),
-        col("SIRANO", "", Hidden, Fixed, 0, 84),
-        col("SIPARISNO", "Sipariş No", Hidden, Offered, 0, 84),
-        col("CARINO", "", Hidden, Fixed, 0, 84),
-        col("TARIH", "Tarih", Hidden, Offered, 1, 84),
-        col("AKTAR", "", Hidden, Fixed, 0, 84),
-        col("STOKNO", "", Hidden, Fixed, 0, 84),
-        col("BARKOD", "Barkod", Shown, Offered, 2, 196, ColumnKind::WrappedText),
-        col("FINISHKOD", "FinishKod", Shown, Offered, 2, 169, ColumnKind::WrappedText),
-        col("OEMNO", "OEMNo", Shown, Offered, 2, 178, ColumnKind::WrappedText),
-        col("STOKADI", "Stok Açıklama", Shown, Offered, 3, 291, ColumnKind::WrappedText),
-        col("MIKTAR", "Miktar", Shown, Offered, 1, 84),
-        col("BIRIMFIYAT", "Birim Fiyat", Shown, Offered, 1, 84),
-        col("TUTAR", "Tutar", Shown, Offered, 1, 84),
-        indirimYazi,
-        col("INDIRIMORANI1", "İndirim Oranı %", Hidden, Fixed, 1, 84),
-        col("INDIRIMORANI2", "", Hidden, Fixed, 1, 84),
-        col("INDIRIMORANI3", "", Hidden, Fixed, 1, 84),
-        col("INDIRIMTUTAR", "İndirim Tutar", Hidden, Fixed, 1, 84),
-        col("NETBIRIMFIYAT", "Net Fiyat", Shown, Offered, 1, 84),
-        kdv,
-        col("VERGITUTARI", "Vergi Tutarı", Shown, Offered, 1, 84),
-        col("NETTUTAR", "Net Tutar", Shown, Offered, 1, 84),
-        col("KUR", "Kur", Hidden, Offered, 1, 44),
-        col("KURTL", "", Hidden, Fixed, 1, 84),
-        col("VERENIDNO", "", Hidden, Fixed, 1, 84),
-        col("SAAT", "Saat", Hidden, Offered, 1, 84),
-        col("TESLIMID", "", Hidden, Fixed, 1, 84),
-        col("KARGOID", "", Hidden, Fixed, 1, 84),
-        col("ACIKLAMA", "Açıklama", Hidden, Offered, 1, 84),
-        col("IDNO", "", Hidden, Fixed, 1, 84),
-        col("VERENSIRANO", "", Hidden, Fixed, 1, 84),
-        col("VEREN", "Veren", Shown, Offered, 1, 133),
-        col("CARIKOD", "Cari Kod", Hidden, Fixed, 1, 204),
-        col("CARIADI", "Cari Adı", Hidden, Fixed, 1, 404),
-        col("OEM1", "", Hidden, Offered, 1, 244),
-        col("OEM2", "", Hidden, Offered, 1, 244),
-        col("OEM3", "", Hidden, Offered, 1, 244),
-        col("OEM4", "", Hidden, Offered, 1, 244),
-        col("STOK_STOKNO", "", Hidden, Fixed, 1, 84),
-        col("URETICIKODU", "", Hidden, Fixed, 1, 404),
-        col("DIGERADI", "", Hidden, Offered, 1, 404),
-        col("DPKOD", "", Hidden, Offered, 1, 404),
-        col("MARKA", "Marka", Hidden, Offered, 1, 404),
-        col("MODEL", "Model", Hidden, Offered, 1, 404),
-        col("ANAGRUP", "Ana Grup", Hidden, Offered, 1, 404),
-        col("OZELKOD", "Özel Kod", Hidden, Offered, 1, 204),
-        col("PKOD", "", Hidden, Offered, 1, 404),
-        col("DURUM", "Durum", Shown, Offered, 1, 74, ColumnKind::StatusPicture),
-        col("KALAN", "Kalan", Hidden, Fixed, 1, 74),
-        col("INDIRIMORANI4", "", Hidden, Offered, 0, 84),
+        {.field = u"SEC"_s, .caption = u"Seç"_s, .offered = false, .kind = CheckBox, .width = 74},
+        {.field = u"VERILISTARIHI"_s, .caption = u"Sipariş Tarihi"_s},
+        {.field = u"SIRANO"_s, .weight = 0, .shown = false, .offered = false},
+        {.field = u"SIPARISNO"_s, .caption = u"Sipariş No"_s, .weight = 0, .shown = false},
+        {.field = u"CARINO"_s, .weight = 0, .shown = false, .offered = false},
+        {.field = u"TARIH"_s, .caption = u"Tarih"_s, .shown = false},
+        {.field = u"AKTAR"_s, .weight = 0, .shown = false, .offered = false},
+        {.field = u"STOKNO"_s, .weight = 0, .shown = false, .offered = false},
+        {.field = u"BARKOD"_s,
+         .caption = u"Barkod"_s,
+         .weight = 2,
+         .kind = WrappedText,
+         .width = 196},
+        {.field = u"FINISHKOD"_s,
+         .caption = u"FinishKod"_s,
+         .weight = 2,
+         .kind = WrappedText,
+         .width = 169},
+        {.field = u"OEMNO"_s, .caption = u"OEMNo"_s, .weight = 2, .kind = WrappedText, .width = 178},
+        {.field = u"STOKADI"_s,
+         .caption = u"Stok Açıklama"_s,
+         .weight = 3,
+         .kind = WrappedText,
+         .width = 291},
+        {.field = u"MIKTAR"_s, .caption = u"Miktar"_s},
+        {.field = u"BIRIMFIYAT"_s, .caption = u"Birim Fiyat"_s},
+        {.field = u"TUTAR"_s, .caption = u"Tutar"_s},
+        {.field = u"INDIRIMYAZI"_s, .caption = u"İndirim Oran"_s, .weight = 2, .kind = CentredLabel},
+        {.field = u"INDIRIMORANI1"_s,
+         .caption = u"İndirim Oranı %"_s,
+         .shown = false,
+         .offered = false},
+        {.field = u"INDIRIMORANI2"_s, .shown = false, .offered = false},
+        {.field = u"INDIRIMORANI3"_s, .shown = false, .offered = false},
+        {.field = u"INDIRIMTUTAR"_s, .caption = u"İndirim Tutar"_s, .shown = false, .offered = false},
+        {.field = u"NETBIRIMFIYAT"_s, .caption = u"Net Fiyat"_s},
+        {.field = u"KDV"_s, .fieldCaption = true},
+        {.field = u"VERGITUTARI"_s, .caption = u"Vergi Tutarı"_s},
+        {.field = u"NETTUTAR"_s, .caption = u"Net Tutar"_s},
+        {.field = u"KUR"_s, .caption = u"Kur"_s, .shown = false, .width = 44},
+        {.field = u"KURTL"_s, .shown = false, .offered = false},
+        {.field = u"VERENIDNO"_s, .shown = false, .offered = false},
+        {.field = u"SAAT"_s, .caption = u"Saat"_s, .shown = false},
+        {.field = u"TESLIMID"_s, .shown = false, .offered = false},
+        {.field = u"KARGOID"_s, .shown = false, .offered = false},
+        {.field = u"ACIKLAMA"_s, .caption = u"Açıklama"_s, .shown = false},
+        {.field = u"IDNO"_s, .shown = false, .offered = false},
+        {.field = u"VERENSIRANO"_s, .shown = false, .offered = false},
+        {.field = u"VEREN"_s, .caption = u"Veren"_s, .width = 133},
+        {.field = u"CARIKOD"_s,
+         .caption = u"Cari Kod"_s,
+         .shown = false,
+         .offered = false,
+         .width = 204},
+        {.field = u"CARIADI"_s,
+         .caption = u"Cari Adı"_s,
+         .shown = false,
+         .offered = false,
+         .width = 404},
+        {.field = u"OEM1"_s, .shown = false, .width = 244},
+        {.field = u"OEM2"_s, .shown = false, .width = 244},
+        {.field = u"OEM3"_s, .shown = false, .width = 244},
+        {.field = u"OEM4"_s, .shown = false, .width = 244},
+        {.field = u"STOK_STOKNO"_s, .shown = false, .offered = false},
+        {.field = u"URETICIKODU"_s, .shown = false, .offered = false, .width = 404},
+        {.field = u"DIGERADI"_s, .shown = false, .width = 404},
+        {.field = u"DPKOD"_s, .shown = false, .width = 404},
+        {.field = u"MARKA"_s, .caption = u"Marka"_s, .shown = false, .width = 404},
+        {.field = u"MODEL"_s, .caption = u"Model"_s, .shown = false, .width = 404},
+        {.field = u"ANAGRUP"_s, .caption = u"Ana Grup"_s, .shown = false, .width = 404},
+        {.field = u"OZELKOD"_s, .caption = u"Özel Kod"_s, .shown = false, .width = 204},
+        {.field = u"PKOD"_s, .shown = false, .width = 404},
+        {.field = u"DURUM"_s, .caption = u"Durum"_s, .kind = StatusPicture, .width = 74},
+        {.field = u"KALAN"_s, .caption = u"Kalan"_s, .shown = false, .offered = false, .width = 74},
+        {.field = u"INDIRIMORANI4"_s, .weight = 0, .shown = false},
     };
 }
 
-QLabel *totalCaption(const char *utf8, QWidget *parent, bool bold = false)
+QLabel *totalCaption(const char *utf8, QWidget *parent, bool grand = false)
 {
     auto label = new QLabel(str(utf8), parent);
-    label->setFont(tahoma(bold ? 16 : 14, true));
+    label->setFont(ResizedFont(label->font(), grand ? 16 : 14, true));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
-QLabel *totalValue(const char *name, QWidget *parent, bool bold = false)
+// A total's value, read out under its caption's words.
+QLabel *totalValue(const char *name, const char *caption, QWidget *parent, bool grand = false)
 {
     auto label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(tahoma(bold ? 16 : 14, bold));
+    label->setFont(ResizedFont(label->font(), grand ? 16 : 14, grand));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(140);
+    label->setAccessibleName(str(caption).chopped(1));
     return label;
 }
 
@@ -161,129 +160,142 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    m_cxGrid2 = new DataGrid(this);
-    m_cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    m_cxGrid2->setColumns(BasketColumns());
-    m_cxGrid2->setRowHeight(60);
-    m_cxGrid2->setHeaderHeight(40);
-    m_cxGrid2->setFilterButtons(true);
-    m_cxGrid2->setIncrementalSearch(true);
-    m_cxGrid2->setFooterVisible(true);
-    m_cxGrid2->setFooterSummaries(
-        {{.column = QStringLiteral("cxGridDBTableView1VERILISTARIHI"), .kind = SummaryKind::Count},
-         {.column = QStringLiteral("cxGridDBTableView1MIKTAR"), .kind = SummaryKind::Sum},
-         {.column = QStringLiteral("cxGridDBTableView1NETTUTAR"), .kind = SummaryKind::Sum}});
-    m_cxGrid2->setDataSet(sepet());
-    layout->addWidget(m_cxGrid2, 1);
+    m_basketGrid = new DataGrid(this);
+    m_basketGrid->setObjectName(QStringLiteral("basketGrid"));
+    m_basketGrid->setAccessibleName(str(OrdersTexts::BasketTitle));
+    m_basketGrid->view()->setAccessibleName(str(OrdersTexts::BasketTitle));
+    m_basketGrid->setColumns(BasketColumns());
+    m_basketGrid->setRowHeight(60);
+    m_basketGrid->setHeaderHeight(40);
+    m_basketGrid->setFilterButtons(true);
+    m_basketGrid->setIncrementalSearch(true);
+    m_basketGrid->setFooterVisible(true);
+    m_basketGrid->setFooterSummaries({{.column = u"VERILISTARIHI"_s, .kind = SummaryKind::Count},
+                                      {.column = u"MIKTAR"_s, .kind = SummaryKind::Sum},
+                                      {.column = u"NETTUTAR"_s, .kind = SummaryKind::Sum}});
+    m_basketGrid->setDataSet(sepet());
+    layout->addWidget(m_basketGrid, 1);
 
     // Selection bar with the overdue-balance warning.
-    auto panelsec = new QFrame(this);
-    panelsec->setObjectName(QStringLiteral("panelsec"));
-    auto sec = new QHBoxLayout(panelsec);
+    auto selectionBar = new QFrame(this);
+    selectionBar->setObjectName(QStringLiteral("selectionBar"));
+    auto sec = new QHBoxLayout(selectionBar);
     sec->setContentsMargins(2, 2, 2, 2);
     sec->setSpacing(6);
-    m_Button4 = new QPushButton(str(OrdersTexts::SelectAllButton), panelsec);
-    m_Button4->setObjectName(QStringLiteral("Button4"));
-    m_Button5 = new QPushButton(str(OrdersTexts::ClearSelectionButton), panelsec);
-    m_Button5->setObjectName(QStringLiteral("Button5"));
-    for (QPushButton *b : {m_Button4, m_Button5}) {
+    m_selectAllButton = new QPushButton(str(OrdersTexts::SelectAllButton), selectionBar);
+    m_selectAllButton->setObjectName(QStringLiteral("selectAllButton"));
+    m_clearSelectionButton = new QPushButton(str(OrdersTexts::ClearSelectionButton), selectionBar);
+    m_clearSelectionButton->setObjectName(QStringLiteral("clearSelectionButton"));
+    for (QPushButton *b : {m_selectAllButton, m_clearSelectionButton}) {
         b->setMinimumSize(140, 30);
         sec->addWidget(b);
     }
-    m_lbluyarbakiye = new QLabel(panelsec);
-    m_lbluyarbakiye->setObjectName(QStringLiteral("lbluyarbakiye"));
-    m_lbluyarbakiye->setFont(tahoma(16, true));
-    m_lbluyarbakiye->setStyleSheet(QStringLiteral("color: #d01010;"));
-    m_lbluyarbakiye->setWordWrap(true);
-    m_lbluyarbakiye->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    sec->addWidget(m_lbluyarbakiye, 1);
-    layout->addWidget(panelsec);
+    m_overdueWarningLabel = new QLabel(selectionBar);
+    m_overdueWarningLabel->setObjectName(QStringLiteral("overdueWarningLabel"));
+    m_overdueWarningLabel->setAccessibleName(str(OrdersTexts::OverdueWarningName));
+    m_overdueWarningLabel->setFont(ResizedFont(m_overdueWarningLabel->font(), 16));
+    m_overdueWarningLabel->setStyleSheet(QStringLiteral("color: #d01010;"));
+    m_overdueWarningLabel->setWordWrap(true);
+    m_overdueWarningLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    sec->addWidget(m_overdueWarningLabel, 1);
+    layout->addWidget(selectionBar);
 
     // Totals and the two actions.
     auto bottom = new QFrame(this);
-    bottom->setObjectName(QStringLiteral("Panel4"));
+    bottom->setObjectName(QStringLiteral("totalsBar"));
     auto bl = new QHBoxLayout(bottom);
     bl->setContentsMargins(2, 0, 2, 2);
     bl->setSpacing(12);
-    m_mesaj = new QGroupBox(str(OrdersTexts::MessageGroup), bottom);
-    m_mesaj->setObjectName(QStringLiteral("Mesaj"));
-    auto totals = new QGridLayout(m_mesaj);
+    m_totalsGroup = new QGroupBox(str(OrdersTexts::MessageGroup), bottom);
+    m_totalsGroup->setObjectName(QStringLiteral("totalsGroup"));
+    auto totals = new QGridLayout(m_totalsGroup);
     totals->setContentsMargins(12, 6, 12, 6);
     totals->setHorizontalSpacing(10);
     totals->setVerticalSpacing(1);
-    m_aratoplaml = totalValue("aratoplaml", m_mesaj);
-    m_indiriml = totalValue("indiriml", m_mesaj);
-    m_nettutarl = totalValue("nettutarl", m_mesaj);
-    m_vergil = totalValue("vergil", m_mesaj);
-    m_geneltoplaml = totalValue("geneltoplaml", m_mesaj, true);
+    m_grossTotalLabel = totalValue("grossTotalLabel", OrdersTexts::GrossCaption, m_totalsGroup);
+    m_discountLabel = totalValue("discountLabel", OrdersTexts::DiscountCaption, m_totalsGroup);
+    m_subtotalLabel = totalValue("subtotalLabel", OrdersTexts::SubtotalCaption, m_totalsGroup);
+    m_taxLabel = totalValue("taxLabel", OrdersTexts::TaxCaption, m_totalsGroup);
+    m_grandTotalLabel = totalValue("grandTotalLabel", OrdersTexts::GrandCaption, m_totalsGroup,
+                                   true);
     // Two columns of totals side by side keep the block low.
-    totals->addWidget(totalCaption(OrdersTexts::GrossCaption, m_mesaj), 0, 0);
-    totals->addWidget(m_aratoplaml, 0, 1);
-    totals->addWidget(totalCaption(OrdersTexts::DiscountCaption, m_mesaj), 1, 0);
-    totals->addWidget(m_indiriml, 1, 1);
-    totals->addWidget(totalCaption(OrdersTexts::SubtotalCaption, m_mesaj), 2, 0);
-    totals->addWidget(m_nettutarl, 2, 1);
-    totals->addWidget(totalCaption(OrdersTexts::TaxCaption, m_mesaj), 0, 2);
-    totals->addWidget(m_vergil, 0, 3);
-    totals->addWidget(totalCaption(OrdersTexts::GrandCaption, m_mesaj, true), 1, 2, 2, 1);
-    totals->addWidget(m_geneltoplaml, 1, 3, 2, 1);
+    totals->addWidget(totalCaption(OrdersTexts::GrossCaption, m_totalsGroup), 0, 0);
+    totals->addWidget(m_grossTotalLabel, 0, 1);
+    totals->addWidget(totalCaption(OrdersTexts::DiscountCaption, m_totalsGroup), 1, 0);
+    totals->addWidget(m_discountLabel, 1, 1);
+    totals->addWidget(totalCaption(OrdersTexts::SubtotalCaption, m_totalsGroup), 2, 0);
+    totals->addWidget(m_subtotalLabel, 2, 1);
+    totals->addWidget(totalCaption(OrdersTexts::TaxCaption, m_totalsGroup), 0, 2);
+    totals->addWidget(m_taxLabel, 0, 3);
+    totals->addWidget(totalCaption(OrdersTexts::GrandCaption, m_totalsGroup, true), 1, 2, 2, 1);
+    totals->addWidget(m_grandTotalLabel, 1, 3, 2, 1);
     totals->setColumnMinimumWidth(2, 150);
-    bl->addWidget(m_mesaj);
+    bl->addWidget(m_totalsGroup);
     bl->addStretch(1);
 
-    m_Button2 = new QPushButton(str(OrdersTexts::ExcelButton), bottom);
-    m_Button2->setObjectName(QStringLiteral("Button2"));
-    m_Button1 = new QPushButton(str(OrdersTexts::SendButton), bottom);
-    m_Button1->setObjectName(QStringLiteral("Button1"));
-    m_Button2->setFont(tahoma(15, true));
-    m_Button1->setFont(tahoma(18, true));
-    m_Button2->setMinimumSize(150, 56);
-    m_Button1->setMinimumSize(190, 56);
-    m_Button1->setStyleSheet(QStringLiteral(
-        "QPushButton#Button1 { background: #6a358e; color: white; border-radius: 6px; }"
-        "QPushButton#Button1:hover { background: #7d45a3; }"
-        "QPushButton#Button1:disabled { background: #b8a7c8; }"));
-    bl->addWidget(m_Button2, 0, Qt::AlignVCenter);
-    bl->addWidget(m_Button1, 0, Qt::AlignVCenter);
+    m_excelButton = new QPushButton(str(OrdersTexts::ExcelButton), bottom);
+    m_excelButton->setObjectName(QStringLiteral("excelButton"));
+    m_sendButton = new QPushButton(str(OrdersTexts::SendButton), bottom);
+    m_sendButton->setObjectName(QStringLiteral("sendButton"));
+    m_excelButton->setFont(ResizedFont(m_excelButton->font(), 15));
+    m_sendButton->setFont(ResizedFont(m_sendButton->font(), 18));
+    m_excelButton->setMinimumSize(150, 56);
+    m_sendButton->setMinimumSize(190, 56);
+    m_sendButton->setStyleSheet(QStringLiteral(
+        "QPushButton#sendButton { background: #6a358e; color: white; border-radius: 6px; }"
+        "QPushButton#sendButton:hover { background: #7d45a3; }"
+        "QPushButton#sendButton:disabled { background: #b8a7c8; }"));
+    bl->addWidget(m_excelButton, 0, Qt::AlignVCenter);
+    bl->addWidget(m_sendButton, 0, Qt::AlignVCenter);
     layout->addWidget(bottom);
 
-    m_PopupMenu1 = new QMenu(this);
-    m_PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    m_Deitir1 = m_PopupMenu1->addAction(str(OrdersTexts::ChangeLineEntry));
-    m_Deitir1->setObjectName(QStringLiteral("Deitir1"));
-    m_PopupMenu1->addSeparator();
-    m_SatrSil1 = m_PopupMenu1->addAction(str(OrdersTexts::DeleteLineEntry));
-    m_SatrSil1->setObjectName(QStringLiteral("SatrSil1"));
-    m_PopupMenu1->addSeparator();
-    m_HepsiniSil1 = m_PopupMenu1->addAction(str(OrdersTexts::DeleteAllEntry));
-    m_HepsiniSil1->setObjectName(QStringLiteral("HepsiniSil1"));
-    m_cxGrid2->setContextMenu(m_PopupMenu1);
+    // The buttons carry their captions as accessible names; the grid comes first.
+    for (QPushButton *b : {m_selectAllButton, m_clearSelectionButton, m_excelButton, m_sendButton}) {
+        b->setAccessibleName(b->text());
+        b->setFocusPolicy(Qt::StrongFocus);
+    }
+    setTabOrder(m_basketGrid, m_selectAllButton);
+    setTabOrder(m_selectAllButton, m_clearSelectionButton);
+    setTabOrder(m_clearSelectionButton, m_excelButton);
+    setTabOrder(m_excelButton, m_sendButton);
+
+    m_basketMenu = new QMenu(this);
+    m_basketMenu->setObjectName(QStringLiteral("basketMenu"));
+    m_editLineAction = m_basketMenu->addAction(str(OrdersTexts::ChangeLineEntry));
+    m_editLineAction->setObjectName(QStringLiteral("editLineAction"));
+    m_basketMenu->addSeparator();
+    m_deleteLineAction = m_basketMenu->addAction(str(OrdersTexts::DeleteLineEntry));
+    m_deleteLineAction->setObjectName(QStringLiteral("deleteLineAction"));
+    m_basketMenu->addSeparator();
+    m_deleteAllAction = m_basketMenu->addAction(str(OrdersTexts::DeleteAllEntry));
+    m_deleteAllAction->setObjectName(QStringLiteral("deleteAllAction"));
+    m_basketGrid->setContextMenu(m_basketMenu);
 
     auto guarded = [this](void (BasketPage::*handler)()) {
         return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
     };
-    connect(m_Deitir1, &QAction::triggered, this, guarded(&BasketPage::Deitir1Click));
-    connect(m_SatrSil1, &QAction::triggered, this, guarded(&BasketPage::SatrSil1Click));
-    connect(m_HepsiniSil1, &QAction::triggered, this, guarded(&BasketPage::HepsiniSil1Click));
-    connect(m_Button4, &QPushButton::clicked, this, guarded(&BasketPage::Button4Click));
-    connect(m_Button5, &QPushButton::clicked, this, guarded(&BasketPage::Button5Click));
-    connect(m_Button2, &QPushButton::clicked, this, guarded(&BasketPage::Button2Click));
-    connect(m_Button1, &QPushButton::clicked, this, guarded(&BasketPage::Button1Click));
-    connect(m_cxGrid2, &DataGrid::rowDoubleClicked, this,
-            guarded(&BasketPage::cxGridDBTableView1DblClick));
-    connect(m_cxGrid2, &DataGrid::checkToggled, this,
+    connect(m_editLineAction, &QAction::triggered, this, guarded(&BasketPage::editFocusedLine));
+    connect(m_deleteLineAction, &QAction::triggered, this, guarded(&BasketPage::deleteFocusedLine));
+    connect(m_deleteAllAction, &QAction::triggered, this, guarded(&BasketPage::deleteAllLines));
+    connect(m_selectAllButton, &QPushButton::clicked, this, guarded(&BasketPage::selectAll));
+    connect(m_clearSelectionButton, &QPushButton::clicked, this,
+            guarded(&BasketPage::clearSelection));
+    connect(m_excelButton, &QPushButton::clicked, this, guarded(&BasketPage::exportToExcel));
+    connect(m_sendButton, &QPushButton::clicked, this, guarded(&BasketPage::sendOrder));
+    connect(m_basketGrid, &DataGrid::rowActivated, this, guarded(&BasketPage::editFocusedLine));
+    connect(m_basketGrid, &DataGrid::checkToggled, this,
             [this](const GridRow &row, const QString &, int wanted) {
                 const int sirano = int(row.intValue(QStringLiteral("SIRANO")));
                 RunGuarded([this, sirano, wanted] { setLineSelection(sirano, wanted); });
             });
-    connect(m_cxGrid2, &DataGrid::resized, this, [this] {
-        if (m_cxGrid2->isEnabled())
+    connect(m_basketGrid, &DataGrid::resized, this, [this] {
+        if (m_basketGrid->isEnabled())
             LayoutBasketColumns();
     });
 
     m_load = new TabLoad(this);
     m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Sepet));
-    m_load->setGrid(m_cxGrid2);
+    m_load->setGrid(m_basketGrid);
     m_load->setDataSet(sepet());
     // The connect-check of the basket load reports its own failure.
     m_load->setReportFailure(false);
@@ -300,7 +312,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     });
     connect(m_load, &TabLoad::started, this, [this] { setActionsEnabled(false); });
     connect(m_load, &TabLoad::finished, this, [this](bool failed) {
-        setActionsEnabled(true);
+        setActionsEnabled(!m_savingSelections);
         Q_EMIT basketLoaded(failed || !m_lastLoadOk);
     });
 
@@ -317,7 +329,7 @@ DataSet *BasketPage::sepet() const
 
 void BasketPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
 {
-    Mervak::ApplyColumnSwitches(*m_cxGrid2, TabPage::Sepet, switches);
+    Mervak::ApplyColumnSwitches(*m_basketGrid, TabPage::Sepet, switches);
 }
 
 TabLoad::Work BasketPage::prepareLoad()
@@ -344,11 +356,13 @@ TabLoad::Work BasketPage::prepareLoad()
 
 void BasketPage::setActionsEnabled(bool on)
 {
-    // While a load fills the basket nothing may walk or change it.
-    for (QWidget *w : {static_cast<QWidget *>(m_Button1), static_cast<QWidget *>(m_Button4),
-                       static_cast<QWidget *>(m_Button5)})
+    // While a load fills the basket, or the marks are being saved, nothing may walk or
+    // change it.
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_sendButton), static_cast<QWidget *>(m_selectAllButton),
+          static_cast<QWidget *>(m_clearSelectionButton)})
         w->setEnabled(on);
-    m_PopupMenu1->setEnabled(on);
+    m_basketMenu->setEnabled(on);
 }
 
 void BasketPage::waitForLoad()
@@ -390,14 +404,14 @@ void BasketPage::StartBasketLoad()
     m_load->trigger();
 }
 
-void BasketPage::ssepetShow()
+void BasketPage::refresh()
 {
-    m_lbluyarbakiye->clear();
-    CariBakiyeUyariBak();
+    m_overdueWarningLabel->clear();
+    checkOverdueBalance();
     StartBasketLoad();
 }
 
-void BasketPage::CariBakiyeUyariBak()
+void BasketPage::checkOverdueBalance()
 {
     const int run = ++m_warningRun;
     auto text = std::make_shared<QString>();
@@ -420,7 +434,7 @@ void BasketPage::CariBakiyeUyariBak()
             [this, run, text] {
                 // A later show of the tab has started its own check; its text wins.
                 if (run == m_warningRun)
-                    m_lbluyarbakiye->setText(*text);
+                    m_overdueWarningLabel->setText(*text);
                 Q_EMIT warningChecked();
             },
             this);
@@ -431,39 +445,34 @@ BasketTotals BasketPage::ComputeBasketTotals()
     DataSet *ds = sepet();
     const BasketTotals t = ds ? SumBasketTotals(*ds) : BasketTotals();
     const QString format = QString::fromLatin1(MoneyFormat);
-    m_aratoplaml->setText(formatFloat(format, t.gross));
-    m_indiriml->setText(formatFloat(format, t.discount));
-    m_vergil->setText(formatFloat(format, t.tax));
-    m_nettutarl->setText(formatFloat(format, t.subtotal));
-    m_geneltoplaml->setText(formatFloat(format, t.grand));
+    m_grossTotalLabel->setText(formatFloat(format, t.gross));
+    m_discountLabel->setText(formatFloat(format, t.discount));
+    m_taxLabel->setText(formatFloat(format, t.tax));
+    m_subtotalLabel->setText(formatFloat(format, t.subtotal));
+    m_grandTotalLabel->setText(formatFloat(format, t.grand));
     return t;
 }
 
 void BasketPage::LayoutBasketColumns()
 {
-    m_cxGrid2->beginUpdate();
+    m_basketGrid->beginUpdate();
     if (m_shell.window()->width() >= WideWindowWidth)
-        m_cxGrid2->layoutByWeights();
+        m_basketGrid->layoutByWeights();
     else
-        m_cxGrid2->bestFit();
-    m_cxGrid2->endUpdate();
+        m_basketGrid->bestFit();
+    m_basketGrid->endUpdate();
 }
 
 bool BasketPage::isSelectColumn(const GridRow &row) const
 {
-    const int c = m_cxGrid2->columnIndex(row.column());
-    return c >= 0 && m_cxGrid2->columns().at(c).caption == str(OrdersTexts::SelectColumnCaption);
+    const int c = m_basketGrid->columnIndex(row.column());
+    return c >= 0 && m_basketGrid->columns().at(c).caption == str(OrdersTexts::SelectColumnCaption);
 }
 
-void BasketPage::cxGridDBTableView1DblClick()
+void BasketPage::editFocusedLine()
 {
-    Deitir1Click();
-}
-
-void BasketPage::Deitir1Click()
-{
-    const GridRow row = m_cxGrid2->focusedRow();
-    if (!row.isValid() || m_load->isRunning())
+    const GridRow row = m_basketGrid->focusedRow();
+    if (!row.isValid() || m_load->isRunning() || m_savingSelections)
         return;
     const int sirano = int(row.intValue(QStringLiteral("SIRANO")));
     if (!sepet()->locate(QStringLiteral("SIRANO"), sirano))
@@ -479,94 +488,127 @@ void BasketPage::Deitir1Click()
 void BasketPage::setLineSelection(int sirano, int secim)
 {
     DataSet *ds = sepet();
-    if (m_load->isRunning() || !ds->isOpen() || !ds->locate(QStringLiteral("SIRANO"), sirano))
+    if (m_load->isRunning() || m_savingSelections || !ds->isOpen()
+        || !ds->locate(QStringLiteral("SIRANO"), sirano))
         return;
     const int was = int(ds->fieldValue(QStringLiteral("SEC")).toInt());
     ds->edit();
     ds->setFieldValue(QStringLiteral("SEC"), secim);
     ds->post();
-    if (!SaveLineSelection(sirano, secim)) {
+    const SelectionSaved saved = SaveLineSelection(sirano, secim);
+    if (saved != SelectionSaved::Saved) {
         // The server did not keep the mark: do not show it.
         if (ds->locate(QStringLiteral("SIRANO"), sirano)) {
             ds->edit();
             ds->setFieldValue(QStringLiteral("SEC"), was);
             ds->post();
         }
-        selectionFailed();
+        selectionFailed(saved);
         return;
     }
     ComputeBasketTotals();
 }
 
-void BasketPage::selectionFailed()
+void BasketPage::selectionFailed(SelectionSaved how)
 {
-    const bool reloaded = LoadBasket();
+    // A server that could not be reached has been reported by the connect-check already;
+    // a reload would only repeat all its attempts and messages.
+    const bool reloaded = how != SelectionSaved::NoConnection && LoadBasket();
     ComputeBasketTotals();
     ShowMessageDialog(reloaded ? str(OrdersTexts::SelectionNotSaved)
                                : str(OrdersTexts::SelectionNotSavedNoReload),
                       mtWarning, mbOKOnly, mbOK);
 }
 
-bool BasketPage::SaveLineSelection(int sirano, int secim)
+namespace {
+
+// SepetSecimGuncelle for one line on a connection of its own (any thread).
+BasketPage::SelectionSaved saveSelection(ServerConnection &connection, int sirano, int secim)
 {
     try {
-        return RemoteCall::run(
-            m_shell.connection(), nullptr, 1,
+        const bool connected = RemoteCall::run(
+            connection, nullptr, 1,
             [&](ServerMethodsClient &client, TSonucBilgisi *) {
                 client.SepetSecimGuncelle(sirano, secim);
             },
             RemoteCall::Use::Clone);
+        return connected ? BasketPage::SelectionSaved::Saved
+                         : BasketPage::SelectionSaved::NoConnection;
     } catch (const RemoteError &) {
-        return false;
+        return BasketPage::SelectionSaved::Refused;
     }
 }
 
-void BasketPage::selectAll(int secim)
+} // namespace
+
+BasketPage::SelectionSaved BasketPage::SaveLineSelection(int sirano, int secim)
+{
+    return saveSelection(m_shell.connection(), sirano, secim);
+}
+
+void BasketPage::setAllSelections(int secim)
 {
     DataSet *ds = sepet();
-    if (m_load->isRunning() || !ds->isOpen())
+    if (m_load->isRunning() || m_savingSelections || !ds->isOpen())
         return;
-    const int sec = ds->fieldIndex(QStringLiteral("SEC"));
     const int siraField = ds->fieldIndex(QStringLiteral("SIRANO"));
-    if (sec < 0 || siraField < 0)
+    if (ds->fieldIndex(QStringLiteral("SEC")) < 0 || siraField < 0 || ds->rowCount() == 0)
         return;
-    for (int row = 0; row < ds->rowCount(); ++row) {
-        const int was = int(ds->intAt(row, sec));
-        ds->setRecNo(row);
-        ds->edit();
-        ds->setFieldValue(QStringLiteral("SEC"), secim);
-        ds->post();
-        if (!SaveLineSelection(int(ds->intAt(row, siraField)), secim)) {
-            // Stop at the first line the server did not take; the reload shows its state.
-            ds->setRecNo(row);
-            ds->edit();
-            ds->setFieldValue(QStringLiteral("SEC"), was);
-            ds->post();
-            selectionFailed();
-            return;
+    QList<int> lines;
+    for (int row = 0; row < ds->rowCount(); ++row)
+        lines << int(ds->intAt(row, siraField));
+
+    // One call per line: on a worker, so that the window keeps painting and answering.
+    m_savingSelections = true;
+    setActionsEnabled(false);
+    BusyIndicator *busy = m_shell.busyIndicator(BusyGif::Sepet);
+    if (busy)
+        busy->show();
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
+    auto outcome = std::make_shared<SelectionSaved>(SelectionSaved::Saved);
+    BeginAsync([connection, lines, secim, outcome] {
+        // Stop at the first line the server did not take; the reload shows its state.
+        for (int sirano : lines) {
+            *outcome = saveSelection(*connection, sirano, secim);
+            if (*outcome != SelectionSaved::Saved)
+                return;
         }
-    }
-    ComputeBasketTotals();
-    QLineEdit *araedit = m_shell.searchEdit();
-    if (araedit && araedit->isEnabled()) {
-        araedit->selectAll();
-        araedit->setFocus();
-    }
+    })
+        ->Await(
+            [this, busy, outcome] {
+                if (busy)
+                    busy->hide();
+                m_savingSelections = false;
+                setActionsEnabled(true);
+                if (*outcome == SelectionSaved::Saved) {
+                    LoadBasket();
+                    ComputeBasketTotals();
+                    QLineEdit *searchEdit = m_shell.searchEdit();
+                    if (searchEdit && searchEdit->isEnabled()) {
+                        searchEdit->selectAll();
+                        searchEdit->setFocus();
+                    }
+                } else {
+                    selectionFailed(*outcome);
+                }
+                Q_EMIT selectionsSaved();
+            },
+            this);
 }
 
-void BasketPage::Button4Click()
+void BasketPage::selectAll()
 {
-    selectAll(1);
+    setAllSelections(1);
 }
 
-void BasketPage::Button5Click()
+void BasketPage::clearSelection()
 {
-    selectAll(0);
+    setAllSelections(0);
 }
 
-void BasketPage::SatrSil1Click()
+void BasketPage::deleteFocusedLine()
 {
-    const GridRow row = m_cxGrid2->focusedRow();
+    const GridRow row = m_basketGrid->focusedRow();
     if (!row.isValid() || m_load->isRunning())
         return;
     const int sirano = int(row.intValue(QStringLiteral("SIRANO")));
@@ -589,7 +631,7 @@ void BasketPage::SatrSil1Click()
     ShowMessageDialog(str(OrdersTexts::LineDeleted), mtInformation, mbOKOnly, mbOK);
 }
 
-void BasketPage::HepsiniSil1Click()
+void BasketPage::deleteAllLines()
 {
     DataSet *ds = sepet();
     if (m_load->isRunning() || !ds->isOpen() || ds->rowCount() == 0)
@@ -607,30 +649,32 @@ void BasketPage::HepsiniSil1Click()
     LoadBasket();
 }
 
-void BasketPage::Button2Click()
+void BasketPage::exportToExcel()
 {
     const QString file = askExcelFileName(this, str(OrdersTexts::ExcelButton));
     if (file.isEmpty())
         return;
     QString error;
-    if (!m_cxGrid2->exportToExcel(file, &error))
+    if (!m_basketGrid->exportToExcel(file, &error))
         ShowMessageDialog(error, mtError, mbOKOnly, mbOK);
 }
 
-void BasketPage::Button1Click()
+void BasketPage::sendOrder()
 {
     DataSet *ds = sepet();
     if (m_load->isRunning() || !HasSelectedRows(*ds)) {
         ShowMessageDialog(str(OrdersTexts::NothingToSend), mtWarning, mbOKOnly, mbOK);
         return;
     }
-    OrderConfirmationDialog dialog(m_shell.window(), m_shell.connection(), m_lbluyarbakiye->text(),
-                                   m_shell.session(), m_geneltoplaml->text());
-    dialog.setWarning(m_lbluyarbakiye->text());
+    OrderConfirmationDialog dialog(m_shell.window(), m_shell.connection(),
+                                   m_overdueWarningLabel->text(), m_shell.session(),
+                                   m_grandTotalLabel->text());
+    dialog.setWarning(m_overdueWarningLabel->text());
     Q_EMIT confirmationAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (SendOrder(dialog.td, dialog.kt, dialog.KN, dialog.aciklama())) {
+    if (submitOrder(dialog.deliveryTypeId, dialog.cargoTypeId, dialog.cargoCompanyId,
+                    dialog.notes())) {
         ShowMessageDialog(str(OrdersTexts::OrderSent), mtInformation, mbOKOnly, mbOK);
         LoadBasket();
     } else {
@@ -638,7 +682,7 @@ void BasketPage::Button1Click()
     }
 }
 
-bool BasketPage::SendOrder(int teslim, int kargo, int kargoFirma, const QString &aciklama)
+bool BasketPage::submitOrder(int teslim, int kargo, int kargoFirma, const QString &aciklama)
 {
     const TSonucBilgisi &session = m_shell.session();
     bool stored = false;

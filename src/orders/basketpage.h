@@ -42,19 +42,19 @@ public:
     BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent = nullptr);
     ~BasketPage() override;
 
-    DataGrid *cxGrid2() const { return m_cxGrid2; }
-    QMenu *PopupMenu1() const { return m_PopupMenu1; }
+    DataGrid *basketGrid() const { return m_basketGrid; }
+    QMenu *basketMenu() const { return m_basketMenu; }
     TabLoad *load() const { return m_load; }
-    QLabel *lbluyarbakiye() const { return m_lbluyarbakiye; }
-    QLabel *aratoplaml() const { return m_aratoplaml; }
-    QLabel *indiriml() const { return m_indiriml; }
-    QLabel *nettutarl() const { return m_nettutarl; }
-    QLabel *vergil() const { return m_vergil; }
-    QLabel *geneltoplaml() const { return m_geneltoplaml; }
-    QPushButton *Button1() const { return m_Button1; }
-    QPushButton *Button2() const { return m_Button2; }
-    QPushButton *Button4() const { return m_Button4; }
-    QPushButton *Button5() const { return m_Button5; }
+    QLabel *overdueWarningLabel() const { return m_overdueWarningLabel; }
+    QLabel *grossTotalLabel() const { return m_grossTotalLabel; }
+    QLabel *discountLabel() const { return m_discountLabel; }
+    QLabel *subtotalLabel() const { return m_subtotalLabel; }
+    QLabel *taxLabel() const { return m_taxLabel; }
+    QLabel *grandTotalLabel() const { return m_grandTotalLabel; }
+    QPushButton *sendButton() const { return m_sendButton; }
+    QPushButton *excelButton() const { return m_excelButton; }
+    QPushButton *selectAllButton() const { return m_selectAllButton; }
+    QPushButton *clearSelectionButton() const { return m_clearSelectionButton; }
 
     void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
 
@@ -63,27 +63,31 @@ public:
     bool LoadBasket() override;
 
     // The tab is shown: reload the basket and look for an overdue balance.
-    void ssepetShow();
+    void refresh();
     // Starts a reload in the background without waiting for it.
     void StartBasketLoad();
     BasketTotals ComputeBasketTotals();
     void LayoutBasketColumns();
-    // Reports one line's tick mark; false when it did not reach the server.
-    bool SaveLineSelection(int sirano, int secim);
-    // The overdue-balance check on a thread of its own; the text lands in lbluyarbakiye.
-    void CariBakiyeUyariBak();
 
-    void cxGridDBTableView1DblClick();
-    void Deitir1Click();     // "Satır Değiştir"
-    void SatrSil1Click();    // "Satır Sil"
-    void HepsiniSil1Click(); // "Hepsini Sil"
-    void Button4Click();     // "Hepsini Seç"
-    void Button5Click();     // "Seçimleri Kaldır"
-    void Button2Click();     // "Excel Kaydet"
-    void Button1Click();     // "Gönder"
+    // How a tick mark fared on the server.
+    enum class SelectionSaved { Saved, Refused, NoConnection };
+    SelectionSaved SaveLineSelection(int sirano, int secim);
+    // The overdue-balance check on a thread of its own; the text lands in the warning label.
+    void checkOverdueBalance();
+
+    void editFocusedLine();   // "Satır Değiştir", double-click, Enter
+    void deleteFocusedLine(); // "Satır Sil"
+    void deleteAllLines();    // "Hepsini Sil"
+    // "Hepsini Seç" / "Seçimleri Kaldır": the marks go to the server line by line on a
+    // worker while the busy indicator turns; the basket is reloaded once at the end.
+    void selectAll();
+    void clearSelection();
+    bool isSavingSelections() const { return m_savingSelections; }
+    void exportToExcel(); // "Excel Kaydet"
+    void sendOrder();     // "Gönder"
 
     // Sends the ticked lines as an order; true when the server stored it.
-    bool SendOrder(int teslim, int kargo, int kargoFirma, const QString &aciklama);
+    bool submitOrder(int teslim, int kargo, int kargoFirma, const QString &aciklama);
 
     // Ticks or unticks one line, saves it and updates the totals.
     void setLineSelection(int sirano, int secim);
@@ -91,6 +95,8 @@ public:
 Q_SIGNALS:
     void basketLoaded(bool failed);
     void warningChecked();
+    // "Hepsini Seç" or "Seçimleri Kaldır" has ended, the basket reloaded.
+    void selectionsSaved();
     // The confirmation dialog, filled, right before it is shown (for tests and screenshots).
     void confirmationAboutToShow(Mervak::OrderConfirmationDialog *dialog);
 
@@ -98,32 +104,33 @@ private:
     DataSet *sepet() const;
     void waitForLoad();
     void setActionsEnabled(bool on);
-    void selectAll(int secim);
-    void selectionFailed();
+    void setAllSelections(int secim);
+    void selectionFailed(SelectionSaved how);
     bool isSelectColumn(const GridRow &row) const;
     TabLoad::Work prepareLoad();
 
     ShellWindow &m_shell;
     ItemEntry &m_itemEntry;
-    DataGrid *m_cxGrid2 = nullptr;
-    QMenu *m_PopupMenu1 = nullptr;
-    QAction *m_Deitir1 = nullptr;
-    QAction *m_SatrSil1 = nullptr;
-    QAction *m_HepsiniSil1 = nullptr;
-    QPushButton *m_Button4 = nullptr;
-    QPushButton *m_Button5 = nullptr;
-    QLabel *m_lbluyarbakiye = nullptr;
-    QGroupBox *m_mesaj = nullptr;
-    QLabel *m_aratoplaml = nullptr;
-    QLabel *m_indiriml = nullptr;
-    QLabel *m_nettutarl = nullptr;
-    QLabel *m_vergil = nullptr;
-    QLabel *m_geneltoplaml = nullptr;
-    QPushButton *m_Button1 = nullptr;
-    QPushButton *m_Button2 = nullptr;
+    DataGrid *m_basketGrid = nullptr;
+    QMenu *m_basketMenu = nullptr;
+    QAction *m_editLineAction = nullptr;
+    QAction *m_deleteLineAction = nullptr;
+    QAction *m_deleteAllAction = nullptr;
+    QPushButton *m_selectAllButton = nullptr;
+    QPushButton *m_clearSelectionButton = nullptr;
+    QLabel *m_overdueWarningLabel = nullptr;
+    QGroupBox *m_totalsGroup = nullptr;
+    QLabel *m_grossTotalLabel = nullptr;
+    QLabel *m_discountLabel = nullptr;
+    QLabel *m_subtotalLabel = nullptr;
+    QLabel *m_taxLabel = nullptr;
+    QLabel *m_grandTotalLabel = nullptr;
+    QPushButton *m_sendButton = nullptr;
+    QPushButton *m_excelButton = nullptr;
     TabLoad *m_load = nullptr;
     std::shared_ptr<std::atomic<bool>> m_loadSucceeded;
     bool m_lastLoadOk = false;
+    bool m_savingSelections = false;
     int m_warningRun = 0;
 };
 

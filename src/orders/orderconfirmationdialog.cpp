@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/orderconfirmationdialog.h"
 
+#include "appcore/appstyle.h"
 #include "appcore/await.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
@@ -30,17 +31,12 @@ QString str(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-QFont makeFont(const QString &family, int pixels, bool bold)
-{
-    QFont f(family);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
+// The summary lines up user, customer and amount, so it needs a fixed-pitch face.
 QFont fixedPitch()
 {
-    QFont f = makeFont(QStringLiteral("Courier New"), 16, true);
+    QFont f(QStringLiteral("Courier New"));
+    f.setPixelSize(16);
+    f.setBold(true);
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     return f;
@@ -56,18 +52,17 @@ QString OrderConfirmationDialog::SummaryText(const QString &user, const QString 
            + str(OrdersTexts::SummaryAmount) + amount;
 }
 
-OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnection &_c,
-                                                 const QString &mesaj, TSonucBilgisi &sbilgi,
-                                                 const QString &toplam)
+OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnection &connection,
+                                                 const QString &warning, TSonucBilgisi &session,
+                                                 const QString &total)
     : QDialog(owner)
-    , m_kargo(std::make_unique<DataSet>())
-    , m_bagc(_c)
-    , m_sbilgi(sbilgi)
-    , m_toplam(toplam)
+    , m_cargoCompanies(std::make_unique<DataSet>())
+    , m_connection(connection)
+    , m_session(session)
+    , m_total(total)
 {
-    setObjectName(QStringLiteral("ONAYSIP"));
+    setObjectName(QStringLiteral("orderConfirmationDialog"));
     setWindowTitle(str(OrdersTexts::ConfirmCaption));
-    setFont(makeFont(QStringLiteral("Tahoma"), 13, true));
     setFixedSize(894, 526);
 
     auto main = new QVBoxLayout(this);
@@ -77,95 +72,106 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     // Delivery type, cargo type, cargo company.
     auto top = new QHBoxLayout;
     top->setSpacing(10);
-    m_teslimbox = new QGroupBox(str(OrdersTexts::DeliveryGroup), this);
-    m_teslimbox->setObjectName(QStringLiteral("teslimbox"));
-    m_teslimButtons = new QButtonGroup(this);
-    new QVBoxLayout(m_teslimbox);
-    m_boxkargo = new QGroupBox(str(OrdersTexts::CargoTypeGroup), this);
-    m_boxkargo->setObjectName(QStringLiteral("boxkargo"));
-    m_kargoButtons = new QButtonGroup(this);
-    new QVBoxLayout(m_boxkargo);
-    for (QGroupBox *g : {m_teslimbox, m_boxkargo})
+    m_deliveryGroup = new QGroupBox(str(OrdersTexts::DeliveryGroup), this);
+    m_deliveryGroup->setObjectName(QStringLiteral("deliveryGroup"));
+    m_deliveryButtons = new QButtonGroup(this);
+    new QVBoxLayout(m_deliveryGroup);
+    m_cargoTypeGroup = new QGroupBox(str(OrdersTexts::CargoTypeGroup), this);
+    m_cargoTypeGroup->setObjectName(QStringLiteral("cargoTypeGroup"));
+    m_cargoTypeButtons = new QButtonGroup(this);
+    new QVBoxLayout(m_cargoTypeGroup);
+    for (QGroupBox *g : {m_deliveryGroup, m_cargoTypeGroup}) {
         g->setMinimumWidth(250);
-    top->addWidget(m_teslimbox, 1);
-    top->addWidget(m_boxkargo, 1);
+        g->setAccessibleName(g->title());
+    }
+    top->addWidget(m_deliveryGroup, 1);
+    top->addWidget(m_cargoTypeGroup, 1);
 
-    auto kargoGroup = new QGroupBox(str(OrdersTexts::CargoGroup), this);
-    kargoGroup->setObjectName(QStringLiteral("GroupBox1"));
-    auto kl = new QVBoxLayout(kargoGroup);
-    m_kargocombo = new QComboBox(kargoGroup);
-    m_kargocombo->setObjectName(QStringLiteral("kargocombo"));
-    m_kargocombo->setMinimumHeight(30);
-    m_uyarikargo = new QLabel(kargoGroup);
-    m_uyarikargo->setObjectName(QStringLiteral("uyarikargo"));
-    m_uyarikargo->setFixedSize(210, 59);
-    m_uyarikargo->setWordWrap(true);
-    m_uyarikargo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_uyarikargo->setStyleSheet(QStringLiteral("color: #6a358e;"));
-    kl->addWidget(m_kargocombo);
-    kl->addWidget(m_uyarikargo);
+    auto cargoGroup = new QGroupBox(str(OrdersTexts::CargoGroup), this);
+    cargoGroup->setObjectName(QStringLiteral("cargoGroup"));
+    auto kl = new QVBoxLayout(cargoGroup);
+    m_cargoCompanyCombo = new QComboBox(cargoGroup);
+    m_cargoCompanyCombo->setObjectName(QStringLiteral("cargoCompanyCombo"));
+    m_cargoCompanyCombo->setAccessibleName(str(OrdersTexts::CargoCompanyName));
+    m_cargoCompanyCombo->setMinimumHeight(30);
+    m_cargoNoticeLabel = new QLabel(cargoGroup);
+    m_cargoNoticeLabel->setObjectName(QStringLiteral("cargoNoticeLabel"));
+    m_cargoNoticeLabel->setAccessibleName(str(OrdersTexts::CargoNoticeName));
+    m_cargoNoticeLabel->setFixedSize(210, 59);
+    m_cargoNoticeLabel->setWordWrap(true);
+    m_cargoNoticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_cargoNoticeLabel->setStyleSheet(QStringLiteral("color: #6a358e;"));
+    kl->addWidget(m_cargoCompanyCombo);
+    kl->addWidget(m_cargoNoticeLabel);
     kl->addStretch(1);
-    top->addWidget(kargoGroup);
+    top->addWidget(cargoGroup);
     main->addLayout(top, 3);
 
     // Message on the left, the summary and the warning on the right.
     auto middle = new QHBoxLayout;
     middle->setSpacing(10);
-    auto mesajGroup = new QGroupBox(str(OrdersTexts::MessageGroup), this);
-    mesajGroup->setObjectName(QStringLiteral("GroupBox2"));
-    auto ml = new QVBoxLayout(mesajGroup);
-    m_aciklamagir = new QPlainTextEdit(mesajGroup);
-    m_aciklamagir->setObjectName(QStringLiteral("aciklamagir"));
-    m_aciklamagir->setFont(makeFont(QStringLiteral("Tahoma"), 14, true));
-    m_aciklamagir->setTabChangesFocus(true);
-    ml->addWidget(m_aciklamagir);
-    middle->addWidget(mesajGroup, 1);
+    auto notesGroup = new QGroupBox(str(OrdersTexts::MessageGroup), this);
+    notesGroup->setObjectName(QStringLiteral("notesGroup"));
+    auto ml = new QVBoxLayout(notesGroup);
+    m_notesEdit = new QPlainTextEdit(notesGroup);
+    m_notesEdit->setObjectName(QStringLiteral("notesEdit"));
+    m_notesEdit->setAccessibleName(str(OrdersTexts::MessageGroup));
+    m_notesEdit->setFont(ResizedFont(m_notesEdit->font(), 14));
+    // Tab leaves the notes for the buttons instead of typing a tab.
+    m_notesEdit->setTabChangesFocus(true);
+    ml->addWidget(m_notesEdit);
+    middle->addWidget(notesGroup, 1);
 
     auto info = new QVBoxLayout;
-    m_Label2 = new QLabel(this);
-    m_Label2->setObjectName(QStringLiteral("Label2"));
-    m_Label2->setFont(fixedPitch());
-    m_Label2->setTextFormat(Qt::PlainText);
-    m_Label2->setText(SummaryText(m_sbilgi.ADI(), m_sbilgi.CariAdi(), m_toplam));
-    m_Label3 = new QLabel(this);
-    m_Label3->setObjectName(QStringLiteral("Label3"));
-    m_Label3->setFont(fixedPitch());
-    m_Label3->setWordWrap(true);
-    m_Label3->setStyleSheet(QStringLiteral("color: #d01010;"));
-    m_Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    info->addWidget(m_Label2);
-    info->addWidget(m_Label3, 1);
+    m_summaryLabel = new QLabel(this);
+    m_summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
+    m_summaryLabel->setAccessibleName(str(OrdersTexts::SummaryName));
+    m_summaryLabel->setFont(fixedPitch());
+    m_summaryLabel->setTextFormat(Qt::PlainText);
+    m_summaryLabel->setText(SummaryText(m_session.ADI(), m_session.CariAdi(), m_total));
+    m_warningLabel = new QLabel(this);
+    m_warningLabel->setObjectName(QStringLiteral("warningLabel"));
+    m_warningLabel->setAccessibleName(str(OrdersTexts::WarningName));
+    m_warningLabel->setFont(fixedPitch());
+    m_warningLabel->setWordWrap(true);
+    m_warningLabel->setStyleSheet(QStringLiteral("color: #d01010;"));
+    m_warningLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    info->addWidget(m_summaryLabel);
+    info->addWidget(m_warningLabel, 1);
     middle->addLayout(info, 1);
     main->addLayout(middle, 2);
 
-    m_Label1 = new QLabel(str(OrdersTexts::ConfirmQuestion), this);
-    m_Label1->setObjectName(QStringLiteral("Label1"));
-    m_Label1->setFont(makeFont(QStringLiteral("Tahoma"), 20, true));
-    m_Label1->setAlignment(Qt::AlignCenter);
-    main->addWidget(m_Label1);
+    m_questionLabel = new QLabel(str(OrdersTexts::ConfirmQuestion), this);
+    m_questionLabel->setObjectName(QStringLiteral("questionLabel"));
+    m_questionLabel->setFont(ResizedFont(m_questionLabel->font(), 20));
+    m_questionLabel->setAlignment(Qt::AlignCenter);
+    main->addWidget(m_questionLabel);
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_Button1 = new QPushButton(str(OrdersTexts::YesButton), this);
-    m_Button1->setObjectName(QStringLiteral("Button1"));
-    m_Button2 = new QPushButton(str(OrdersTexts::NoButton), this);
-    m_Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton *b : {m_Button1, m_Button2}) {
-        b->setFont(makeFont(QStringLiteral("Tahoma"), 16, true));
+    m_yesButton = new QPushButton(str(OrdersTexts::YesButton), this);
+    m_yesButton->setObjectName(QStringLiteral("yesButton"));
+    m_noButton = new QPushButton(str(OrdersTexts::NoButton), this);
+    m_noButton->setObjectName(QStringLiteral("noButton"));
+    for (QPushButton *b : {m_yesButton, m_noButton}) {
+        b->setFont(ResizedFont(b->font(), 16));
         b->setMinimumSize(160, 42);
         b->setAutoDefault(false);
+        b->setAccessibleName(b->text());
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
     main->addLayout(buttons);
 
-    connect(m_Button1, &QPushButton::clicked, this, &OrderConfirmationDialog::Button1Click);
-    connect(m_Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_kargoButtons, &QButtonGroup::idClicked, this,
-            [this] { RunGuarded([this] { boxkargoClick(); }); });
-    connect(m_kargocombo, &QComboBox::currentIndexChanged, this, [this] { kargocomboChange(); });
+    connect(m_yesButton, &QPushButton::clicked, this, &OrderConfirmationDialog::confirm);
+    connect(m_noButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cargoTypeButtons, &QButtonGroup::idClicked, this,
+            [this] { RunGuarded([this] { loadCompaniesOfCargoType(); }); });
+    connect(m_cargoCompanyCombo, &QComboBox::currentIndexChanged, this,
+            [this] { showCompanyNotice(); });
 
-    setWarning(mesaj);
+    setWarning(warning);
+    arrangeTabOrder();
     LoadDeliveryAndCargoTypes();
 }
 
@@ -173,12 +179,12 @@ OrderConfirmationDialog::~OrderConfirmationDialog() = default;
 
 void OrderConfirmationDialog::setWarning(const QString &text)
 {
-    m_Label3->setText(text);
+    m_warningLabel->setText(text);
 }
 
-QString OrderConfirmationDialog::aciklama() const
+QString OrderConfirmationDialog::notes() const
 {
-    return m_aciklamagir->toPlainText();
+    return m_notesEdit->toPlainText();
 }
 
 void OrderConfirmationDialog::fillGroup(QGroupBox *group, QButtonGroup *buttons,
@@ -194,6 +200,7 @@ void OrderConfirmationDialog::fillGroup(QGroupBox *group, QButtonGroup *buttons,
     if (rows.fieldCount() >= 2) {
         for (int row = 0; row < rows.rowCount(); ++row) {
             auto radio = new QRadioButton(rows.displayText(row, 1), group);
+            radio->setAccessibleName(radio->text());
             buttons->addButton(radio, int(items.size()));
             layout->addWidget(radio);
             items << radio;
@@ -217,7 +224,7 @@ void OrderConfirmationDialog::LoadDeliveryAndCargoTypes()
     DataSet teslim;
     DataSet kargoTurleri;
     const bool connected = RemoteCall::run(
-        m_bagc, nullptr, 1,
+        m_connection, nullptr, 1,
         [&](ServerMethodsClient &client, TSonucBilgisi *) {
             client.TeslimVer(&teslim);
             client.KargoVer(&kargoTurleri);
@@ -225,81 +232,104 @@ void OrderConfirmationDialog::LoadDeliveryAndCargoTypes()
         RemoteCall::Use::Clone);
     if (!connected)
         return;
-    fillGroup(m_teslimbox, m_teslimButtons, m_teslimItems, m_teslimIds, teslim);
+    fillGroup(m_deliveryGroup, m_deliveryButtons, m_deliveryItems, m_deliveryIds, teslim);
     // The second delivery type is the usual one; with only one, that one.
-    if (m_teslimItems.size() > 1)
-        m_teslimItems.at(1)->setChecked(true);
-    else if (!m_teslimItems.isEmpty())
-        m_teslimItems.first()->setChecked(true);
-    fillGroup(m_boxkargo, m_kargoButtons, m_kargoItems, m_kargoIds, kargoTurleri);
+    if (m_deliveryItems.size() > 1)
+        m_deliveryItems.at(1)->setChecked(true);
+    else if (!m_deliveryItems.isEmpty())
+        m_deliveryItems.first()->setChecked(true);
+    fillGroup(m_cargoTypeGroup, m_cargoTypeButtons, m_cargoTypeItems, m_cargoTypeIds, kargoTurleri);
+    arrangeTabOrder();
 }
 
-void OrderConfirmationDialog::boxkargoClick()
+void OrderConfirmationDialog::arrangeTabOrder()
 {
-    m_uyarikargo->clear();
-    const int index = selectedIndex(m_kargoItems);
+    // The choices in the order they are made: delivery, cargo type, company, message, then
+    // the answer. Within a radio group the arrow keys move and Tab leaves the group.
+    QList<QWidget *> chain;
+    for (QRadioButton *radio : std::as_const(m_deliveryItems))
+        chain << radio;
+    for (QRadioButton *radio : std::as_const(m_cargoTypeItems))
+        chain << radio;
+    chain << m_cargoCompanyCombo << m_notesEdit << m_yesButton << m_noButton;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+    // The dialog opens on the delivery choice, else on the first thing there is.
+    QWidget *first = chain.first();
+    for (QRadioButton *radio : std::as_const(m_deliveryItems)) {
+        if (radio->isChecked())
+            first = radio;
+    }
+    first->setFocus();
+}
+
+void OrderConfirmationDialog::loadCompaniesOfCargoType()
+{
+    m_cargoNoticeLabel->clear();
+    const int index = selectedIndex(m_cargoTypeItems);
     if (index >= 0)
-        LoadCargoCompanies(m_kargoIds.at(index));
+        LoadCargoCompanies(m_cargoTypeIds.at(index));
 }
 
 void OrderConfirmationDialog::LoadCargoCompanies(int cargoType)
 {
     const bool connected = RemoteCall::run(
-        m_bagc, nullptr, 1,
+        m_connection, nullptr, 1,
         [&](ServerMethodsClient &client, TSonucBilgisi *) {
-            client.KargolarVer(cargoType, m_kargo.get());
+            client.KargolarVer(cargoType, m_cargoCompanies.get());
         },
         RemoteCall::Use::Itself);
     if (!connected)
         return;
-    const int adi = m_kargo->fieldIndex(QStringLiteral("ADI"));
-    const QSignalBlocker block(m_kargocombo);
-    m_kargocombo->clear();
-    m_kargocombo->addItem(QStringLiteral(" "));
-    for (int row = 0; row < m_kargo->rowCount(); ++row)
-        m_kargocombo->addItem(adi < 0 ? QString() : m_kargo->displayText(row, adi));
-    m_kargocombo->setCurrentIndex(0);
+    const int adi = m_cargoCompanies->fieldIndex(QStringLiteral("ADI"));
+    const QSignalBlocker block(m_cargoCompanyCombo);
+    m_cargoCompanyCombo->clear();
+    m_cargoCompanyCombo->addItem(QStringLiteral(" "));
+    for (int row = 0; row < m_cargoCompanies->rowCount(); ++row)
+        m_cargoCompanyCombo->addItem(adi < 0 ? QString() : m_cargoCompanies->displayText(row, adi));
+    m_cargoCompanyCombo->setCurrentIndex(0);
     // A cargo type with a single company needs no choice.
-    if (m_kargocombo->count() == 2) {
-        m_kargocombo->setCurrentIndex(1);
-        kargocomboChange();
+    if (m_cargoCompanyCombo->count() == 2) {
+        m_cargoCompanyCombo->setCurrentIndex(1);
+        showCompanyNotice();
     }
 }
 
-void OrderConfirmationDialog::kargocomboChange()
+void OrderConfirmationDialog::showCompanyNotice()
 {
     // The entries follow the rows of kargo after the blank one, so the row is found by its
     // place even when two companies share a name.
-    const int row = m_kargocombo->currentIndex() - 1;
-    const int uyari = m_kargo->fieldIndex(QStringLiteral("UYARI"));
-    if (row < 0 || row >= m_kargo->rowCount() || uyari < 0) {
-        m_uyarikargo->clear();
+    const int row = m_cargoCompanyCombo->currentIndex() - 1;
+    const int uyari = m_cargoCompanies->fieldIndex(QStringLiteral("UYARI"));
+    if (row < 0 || row >= m_cargoCompanies->rowCount() || uyari < 0) {
+        m_cargoNoticeLabel->clear();
         return;
     }
-    m_uyarikargo->setText(m_kargo->displayText(row, uyari));
+    m_cargoNoticeLabel->setText(m_cargoCompanies->displayText(row, uyari));
 }
 
-void OrderConfirmationDialog::Button1Click()
+void OrderConfirmationDialog::confirm()
 {
-    const int teslim = selectedIndex(m_teslimItems);
+    const int teslim = selectedIndex(m_deliveryItems);
     if (teslim < 0) {
         ShowMessageDialog(str(OrdersTexts::ChooseDelivery), mtWarning, mbOKOnly, mbOK);
         return;
     }
-    const int kargoTuru = selectedIndex(m_kargoItems);
+    const int kargoTuru = selectedIndex(m_cargoTypeItems);
     if (kargoTuru < 0) {
         ShowMessageDialog(str(OrdersTexts::ChooseCargoType), mtWarning, mbOKOnly, mbOK);
         return;
     }
-    const int row = m_kargocombo->currentIndex() - 1;
-    if (row < 0 || row >= m_kargo->rowCount()) {
+    const int row = m_cargoCompanyCombo->currentIndex() - 1;
+    if (row < 0 || row >= m_cargoCompanies->rowCount()) {
         ShowMessageDialog(str(OrdersTexts::ChooseCargo), mtWarning, mbOKOnly, mbOK);
-        m_kargocombo->setFocus();
+        m_cargoCompanyCombo->setFocus();
         return;
     }
-    KN = int(m_kargo->intAt(row, m_kargo->fieldIndex(QStringLiteral("SIRANO"))));
-    td = m_teslimIds.at(teslim);
-    kt = m_kargoIds.at(kargoTuru);
+    cargoCompanyId = int(
+        m_cargoCompanies->intAt(row, m_cargoCompanies->fieldIndex(QStringLiteral("SIRANO"))));
+    deliveryTypeId = m_deliveryIds.at(teslim);
+    cargoTypeId = m_cargoTypeIds.at(kargoTuru);
     accept();
 }
 

@@ -31,69 +31,72 @@ class OrderConfirmationDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Ac: fills the summary and the warning and loads the delivery and cargo types.
-    OrderConfirmationDialog(QWidget *owner, ServerConnection &_c, const QString &mesaj,
-                            TSonucBilgisi &sbilgi, const QString &toplam);
+    // Fills the summary and the warning and loads the delivery and cargo types.
+    OrderConfirmationDialog(QWidget *owner, ServerConnection &connection, const QString &warning,
+                            TSonucBilgisi &session, const QString &total);
     ~OrderConfirmationDialog() override;
 
     void setWarning(const QString &text);
-    QString aciklama() const;
+    QString notes() const;
 
     // Set on confirmation.
-    int td = 0; // delivery type id
-    int kt = 0; // cargo type id
-    int KN = 0; // SIRANO of the cargo company
+    int deliveryTypeId = 0;
+    int cargoTypeId = 0;
+    int cargoCompanyId = 0; // SIRANO of the cargo company
 
     // --- controls
-    QGroupBox *teslimbox() const { return m_teslimbox; }
-    QGroupBox *boxkargo() const { return m_boxkargo; }
-    QList<QRadioButton *> teslimItems() const { return m_teslimItems; }
-    QList<QRadioButton *> kargoItems() const { return m_kargoItems; }
-    QComboBox *kargocombo() const { return m_kargocombo; }
-    QLabel *uyarikargo() const { return m_uyarikargo; }
-    QPlainTextEdit *aciklamagir() const { return m_aciklamagir; }
-    QLabel *Label1() const { return m_Label1; }
-    QLabel *Label2() const { return m_Label2; }
-    QLabel *Label3() const { return m_Label3; }
-    QPushButton *Button1() const { return m_Button1; }
-    QPushButton *Button2() const { return m_Button2; }
-    DataSet &kargo() const { return *m_kargo; }
+    QGroupBox *deliveryGroup() const { return m_deliveryGroup; }
+    QGroupBox *cargoTypeGroup() const { return m_cargoTypeGroup; }
+    QList<QRadioButton *> deliveryItems() const { return m_deliveryItems; }
+    QList<QRadioButton *> cargoTypeItems() const { return m_cargoTypeItems; }
+    QComboBox *cargoCompanyCombo() const { return m_cargoCompanyCombo; }
+    QLabel *cargoNoticeLabel() const { return m_cargoNoticeLabel; }
+    QPlainTextEdit *notesEdit() const { return m_notesEdit; }
+    QLabel *questionLabel() const { return m_questionLabel; }
+    QLabel *summaryLabel() const { return m_summaryLabel; }
+    QLabel *warningLabel() const { return m_warningLabel; }
+    QPushButton *yesButton() const { return m_yesButton; }
+    QPushButton *noButton() const { return m_noButton; }
+    DataSet &cargoCompanies() const { return *m_cargoCompanies; }
 
     // The summary: user, customer and amount lined up for a fixed-pitch font.
     static QString SummaryText(const QString &user, const QString &customer, const QString &amount);
 
     void LoadDeliveryAndCargoTypes();
     void LoadCargoCompanies(int cargoType);
-    void boxkargoClick();
-    void kargocomboChange();
-    void Button1Click(); // "Evet"
+    // A cargo type was chosen: its companies fill the box.
+    void loadCompaniesOfCargoType();
+    // The chosen company's notice under the box.
+    void showCompanyNotice();
+    void confirm(); // "Evet"
 
 private:
     void fillGroup(QGroupBox *group, QButtonGroup *buttons, QList<QRadioButton *> &items,
                    QList<int> &ids, const DataSet &rows);
     int selectedIndex(const QList<QRadioButton *> &items) const;
+    void arrangeTabOrder();
 
-    std::unique_ptr<DataSet> m_kargo;
-    ServerConnection &m_bagc;
-    TSonucBilgisi &m_sbilgi;
-    QString m_toplam;
+    std::unique_ptr<DataSet> m_cargoCompanies;
+    ServerConnection &m_connection;
+    TSonucBilgisi &m_session;
+    QString m_total;
 
-    QGroupBox *m_teslimbox = nullptr;
-    QButtonGroup *m_teslimButtons = nullptr;
-    QList<QRadioButton *> m_teslimItems;
-    QList<int> m_teslimIds;
-    QGroupBox *m_boxkargo = nullptr;
-    QButtonGroup *m_kargoButtons = nullptr;
-    QList<QRadioButton *> m_kargoItems;
-    QList<int> m_kargoIds;
-    QComboBox *m_kargocombo = nullptr;
-    QLabel *m_uyarikargo = nullptr;
-    QPlainTextEdit *m_aciklamagir = nullptr;
-    QLabel *m_Label1 = nullptr;
-    QLabel *m_Label2 = nullptr;
-    QLabel *m_Label3 = nullptr;
-    QPushButton *m_Button1 = nullptr;
-    QPushButton *m_Button2 = nullptr;
+    QGroupBox *m_deliveryGroup = nullptr;
+    QButtonGroup *m_deliveryButtons = nullptr;
+    QList<QRadioButton *> m_deliveryItems;
+    QList<int> m_deliveryIds;
+    QGroupBox *m_cargoTypeGroup = nullptr;
+    QButtonGroup *m_cargoTypeButtons = nullptr;
+    QList<QRadioButton *> m_cargoTypeItems;
+    QList<int> m_cargoTypeIds;
+    QComboBox *m_cargoCompanyCombo = nullptr;
+    QLabel *m_cargoNoticeLabel = nullptr;
+    QPlainTextEdit *m_notesEdit = nullptr;
+    QLabel *m_questionLabel = nullptr;
+    QLabel *m_summaryLabel = nullptr;
+    QLabel *m_warningLabel = nullptr;
+    QPushButton *m_yesButton = nullptr;
+    QPushButton *m_noButton = nullptr;
 };
 
 } // namespace Mervak

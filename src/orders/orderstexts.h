@@ -7,7 +7,7 @@ namespace Mervak::OrdersTexts {
 inline constexpr char BasketTitle[] = "Sepet";
 inline constexpr char BasketCount[] = "%1=Sepet";
 
-// PopupMenu1
+// The basket's popup menu.
 inline constexpr char ChangeLineEntry[] = "Satır Değiştir";
 inline constexpr char DeleteLineEntry[] = "Satır Sil";
 inline constexpr char DeleteAllEntry[] = "Hepsini Sil";
@@ -17,6 +17,7 @@ inline constexpr char ClearSelectionButton[] = "Seçimleri Kaldır";
 inline constexpr char SendButton[] = "Gönder";
 inline constexpr char ExcelButton[] = "Excel Kaydet";
 inline constexpr char MessageGroup[] = "Mesaj";
+inline constexpr char OverdueWarningName[] = "Vadesi geçmiş bakiye uyarısı";
 
 inline constexpr char GrossCaption[] = "Toplam:";
 inline constexpr char DiscountCaption[] = "İndirim Toplam:";
@@ -54,5 +55,10 @@ inline constexpr char SummaryAmount[] = "Tutar    : ";
 inline constexpr char ChooseDelivery[] = "Lütfen Teslim Durumu Seçiniz !";
 inline constexpr char ChooseCargoType[] = "Lütfen Kargo Türünü Seçiniz !";
 inline constexpr char ChooseCargo[] = "Lütfen Kargo  Seçiniz !";
+// Accessible names of the confirmation's parts that show no caption of their own.
+inline constexpr char CargoCompanyName[] = "Kargo firması";
+inline constexpr char CargoNoticeName[] = "Kargo firması uyarısı";
+inline constexpr char SummaryName[] = "Sipariş özeti";
+inline constexpr char WarningName[] = "Uyarı";
 
 } // namespace Mervak::OrdersTexts

@@ -163,9 +163,9 @@ MainWindow::MainWindow(QWidget *parent)
     page(TabPage::YeniStoklar)->layout()->addWidget(m_newProductsPage);
     page(TabPage::Kampanyali)->layout()->addWidget(m_campaignPage);
     connect(m_searchButton, &QToolButton::clicked, m_stockListPage,
-            &StockListPage::SpeedButton2Click);
+            &StockListPage::search);
     connect(m_clearButton, &QToolButton::clicked, m_stockListPage,
-            &StockListPage::SpeedButton1Click);
+            &StockListPage::clearSearch);
     // A change of customer empties the stock list; while a search fills it on a worker the
     // button waits until the search has ended.
     TabLoad *search = m_stockListPage->searchLoad();
@@ -653,13 +653,13 @@ void MainWindow::pageShown(int index)
 {
     switch (TabPage(index)) {
     case TabPage::Sepet:
-        m_basketPage->ssepetShow();
+        m_basketPage->refresh();
         break;
     case TabPage::YeniStoklar:
-        m_newProductsPage->Show();
+        m_newProductsPage->reload();
         break;
     case TabPage::Kampanyali:
-        m_campaignPage->Show();
+        m_campaignPage->reload();
         break;
     default:
         break;

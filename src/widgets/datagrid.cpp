@@ -99,8 +99,15 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_view, &GridView::groupToggleRequested, this, &DataGrid::onGroupToggle);
     connect(m_view, &GridView::rowDoubleClicked, this, [this](const QModelIndex &index) {
         const int row = m_proxy->sourceRow(index.row());
+        if (row < 0)
+            return;
+        Q_EMIT rowDoubleClicked(m_model->gridRow(row, index.column()));
+        Q_EMIT rowActivated(m_model->gridRow(row, index.column()));
+    });
+    connect(m_view, &GridView::rowEntered, this, [this](const QModelIndex &index) {
+        const int row = m_proxy->sourceRow(index.row());
         if (row >= 0)
-            Q_EMIT rowDoubleClicked(m_model->gridRow(row, index.column()));
+            Q_EMIT rowActivated(m_model->gridRow(row, index.column()));
     });
     connect(m_view, &GridView::contextMenuAt, this, &DataGrid::onContextMenu);
     connect(m_view, &GridView::searchTyped, this, &DataGrid::onSearchTyped);

@@ -165,6 +165,8 @@ public:
 Q_SIGNALS:
     void focusedRowChanged(const Mervak::GridRow &row);
     void rowDoubleClicked(const Mervak::GridRow &row);
+    // A data row was double-clicked or Enter was pressed on it: open what the row stands for.
+    void rowActivated(const Mervak::GridRow &row);
     void contextMenuRequested(const QPoint &globalPos, const Mervak::GridRow &row);
     void checkToggled(const Mervak::GridRow &row, const QString &columnKey, int newValue);
     void columnsChanged();

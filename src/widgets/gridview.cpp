@@ -174,6 +174,14 @@ void GridView::keyPressEvent(QKeyEvent *event)
         }
     }
     switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current.isValid() && kind == GridProxyModel::DataRow) {
+            Q_EMIT rowEntered(current);
+            event->accept();
+            return;
+        }
+        break;
     case Qt::Key_Space:
         if (isCheckCell(current)) {
             Q_EMIT checkClicked(current);

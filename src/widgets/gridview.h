@@ -46,6 +46,7 @@ Q_SIGNALS:
     void checkClicked(const QModelIndex &index);
     void groupToggleRequested(int viewRow, bool collapse);
     void rowDoubleClicked(const QModelIndex &index);
+    void rowEntered(const QModelIndex &index); // Enter or Return on a data row
     void contextMenuAt(const QPoint &globalPos, const QModelIndex &index);
     void searchTyped(const QString &text);
     void searchEdited(int key); // Qt::Key_Backspace or Qt::Key_Escape

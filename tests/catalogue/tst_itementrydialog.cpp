@@ -5,6 +5,7 @@
 #include "catalogue/quantitybox.h"
 #include "common/messagedialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -40,6 +41,9 @@ private Q_SLOTS:
     void totalFollowsQuantity();
     // Enter in an amount box neither confirms nor changes anything.
     void enterInPriceBoxDoesNothing();
+    // Every field has a Turkish name and its caption as buddy; Tab reaches every field,
+    // starting at the quantity.
+    void fieldsNamedAndReachable();
 
 private:
     QList<ShownMessage> m_messages;
@@ -109,10 +113,10 @@ void tst_ItemEntryDialog::settledWhenLeavingOrConfirming()
     QFETCH(int, expected);
 
     ItemEntryDialog dialog;
-    dialog.setKoliadet(box);
+    dialog.setBoxQuantity(box);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QuantityBox *adet = dialog.adet();
+    QuantityBox *adet = dialog.quantityEdit();
     adet->setFocus();
     adet->selectAll();
     QTest::keyClicks(adet, typed);
@@ -122,7 +126,7 @@ void tst_ItemEntryDialog::settledWhenLeavingOrConfirming()
         QTest::keyClick(adet, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     } else {
-        dialog.ParcaliTus2()->setFocus(); // the focus leaves the box
+        dialog.cancelButton()->setFocus(); // the focus leaves the box
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
     QCOMPARE(dialog.quantity(), std::optional<int>(expected));
@@ -132,15 +136,15 @@ void tst_ItemEntryDialog::settledWhenLeavingOrConfirming()
 void tst_ItemEntryDialog::boxQuantityStartsAndSteps()
 {
     ItemEntryDialog dialog;
-    dialog.setKoliadet(10);
-    QCOMPARE(dialog.koliadet(), 10);
+    dialog.setBoxQuantity(10);
+    QCOMPARE(dialog.boxQuantity(), 10);
     QCOMPARE(dialog.quantity(), std::optional<int>(10));
-    QCOMPARE(dialog.adet()->minimum(), 10);
-    dialog.adet()->stepBy(1);
+    QCOMPARE(dialog.quantityEdit()->minimum(), 10);
+    dialog.quantityEdit()->stepBy(1);
     QCOMPARE(dialog.quantity(), std::optional<int>(20));
-    dialog.adet()->stepBy(1);
+    dialog.quantityEdit()->stepBy(1);
     QCOMPARE(dialog.quantity(), std::optional<int>(30));
-    dialog.adet()->stepBy(-5); // never below one box
+    dialog.quantityEdit()->stepBy(-5); // never below one box
     QCOMPARE(dialog.quantity(), std::optional<int>(10));
 }
 
@@ -161,10 +165,10 @@ void tst_ItemEntryDialog::upperLimit()
     QFETCH(int, expected);
 
     ItemEntryDialog dialog;
-    dialog.setKoliadet(box);
+    dialog.setBoxQuantity(box);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QuantityBox *adet = dialog.adet();
+    QuantityBox *adet = dialog.quantityEdit();
     adet->setFocus();
     if (!typed.isEmpty()) {
         adet->selectAll();
@@ -179,10 +183,10 @@ void tst_ItemEntryDialog::upperLimit()
 void tst_ItemEntryDialog::emptyQuantityRefused()
 {
     ItemEntryDialog dialog;
-    dialog.setKoliadet(6);
+    dialog.setBoxQuantity(6);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QuantityBox *adet = dialog.adet();
+    QuantityBox *adet = dialog.quantityEdit();
     adet->setFocus();
     adet->selectAll();
     QTest::keyClick(adet, Qt::Key_Delete);
@@ -197,7 +201,7 @@ void tst_ItemEntryDialog::emptyQuantityRefused()
     QVERIFY(!dialog.quantity().has_value());
 
     // "Sipariş ekle" refuses it the same way.
-    QTest::mouseClick(dialog.ParcaliTus1(), Qt::LeftButton);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QCOMPARE(m_messages.size(), 2);
     QVERIFY(dialog.isVisible());
 }
@@ -205,34 +209,71 @@ void tst_ItemEntryDialog::emptyQuantityRefused()
 void tst_ItemEntryDialog::totalFollowsQuantity()
 {
     ItemEntryDialog dialog;
-    dialog.kdvlifiyat = 12.345;
-    dialog.kdvdahiltutar()->setValue(12.345);
-    dialog.setKoliadet(2);
+    dialog.vatIncludedPrice = 12.345;
+    dialog.vatIncludedEdit()->setValue(12.345);
+    dialog.setBoxQuantity(2);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.geneltutar()->value(), 24.69);
-    QCOMPARE(dialog.geneltutar()->text(), QStringLiteral("24,69"));
+    QCOMPARE(dialog.totalEdit()->value(), 24.69);
+    QCOMPARE(dialog.totalEdit()->text(), QStringLiteral("24,69"));
 
-    dialog.adet()->stepBy(1); // 4 pieces
-    QCOMPARE(dialog.geneltutar()->value(), 49.38);
-    dialog.adet()->setFocus();
-    dialog.adet()->selectAll();
-    QTest::keyClicks(dialog.adet(), QStringLiteral("1000"));
-    QCOMPARE(dialog.geneltutar()->value(), 12345.0);
-    QCOMPARE(dialog.geneltutar()->text(), QStringLiteral("12.345,00"));
+    dialog.quantityEdit()->stepBy(1); // 4 pieces
+    QCOMPARE(dialog.totalEdit()->value(), 49.38);
+    dialog.quantityEdit()->setFocus();
+    dialog.quantityEdit()->selectAll();
+    QTest::keyClicks(dialog.quantityEdit(), QStringLiteral("1000"));
+    QCOMPARE(dialog.totalEdit()->value(), 12345.0);
+    QCOMPARE(dialog.totalEdit()->text(), QStringLiteral("12.345,00"));
 }
 
 void tst_ItemEntryDialog::enterInPriceBoxDoesNothing()
 {
     ItemEntryDialog dialog;
-    dialog.birimfiyat()->setReadOnly(false);
-    dialog.birimfiyat()->setValue(10.0);
+    dialog.unitPriceEdit()->setReadOnly(false);
+    dialog.unitPriceEdit()->setValue(10.0);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.birimfiyat()->setFocus();
-    QTest::keyClick(dialog.birimfiyat(), Qt::Key_Return);
+    dialog.unitPriceEdit()->setFocus();
+    QTest::keyClick(dialog.unitPriceEdit(), Qt::Key_Return);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void tst_ItemEntryDialog::fieldsNamedAndReachable()
+{
+    ItemEntryDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QList<QWidget *> fields = {dialog.quantityEdit(),    dialog.barcodeLabel(),
+                                     dialog.nameLabel(),       dialog.finishCodeLabel(),
+                                     dialog.brandLabel(),      dialog.modelLabel(),
+                                     dialog.unitPriceEdit(),   dialog.netPriceEdit(),
+                                     dialog.vatIncludedEdit(), dialog.totalEdit()};
+    QHash<QWidget *, QLabel *> buddies;
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (label->buddy())
+            buddies.insert(label->buddy(), label);
+    }
+    for (QWidget *field : fields) {
+        QVERIFY2(!field->accessibleName().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY2(buddies.contains(field), qPrintable(field->objectName()));
+    }
+    QCOMPARE(dialog.quantityEdit()->accessibleName(), QStringLiteral("Adet"));
+    QCOMPARE(dialog.barcodeLabel()->accessibleName(), QStringLiteral("Barkod"));
+
+    // Tab from the quantity visits every field and both buttons before it comes back.
+    QCOMPARE(dialog.focusWidget(), dialog.quantityEdit());
+    QSet<QWidget *> visited;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        visited.insert(dialog.focusWidget());
+        if (dialog.focusWidget() == dialog.quantityEdit())
+            break;
+    }
+    for (QWidget *field : fields)
+        QVERIFY2(visited.contains(field), qPrintable(field->objectName()));
+    QVERIFY(visited.contains(dialog.okButton()));
+    QVERIFY(visited.contains(dialog.cancelButton()));
 }
 
 QTEST_MAIN(tst_ItemEntryDialog)

@@ -21,6 +21,7 @@
 #include "remote/displayformat.h"
 #include "testshell.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridview.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,13 +42,13 @@ namespace {
 // What the item entry dialog showed when it opened.
 struct DialogSeen
 {
-    QString label2;
-    QString indirimoran;
-    QString barkod;
-    int koliadet = 0;
+    QString priceCaption;
+    QString discountText;
+    QString barcode;
+    int boxQuantity = 0;
     std::optional<int> quantity;
-    bool birimfiyatEditable = false;
-    double kdvdahiltutar = 0;
+    bool unitPriceEditable = false;
+    double vatIncluded = 0;
 };
 
 } // namespace
@@ -90,6 +91,9 @@ private Q_SLOTS:
     // The dialog's texts follow the list and the row's campaign flag; "Vazgeç" sends nothing.
     void entryTextsByList_data();
     void entryTextsByList();
+    // Enter on a row opens the item entry as a double-click does; once the item is in the
+    // basket the search edit has the focus, its text selected for the next search.
+    void enterOnRowOpensEntryAndFocusReturns();
     // Both lists load when their tab is shown and carry their count in the tab caption.
     void listsLoadWithCount_data();
     void listsLoadWithCount();
@@ -142,13 +146,13 @@ void tst_StockList::initTestCase()
 
     connect(m_entry, &ItemEntry::dialogAboutToShow, this, [this](ItemEntryDialog *d) {
         ++m_dialogs;
-        m_seen = DialogSeen{d->Label2()->text(),
-                            d->indirimoran()->text(),
-                            d->barkod()->text(),
-                            d->koliadet(),
+        m_seen = DialogSeen{d->priceLabel()->text(),
+                            d->discountLabel()->text(),
+                            d->barcodeLabel()->text(),
+                            d->boxQuantity(),
                             d->quantity(),
-                            !d->birimfiyat()->isReadOnly(),
-                            d->kdvdahiltutar()->value()};
+                            !d->unitPriceEdit()->isReadOnly(),
+                            d->vatIncludedEdit()->value()};
         QTimer::singleShot(0, d, [this, d] {
             if (m_dialogAction)
                 m_dialogAction(d);
@@ -264,7 +268,7 @@ void tst_StockList::turkishLettersReachServerFolded()
     QVERIFY(m_messages.isEmpty());
     // The server folds its side too, so the items are found.
     QVERIFY(stok().rowCount() > 0);
-    QCOMPARE(m_stock->cxGrid1()->rowCount(), stok().rowCount());
+    QCOMPARE(m_stock->stockGrid()->rowCount(), stok().rowCount());
     QCOMPARE(m_shell->tabCaption(TabPage::StokListesi),
              QStringLiteral("%1=Stok Listesi").arg(stok().rowCount()));
     // The money fields carry the money format.
@@ -291,7 +295,7 @@ void tst_StockList::shortTextRefused()
     edit->setFocus();
     typeText(edit, typed);
     QTest::keyClick(edit, Qt::Key_Return);
-    m_stock->SpeedButton2Click(); // "Ara" acts as Enter
+    m_stock->search(); // "Ara" acts as Enter
     QCoreApplication::processEvents();
 
     QCOMPARE(started.count(), 0);
@@ -311,7 +315,7 @@ void tst_StockList::zeroRowsIsNoFailure()
     QVERIFY(m_messages.isEmpty());
     QVERIFY(stok().isOpen());
     QCOMPARE(stok().rowCount(), 0);
-    QCOMPARE(m_stock->cxGrid1()->rowCount(), 0);
+    QCOMPARE(m_stock->stockGrid()->rowCount(), 0);
     const TabCaption caption = SplitTabCaption(m_shell->tabCaption(TabPage::StokListesi));
     QCOMPARE(caption.sayi, 0);
     QCOMPARE(caption.baslik, QStringLiteral("Stok Listesi"));
@@ -340,7 +344,7 @@ void tst_StockList::unreachableServerEmptiesList()
              QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
     QCOMPARE(m_messages.last().type, mtError);
     QCOMPARE(stok().rowCount(), 0);
-    QCOMPARE(m_stock->cxGrid1()->rowCount(), 0);
+    QCOMPARE(m_stock->stockGrid()->rowCount(), 0);
     QCOMPARE(m_shell->tabCaption(TabPage::StokListesi), QStringLiteral("Stok Listesi"));
     QVERIFY(m_shell->searchEdit()->isEnabled());
 }
@@ -350,12 +354,12 @@ void tst_StockList::clearEmptiesListAndNothingOpens()
     search(QStringLiteral("fren"));
     QVERIFY(stok().rowCount() > 0);
     m_shell->pageControl()->setCurrentIndex(int(TabPage::Sepet));
-    m_stock->SpeedButton1Click();
+    m_stock->clearSearch();
     QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StokListesi));
     QCOMPARE(stok().rowCount(), 0);
     QCOMPARE(m_shell->tabCaption(TabPage::StokListesi), QStringLiteral("Stok Listesi"));
     QVERIFY(m_shell->searchEdit()->text().isEmpty());
-    m_stock->cxGrid1DBTableView1DblClick();
+    m_stock->addFocusedItemToBasket();
     QCOMPARE(m_dialogs, 0);
 }
 
@@ -376,7 +380,7 @@ void tst_StockList::layoutAtThreshold()
     m_shell->resize(width, 700);
     QTRY_COMPARE(m_shell->width(), width);
     QCoreApplication::processEvents();
-    DataGrid *grid = m_stock->cxGrid1();
+    DataGrid *grid = m_stock->stockGrid();
     QCOMPARE(m_stock->isNarrow(), priceBlock);
     QCOMPARE(grid->isColumnShown(QString::fromLatin1(StockColumn::PriceBlock)), priceBlock);
     QCOMPARE(grid->isColumnShown(QString::fromLatin1(StockColumn::VatIncluded)), !priceBlock);
@@ -403,7 +407,7 @@ void tst_StockList::unitWidths()
     QCOMPARE(sum, 19);
     QCOMPARE(grid.columnWidth(name), 156);
     QCOMPARE(grid.columnWidth(QString::fromLatin1(StockColumn::VatIncluded)), 156);
-    QCOMPARE(grid.columnWidth(QStringLiteral("cxGrid1DBTableView1DURUM")), 52);
+    QCOMPARE(grid.columnWidth(QStringLiteral("DURUM")), 52);
 
     // Narrow: the price block (2) replaces the VAT-inclusive price (3): sum 18, unit 55,
     // and the block is then set to 150 pixels.
@@ -444,8 +448,8 @@ void tst_StockList::priceBlockOfServerRows()
     const int campaign = rowWhere(ds, [&](int r) { return num(ds, r, "KAMPFIYAT") > 0; });
     QVERIFY(plain >= 0);
     QVERIFY(campaign >= 0);
-    const QStringList three = PriceBlockLines(m_stock->cxGrid1()->rowAt(plain));
-    const QStringList four = PriceBlockLines(m_stock->cxGrid1()->rowAt(campaign));
+    const QStringList three = PriceBlockLines(m_stock->stockGrid()->rowAt(plain));
+    const QStringList four = PriceBlockLines(m_stock->stockGrid()->rowAt(campaign));
     QCOMPARE(three.size(), 3);
     QCOMPARE(four.size(), 4);
     QCOMPARE(three.at(0), QStringLiteral("Liste Fiyatı: ") + txt(ds, plain, "LISTEFIYAT1"));
@@ -468,23 +472,23 @@ void tst_StockList::addNewItemThenEditExistingLine()
     const int stokno = int(num(ds, row, "STOK_STOKNO"));
     const int box = int(num(ds, row, "OZELKOD1"));
     const int linesBefore = sepet().rowCount();
-    QVERIFY(m_stock->cxGrid1()->focusRow(row));
+    QVERIFY(m_stock->stockGrid()->focusRow(row));
 
     // One box and a piece: rounded up to two boxes when confirmed.
-    openEntry([this] { m_stock->cxGrid1DBTableView1DblClick(); },
+    openEntry([this] { m_stock->addFocusedItemToBasket(); },
               [box](ItemEntryDialog *d) {
-                  d->adet()->setFocus();
-                  d->adet()->selectAll();
-                  QTest::keyClicks(d->adet(), QString::number(box + 1));
-                  QTest::mouseClick(d->ParcaliTus1(), Qt::LeftButton);
+                  d->quantityEdit()->setFocus();
+                  d->quantityEdit()->selectAll();
+                  QTest::keyClicks(d->quantityEdit(), QString::number(box + 1));
+                  QTest::mouseClick(d->okButton(), Qt::LeftButton);
               });
     QCOMPARE(m_dialogs, 1);
-    QCOMPARE(m_seen.koliadet, box);
+    QCOMPARE(m_seen.boxQuantity, box);
     QCOMPARE(m_seen.quantity, std::optional<int>(box));
-    QCOMPARE(m_seen.label2, QStringLiteral("Fiyat:"));
-    QCOMPARE(m_seen.indirimoran, QStringLiteral("İndirim: %") + txt(ds, row, "INDIRIMYAZI"));
-    QCOMPARE(m_seen.barkod, txt(ds, row, "BARKOD"));
-    QVERIFY(!m_seen.birimfiyatEditable);
+    QCOMPARE(m_seen.priceCaption, QStringLiteral("Fiyat:"));
+    QCOMPARE(m_seen.discountText, QStringLiteral("İndirim: %") + txt(ds, row, "INDIRIMYAZI"));
+    QCOMPARE(m_seen.barcode, txt(ds, row, "BARKOD"));
+    QVERIFY(!m_seen.unitPriceEditable);
     QCOMPARE(sepet().rowCount(), linesBefore + 1);
     int line = FindRow(sepet(), QStringLiteral("STOKNO"), stokno);
     QVERIFY(line >= 0);
@@ -492,17 +496,17 @@ void tst_StockList::addNewItemThenEditExistingLine()
     QCOMPARE(num(sepet(), line, "BIRIMFIYAT"), num(ds, row, "FIYAT"));
 
     // The same item again: its line is edited, with the line's quantity.
-    QVERIFY(m_stock->cxGrid1()->focusRow(row));
-    openEntry([this] { m_stock->cxGrid1DBTableView1DblClick(); },
+    QVERIFY(m_stock->stockGrid()->focusRow(row));
+    openEntry([this] { m_stock->addFocusedItemToBasket(); },
               [](ItemEntryDialog *d) {
-                  d->adet()->stepBy(1);
-                  QTest::keyClick(d->adet(), Qt::Key_Return);
+                  d->quantityEdit()->stepBy(1);
+                  QTest::keyClick(d->quantityEdit(), Qt::Key_Return);
               });
     QCOMPARE(m_dialogs, 2);
     QCOMPARE(m_seen.quantity, std::optional<int>(2 * box));
-    QCOMPARE(m_seen.koliadet, box); // from the item's stock row
-    QCOMPARE(m_seen.label2, QStringLiteral("Fiyat:"));
-    QCOMPARE(m_seen.indirimoran, QStringLiteral("İndirim:"));
+    QCOMPARE(m_seen.boxQuantity, box); // from the item's stock row
+    QCOMPARE(m_seen.priceCaption, QStringLiteral("Fiyat:"));
+    QCOMPARE(m_seen.discountText, QStringLiteral("İndirim:"));
     QCOMPARE(sepet().rowCount(), linesBefore + 1);
     line = FindRow(sepet(), QStringLiteral("STOKNO"), stokno);
     QCOMPARE(num(sepet(), line, "MIKTAR"), double(3 * box));
@@ -513,7 +517,7 @@ void tst_StockList::entryTextsByList_data()
 {
     QTest::addColumn<int>("list"); // 0 stock list, 1 new products, 2 campaign
     QTest::addColumn<int>("k");
-    QTest::addColumn<QString>("label2");
+    QTest::addColumn<QString>("priceCaption");
     QTest::addColumn<QString>("prefix");
     QTest::newRow("stock list, campaign row") << 0 << 1 << "Kampanyalı Fiyat:"
                                               << "Kampanyalı ";
@@ -527,22 +531,22 @@ void tst_StockList::entryTextsByList()
 {
     QFETCH(int, list);
     QFETCH(int, k);
-    QFETCH(QString, label2);
+    QFETCH(QString, priceCaption);
     QFETCH(QString, prefix);
 
     DataGrid *grid = nullptr;
     std::function<void()> open;
     if (list == 0) {
         search(QStringLiteral("fren"));
-        grid = m_stock->cxGrid1();
-        open = [this] { m_stock->cxGrid1DBTableView1DblClick(); };
+        grid = m_stock->stockGrid();
+        open = [this] { m_stock->addFocusedItemToBasket(); };
     } else {
         ProductListPage *page = list == 1 ? m_new : m_campaign;
         QSignalSpy loaded(page, &ProductListPage::loadFinished);
-        page->Show();
+        page->reload();
         QVERIFY(loaded.wait(30000));
         grid = page->grid();
-        open = [page] { page->DblClick(); };
+        open = [page] { page->addFocusedItemToBasket(); };
     }
     QVERIFY(m_basket->LoadBasket());
     const int linesBefore = sepet().rowCount();
@@ -553,17 +557,45 @@ void tst_StockList::entryTextsByList()
     });
     QVERIFY(row >= 0);
     QVERIFY(grid->focusRow(row));
-    openEntry(open, [](ItemEntryDialog *d) { QTest::mouseClick(d->ParcaliTus2(), Qt::LeftButton); });
+    openEntry(open,
+              [](ItemEntryDialog *d) { QTest::mouseClick(d->cancelButton(), Qt::LeftButton); });
     QCOMPARE(m_dialogs, 1);
-    QCOMPARE(m_seen.label2, label2);
-    QCOMPARE(m_seen.indirimoran, prefix + txt(ds, row, "INDIRIMYAZI"));
+    QCOMPARE(m_seen.priceCaption, priceCaption);
+    QCOMPARE(m_seen.discountText, prefix + txt(ds, row, "INDIRIMYAZI"));
     if (list == 1) {
         const double net = num(ds, row, "NETFIYAT");
-        QCOMPARE(m_seen.kdvdahiltutar, roundDecimal(net * (num(ds, row, "KDV") / 100 + 1), 2));
+        QCOMPARE(m_seen.vatIncluded, roundDecimal(net * (num(ds, row, "KDV") / 100 + 1), 2));
     }
     // "Vazgeç" sends nothing.
     QVERIFY(m_basket->LoadBasket());
     QCOMPARE(sepet().rowCount(), linesBefore);
+}
+
+void tst_StockList::enterOnRowOpensEntryAndFocusReturns()
+{
+    QVERIFY(m_basket->LoadBasket());
+    search(QStringLiteral("filtre"));
+    DataSet &ds = stok();
+    const int row = rowWhere(ds, [&](int r) {
+        return num(ds, r, "K") == 0
+               && FindRow(sepet(), QStringLiteral("STOKNO"), int(num(ds, r, "STOK_STOKNO"))) < 0;
+    });
+    QVERIFY(row >= 0);
+    const int stokno = int(num(ds, row, "STOK_STOKNO"));
+    DataGrid *grid = m_stock->stockGrid();
+    QVERIFY(grid->focusRow(row));
+    grid->view()->setFocus();
+    QVERIFY(!grid->view()->accessibleName().isEmpty());
+
+    openEntry([grid] { QTest::keyClick(grid->view(), Qt::Key_Return); },
+              [](ItemEntryDialog *d) { QTest::keyClick(d->quantityEdit(), Qt::Key_Return); });
+    QCOMPARE(m_dialogs, 1);
+    QCOMPARE(m_seen.barcode, txt(ds, row, "BARKOD"));
+    QVERIFY(FindRow(sepet(), QStringLiteral("STOKNO"), stokno) >= 0);
+    QLineEdit *edit = m_shell->searchEdit();
+    QCOMPARE(m_shell->focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), edit->text());
+    QVERIFY(m_messages.isEmpty());
 }
 
 void tst_StockList::listsLoadWithCount_data()
@@ -579,7 +611,7 @@ void tst_StockList::listsLoadWithCount()
     ProductListPage *page = campaign ? m_campaign : m_new;
     const TabPage tab = campaign ? TabPage::Kampanyali : TabPage::YeniStoklar;
     QSignalSpy loaded(page, &ProductListPage::loadFinished);
-    page->Show();
+    page->reload();
     QVERIFY(!page->grid()->isEnabled());
     QVERIFY(loaded.wait(30000));
     QCOMPARE(loaded.first().first().toBool(), false);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The basket page and the order confirmation against the reference server: loading, tick
 // marks kept by the server, totals of the ticked lines, deleting, and sending an order.
+#include "appcore/busyindicator.h"
 #include "appcore/pagecontrol.h"
 #include "catalogue/itementry.h"
+#include "catalogue/itementrydialog.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -74,6 +76,16 @@ private Q_SLOTS:
     void selectAllAndClear();
     // A tick the server did not take is not left on the screen.
     void failedTickIsNotShown();
+    // A tick on an unreachable server runs the connect-check once: its attempts, its final
+    // message and "Seçiminiz kaydedilemedi !", no reload repeating them all.
+    void tickOnUnreachableServerChecksOnce();
+    // "Hepsini Seç" returns at once and the window keeps answering while the lines are saved;
+    // the busy indicator turns meanwhile and the buttons wait.
+    void selectAllKeepsWindowResponsive();
+    // Editing a line before any product list was loaded moves in the line's own boxes.
+    void editingLineUsesItsBoxQuantity();
+    // Tab in the confirmation walks delivery, cargo type, company, message, Evet, Hayır.
+    void confirmationTabOrder();
     // Answering No to a deletion question changes nothing; No is the preselected answer.
     void deletingWithNoChangesNothing_data();
     void deletingWithNoChangesNothing();
@@ -91,6 +103,8 @@ private Q_SLOTS:
 
 private:
     void load();
+    // "Seçimleri Kaldır", waited for.
+    void untickAll();
     DataSet &sepet() { return *m_shell->dataSet(TabPage::Sepet); }
     int rowOf(int sirano) const;
     void confirm(const std::function<void(OrderConfirmationDialog *)> &action);
@@ -162,6 +176,13 @@ void tst_Basket::load()
     QVERIFY(m_basket->LoadBasket());
 }
 
+void tst_Basket::untickAll()
+{
+    QSignalSpy saved(m_basket, &BasketPage::selectionsSaved);
+    m_basket->clearSelection();
+    QVERIFY(saved.wait(30000));
+}
+
 int tst_Basket::rowOf(int sirano) const
 {
     return FindRow(*m_shell->dataSet(TabPage::Sepet), QStringLiteral("SIRANO"), sirano);
@@ -170,7 +191,7 @@ int tst_Basket::rowOf(int sirano) const
 void tst_Basket::confirm(const std::function<void(OrderConfirmationDialog *)> &action)
 {
     m_confirmAction = action;
-    m_basket->Button1Click();
+    m_basket->sendOrder();
     m_confirmAction = {};
 }
 
@@ -178,7 +199,7 @@ void tst_Basket::showingTabLoadsBasketAndWarning()
 {
     QSignalSpy loaded(m_basket, &BasketPage::basketLoaded);
     QSignalSpy warned(m_basket, &BasketPage::warningChecked);
-    m_basket->ssepetShow();
+    m_basket->refresh();
     QVERIFY(loaded.wait(30000));
     if (warned.isEmpty())
         QVERIFY(warned.wait(30000));
@@ -187,15 +208,15 @@ void tst_Basket::showingTabLoadsBasketAndWarning()
     QVERIFY(sepet().rowCount() > 0);
     QCOMPARE(m_shell->tabCaption(TabPage::Sepet),
              QStringLiteral("%1=Sepet").arg(sepet().rowCount()));
-    QCOMPARE(m_basket->cxGrid2()->rowCount(), sepet().rowCount());
-    QVERIFY(!m_basket->lbluyarbakiye()->text().isEmpty());
+    QCOMPARE(m_basket->basketGrid()->rowCount(), sepet().rowCount());
+    QVERIFY(!m_basket->overdueWarningLabel()->text().isEmpty());
     const BasketTotals t = SumBasketTotals(sepet());
     QVERIFY(t.grand > 0);
-    QCOMPARE(m_basket->aratoplaml()->text(), money(t.gross));
-    QCOMPARE(m_basket->indiriml()->text(), money(t.discount));
-    QCOMPARE(m_basket->nettutarl()->text(), money(t.subtotal));
-    QCOMPARE(m_basket->vergil()->text(), money(t.tax));
-    QCOMPARE(m_basket->geneltoplaml()->text(), money(t.grand));
+    QCOMPARE(m_basket->grossTotalLabel()->text(), money(t.gross));
+    QCOMPARE(m_basket->discountLabel()->text(), money(t.discount));
+    QCOMPARE(m_basket->subtotalLabel()->text(), money(t.subtotal));
+    QCOMPARE(m_basket->taxLabel()->text(), money(t.tax));
+    QCOMPARE(m_basket->grandTotalLabel()->text(), money(t.grand));
     QCOMPARE(t.grand, RoundToCents(t.subtotal + t.tax));
     QVERIFY(m_messages.isEmpty());
 }
@@ -212,24 +233,24 @@ void tst_Basket::tickMovesTotalsAndIsKept()
     const double vergi = num(sepet(), row, "VERGITUTARI");
 
     // Space on the focused "Seç" cell ticks the line, as a click does.
-    DataGrid *grid = m_basket->cxGrid2();
+    DataGrid *grid = m_basket->basketGrid();
     QVERIFY(grid->focusRow(row));
-    QCOMPARE(grid->focusedRow().column(), QStringLiteral("cxGridDBTableView1SEC"));
+    QCOMPARE(grid->focusedRow().column(), QStringLiteral("SEC"));
     QTest::keyClick(grid->view(), Qt::Key_Space);
     const BasketTotals after = SumBasketTotals(sepet());
     QCOMPARE(after.gross, RoundToCents(before.gross + tutar));
     QCOMPARE(after.discount, RoundToCents(before.discount + indirim));
     QCOMPARE(after.tax, RoundToCents(before.tax + vergi));
-    QCOMPARE(m_basket->geneltoplaml()->text(), money(after.grand));
+    QCOMPARE(m_basket->grandTotalLabel()->text(), money(after.grand));
 
     load();
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 1.0);
 
     // "Satır Değiştir" on the "Seç" cell unticks instead of opening the line.
     QVERIFY(grid->focusRow(rowOf(sirano)));
-    m_basket->Deitir1Click();
+    m_basket->editFocusedLine();
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
-    QCOMPARE(m_basket->geneltoplaml()->text(), money(before.grand));
+    QCOMPARE(m_basket->grandTotalLabel()->text(), money(before.grand));
     load();
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
     QVERIFY(m_messages.isEmpty());
@@ -238,17 +259,20 @@ void tst_Basket::tickMovesTotalsAndIsKept()
 void tst_Basket::selectAllAndClear()
 {
     load();
-    m_basket->Button4Click();
+    QSignalSpy saved(m_basket, &BasketPage::selectionsSaved);
+    m_basket->selectAll();
+    QVERIFY(saved.wait(30000));
     for (int r = 0; r < sepet().rowCount(); ++r)
         QCOMPARE(num(sepet(), r, "SEC"), 1.0);
     const BasketTotals all = SumBasketTotals(sepet());
-    QCOMPARE(m_basket->geneltoplaml()->text(), money(all.grand));
+    QCOMPARE(m_basket->grandTotalLabel()->text(), money(all.grand));
     load();
     QCOMPARE(SumBasketTotals(sepet()).grand, all.grand);
 
-    m_basket->Button5Click();
-    QCOMPARE(m_basket->geneltoplaml()->text(), QStringLiteral("0,00"));
-    QCOMPARE(m_basket->aratoplaml()->text(), QStringLiteral("0,00"));
+    m_basket->clearSelection();
+    QVERIFY(saved.wait(30000));
+    QCOMPARE(m_basket->grandTotalLabel()->text(), QStringLiteral("0,00"));
+    QCOMPARE(m_basket->grossTotalLabel()->text(), QStringLiteral("0,00"));
     load();
     for (int r = 0; r < sepet().rowCount(); ++r)
         QCOMPARE(num(sepet(), r, "SEC"), 0.0);
@@ -272,12 +296,126 @@ void tst_Basket::failedTickIsNotShown()
     m_server.bagc().Port = port;
 
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
-    QCOMPARE(m_basket->geneltoplaml()->text(), money(SumBasketTotals(sepet()).grand));
+    QCOMPARE(m_basket->grandTotalLabel()->text(), money(SumBasketTotals(sepet()).grand));
     QVERIFY(!m_messages.isEmpty());
     QCOMPARE(m_messages.last().type, mtWarning);
     QVERIFY(m_messages.last().text.startsWith(QStringLiteral("Seçiminiz kaydedilemedi")));
     load();
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
+}
+
+void tst_Basket::tickOnUnreachableServerChecksOnce()
+{
+    load();
+    const int row = FindRow(sepet(), QStringLiteral("SEC"), 0);
+    QVERIFY(row >= 0);
+    const int sirano = int(num(sepet(), row, "SIRANO"));
+
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 nowhere = closed.serverPort();
+    closed.close();
+    const QString port = m_server.bagc().Port;
+    m_server.bagc().Port = QString::number(nowhere);
+    m_basket->setLineSelection(sirano, 1);
+    m_server.bagc().Port = port;
+
+    // Two attempts (the tests' timing), the connection-failed error, then the one warning.
+    QCOMPARE(m_messages.size(), 4);
+    QCOMPARE(m_messages.at(2).text, ConnectionFailedMessage);
+    QCOMPARE(m_messages.at(3).text, QStringLiteral("Seçiminiz kaydedilemedi !"));
+    QCOMPARE(m_messages.at(3).type, mtWarning);
+    QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
+}
+
+void tst_Basket::selectAllKeepsWindowResponsive()
+{
+    load();
+    untickAll();
+    QVERIFY(sepet().rowCount() > 1);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    int ticksWhenSaved = -1;
+    bool busyWhenSaved = false;
+    QSignalSpy saved(m_basket, &BasketPage::selectionsSaved);
+    connect(m_basket, &BasketPage::selectionsSaved, &timer, [&] { ticksWhenSaved = ticks; });
+    timer.start();
+
+    m_basket->selectAll();
+    // Back at once: nothing saved yet, the indicator turns and the buttons wait.
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(m_basket->isSavingSelections());
+    QVERIFY(m_shell->busyIndicator(BusyGif::Sepet)->isVisible());
+    QVERIFY(!m_basket->selectAllButton()->isEnabled());
+    QVERIFY(!m_basket->sendButton()->isEnabled());
+    // A second press meanwhile starts nothing more.
+    m_basket->selectAll();
+    QVERIFY(saved.wait(30000));
+    busyWhenSaved = m_shell->busyIndicator(BusyGif::Sepet)->isVisible();
+    timer.stop();
+
+    QVERIFY(ticksWhenSaved > 0);
+    QVERIFY(!busyWhenSaved);
+    QVERIFY(!m_basket->isSavingSelections());
+    QVERIFY(m_basket->selectAllButton()->isEnabled());
+    for (int r = 0; r < sepet().rowCount(); ++r)
+        QCOMPARE(num(sepet(), r, "SEC"), 1.0);
+    QCOMPARE(m_basket->grandTotalLabel()->text(), money(SumBasketTotals(sepet()).grand));
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Basket::editingLineUsesItsBoxQuantity()
+{
+    load();
+    // No product list was ever loaded in this test's shell.
+    QVERIFY(!m_shell->dataSet(TabPage::StokListesi)->isOpen()
+            || m_shell->dataSet(TabPage::StokListesi)->rowCount() == 0);
+    const int box = sepet().fieldIndex(QStringLiteral("OZELKOD1"));
+    QVERIFY(box >= 0);
+    // A line of an item sold in boxes of more than one.
+    int row = -1;
+    for (int r = 0; r < sepet().rowCount() && row < 0; ++r) {
+        if (sepet().intAt(r, box) > 1)
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    const int expected = int(sepet().intAt(row, box));
+    const int sirano = int(num(sepet(), row, "SIRANO"));
+
+    int seen = 0;
+    connect(m_entry, &ItemEntry::dialogAboutToShow, this, [&](ItemEntryDialog *d) {
+        seen = d->boxQuantity();
+        QTimer::singleShot(0, d, &QDialog::reject);
+    });
+    m_entry->EditBasketLine(sirano);
+    disconnect(m_entry, &ItemEntry::dialogAboutToShow, this, nullptr);
+    QCOMPARE(seen, expected);
+}
+
+void tst_Basket::confirmationTabOrder()
+{
+    load();
+    QVERIFY(m_basket->basketGrid()->focusRow(0));
+    m_basket->setLineSelection(int(num(sepet(), 0, "SIRANO")), 1);
+    QStringList walked;
+    confirm([&](OrderConfirmationDialog *d) {
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QCOMPARE(d->focusWidget(), d->deliveryItems().at(1));
+        const QList<QWidget *> expected = {d->cargoTypeItems().first(), d->cargoCompanyCombo(),
+                                           d->notesEdit(), d->yesButton(), d->noButton()};
+        for (QWidget *next : expected) {
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            QCOMPARE(d->focusWidget(), next);
+        }
+        for (QWidget *w : std::as_const(expected))
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        d->reject();
+    });
+    QCOMPARE(m_confirmations, 1);
 }
 
 void tst_Basket::deletingWithNoChangesNothing_data()
@@ -295,11 +433,11 @@ void tst_Basket::deletingWithNoChangesNothing()
     load();
     const int lines = sepet().rowCount();
     QVERIFY(lines > 0);
-    QVERIFY(m_basket->cxGrid2()->focusRow(0));
+    QVERIFY(m_basket->basketGrid()->focusRow(0));
     if (all)
-        m_basket->HepsiniSil1Click();
+        m_basket->deleteAllLines();
     else
-        m_basket->SatrSil1Click();
+        m_basket->deleteFocusedLine();
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, question);
     QCOMPARE(m_messages.first().type, mtConfirmation);
@@ -320,8 +458,8 @@ void tst_Basket::deletedLineReloadedBeforeMessage()
             linesWhenTold = sepet().rowCount();
         return int(m.type == mtConfirmation ? mrYes : mrOk);
     };
-    QVERIFY(m_basket->cxGrid2()->focusRow(0));
-    m_basket->SatrSil1Click();
+    QVERIFY(m_basket->basketGrid()->focusRow(0));
+    m_basket->deleteFocusedLine();
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().type, mtInformation);
     QCOMPARE(linesWhenTold, lines - 1);
@@ -331,9 +469,9 @@ void tst_Basket::deletedLineReloadedBeforeMessage()
 void tst_Basket::nothingTickedNothingSent()
 {
     load();
-    m_basket->Button5Click();
+    untickAll();
     m_messages.clear();
-    m_basket->Button1Click();
+    m_basket->sendOrder();
     QCOMPARE(m_confirmations, 0);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QStringLiteral("Gönderilecek Parça Yok "));
@@ -343,29 +481,29 @@ void tst_Basket::nothingTickedNothingSent()
 void tst_Basket::confirmationChecksAndSingleCompany()
 {
     load();
-    QVERIFY(m_basket->cxGrid2()->focusRow(0));
+    QVERIFY(m_basket->basketGrid()->focusRow(0));
     m_basket->setLineSelection(int(num(sepet(), 0, "SIRANO")), 1);
     const int lines = sepet().rowCount();
-    const QString total = m_basket->geneltoplaml()->text();
-    const QString warning = m_basket->lbluyarbakiye()->text();
+    const QString total = m_basket->grandTotalLabel()->text();
+    const QString warning = m_basket->overdueWarningLabel()->text();
 
     QStringList shown;
     confirm([&](OrderConfirmationDialog *d) {
         const TSonucBilgisi &s = m_shell->session();
-        QCOMPARE(d->Label2()->text(),
+        QCOMPARE(d->summaryLabel()->text(),
                  OrderConfirmationDialog::SummaryText(s.ADI(), s.CariAdi(), total));
-        QCOMPARE(d->Label3()->text(), warning);
+        QCOMPARE(d->warningLabel()->text(), warning);
         // The second delivery type is preselected, no cargo type.
-        QVERIFY(d->teslimItems().size() >= 2);
-        QVERIFY(d->teslimItems().at(1)->isChecked());
-        for (QRadioButton *r : d->kargoItems())
+        QVERIFY(d->deliveryItems().size() >= 2);
+        QVERIFY(d->deliveryItems().at(1)->isChecked());
+        for (QRadioButton *r : d->cargoTypeItems())
             QVERIFY(!r->isChecked());
 
-        QTest::mouseClick(d->Button1(), Qt::LeftButton); // no cargo type
+        QTest::mouseClick(d->yesButton(), Qt::LeftButton); // no cargo type
         // A cargo type with several companies: none chosen yet.
         QRadioButton *kargo = nullptr;
         QRadioButton *otobus = nullptr;
-        for (QRadioButton *r : d->kargoItems()) {
+        for (QRadioButton *r : d->cargoTypeItems()) {
             if (r->text() == QStringLiteral("Kargo"))
                 kargo = r;
             if (r->text() == QStringLiteral("Otobüs"))
@@ -373,22 +511,22 @@ void tst_Basket::confirmationChecksAndSingleCompany()
         }
         QVERIFY(kargo && otobus);
         kargo->click();
-        QVERIFY(d->kargocombo()->count() > 2);
-        QCOMPARE(d->kargocombo()->currentIndex(), 0);
-        QVERIFY(d->uyarikargo()->text().isEmpty());
-        QTest::mouseClick(d->Button1(), Qt::LeftButton); // no company
+        QVERIFY(d->cargoCompanyCombo()->count() > 2);
+        QCOMPARE(d->cargoCompanyCombo()->currentIndex(), 0);
+        QVERIFY(d->cargoNoticeLabel()->text().isEmpty());
+        QTest::mouseClick(d->yesButton(), Qt::LeftButton); // no company
         // A cargo type with one company: chosen at once, with its notice.
         otobus->click();
-        QCOMPARE(d->kargocombo()->count(), 2);
-        QCOMPARE(d->kargocombo()->currentIndex(), 1);
-        QVERIFY(!d->uyarikargo()->text().isEmpty());
+        QCOMPARE(d->cargoCompanyCombo()->count(), 2);
+        QCOMPARE(d->cargoCompanyCombo()->currentIndex(), 1);
+        QVERIFY(!d->cargoNoticeLabel()->text().isEmpty());
         // Without a delivery type.
-        uncheck(d->teslimItems().at(1));
-        QTest::mouseClick(d->Button1(), Qt::LeftButton);
+        uncheck(d->deliveryItems().at(1));
+        QTest::mouseClick(d->yesButton(), Qt::LeftButton);
         QVERIFY(d->isVisible());
         for (const ShownMessage &m : std::as_const(m_messages))
             shown << m.text;
-        QTest::mouseClick(d->Button2(), Qt::LeftButton); // "Hayır"
+        QTest::mouseClick(d->noButton(), Qt::LeftButton); // "Hayır"
     });
     QCOMPARE(m_confirmations, 1);
     QCOMPARE(shown, (QStringList{"Lütfen Kargo Türünü Seçiniz !", "Lütfen Kargo  Seçiniz !",
@@ -401,7 +539,7 @@ void tst_Basket::confirmationChecksAndSingleCompany()
 void tst_Basket::orderSentAndBasketReloaded()
 {
     load();
-    m_basket->Button5Click();
+    untickAll();
     QVERIFY(sepet().rowCount() >= 3);
     const int first = int(num(sepet(), 0, "SIRANO"));
     const int second = int(num(sepet(), 1, "SIRANO"));
@@ -412,16 +550,16 @@ void tst_Basket::orderSentAndBasketReloaded()
     QString company;
     QString delivery;
     confirm([&](OrderConfirmationDialog *d) {
-        d->teslimItems().first()->click();
-        delivery = d->teslimItems().first()->text();
-        for (QRadioButton *r : d->kargoItems()) {
+        d->deliveryItems().first()->click();
+        delivery = d->deliveryItems().first()->text();
+        for (QRadioButton *r : d->cargoTypeItems()) {
             if (r->text() == QStringLiteral("Kargo"))
                 r->click();
         }
-        d->kargocombo()->setCurrentIndex(2);
-        company = d->kargocombo()->currentText();
-        d->aciklamagir()->setPlainText(QStringLiteral("Öğleden önce teslim lütfen."));
-        QTest::mouseClick(d->Button1(), Qt::LeftButton);
+        d->cargoCompanyCombo()->setCurrentIndex(2);
+        company = d->cargoCompanyCombo()->currentText();
+        d->notesEdit()->setPlainText(QStringLiteral("Öğleden önce teslim lütfen."));
+        QTest::mouseClick(d->yesButton(), Qt::LeftButton);
     });
     QCOMPARE(m_confirmations, 1);
     QCOMPARE(m_messages.size(), 1);
@@ -462,15 +600,15 @@ void tst_Basket::deleteAllThenNothingToAsk()
     load();
     QVERIFY(sepet().rowCount() > 0);
     m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
-    m_basket->HepsiniSil1Click();
+    m_basket->deleteAllLines();
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().text, QStringLiteral("Sepet Silindi !"));
     QCOMPARE(sepet().rowCount(), 0);
-    QCOMPARE(m_basket->geneltoplaml()->text(), QStringLiteral("0,00"));
+    QCOMPARE(m_basket->grandTotalLabel()->text(), QStringLiteral("0,00"));
 
     m_messages.clear();
-    m_basket->HepsiniSil1Click();
-    m_basket->Button4Click();
+    m_basket->deleteAllLines();
+    m_basket->selectAll();
     QVERIFY(m_messages.isEmpty());
 }
 
