@@ -24,7 +24,9 @@ class BasketPage;
 class BusyIndicator;
 class DataSet;
 class ItemEntry;
+class OrderBalancesWindow;
 class PageControl;
+class PreviousOrdersPage;
 class ProductListPage;
 class StockListPage;
 class ServerConnection;
@@ -99,6 +101,13 @@ public:
     QLabel *Image3() const { return m_Image3; }
     StockListPage *stockListPage() const { return m_stockListPage; }
     BasketPage *basketPage() const { return m_basketPage; }
+    PreviousOrdersPage *previousOrdersPage() const { return m_previousOrdersPage; }
+    OrderBalancesWindow *embeddedBalances() const;
+
+    // The open balances, modally ("Sipariş Bakiyeleriniz" of the earlier orders).
+    void showBalancesWindow();
+    // The order movements of one item, or of every item for stock number 0.
+    void showOrderMovements(int stokno);
     QToolButton *Button3() const { return m_Button3; }
     QMenu *Genelmenu() const { return m_Genelmenu; }
     QAction *raporlarAction() const { return m_Raporlar; }
@@ -179,6 +188,11 @@ private:
     BasketPage *m_basketPage = nullptr;
     ProductListPage *m_newProductsPage = nullptr;
     ProductListPage *m_campaignPage = nullptr;
+    // the earlier orders and the balances embedded in their tab while it is shown
+    PreviousOrdersPage *m_previousOrdersPage = nullptr;
+    QPointer<OrderBalancesWindow> m_embeddedBalances;
+    void showEmbeddedBalances();
+    void freeEmbeddedBalances();
 };
 
 } // namespace Mervak
