@@ -16,6 +16,9 @@
 #include "common/messagedialog.h"
 #include "common/textrules.h"
 #include "orders/basketpage.h"
+#include "orders/orderbalanceswindow.h"
+#include "orders/ordermovementswindow.h"
+#include "orders/previousorderspage.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
@@ -162,6 +165,12 @@ MainWindow::MainWindow(QWidget *parent)
     page(TabPage::Sepet)->layout()->addWidget(m_basketPage);
     page(TabPage::YeniStoklar)->layout()->addWidget(m_newProductsPage);
     page(TabPage::Kampanyali)->layout()->addWidget(m_campaignPage);
+    // Earlier orders, their balances and the order movements.
+    m_previousOrdersPage = new PreviousOrdersPage(*this, m_itemEntry);
+    page(TabPage::OncekiSiparisler)->layout()->addWidget(m_previousOrdersPage);
+    m_previousOrdersPage->setBalancesOpener([this] { showBalancesWindow(); });
+    m_previousOrdersPage->setMovementsOpener([this](int stokno) { showOrderMovements(stokno); });
+    m_stockListPage->setOrderMovementsOpener([this](int stokno) { showOrderMovements(stokno); });
     connect(m_searchButton, &QToolButton::clicked, m_stockListPage,
             &StockListPage::search);
     connect(m_clearButton, &QToolButton::clicked, m_stockListPage,
@@ -661,11 +670,66 @@ void MainWindow::pageShown(int index)
     case TabPage::Kampanyali:
         m_campaignPage->reload();
         break;
+    case TabPage::OncekiSiparisler:
+        m_previousOrdersPage->showPage();
+        break;
+    case TabPage::Bakiyeler:
+        RunGuarded([this] { showEmbeddedBalances(); });
+        break;
     default:
         break;
     }
 }
 
-void MainWindow::pageHidden(int) {}
+void MainWindow::pageHidden(int index)
+{
+    if (TabPage(index) == TabPage::Bakiyeler)
+        freeEmbeddedBalances();
+}
+
+OrderBalancesWindow *MainWindow::embeddedBalances() const
+{
+    return m_embeddedBalances;
+}
+
+void MainWindow::showEmbeddedBalances()
+{
+    // Each visit loads afresh: the window lives only while its tab is shown.
+    freeEmbeddedBalances();
+    QWidget *tab = page(TabPage::Bakiyeler);
+    m_embeddedBalances = new OrderBalancesWindow(*this, OrderBalancesWindow::Use::Embedded, tab);
+    m_embeddedBalances->applySessionType(m_session->MusteriTipi());
+    tab->layout()->addWidget(m_embeddedBalances);
+    m_embeddedBalances->show();
+    m_embeddedBalances->loadBalances();
+}
+
+void MainWindow::freeEmbeddedBalances()
+{
+    // Later: the window may still be on the stack below the event that left the tab.
+    if (OrderBalancesWindow *window = m_embeddedBalances) {
+        m_embeddedBalances = nullptr;
+        window->hide();
+        window->deleteLater();
+    }
+}
+
+void MainWindow::showBalancesWindow()
+{
+    OrderBalancesWindow window(*this, OrderBalancesWindow::Use::Modal, this);
+    window.applySessionType(m_session->MusteriTipi());
+    window.loadBalances();
+    window.fitToScreen();
+    window.exec();
+}
+
+void MainWindow::showOrderMovements(int stokno)
+{
+    OrderMovementsWindow window(*this, stokno, this);
+    window.applySessionType(m_session->MusteriTipi());
+    window.loadMovements();
+    window.fitToScreen();
+    window.exec();
+}
 
 } // namespace Mervak

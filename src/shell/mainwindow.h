@@ -24,7 +24,9 @@ class BasketPage;
 class BusyIndicator;
 class DataSet;
 class ItemEntry;
+class OrderBalancesWindow;
 class PageControl;
+class PreviousOrdersPage;
 class ProductListPage;
 class StockListPage;
 class ServerConnection;
@@ -105,6 +107,13 @@ public:
     QLabel *upperBanner() const { return m_upperBanner; }
     QWidget *scrollingTextPlace() const { return m_scrollingTextPlace; }
     QWidget *lowerBannerPlace() const { return m_lowerBannerPlace; }
+    PreviousOrdersPage *previousOrdersPage() const { return m_previousOrdersPage; }
+    OrderBalancesWindow *embeddedBalances() const;
+
+    // The open balances, modally ("Sipariş Bakiyeleriniz" of the earlier orders).
+    void showBalancesWindow();
+    // The order movements of one item, or of every item for stock number 0.
+    void showOrderMovements(int stokno);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -177,6 +186,11 @@ private:
     BasketPage *m_basketPage = nullptr;
     ProductListPage *m_newProductsPage = nullptr;
     ProductListPage *m_campaignPage = nullptr;
+    // the earlier orders and the balances embedded in their tab while it is shown
+    PreviousOrdersPage *m_previousOrdersPage = nullptr;
+    QPointer<OrderBalancesWindow> m_embeddedBalances;
+    void showEmbeddedBalances();
+    void freeEmbeddedBalances();
 };
 
 } // namespace Mervak

@@ -47,7 +47,7 @@ TestShell::TestShell()
         m_pages->addPage(page, QString::fromUtf8(captions[i]));
         const TabPage tab = TabPage(i);
         if (tab == TabPage::StokListesi || tab == TabPage::Sepet || tab == TabPage::YeniStoklar
-            || tab == TabPage::Kampanyali)
+            || tab == TabPage::Kampanyali || tab == TabPage::OncekiSiparisler)
             m_dataSets[std::size_t(i)] = new DataSet(this);
     }
     m_pages->setCurrentIndex(0);

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "orders/changepricedialog.h"
+
+#include "orders/orderhistorytexts.h"
+#include "orders/ordertotals.h"
+#include "remote/displayformat.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace Mervak {
+
+namespace {
+
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString amountText(double value)
+{
+    return formatFloat(QString::fromLatin1(MoneyFormat), value) + QStringLiteral(" TL");
+}
+
+} // namespace
+
+std::optional<double> ReadAmount(const QString &text)
+{
+    const QLocale locale;
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1String("TL"), Qt::CaseInsensitive))
+        t.chop(2);
+    t = t.trimmed();
+    t.remove(locale.groupSeparator());
+    bool ok = false;
+    const double value = locale.toDouble(t, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+ChangePriceDialog::ChangePriceDialog(QWidget *parent)
+    : QDialog(parent, Qt::Tool)
+{
+    using namespace OrderHistoryTexts;
+    setObjectName(QStringLiteral("changePriceDialog"));
+    setWindowTitle(str(ChangePriceCaption));
+    setAccessibleName(str(ChangePriceCaption));
+    resize(432, 246);
+    setSizeGripEnabled(true);
+
+    auto layout = new QVBoxLayout(this);
+    auto form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setVerticalSpacing(8);
+    auto edit = [this](const char *name, const char *caption) {
+        auto e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setAccessibleName(str(caption));
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return e;
+    };
+    m_priceEdit = edit("priceEdit", PriceCaption);
+    m_rateEdit = edit("rateEdit", DiscountRateCaption);
+    auto result = [this](const char *name, const char *caption) {
+        auto l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAccessibleName(str(caption));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont bold = l->font();
+        bold.setBold(true);
+        l->setFont(bold);
+        return l;
+    };
+    m_netLabel = result("netLabel", NetPriceCaption);
+    m_vatIncludedLabel = result("vatIncludedLabel", VatIncludedCaption);
+    const std::pair<const char *, QWidget *> rows[] = {{PriceCaption, m_priceEdit},
+                                                       {DiscountRateCaption, m_rateEdit},
+                                                       {NetPriceCaption, m_netLabel},
+                                                       {VatIncludedCaption, m_vatIncludedLabel}};
+    for (const auto &[caption, field] : rows) {
+        auto label = new QLabel(str(caption), this);
+        label->setBuddy(field);
+        form->addRow(label, field);
+    }
+    layout->addLayout(form);
+    layout->addStretch(1);
+
+    auto buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_changeButton = new QPushButton(str(ChangeButton), this);
+    m_changeButton->setObjectName(QStringLiteral("changeButton"));
+    m_cancelButton = new QPushButton(str(CancelButton), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton *b : {m_changeButton, m_cancelButton}) {
+        b->setAccessibleName(b->text());
+        b->setMinimumWidth(110);
+        buttons->addWidget(b);
+    }
+    m_changeButton->setDefault(true);
+    layout->addLayout(buttons);
+
+    connect(m_changeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    for (QLineEdit *e : {m_priceEdit, m_rateEdit}) {
+        connect(e, &QLineEdit::textEdited, this, [this] { recalcNetPrice(); });
+        // Leaving a box shows its amount in the display format again.
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (e == m_priceEdit)
+                setPrice(price());
+            else
+                setRate(rate());
+        });
+    }
+    setPrice(0.0);
+    setRate(0.0);
+}
+
+void ChangePriceDialog::setPrice(double price)
+{
+    m_priceEdit->setText(amountText(price));
+    recalcNetPrice();
+}
+
+void ChangePriceDialog::setRate(double rate)
+{
+    m_rateEdit->setText(amountText(qBound(0.0, rate, MaxRate)));
+    recalcNetPrice();
+}
+
+double ChangePriceDialog::price() const
+{
+    return ReadAmount(m_priceEdit->text()).value_or(0.0);
+}
+
+double ChangePriceDialog::rate() const
+{
+    return qBound(0.0, ReadAmount(m_rateEdit->text()).value_or(0.0), MaxRate);
+}
+
+void ChangePriceDialog::recalcNetPrice()
+{
+    const DiscountedPrice p = DiscountPrice(price(), rate());
+    m_netLabel->setText(FormatGrandTotal(p.net));
+    m_vatIncludedLabel->setText(FormatGrandTotal(p.withVat));
+}
+
+} // namespace Mervak

@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "orders/orderbalanceswindow.h"
+
+#include "appcore/await.h"
+#include "appcore/shellwindow.h"
+#include "common/messagedialog.h"
+#include "common/money.h"
+#include "common/remotecall.h"
+#include "orders/busycall.h"
+#include "orders/changebalancedialog.h"
+#include "orders/changepricedialog.h"
+#include "orders/orderfooterpanel.h"
+#include "orders/orderhistorycolumns.h"
+#include "orders/orderhistorytexts.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "widgets/datagrid.h"
+#include "widgets/excelexport.h"
+#include "widgets/gridpictures.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace Mervak {
+
+namespace {
+
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+constexpr int WideScreenWidth = 1153;
+
+// The status pictures in the order the legend shows them, with their captions.
+struct LegendEntry
+{
+    int status;
+    const char *caption;
+};
+const LegendEntry Legend[] = {
+    {1, " Stok mevcut  "},      {2, " Telefon Açınız  "}, {3, " Yolda  "},
+    {5, " Tedarik Sürecinde "}, {4, " Özel Sipariş  "},   {0, " Yok  "},
+};
+
+} // namespace
+
+OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *parent)
+    : QDialog(parent)
+    , m_shell(shell)
+    , m_use(use)
+    , m_balances(std::make_unique<DataSet>())
+{
+    using namespace OrderHistoryTexts;
+    setObjectName(QStringLiteral("orderBalancesWindow"));
+    setWindowTitle(str(BalancesCaption));
+    setAccessibleName(str(BalancesCaption));
+    if (use == Use::Embedded)
+        setWindowFlags(Qt::Widget);
+    else
+        resize(1284, 636);
+
+    auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(use == Use::Embedded ? 0 : 6, 0, 0, 0);
+    layout->setSpacing(4);
+
+    m_balancesGrid = new DataGrid(this);
+    m_balancesGrid->setObjectName(QStringLiteral("balancesGrid"));
+    m_balancesGrid->setAccessibleName(str(BalancesCaption));
+    m_balancesGrid->setColumns(BalanceColumns());
+    m_balancesGrid->setRowHeight(40);
+    m_balancesGrid->setHeaderHeight(40);
+    m_balancesGrid->setFilterButtons(true);
+    m_balancesGrid->setIncrementalSearch(true);
+    m_balancesGrid->setFooterVisible(true);
+    m_balancesGrid->setFooterSummaries(
+        {{.column = QStringLiteral("VERILISTARIHI"), .kind = SummaryKind::Count},
+         {.column = QStringLiteral("MIKTAR"), .kind = SummaryKind::Sum},
+         {.column = QStringLiteral("KALAN"), .kind = SummaryKind::Sum}});
+    m_balancesGrid->setDataSet(m_balances.get());
+    layout->addWidget(m_balancesGrid, 1);
+    layout->addWidget(buildLegend());
+
+    auto bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    m_footerPanel = new OrderFooterPanel(this);
+    bottom->addWidget(m_footerPanel, 1);
+    auto buttons = new QVBoxLayout;
+    m_excelButton = new QPushButton(str(ExcelButton), this);
+    m_excelButton->setObjectName(QStringLiteral("excelButton"));
+    m_closeButton = new QPushButton(str(CloseButton), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    for (QPushButton *b : {m_excelButton, m_closeButton}) {
+        b->setAccessibleName(b->text());
+        b->setMinimumSize(150, 40);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    m_closeButton->setVisible(use == Use::Modal);
+    bottom->addLayout(buttons);
+    layout->addLayout(bottom);
+
+    m_balancesMenu = new QMenu(this);
+    m_balancesMenu->setObjectName(QStringLiteral("balancesMenu"));
+    m_deleteAction = m_balancesMenu->addAction(str(DeleteBalanceEntry));
+    m_deleteAction->setObjectName(QStringLiteral("deleteAction"));
+    m_balancesMenu->addSeparator();
+    m_changeAction = m_balancesMenu->addAction(str(ChangeBalanceEntry));
+    m_changeAction->setObjectName(QStringLiteral("changeAction"));
+    m_balancesMenu->addSeparator();
+    m_priceAction = m_balancesMenu->addAction(str(ChangePriceEntry));
+    m_priceAction->setObjectName(QStringLiteral("priceAction"));
+    m_priceAction->setVisible(false);
+    m_balancesGrid->setContextMenu(m_balancesMenu);
+
+    connect(m_deleteAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { deleteBalance(); }); });
+    connect(m_changeAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { changeBalance(); }); });
+    connect(m_priceAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { changePrice(); }); });
+    connect(m_excelButton, &QPushButton::clicked, this, [this] { saveToExcel(); });
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_balancesGrid, &DataGrid::focusedRowChanged, this,
+            [this](const GridRow &row) { RunGuarded([this, row] { focusedRowChanged(row); }); });
+    connect(m_balancesGrid, &DataGrid::resized, this, [this] { layoutColumns(); });
+    computeTotals();
+}
+
+OrderBalancesWindow::~OrderBalancesWindow() = default;
+
+QWidget *OrderBalancesWindow::buildLegend()
+{
+    auto strip = new QFrame(this);
+    strip->setObjectName(QStringLiteral("legendStrip"));
+    strip->setFixedHeight(27);
+    auto row = new QHBoxLayout(strip);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(0);
+    row->addWidget(new QLabel(str(OrderHistoryTexts::LegendCaption), strip));
+    for (const LegendEntry &e : Legend) {
+        auto picture = new QLabel(strip);
+        picture->setFixedWidth(24);
+        picture->setPixmap(statusPixmap(e.status, 24));
+        picture->setAccessibleName(str(e.caption).trimmed());
+        row->addWidget(picture);
+        row->addWidget(new QLabel(str(e.caption), strip));
+    }
+    row->addStretch(1);
+    return strip;
+}
+
+void OrderBalancesWindow::applySessionType(int type)
+{
+    auto showColumn = [this](const char *field, bool shown) {
+        m_balancesGrid->setColumnShown(QString::fromLatin1(field), shown);
+        m_balancesGrid->setColumnOffered(QString::fromLatin1(field), shown);
+    };
+    if (type == 2) {
+        showColumn("ILKFIYAT", true);
+        m_priceAction->setVisible(true);
+    }
+    if (type == 1 || type == 2) {
+        showColumn("ELDEKI", true);
+        if (m_use == Use::Embedded) {
+            showColumn("ALINANSIPARIS", true);
+            showColumn("VERILENSIPARIS", true);
+        }
+    }
+    if (type == 3)
+        showColumn("DURUM", false);
+}
+
+void OrderBalancesWindow::loadBalances()
+{
+    ServerConnection &connection = m_shell.connection();
+    const int carino = m_shell.session().CARINO();
+    DataSet rows;
+    RunWhileBusy([&] {
+        RemoteCall::runDirect(connection, nullptr,
+                              [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                                  client.BakiyelerVer2(carino, &rows);
+                                  ApplyMoneyFormat(rows);
+                              });
+    });
+    m_footerOrderNo = -1;
+    m_balances->disableControls();
+    m_balances->takeContent(rows);
+    m_balances->enableControls();
+    computeTotals();
+    layoutColumns();
+    if (m_balancesGrid->rowCount() > 0 && !m_balancesGrid->focusedRow().isValid())
+        m_balancesGrid->focusRow(m_balancesGrid->rows().front());
+    else
+        focusedRowChanged(m_balancesGrid->focusedRow());
+}
+
+OrderTotals OrderBalancesWindow::computeTotals()
+{
+    const OrderTotals totals = SumOrderTotals(*m_balances);
+    m_footerPanel->showTotals(totals);
+    m_footerPanel->showFooter(m_footer, false);
+    return totals;
+}
+
+void OrderBalancesWindow::focusedRowChanged(const GridRow &row)
+{
+    if (!row.isValid())
+        return;
+    const int orderNo = int(row.intValue(QStringLiteral("IDNO")));
+    // Lines of one order share the footer: no call while the focus stays within the order.
+    if (orderNo == m_footerOrderNo)
+        return;
+    loadFooter(orderNo);
+}
+
+void OrderBalancesWindow::loadFooter(int orderNo)
+{
+    ServerConnection &connection = m_shell.connection();
+    TSiparisDipAyrinti footer;
+    RunWhileBusy([&] {
+        RemoteCall::runDirect(connection, nullptr, [&](ServerMethodsClient &client, TSonucBilgisi *) {
+            if (const TSiparisDipAyrinti *dip = client.SiparisAytintisiDip(0, orderNo))
+                footer.Kopyala(*dip);
+        });
+    });
+    m_footer.Kopyala(footer);
+    m_footerOrderNo = orderNo;
+    m_footerPanel->showFooter(m_footer, false);
+    Q_EMIT footerLoaded(orderNo);
+}
+
+void OrderBalancesWindow::fitToScreen()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left() + 50, area.top() + 50, area.width() - 100, area.height() - 150);
+    }
+}
+
+void OrderBalancesWindow::layoutColumns()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    m_balancesGrid->beginUpdate();
+    if (!screen || screen->size().width() >= WideScreenWidth)
+        m_balancesGrid->layoutByWeights();
+    else
+        m_balancesGrid->bestFit();
+    m_balancesGrid->endUpdate();
+}
+
+void OrderBalancesWindow::deleteBalance()
+{
+    const GridRow row = m_balancesGrid->focusedRow();
+    if (!row.isValid())
+        return;
+    const int stokno = int(row.intValue(QStringLiteral("STOK_STOKNO")));
+    const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
+    const int movementNo = int(row.intValue(QStringLiteral("STOKHAR_NO")));
+    const double ordered = row.doubleValue(QStringLiteral("MIKTAR"));
+    const double balance = row.doubleValue(QStringLiteral("KALAN"));
+    const QString barkod = row.text(QStringLiteral("BARKOD"));
+    if (ShowMessageDialog(str(OrderHistoryTexts::DeleteBalanceQuestion), mtConfirmation, mbYesNo,
+                          mbNo)
+        != mrYes)
+        return;
+    ServerConnection &connection = m_shell.connection();
+    const TSonucBilgisi &session = m_shell.session();
+    RunWhileBusy([&] {
+        RemoteCall::runDirect(connection, &session,
+                              [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
+                                  client.BakiyeDuzenle(copy, stokno, lineNo, movementNo, ordered,
+                                                       balance, barkod);
+                              });
+    });
+    loadBalances();
+}
+
+void OrderBalancesWindow::changeBalance()
+{
+    const GridRow row = m_balancesGrid->focusedRow();
+    if (!row.isValid())
+        return;
+    const int stokno = int(row.intValue(QStringLiteral("STOK_STOKNO")));
+    const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
+    const int movementNo = int(row.intValue(QStringLiteral("STOKHAR_NO")));
+    const QString barkod = row.text(QStringLiteral("BARKOD"));
+    BalanceLineFacts facts;
+    facts.barkod = barkod;
+    facts.name = row.text(QStringLiteral("ACIKLAMA"));
+    facts.finishCode = row.text(QStringLiteral("FINISHKOD"));
+    facts.brand = row.text(QStringLiteral("MARKA"));
+    facts.model = row.text(QStringLiteral("MODEL"));
+    facts.ordered = row.doubleValue(QStringLiteral("MIKTAR"));
+    facts.delivered = row.doubleValue(QStringLiteral("TESLIMEDILEN"));
+    facts.oldBalance = row.doubleValue(QStringLiteral("KALAN"));
+    facts.onHand = row.text(QStringLiteral("ELDEKI"));
+    if (ShowMessageDialog(str(OrderHistoryTexts::ChangeBalanceQuestion), mtConfirmation, mbYesNo,
+                          mbYes)
+        != mrYes)
+        return;
+
+    ChangeBalanceDialog dialog(this);
+    dialog.setFacts(facts);
+    dialog.setOnHandVisible(m_shell.session().MusteriTipi() != 0);
+    Q_EMIT changeBalanceAboutToShow(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const double newBalance = dialog.newBalance();
+    ServerConnection &connection = m_shell.connection();
+    const TSonucBilgisi &session = m_shell.session();
+    RunWhileBusy([&] {
+        RemoteCall::runDirect(connection, &session,
+                              [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
+                                  client.BakiyeDegistir(copy, stokno, lineNo, movementNo,
+                                                        newBalance, newBalance, barkod);
+                              });
+    });
+    loadBalances();
+    ShowMessageDialog(str(OrderHistoryTexts::BalanceChanged), mtInformation, mbOKOnly, mbOK);
+}
+
+void OrderBalancesWindow::changePrice()
+{
+    const GridRow row = m_balancesGrid->focusedRow();
+    if (!row.isValid() || !m_priceAction->isVisible())
+        return;
+    const double ordered = row.doubleValue(QStringLiteral("MIKTAR"));
+    const double rate = row.doubleValue(QStringLiteral("INDIRIMORANI1"));
+    const double price = row.doubleValue(QStringLiteral("BIRIMFIYAT"));
+    const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
+    const int movementNo = int(row.intValue(QStringLiteral("STOKHAR_NO")));
+    const QString barkod = row.text(QStringLiteral("BARKOD"));
+
+    ChangePriceDialog dialog(this);
+    dialog.setPrice(price);
+    dialog.setRate(rate);
+    Q_EMIT changePriceAboutToShow(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const double newPrice = dialog.price();
+    const double newRate = dialog.rate();
+    ServerConnection &connection = m_shell.connection();
+    const TSonucBilgisi &session = m_shell.session();
+    RunWhileBusy([&] {
+        RemoteCall::runDirect(connection, &session,
+                              [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
+                                  // The line is known by its numbers; the stock number goes as 0.
+                                  client.BakiyeFiyatDegistir(copy, 0, lineNo, movementNo, ordered,
+                                                             ordered, barkod, newPrice, newRate);
+                              });
+    });
+    loadBalances();
+    ShowMessageDialog(str(OrderHistoryTexts::PriceChanged), mtInformation, mbOKOnly, mbOK);
+}
+
+void OrderBalancesWindow::saveToExcel()
+{
+    saveGridToExcel(this, *m_balancesGrid, str(OrderHistoryTexts::ExcelButton));
+}
+
+} // namespace Mervak

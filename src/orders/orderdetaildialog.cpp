@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "orders/orderdetaildialog.h"
+
+#include "appcore/await.h"
+#include "appcore/shellwindow.h"
+#include "common/messagedialog.h"
+#include "common/money.h"
+#include "common/remotecall.h"
+#include "orders/busycall.h"
+#include "orders/orderfooterpanel.h"
+#include "orders/orderhistorycolumns.h"
+#include "orders/orderhistorytexts.h"
+#include "orders/reorder.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "widgets/datagrid.h"
+#include "widgets/excelexport.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace Mervak {
+
+namespace {
+
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, QWidget *parent)
+    : QDialog(parent)
+    , m_shell(shell)
+    , m_itemEntry(itemEntry)
+    , m_lines(std::make_unique<DataSet>())
+{
+    using namespace OrderHistoryTexts;
+    setObjectName(QStringLiteral("orderDetailDialog"));
+    setWindowTitle(str(OrderDetailCaption));
+    setAccessibleName(str(OrderDetailCaption));
+    resize(1284, 602);
+
+    auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+
+    m_linesGrid = new DataGrid(this);
+    m_linesGrid->setObjectName(QStringLiteral("linesGrid"));
+    m_linesGrid->setAccessibleName(str(OrderDetailCaption));
+    m_linesGrid->setColumns(OrderLineColumns());
+    m_linesGrid->setRowHeight(40);
+    m_linesGrid->setHeaderHeight(40);
+    m_linesGrid->setFilterButtons(true);
+    m_linesGrid->setIncrementalSearch(true);
+    m_linesGrid->setFooterVisible(true);
+    m_linesGrid->setFooterSummaries(
+        {{.column = QStringLiteral("VERILISTARIHI"), .kind = SummaryKind::Count},
+         {.column = QStringLiteral("MIKTAR"), .kind = SummaryKind::Sum},
+         {.column = QStringLiteral("KALAN"), .kind = SummaryKind::Sum}});
+    m_linesGrid->setDataSet(m_lines.get());
+    layout->addWidget(m_linesGrid, 1);
+
+    auto bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    m_footerPanel = new OrderFooterPanel(this);
+    bottom->addWidget(m_footerPanel, 1);
+
+    auto buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    m_reorderButton = new QPushButton(str(ReorderButton), this);
+    m_reorderButton->setObjectName(QStringLiteral("reorderButton"));
+    m_excelButton = new QPushButton(str(ExcelButton), this);
+    m_excelButton->setObjectName(QStringLiteral("excelButton"));
+    m_closeButton = new QPushButton(str(CloseButton), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    for (QPushButton *b : {m_reorderButton, m_excelButton, m_closeButton}) {
+        b->setAccessibleName(b->text());
+        b->setMinimumSize(150, 40);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    m_reorderButton->setVisible(m_itemEntry != nullptr);
+    bottom->addLayout(buttons);
+    layout->addLayout(bottom);
+
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_excelButton, &QPushButton::clicked, this, [this] { saveToExcel(); });
+    connect(m_reorderButton, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { reorder(); }); });
+    connect(m_linesGrid, &DataGrid::resized, this, [this] { layoutColumns(); });
+}
+
+OrderDetailDialog::~OrderDetailDialog() = default;
+
+void OrderDetailDialog::loadOrder(int orderNo)
+{
+    m_orderNo = orderNo;
+    ServerConnection &connection = m_shell.connection();
+    const int carino = m_shell.session().CARINO();
+    DataSet lines;
+    TSiparisDipAyrinti footer;
+    bool linesLoaded = false;
+    RunWhileBusy([&] {
+        // A connection that cannot be opened is reported by the check; the dialog then
+        // opens with what could be loaded.
+        linesLoaded = RemoteCall::run(connection, nullptr, 1,
+                                      [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                                          client.SiparisAyrintisi2(carino, orderNo, &lines);
+                                          ApplyMoneyFormat(lines);
+                                      });
+        RemoteCall::run(connection, nullptr, 1, [&](ServerMethodsClient &client, TSonucBilgisi *) {
+            // Customer 0: the order is found by its number alone.
+            if (const TSiparisDipAyrinti *dip = client.SiparisAytintisiDip(0, orderNo))
+                footer.Kopyala(*dip);
+        });
+    });
+    if (linesLoaded) {
+        m_lines->disableControls();
+        m_lines->takeContent(lines);
+        m_lines->enableControls();
+    }
+    m_footer.Kopyala(footer);
+}
+
+void OrderDetailDialog::setFooter(const TSiparisDipAyrinti &footer)
+{
+    m_footer.Kopyala(footer);
+}
+
+OrderTotals OrderDetailDialog::showOrder()
+{
+    const OrderTotals totals = SumOrderTotals(*m_lines);
+    m_footerPanel->showTotals(totals);
+    m_footerPanel->showFooter(m_footer, true);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left() + 50, area.top() + 50, area.width() - 100, area.height() - 150);
+    }
+    return totals;
+}
+
+void OrderDetailDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    layoutColumns();
+    m_linesGrid->setFocus();
+}
+
+void OrderDetailDialog::layoutColumns()
+{
+    // The visible columns share the grid's width by weight, whatever the screen.
+    m_linesGrid->beginUpdate();
+    m_linesGrid->layoutByWeights();
+    m_linesGrid->endUpdate();
+}
+
+void OrderDetailDialog::saveToExcel()
+{
+    saveGridToExcel(this, *m_linesGrid, str(OrderHistoryTexts::ExcelButton));
+}
+
+void OrderDetailDialog::reorder()
+{
+    if (!m_itemEntry || m_lines->rowCount() == 0)
+        return;
+    if (ShowMessageDialog(str(OrderHistoryTexts::ReorderQuestion), mtConfirmation, mbYesNo, mbYes)
+        != mrYes)
+        return;
+    const ReorderSummary summary = ReorderLines(m_shell, *m_itemEntry, *m_lines);
+    ShowMessageDialog(ReorderSummaryText(summary), summary.isEmpty() ? mtWarning : mtInformation,
+                      mbOKOnly, mbOK);
+}
+
+} // namespace Mervak

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#pragma once
+
+#include "orders/ordertotals.h"
+#include "remote/sessionrecords.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QPushButton;
+
+namespace Mervak {
+
+class DataGrid;
+class DataSet;
+class ItemEntry;
+class OrderFooterPanel;
+class ShellWindow;
+
+/*!
+    "Sipariş Ayrıntısı": the lines of one earlier order with what was delivered and what is
+    still to come, the order's totals, its delivery and cargo facts and both sides'
+    messages; the lines go to Excel, and "Tekrar Sipariş Ver" puts them into the basket again.
+*/
+class OrderDetailDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, QWidget *parent = nullptr);
+    ~OrderDetailDialog() override;
+
+    // Loads the order's lines and its footer; an error of the server calls leaves here.
+    void loadOrder(int orderNo);
+    // Shows the totals of the loaded lines and the footer, and sizes the window.
+    OrderTotals showOrder();
+    // The footer as the server sent it (for showOrder and the tests).
+    void setFooter(const TSiparisDipAyrinti &footer);
+
+    int orderNo() const { return m_orderNo; }
+    DataSet *lines() const { return m_lines.get(); }
+    DataGrid *linesGrid() const { return m_linesGrid; }
+    OrderFooterPanel *footerPanel() const { return m_footerPanel; }
+    QPushButton *reorderButton() const { return m_reorderButton; }
+
+    void layoutColumns();
+    void saveToExcel();
+    void reorder();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    ShellWindow &m_shell;
+    ItemEntry *m_itemEntry = nullptr;
+    std::unique_ptr<DataSet> m_lines;
+    TSiparisDipAyrinti m_footer;
+    int m_orderNo = 0;
+    DataGrid *m_linesGrid = nullptr;
+    OrderFooterPanel *m_footerPanel = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QPushButton *m_excelButton = nullptr;
+    QPushButton *m_reorderButton = nullptr;
+};
+
+} // namespace Mervak

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#pragma once
+
+#include "orders/ordertotals.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace Mervak {
+
+class TSiparisDipAyrinti;
+
+/*!
+    The lower part of the order detail and the balances window: the order's facts
+    ("Sipariş Bilgileri"), both sides' messages and the totals ("Tutar").
+*/
+class OrderFooterPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OrderFooterPanel(QWidget *parent = nullptr);
+
+    // The seller note goes under the distributor's note, after a separator line, only when
+    // it is not blank; the balances window leaves it out.
+    void showFooter(const TSiparisDipAyrinti &footer, bool withSellerNote);
+    void showTotals(const OrderTotals &totals);
+
+    QLabel *stateLabel() const { return m_stateLabel; }
+    QLabel *deliveryLabel() const { return m_deliveryLabel; }
+    QLabel *cargoTypeLabel() const { return m_cargoTypeLabel; }
+    QLabel *cargoLabel() const { return m_cargoLabel; }
+    QLabel *placedByLabel() const { return m_placedByLabel; }
+    QPlainTextEdit *yourMessageEdit() const { return m_yourMessageEdit; }
+    QPlainTextEdit *theirNoteEdit() const { return m_theirNoteEdit; }
+    QLabel *grossLabel() const { return m_grossLabel; }
+    QLabel *discountLabel() const { return m_discountLabel; }
+    QLabel *netLabel() const { return m_netLabel; }
+    QLabel *taxLabel() const { return m_taxLabel; }
+    QLabel *grandLabel() const { return m_grandLabel; }
+
+private:
+    QLabel *m_stateLabel = nullptr;
+    QLabel *m_deliveryLabel = nullptr;
+    QLabel *m_cargoTypeLabel = nullptr;
+    QLabel *m_cargoLabel = nullptr;
+    QLabel *m_placedByLabel = nullptr;
+    QPlainTextEdit *m_yourMessageEdit = nullptr;
+    QPlainTextEdit *m_theirNoteEdit = nullptr;
+    QLabel *m_grossLabel = nullptr;
+    QLabel *m_discountLabel = nullptr;
+    QLabel *m_netLabel = nullptr;
+    QLabel *m_taxLabel = nullptr;
+    QLabel *m_grandLabel = nullptr;
+};
+
+} // namespace Mervak

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "orders/ordermovementswindow.h"
+
+#include "appcore/shellwindow.h"
+#include "common/money.h"
+#include "common/remotecall.h"
+#include "orders/busycall.h"
+#include "orders/orderhistorycolumns.h"
+#include "orders/orderhistorytexts.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "widgets/datagrid.h"
+#include "widgets/excelexport.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace Mervak {
+
+namespace {
+
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int stokno, QWidget *parent)
+    : QDialog(parent)
+    , m_shell(shell)
+    , m_stokno(stokno)
+    , m_movements(std::make_unique<DataSet>())
+{
+    using namespace OrderHistoryTexts;
+    setObjectName(QStringLiteral("orderMovementsWindow"));
+    setWindowTitle(str(MovementsCaption));
+    setAccessibleName(str(MovementsCaption));
+    resize(1284, 661);
+
+    auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    m_movementsGrid = new DataGrid(this);
+    m_movementsGrid->setObjectName(QStringLiteral("movementsGrid"));
+    m_movementsGrid->setAccessibleName(str(MovementsCaption));
+    m_movementsGrid->setColumns(OrderMovementColumns());
+    m_movementsGrid->setRowHeight(40);
+    m_movementsGrid->setFilterButtons(true);
+    m_movementsGrid->setIncrementalSearch(true);
+    m_movementsGrid->setFooterVisible(true);
+    m_movementsGrid->setFooterSummaries(
+        {{.column = QStringLiteral("VERILISTARIHI"), .kind = SummaryKind::Count},
+         {.column = QStringLiteral("MIKTAR"), .kind = SummaryKind::Sum},
+         {.column = QStringLiteral("KALAN"), .kind = SummaryKind::Sum}});
+    m_movementsGrid->setDataSet(m_movements.get());
+    layout->addWidget(m_movementsGrid, 1);
+
+    auto buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_excelButton = new QPushButton(str(ExcelButton), this);
+    m_excelButton->setObjectName(QStringLiteral("excelButton"));
+    m_closeButton = new QPushButton(str(CloseButton), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    for (QPushButton *b : {m_excelButton, m_closeButton}) {
+        b->setAccessibleName(b->text());
+        b->setMinimumSize(150, 40);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_excelButton, &QPushButton::clicked, this, [this] { saveToExcel(); });
+}
+
+OrderMovementsWindow::~OrderMovementsWindow() = default;
+
+void OrderMovementsWindow::applySessionType(int type)
+{
+    if (type == 1 || type == 2) {
+        m_movementsGrid->setColumnShown(QStringLiteral("ELDEKI"), true);
+        m_movementsGrid->setColumnOffered(QStringLiteral("ELDEKI"), true);
+    } else if (type == 3) {
+        m_movementsGrid->setColumnShown(QStringLiteral("DURUM"), false);
+        m_movementsGrid->setColumnOffered(QStringLiteral("DURUM"), false);
+    }
+}
+
+void OrderMovementsWindow::loadMovements()
+{
+    ServerConnection &connection = m_shell.connection();
+    const int carino = m_shell.session().CARINO();
+    const int stokno = m_stokno;
+    DataSet rows;
+    RunWhileBusy([&] {
+        RemoteCall::runDirect(connection, nullptr,
+                              [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                                  client.TumSiparislerVer(carino, stokno, &rows);
+                                  ApplyMoneyFormat(rows);
+                              });
+    });
+    m_movements->disableControls();
+    m_movements->takeContent(rows);
+    m_movements->enableControls();
+}
+
+void OrderMovementsWindow::fitToScreen()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left() + 50, area.top() + 50, area.width() - 100, area.height() - 150);
+    }
+}
+
+void OrderMovementsWindow::saveToExcel()
+{
+    saveGridToExcel(this, *m_movementsGrid, str(OrderHistoryTexts::ExcelButton));
+}
+
+} // namespace Mervak

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QPushButton;
+
+namespace Mervak {
+
+class DataGrid;
+class DataSet;
+class ShellWindow;
+
+/*!
+    "Sipariş Hareketleri": the customer's order lines with their delivered and remaining
+    quantities, of every item (stock number 0) or of one. Read-only; loaded once before it
+    is shown.
+*/
+class OrderMovementsWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    OrderMovementsWindow(ShellWindow &shell, int stokno, QWidget *parent = nullptr);
+    ~OrderMovementsWindow() override;
+
+    void applySessionType(int type);
+    // An error of the call leaves here; the window is then not shown.
+    void loadMovements();
+    void fitToScreen();
+    void saveToExcel();
+
+    int stokno() const { return m_stokno; }
+    DataSet *movements() const { return m_movements.get(); }
+    DataGrid *movementsGrid() const { return m_movementsGrid; }
+
+private:
+    ShellWindow &m_shell;
+    int m_stokno = 0;
+    std::unique_ptr<DataSet> m_movements;
+    DataGrid *m_movementsGrid = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QPushButton *m_excelButton = nullptr;
+};
+
+} // namespace Mervak

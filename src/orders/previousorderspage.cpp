@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "orders/previousorderspage.h"
+
+#include "appcore/await.h"
+#include "appcore/busyindicator.h"
+#include "appcore/shellwindow.h"
+#include "appcore/tabload.h"
+#include "common/money.h"
+#include "common/remotecall.h"
+#include "orders/orderdetaildialog.h"
+#include "orders/orderhistorycolumns.h"
+#include "orders/orderhistorytexts.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
+#include "widgets/datagrid.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace Mervak {
+
+namespace {
+
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+constexpr int NoteColumnWidth = 200;
+
+} // namespace
+
+PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry, QWidget *parent)
+    : QWidget(parent)
+    , m_shell(shell)
+    , m_itemEntry(itemEntry)
+{
+    using namespace OrderHistoryTexts;
+    setObjectName(QStringLiteral("previousOrdersPage"));
+    auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_ordersGrid = new DataGrid(this);
+    m_ordersGrid->setObjectName(QStringLiteral("ordersGrid"));
+    m_ordersGrid->setAccessibleName(str(PreviousOrdersTitle));
+    m_ordersGrid->setColumns(PreviousOrderColumns());
+    m_ordersGrid->setRowHeight(40);
+    m_ordersGrid->setHeaderHeight(40);
+    m_ordersGrid->setFilterButtons(true);
+    m_ordersGrid->setIncrementalSearch(true);
+    m_ordersGrid->setFooterVisible(true);
+    m_ordersGrid->setDataSet(orders());
+    layout->addWidget(m_ordersGrid);
+
+    m_ordersMenu = new QMenu(this);
+    m_ordersMenu->setObjectName(QStringLiteral("ordersMenu"));
+    m_inspectAction = m_ordersMenu->addAction(str(InspectOrderEntry));
+    m_inspectAction->setObjectName(QStringLiteral("inspectAction"));
+    m_ordersMenu->addSeparator();
+    m_balancesAction = m_ordersMenu->addAction(str(OrderBalancesEntry));
+    m_balancesAction->setObjectName(QStringLiteral("balancesAction"));
+    m_ordersMenu->addSeparator();
+    m_allOrdersAction = m_ordersMenu->addAction(str(AllOrdersEntry));
+    m_allOrdersAction->setObjectName(QStringLiteral("allOrdersAction"));
+    m_ordersGrid->setContextMenu(m_ordersMenu);
+
+    connect(m_inspectAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { inspectOrder(); }); });
+    connect(m_balancesAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { showBalances(); }); });
+    connect(m_allOrdersAction, &QAction::triggered, this,
+            [this] { RunGuarded([this] { showAllOrders(); }); });
+    connect(m_ordersGrid, &DataGrid::rowDoubleClicked, this,
+            [this] { RunGuarded([this] { inspectOrder(); }); });
+
+    m_load = new TabLoad(this);
+    m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Oncekiler));
+    m_load->setDataSet(orders());
+    m_load->setGrid(m_ordersGrid);
+    DataSet *target = orders();
+    m_load->setLoad(&m_shell.connection(), &m_shell.session(),
+                    [target](ServerConnection &connection, const TSonucBilgisi &session) {
+                        // Any failure counts as "no connection"; the list keeps what it held.
+                        try {
+                            DataSet rows;
+                            const bool connected = RemoteCall::run(
+                                connection, nullptr, 0,
+                                [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                                    client.OncekiSiparisler(session.CARINO(), &rows);
+                                    ApplyMoneyFormat(rows);
+                                },
+                                RemoteCall::Use::Itself);
+                            if (!connected)
+                                return true;
+                            target->takeContent(rows);
+                            return false;
+                        } catch (...) {
+                            return true;
+                        }
+                    });
+    m_load->setFinish([this](bool) { finishLoad(); });
+    connect(m_load, &TabLoad::finished, this, &PreviousOrdersPage::loaded);
+}
+
+DataSet *PreviousOrdersPage::orders() const
+{
+    return m_shell.dataSet(TabPage::OncekiSiparisler);
+}
+
+void PreviousOrdersPage::showPage()
+{
+    m_load->trigger();
+}
+
+void PreviousOrdersPage::finishLoad()
+{
+    m_ordersGrid->beginUpdate();
+    m_ordersGrid->bestFit();
+    // The notes can be long: they wrap within a fixed width instead of widening the list.
+    m_ordersGrid->setColumnWidth(QStringLiteral("VERENINNOTU"), NoteColumnWidth);
+    m_ordersGrid->setColumnWidth(QStringLiteral("ALANNOTU"), NoteColumnWidth);
+    m_ordersGrid->endUpdate();
+}
+
+void PreviousOrdersPage::inspectOrder()
+{
+    const GridRow row = m_ordersGrid->focusedRow();
+    if (!row.isValid() || m_load->isRunning())
+        return;
+    const int orderNo = int(row.intValue(QStringLiteral("IDNO")));
+    OrderDetailDialog dialog(m_shell, m_itemEntry, m_shell.window());
+    dialog.loadOrder(orderNo);
+    dialog.showOrder();
+    Q_EMIT detailAboutToShow(&dialog);
+    dialog.exec();
+}
+
+void PreviousOrdersPage::showBalances()
+{
+    if (m_openBalances)
+        m_openBalances();
+}
+
+void PreviousOrdersPage::showAllOrders()
+{
+    if (m_openMovements)
+        m_openMovements(0);
+}
+
+} // namespace Mervak
