@@ -2,10 +2,8 @@
 #include "common/remotecall.h"
 
 #include "common/connectcheck.h"
+#include "common/uithread.h"
 #include "remote/serverconnection.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <memory>
 
@@ -13,19 +11,13 @@ namespace Mervak {
 
 namespace {
 
-bool onUserInterfaceThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 enum class Opening { Check, Direct };
 
 bool sequence(ServerConnection &given, const TSonucBilgisi *session, int reportFlag,
               const RemoteCall::Body &body, RemoteCall::Use use, Opening opening)
 {
     const bool clone = use == RemoteCall::Use::Clone
-                       || (use == RemoteCall::Use::Auto && !onUserInterfaceThread());
+                       || (use == RemoteCall::Use::Auto && !isUiThread());
     std::unique_ptr<ServerConnection> cloned = clone ? given.clone() : nullptr;
     ServerConnection &connection = clone ? *cloned : given;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/basketpage.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
@@ -260,7 +260,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     m_cxGrid2->setContextMenu(m_PopupMenu1);
 
     auto guarded = [this](void (BasketPage::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
     };
     connect(m_Deitir1, &QAction::triggered, this, guarded(&BasketPage::Deitir1Click));
     connect(m_SatrSil1, &QAction::triggered, this, guarded(&BasketPage::SatrSil1Click));
@@ -274,7 +274,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     connect(m_cxGrid2, &DataGrid::checkToggled, this,
             [this](const GridRow &row, const QString &, int wanted) {
                 const int sirano = int(row.intValue(QStringLiteral("SIRANO")));
-                RunGuarded([this, sirano, wanted] { setLineSelection(sirano, wanted); });
+                runGuarded([this, sirano, wanted] { setLineSelection(sirano, wanted); });
             });
     connect(m_cxGrid2, &DataGrid::resized, this, [this] {
         if (m_cxGrid2->isEnabled())
@@ -287,9 +287,20 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     m_load->setDataSet(sepet());
     // The connect-check of the basket load reports its own failure.
     m_load->setReportFailure(false);
-    m_load->setPrepare([this] { return prepareLoad(); });
-    m_load->setFinish([this](bool) {
-        m_lastLoadOk = m_loadSucceeded && *m_loadSucceeded;
+    // An error of SepetVer2 reaches the default error display after the completion.
+    m_load->setLoad(&m_shell.connection(), &m_shell.session(),
+                    [ds = sepet()](const TabLoad::Context &context) {
+                        const bool opened = RemoteCall::run(
+                            context.connection, nullptr, 1,
+                            [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                                client.SepetVer2(context.session.CARINO(), ds);
+                                ApplyMoneyFormat(*ds);
+                            },
+                            RemoteCall::Use::Itself);
+                        return !opened;
+                    });
+    m_load->setFinish([this](bool failed) {
+        m_lastLoadOk = !failed && !m_load->lastLoadThrew();
         DataSet *ds = sepet();
         // The count always follows the basket shown; a basket never loaded shows none.
         m_shell.setTabCaption(TabPage::Sepet,
@@ -318,28 +329,6 @@ DataSet *BasketPage::sepet() const
 void BasketPage::ApplyColumnSwitches(const QHash<QString, ColumnSwitch> &switches)
 {
     Mervak::ApplyColumnSwitches(*m_cxGrid2, switches);
-}
-
-TabLoad::Work BasketPage::prepareLoad()
-{
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    const int carino = m_shell.session().CARINO();
-    DataSet *ds = sepet();
-    auto succeeded = std::make_shared<std::atomic<bool>>(false);
-    m_loadSucceeded = succeeded;
-    // No failure answer of its own: the connect-check reports, and an error of SepetVer2
-    // reaches the default error display after the completion.
-    return [connection, carino, ds, succeeded]() -> bool {
-        RemoteCall::run(
-            *connection, nullptr, 1,
-            [&](ServerMethodsClient &client, TSonucBilgisi *) {
-                client.SepetVer2(carino, ds);
-                ApplyMoneyFormat(*ds);
-                *succeeded = true;
-            },
-            RemoteCall::Use::Itself);
-        return false;
-    };
 }
 
 void BasketPage::setActionsEnabled(bool on)
@@ -403,27 +392,27 @@ void BasketPage::CariBakiyeUyariBak()
     auto text = std::make_shared<QString>();
     std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     const int carino = m_shell.session().CARINO();
-    BeginAsync([connection, carino, text] {
-        // Quiet: no connection or an error of the call leaves the label blank.
-        try {
-            RemoteCall::run(
-                *connection, nullptr, 0,
-                [&](ServerMethodsClient &client, TSonucBilgisi *) {
-                    *text = client.CariVadeGunGecmismiBul(carino);
-                },
-                RemoteCall::Use::Itself);
-        } catch (...) {
-            text->clear();
-        }
-    })
-        ->Await(
-            [this, run, text] {
-                // A later show of the tab has started its own check; its text wins.
-                if (run == m_warningRun)
-                    m_lbluyarbakiye->setText(*text);
-                Q_EMIT warningChecked();
-            },
-            this);
+    runInBackground(
+        [connection, carino, text] {
+            // Quiet: no connection or an error of the call leaves the label blank.
+            try {
+                RemoteCall::run(
+                    *connection, nullptr, 0,
+                    [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                        *text = client.CariVadeGunGecmismiBul(carino);
+                    },
+                    RemoteCall::Use::Itself);
+            } catch (...) {
+                text->clear();
+            }
+        },
+        this,
+        [this, run, text] {
+            // A later show of the tab has started its own check; its text wins.
+            if (run == m_warningRun)
+                m_lbluyarbakiye->setText(*text);
+            Q_EMIT warningChecked();
+        });
 }
 
 BasketTotals BasketPage::ComputeBasketTotals()

@@ -101,7 +101,6 @@ private:
     void selectAll(int secim);
     void selectionFailed();
     bool isSelectColumn(const GridRow &row) const;
-    TabLoad::Work prepareLoad();
 
     ShellWindow &m_shell;
     ItemEntry &m_itemEntry;
@@ -122,7 +121,6 @@ private:
     QPushButton *m_Button1 = nullptr;
     QPushButton *m_Button2 = nullptr;
     TabLoad *m_load = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_loadSucceeded;
     bool m_lastLoadOk = false;
     int m_warningRun = 0;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/orderconfirmationdialog.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
 #include "orders/orderstexts.h"
@@ -162,7 +162,7 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     connect(m_Button1, &QPushButton::clicked, this, &OrderConfirmationDialog::Button1Click);
     connect(m_Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_kargoButtons, &QButtonGroup::idClicked, this,
-            [this] { RunGuarded([this] { boxkargoClick(); }); });
+            [this] { runGuarded([this] { boxkargoClick(); }); });
     connect(m_kargocombo, &QComboBox::currentIndexChanged, this, [this] { kargocomboChange(); });
 
     setWarning(mesaj);

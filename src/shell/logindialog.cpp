@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "shell/logindialog.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
+#include "common/uithread.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
@@ -151,7 +152,7 @@ LoginDialog::LoginDialog(QWidget *parent)
                 [this, edit](const QString &text) { upperCaseEdit(edit, text); });
     }
     connect(m_Button1, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { Button1Click(); }); });
+            [this] { runGuarded([this] { Button1Click(); }); });
     connect(m_Button2, &QPushButton::clicked, this, &LoginDialog::Button2Click);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -229,7 +230,7 @@ bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             if (watched == m_sifre) {
-                RunGuarded([this] { sifreKeyDown(); });
+                runGuarded([this] { sifreKeyDown(); });
                 return true;
             }
         }
@@ -275,20 +276,20 @@ void LoginDialog::Button1Click()
     // The worker touches the animation only through a guard read on the user-interface
     // thread: the dialog may be gone by the time it gets there.
     QPointer<BusyIndicator> busy = m_RxGIFAnimator1;
-    BeginAsync([busy, address, request] {
-        RunOnUiThread([busy] {
-            if (busy)
-                busy->show();
+    runInBackground(
+        [busy, address, request] {
+            runOnUiThreadAndWait([busy] {
+                if (busy)
+                    busy->show();
+            });
+            *address = FetchPublicAddress(request);
+        },
+        this,
+        [this, address] {
+            m_Button1->setText(QStringLiteral("Giriş!"));
+            m_RxGIFAnimator1->hide();
+            Devamet(*address);
         });
-        *address = FetchPublicAddress(request);
-    })
-        ->Await(
-            [this, address] {
-                m_Button1->setText(QStringLiteral("Giriş!"));
-                m_RxGIFAnimator1->hide();
-                Devamet(*address);
-            },
-            this);
 }
 
 void LoginDialog::Button2Click()
@@ -324,14 +325,11 @@ void LoginDialog::Devamet(const QString &address)
     input.publicAddress = trimmed;
     input.addressRequest = PublicAddressRequest::fromDeployment();
     auto result = std::make_shared<SessionFetchResult>();
-    BeginAsync([input, result] { *result = FetchSession(input); })
-        ->Await(
-            [this, result] {
-                if (result->ok && Bilgim)
-                    Bilgim->Kopyala(result->session);
-                Checks(result->ok);
-            },
-            this);
+    runInBackground([input, result] { *result = FetchSession(input); }, this, [this, result] {
+        if (result->ok && Bilgim)
+            Bilgim->Kopyala(result->session);
+        Checks(result->ok);
+    });
 }
 
 void LoginDialog::backToIdle(bool focusName)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "shell/mainwindow.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
+#include "common/uithread.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
@@ -267,7 +268,7 @@ void MainWindow::buildSearchBar(QFrame *panel)
     m_musteritus->setFixedHeight(29);
     m_musteritus->hide();
     connect(m_musteritus, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { musteritusClick(); }); });
+            [this] { runGuarded([this] { musteritusClick(); }); });
     row->addWidget(m_musteritus);
 
     for (int i = 0; i < BusyGifCount; ++i) {
@@ -374,7 +375,7 @@ void MainWindow::buildMenu()
     m_Raporlar->setVisible(false);
 
     auto guarded = [this](void (MainWindow::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
     };
     connect(m_MailGonder1, &QAction::triggered, this, guarded(&MainWindow::MailGonder1Click));
     connect(m_N4, &QAction::triggered, this, guarded(&MainWindow::N4Click));
@@ -474,7 +475,7 @@ void MainWindow::AnaBilgiAl()
 void StartUpStep::handOver(const std::function<void(MainWindow &window)> &change) const
 {
     const QPointer<MainWindow> target = window;
-    RunOnUiThread([&target, &change] {
+    runOnUiThreadAndWait([&target, &change] {
         if (target)
             change(*target);
     });
@@ -487,21 +488,21 @@ void MainWindow::StartUpLoad()
     auto copy = std::make_shared<TSonucBilgisi>();
     copy->Kopyala(*m_sbilgi);
     StartUpStep step{copy, QPointer<MainWindow>(this)};
-    BeginAsync([step] {
-        step.handOver([](MainWindow &window) { window.AnaBilgiAl(); });
-        KayanYaziGetir(step);
-        BannerREsimAl(step);
-        BannerREsimAlUst(step);
-        BannerREsimAlAlt(step);
-        AcilisReklamAdetAl(step);
-        BalonYaz(step);
-    })
-        ->Await(
-            [this] {
-                if (!_acilisgoruldu && _acilisadet != 0)
-                    AcilisReklamGoster();
-            },
-            this);
+    runInBackground(
+        [step] {
+            step.handOver([](MainWindow &window) { window.AnaBilgiAl(); });
+            KayanYaziGetir(step);
+            BannerREsimAl(step);
+            BannerREsimAlUst(step);
+            BannerREsimAlAlt(step);
+            AcilisReklamAdetAl(step);
+            BalonYaz(step);
+        },
+        this,
+        [this] {
+            if (!_acilisgoruldu && _acilisadet != 0)
+                AcilisReklamGoster();
+        });
 }
 
 void MainWindow::KayanYaziGetir(const StartUpStep &)
@@ -557,7 +558,7 @@ DataSet *MainWindow::dataSet(TabPage page) const
 
 void MainWindow::setTabCaption(TabPage page, const QString &caption)
 {
-    RunOnUiThread([this, page, caption] { m_sPageControl1->setCaption(int(page), caption); });
+    runOnUiThreadAndWait([this, page, caption] { m_sPageControl1->setCaption(int(page), caption); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

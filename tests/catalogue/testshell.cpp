@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "testshell.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
+#include "common/uithread.h"
 #include "appcore/busyindicator.h"
 #include "appcore/pagecontrol.h"
 #include "common/textrules.h"
@@ -58,7 +59,7 @@ TestShell::~TestShell() = default;
 
 void TestShell::setTabCaption(TabPage page, const QString &caption)
 {
-    RunOnUiThread([this, page, caption] { m_pages->setCaption(int(page), caption); });
+    runOnUiThreadAndWait([this, page, caption] { m_pages->setCaption(int(page), caption); });
 }
 
 QString TestShell::tabCaption(TabPage page) const
