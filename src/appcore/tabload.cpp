@@ -80,6 +80,8 @@ void TabLoad::start()
     } catch (...) {
         m_running = false;
         showDefaultError(std::current_exception());
+        // Whoever waits for this page's load to settle must not wait for ever.
+        Q_EMIT finished(true);
         return;
     }
 

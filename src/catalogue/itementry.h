@@ -98,9 +98,12 @@ Q_SIGNALS:
 
 private:
     void addFrom(Source source, int stokno);
+    // The rest of OpenItemEntry, once the basket has settled.
+    void openItemEntryOnBasket(Source source, qint64 stokno, DataSet *sepet);
+    void editBasketLineOf(DataSet &basket, int sirano);
     DataSet *listOf(Source source) const;
     int boxQuantityOf(int stokno) const;
-    bool reloadBasket();
+    void reloadBasket();
     // SepetGuncelle2 for the line; empty when the connection could not be opened.
     std::optional<int> sendBasketLine(const BasketLine &line, int quantity, double unitPrice);
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // Background pairs, the synchronous hand-over and the tab load pattern.
 #include "appcore/backgroundtask.h"
-#include "common/uithread.h"
 #include "appcore/tabload.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
+#include "common/uithread.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
@@ -34,6 +34,7 @@ private Q_SLOTS:
     void cleanup();
 
     void completionRunsOnUiThreadAfterWork();
+    void uncaughtErrorShownAfterCompletion_data();
     void uncaughtErrorShownAfterCompletion();
     void completionDroppedWithItsContext();
     void handOverWaitsForUiThread();
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void tabLoadPreparesOnUiThread();
     void tabLoadWithGrid();
     void tabLoadServerUnreachable();
+    void tabLoadCaptureErrorEndsTheLoad();
 
 private:
     QList<ShownMessage> m_messages;
@@ -99,14 +101,27 @@ void tst_Background::completionRunsOnUiThreadAfterWork()
 
 // An error the work step does not catch must not be lost: the completion step still runs
 // (it hides the busy animation and reattaches grids) and the error text follows it.
+void tst_Background::uncaughtErrorShownAfterCompletion_data()
+{
+    QTest::addColumn<bool>("withContext");
+    QTest::newRow("no context") << false;
+    QTest::newRow("context alive") << true;
+}
+
 void tst_Background::uncaughtErrorShownAfterCompletion()
 {
+    QFETCH(bool, withContext);
+    QObject context;
     bool completed = false;
-    runInBackground([] { throw std::runtime_error("Sunucu hatası: tablo yok"); }, nullptr, [&] {
-        completed = true;
-        m_events << QStringLiteral("completion");
-    });
+    runInBackground([] { throw std::runtime_error("Sunucu hatası: tablo yok"); },
+                    withContext ? &context : nullptr,
+                    [&] {
+                        completed = true;
+                        m_events << QStringLiteral("completion");
+                    });
     QTRY_COMPARE(m_messages.size(), 1);
+    QTest::qWait(50); // and only once
+    QCOMPARE(m_messages.size(), 1);
     QVERIFY(completed);
     QCOMPARE(m_events, (QStringList{QStringLiteral("completion"),
                                     QStringLiteral("message:Sunucu hatası: tablo yok")}));
@@ -429,7 +444,7 @@ void tst_Background::tabLoadServerUnreachable()
     load.setDataSet(&data);
     load.setLoad(&bagc, &sbilgi, [&](const TabLoad::Context &context) {
         const bool opened = RemoteCall::run(context.connection, &context.session, 0,
-                                            [&](ServerMethodsClient &client, TSonucBilgisi *s) {
+                                            [&](ServerMethodsClient &client, SessionCopy &s) {
                                                 client.YenilerVer2(s->CARINO(), &data);
                                             });
         return !opened;
@@ -451,6 +466,35 @@ void tst_Background::tabLoadServerUnreachable()
     QCOMPARE(data.rowCount(), 1);
     QCOMPARE(data.stringAt(0, 0), QStringLiteral("ONCEKI"));
     QVERIFY(bagc.HostName == QStringLiteral("127.0.0.1") && !bagc.isOpen());
+}
+
+// A load whose capture fails never starts: the error is shown once and the load ends as
+// failed, so that whoever waits for the page to settle is not left waiting.
+void tst_Background::tabLoadCaptureErrorEndsTheLoad()
+{
+    Page page;
+    page.busy.hide();
+    page.load.setBusyIndicator(&page.busy);
+    page.load.setDisabledControl(&page.grid);
+    bool loaded = false;
+    page.load.setLoad(
+        &page.connection, &page.session,
+        [&](const TabLoad::Context &) {
+            loaded = true;
+            return false;
+        },
+        []() -> QVariant { throw std::runtime_error("Arama metni okunamadı"); });
+    QSignalSpy finished(&page.load, &TabLoad::finished);
+    page.load.trigger();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(!page.load.isRunning());
+    QTest::qWait(50);
+    QVERIFY(!loaded);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("Arama metni okunamadı"));
+    QVERIFY(page.busy.isHidden());
+    QVERIFY(page.grid.isEnabled());
 }
 
 QTEST_MAIN(tst_Background)

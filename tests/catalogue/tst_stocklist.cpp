@@ -33,7 +33,33 @@
 #include <functional>
 #include <memory>
 
+#include <optional>
+
 using namespace Mervak;
+
+namespace {
+
+// Loads the basket and waits until it has settled; true when it was loaded.
+bool loadBasketAndWait(BasketPage &basket)
+{
+    QObject waiter;
+    std::optional<bool> loaded;
+    basket.loadBasket(&waiter, [&](bool ok) { loaded = ok; });
+    if (!QTest::qWaitFor([&] { return loaded.has_value(); }, 30000))
+        return false;
+    return *loaded;
+}
+
+// Waits until no load fills the basket; false when it did not settle in time.
+bool basketSettled(BasketPage &basket)
+{
+    QObject waiter;
+    bool settled = false;
+    basket.whenBasketSettled(&waiter, [&](DataSet *) { settled = true; });
+    return QTest::qWaitFor([&] { return settled; }, 30000);
+}
+
+} // namespace
 using Mervak::Test::OrderingServer;
 
 namespace {
@@ -213,6 +239,9 @@ void tst_StockList::openEntry(const std::function<void()> &open,
 {
     m_dialogAction = action;
     open();
+    // The entry goes on once the basket has settled, and a line sent reloads the basket.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_entry->isBusy(), 30000);
+    QVERIFY(basketSettled(*m_basket));
     m_dialogAction = {};
 }
 
@@ -313,8 +342,8 @@ void tst_StockList::zeroRowsIsNoFailure()
     QCOMPARE(stok().rowCount(), 0);
     QCOMPARE(m_stock->cxGrid1()->rowCount(), 0);
     const TabCaption caption = SplitTabCaption(m_shell->tabCaption(TabPage::StokListesi));
-    QCOMPARE(caption.sayi, 0);
-    QCOMPARE(caption.baslik, QStringLiteral("Stok Listesi"));
+    QCOMPARE(caption.count, 0);
+    QCOMPARE(caption.title, QStringLiteral("Stok Listesi"));
     QVERIFY(m_shell->searchEdit()->isEnabled());
     QVERIFY(m_shell->busyIndicator(BusyGif::StokAra)->isHidden());
 }
@@ -455,7 +484,7 @@ void tst_StockList::priceBlockOfServerRows()
 
 void tst_StockList::addNewItemThenEditExistingLine()
 {
-    QVERIFY(m_basket->LoadBasket());
+    QVERIFY(loadBasketAndWait(*m_basket));
     search(QStringLiteral("filtre"));
     DataSet &ds = stok();
     // An item sold in boxes of more than one that is not in the basket yet.
@@ -544,7 +573,7 @@ void tst_StockList::entryTextsByList()
         grid = page->grid();
         open = [page] { page->DblClick(); };
     }
-    QVERIFY(m_basket->LoadBasket());
+    QVERIFY(loadBasketAndWait(*m_basket));
     const int linesBefore = sepet().rowCount();
     DataSet &ds = *grid->dataSet();
     const int row = rowWhere(ds, [&](int r) {
@@ -562,7 +591,7 @@ void tst_StockList::entryTextsByList()
         QCOMPARE(m_seen.kdvdahiltutar, roundDecimal(net * (num(ds, row, "KDV") / 100 + 1), 2));
     }
     // "Vazgeç" sends nothing.
-    QVERIFY(m_basket->LoadBasket());
+    QVERIFY(loadBasketAndWait(*m_basket));
     QCOMPARE(sepet().rowCount(), linesBefore);
 }
 

@@ -30,7 +30,33 @@
 #include <functional>
 #include <memory>
 
+#include <optional>
+
 using namespace Mervak;
+
+namespace {
+
+// Loads the basket and waits until it has settled; true when it was loaded.
+bool loadBasketAndWait(BasketPage &basket)
+{
+    QObject waiter;
+    std::optional<bool> loaded;
+    basket.loadBasket(&waiter, [&](bool ok) { loaded = ok; });
+    if (!QTest::qWaitFor([&] { return loaded.has_value(); }, 30000))
+        return false;
+    return *loaded;
+}
+
+// Waits until no load fills the basket; false when it did not settle in time.
+bool basketSettled(BasketPage &basket)
+{
+    QObject waiter;
+    bool settled = false;
+    basket.whenBasketSettled(&waiter, [&](DataSet *) { settled = true; });
+    return QTest::qWaitFor([&] { return settled; }, 30000);
+}
+
+} // namespace
 using Mervak::Test::OrderingServer;
 
 namespace {
@@ -159,7 +185,7 @@ void tst_Basket::init()
 
 void tst_Basket::load()
 {
-    QVERIFY(m_basket->LoadBasket());
+    QVERIFY(loadBasketAndWait(*m_basket));
 }
 
 int tst_Basket::rowOf(int sirano) const
@@ -270,6 +296,7 @@ void tst_Basket::failedTickIsNotShown()
     m_server.bagc().Port = QString::number(nowhere);
     m_basket->setLineSelection(sirano, 1);
     m_server.bagc().Port = port;
+    QVERIFY(basketSettled(*m_basket));
 
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
     QCOMPARE(m_basket->geneltoplaml()->text(), money(SumBasketTotals(sepet()).grand));
@@ -322,6 +349,7 @@ void tst_Basket::deletedLineReloadedBeforeMessage()
     };
     QVERIFY(m_basket->cxGrid2()->focusRow(0));
     m_basket->SatrSil1Click();
+    QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().type, mtInformation);
     QCOMPARE(linesWhenTold, lines - 1);
@@ -423,6 +451,7 @@ void tst_Basket::orderSentAndBasketReloaded()
         d->aciklamagir()->setPlainText(QStringLiteral("Öğleden önce teslim lütfen."));
         QTest::mouseClick(d->Button1(), Qt::LeftButton);
     });
+    QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_confirmations, 1);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QStringLiteral("Siparişiniz Gönderildi !"));
@@ -438,7 +467,7 @@ void tst_Basket::orderSentAndBasketReloaded()
     DataSet orders;
     RemoteCall::run(
         m_server.bagc(), nullptr, 0,
-        [&](ServerMethodsClient &c, TSonucBilgisi *) {
+        [&](ServerMethodsClient &c, SessionCopy &) {
             c.OncekiSiparisler(m_shell->session().CARINO(), &orders);
         },
         RemoteCall::Use::Clone);
@@ -463,6 +492,7 @@ void tst_Basket::deleteAllThenNothingToAsk()
     QVERIFY(sepet().rowCount() > 0);
     m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
     m_basket->HepsiniSil1Click();
+    QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().text, QStringLiteral("Sepet Silindi !"));
     QCOMPARE(sepet().rowCount(), 0);
