@@ -12,8 +12,7 @@
 
 namespace Mervak {
 
-void runInBackground(std::function<void()> work, QObject *context,
-                     std::function<void()> completion)
+void runInBackground(std::function<void()> work, QObject *context, std::function<void()> completion)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app) {
@@ -28,36 +27,35 @@ void runInBackground(std::function<void()> work, QObject *context,
     go.start();
     // The work step's error travels as the task's result, so that it reaches the
     // user-interface thread in one piece.
-    QFuture<std::exception_ptr> task = go.future().then(backgroundPool(),
-                                                        [work = std::move(work)] {
-                                                            std::exception_ptr error;
-                                                            try {
-                                                                if (work)
-                                                                    work();
-                                                            } catch (...) {
-                                                                error = std::current_exception();
-                                                            }
-                                                            return error;
-                                                        });
+    QFuture<std::exception_ptr> task = go.future().then(backgroundPool(), [work = std::move(work)] {
+        std::exception_ptr error;
+        try {
+            if (work)
+                work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        return error;
+    });
     // The continuation is delivered through the application object, which outlives every
     // window; the caller's context is a guard read on the user-interface thread only. (A
     // continuation bound to the context itself would read it on the worker while the
     // user-interface thread may be deleting it.)
     const QPointer<QObject> guard(context);
     const bool hasContext = context != nullptr;
-    task.then(app, [completion = std::move(completion), guard, hasContext](
-                       std::exception_ptr error) {
-        if (hasContext && guard.isNull())
-            return;
-        try {
-            if (completion)
-                completion();
-        } catch (...) {
-            showDefaultError(std::current_exception());
-        }
-        if (error)
-            showDefaultError(error);
-    });
+    task.then(app,
+              [completion = std::move(completion), guard, hasContext](std::exception_ptr error) {
+                  if (hasContext && guard.isNull())
+                      return;
+                  try {
+                      if (completion)
+                          completion();
+                  } catch (...) {
+                      showDefaultError(std::current_exception());
+                  }
+                  if (error)
+                      showDefaultError(error);
+              });
     go.finish();
 }
 

@@ -20,8 +20,7 @@ namespace Mervak {
     The completion step is dropped when \a context is gone by then, so a closed dialog is
     never touched from a late completion. Without a context the completion always runs.
 */
-void runInBackground(std::function<void()> work, QObject *context,
-                     std::function<void()> completion);
+void runInBackground(std::function<void()> work, QObject *context, std::function<void()> completion);
 
 // The pool every background task runs on. Several loads may wait at the same time on
 // connect attempts (each shows its messages and pauses), so the pool is wider than the

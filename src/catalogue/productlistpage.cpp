@@ -69,7 +69,7 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
                         const TSonucBilgisi &session = context.session;
                         const bool connected = RemoteCall::run(
                             connection, nullptr, 0,
-                            [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                            [&](ServerMethodsClient &client, SessionCopy &) {
                                 if (campaign)
                                     client.KampanyaliVer2(session.CARINO(), session.MusteriTipi(),
                                                           list);

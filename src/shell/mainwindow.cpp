@@ -2,7 +2,6 @@
 #include "shell/mainwindow.h"
 
 #include "appcore/backgroundtask.h"
-#include "common/uithread.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
@@ -15,6 +14,7 @@
 #include "common/machineidentity.h"
 #include "common/messagedialog.h"
 #include "common/textrules.h"
+#include "common/uithread.h"
 #include "orders/basketpage.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"

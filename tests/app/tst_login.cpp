@@ -561,7 +561,7 @@ void tst_Login::tabLoadFromServer()
         const TSonucBilgisi &session = context.session;
         worker = QThread::currentThread();
         const bool opened = RemoteCall::run(connection, &session, 0,
-                                            [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                                            [&](ServerMethodsClient &client, SessionCopy &) {
                                                 client.YenilerVer2(session.CARINO(), &yeniler);
                                             });
         return !opened;
