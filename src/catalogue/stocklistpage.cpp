@@ -111,14 +111,14 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
             try {
                 const bool connected = RemoteCall::run(
                     context.connection, &context.session, 0,
-                    [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
-                        client.StokAraGetir(kod, copy, stokList);
+                    [&](ServerMethodsClient &client, SessionCopy &copy) {
+                        client.StokAraGetir(kod, std::move(copy), stokList);
                         // A list without the discount rates is not a stock list.
                         if (stokList->fieldIndex(QStringLiteral("IND1")) < 0)
                             throw RemoteError(QStringLiteral("IND1"));
                         shellWindow->setTabCaption(TabPage::StokListesi,
-                                             str(CatalogueTexts::StockListCount)
-                                                 .arg(stokList->rowCount()));
+                                                   str(CatalogueTexts::StockListCount)
+                                                       .arg(stokList->rowCount()));
                         ApplyMoneyFormat(*stokList);
                     },
                     RemoteCall::Use::Itself);

@@ -36,17 +36,9 @@ bool sequence(ServerConnection &given, const TSonucBilgisi *session, int reportF
         connection.open();
     }
 
-    std::unique_ptr<TSonucBilgisi> copy(session ? RemoteCall::copySession(*session) : nullptr);
+    SessionCopy copy = session ? RemoteCall::copySession(*session) : nullptr;
     ServerMethodsClient client(&connection);
-    try {
-        body(client, copy.get());
-    } catch (...) {
-        if (client.hasConsumed(copy.get()))
-            copy.release(); // already freed by the client
-        throw;
-    }
-    if (client.hasConsumed(copy.get()))
-        copy.release();
+    body(client, copy);
     return true;
 }
 
@@ -64,9 +56,9 @@ void RemoteCall::runDirect(ServerConnection &connection, const TSonucBilgisi *se
     sequence(connection, session, 0, body, use, Opening::Direct);
 }
 
-TSonucBilgisi *RemoteCall::copySession(const TSonucBilgisi &session)
+SessionCopy RemoteCall::copySession(const TSonucBilgisi &session)
 {
-    auto *copy = new TSonucBilgisi;
+    auto copy = std::make_unique<TSonucBilgisi>();
     copy->Kopyala(session);
     return copy;
 }

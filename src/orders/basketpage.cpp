@@ -19,7 +19,6 @@
 #include "widgets/excelexport.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Mervak {
@@ -292,7 +290,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
                     [ds = sepet()](const TabLoad::Context &context) {
                         const bool opened = RemoteCall::run(
                             context.connection, nullptr, 1,
-                            [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                            [&](ServerMethodsClient &client, SessionCopy &) {
                                 client.SepetVer2(context.session.CARINO(), ds);
                                 ApplyMoneyFormat(*ds);
                             },
@@ -313,6 +311,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     connect(m_load, &TabLoad::finished, this, [this](bool failed) {
         setActionsEnabled(true);
         Q_EMIT basketLoaded(failed || !m_lastLoadOk);
+        runSettledWaiters();
     });
 
     ComputeBasketTotals();
@@ -340,38 +339,46 @@ void BasketPage::setActionsEnabled(bool on)
     m_PopupMenu1->setEnabled(on);
 }
 
-void BasketPage::waitForLoad()
+bool BasketPage::isSettled() const
 {
-    auto settled = [this] { return !m_load->isRunning() && !m_load->isQueued(); };
-    if (settled())
+    return !m_load->isRunning() && !m_load->isQueued();
+}
+
+void BasketPage::runSettledWaiters()
+{
+    // A queued follow-up load is still to come: the basket has not settled yet.
+    if (!isSettled())
         return;
-    QEventLoop loop;
-    connect(m_load, &TabLoad::finished, &loop, [&] {
-        if (settled())
-            loop.quit();
-    });
-    // A queued follow-up starts from the event loop, and a load whose preparation failed
-    // ends without a finish: look again now and then as well.
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (settled())
-            loop.quit();
-    });
-    poll.start(50);
-    loop.exec();
+    const QList<SettledWaiter> waiters = std::exchange(m_settledWaiters, {});
+    for (const SettledWaiter &w : waiters) {
+        if (w.hasContext && w.context.isNull())
+            continue;
+        runGuarded(w.run);
+    }
 }
 
-DataSet *BasketPage::settledBasket()
+void BasketPage::whenBasketSettled(QObject *context, std::function<void(DataSet *basket)> then)
 {
-    waitForLoad();
-    return sepet();
+    auto run = [this, then = std::move(then)] {
+        if (then)
+            then(sepet());
+    };
+    if (isSettled()) {
+        run();
+        return;
+    }
+    m_settledWaiters.append({context, context != nullptr, std::move(run)});
 }
 
-bool BasketPage::LoadBasket()
+void BasketPage::loadBasket(QObject *context, std::function<void(bool loaded)> then)
 {
     StartBasketLoad();
-    waitForLoad();
-    return m_lastLoadOk;
+    if (!then)
+        return;
+    m_settledWaiters.append(
+        {context, context != nullptr, [this, then = std::move(then)] { then(m_lastLoadOk); }});
+    // A load that could not even start has settled already.
+    runSettledWaiters();
 }
 
 void BasketPage::StartBasketLoad()
@@ -398,7 +405,7 @@ void BasketPage::CariBakiyeUyariBak()
             try {
                 RemoteCall::run(
                     *connection, nullptr, 0,
-                    [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                    [&](ServerMethodsClient &client, SessionCopy &) {
                         *text = client.CariVadeGunGecmismiBul(carino);
                     },
                     RemoteCall::Use::Itself);
@@ -489,11 +496,12 @@ void BasketPage::setLineSelection(int sirano, int secim)
 
 void BasketPage::selectionFailed()
 {
-    const bool reloaded = LoadBasket();
-    ComputeBasketTotals();
-    ShowMessageDialog(reloaded ? str(OrdersTexts::SelectionNotSaved)
-                               : str(OrdersTexts::SelectionNotSavedNoReload),
-                      mtWarning, mbOKOnly, mbOK);
+    loadBasket(this, [this](bool reloaded) {
+        ComputeBasketTotals();
+        ShowMessageDialog(reloaded ? str(OrdersTexts::SelectionNotSaved)
+                                   : str(OrdersTexts::SelectionNotSavedNoReload),
+                          mtWarning, mbOKOnly, mbOK);
+    });
 }
 
 bool BasketPage::SaveLineSelection(int sirano, int secim)
@@ -501,7 +509,7 @@ bool BasketPage::SaveLineSelection(int sirano, int secim)
     try {
         return RemoteCall::run(
             m_shell.connection(), nullptr, 1,
-            [&](ServerMethodsClient &client, TSonucBilgisi *) {
+            [&](ServerMethodsClient &client, SessionCopy &) {
                 client.SepetSecimGuncelle(sirano, secim);
             },
             RemoteCall::Use::Clone);
@@ -568,14 +576,15 @@ void BasketPage::SatrSil1Click()
         return;
     const bool deleted = RemoteCall::run(
         m_shell.connection(), &m_shell.session(), 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
-            client.SepetSatirSil(copy, sirano, aciklama);
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
+            client.SepetSatirSil(std::move(copy), sirano, aciklama);
         },
         RemoteCall::Use::Itself);
     if (!deleted)
         return;
-    LoadBasket();
-    ShowMessageDialog(str(OrdersTexts::LineDeleted), mtInformation, mbOKOnly, mbOK);
+    loadBasket(this, [](bool) {
+        ShowMessageDialog(str(OrdersTexts::LineDeleted), mtInformation, mbOKOnly, mbOK);
+    });
 }
 
 void BasketPage::HepsiniSil1Click()
@@ -588,12 +597,14 @@ void BasketPage::HepsiniSil1Click()
         return;
     const bool deleted = RemoteCall::run(
         m_shell.connection(), &m_shell.session(), 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *copy) { client.SepetHepsiniSil(copy); },
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
+            client.SepetHepsiniSil(std::move(copy));
+        },
         RemoteCall::Use::Itself);
     if (!deleted)
         return;
     ShowMessageDialog(str(OrdersTexts::BasketDeleted), mtInformation, mbOKOnly, mbOK);
-    LoadBasket();
+    loadBasket(this);
 }
 
 void BasketPage::Button2Click()
@@ -621,7 +632,7 @@ void BasketPage::Button1Click()
         return;
     if (SendOrder(dialog.td, dialog.kt, dialog.KN, dialog.aciklama())) {
         ShowMessageDialog(str(OrdersTexts::OrderSent), mtInformation, mbOKOnly, mbOK);
-        LoadBasket();
+        loadBasket(this);
     } else {
         ShowMessageDialog(str(OrdersTexts::OrderFailed), mtError, mbOKOnly, mbOK);
     }
@@ -633,9 +644,9 @@ bool BasketPage::SendOrder(int teslim, int kargo, int kargoFirma, const QString 
     bool stored = false;
     const bool sent = RemoteCall::run(
         m_shell.connection(), &session, 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
-            stored = client.SiparisKaydet(copy, session.CARINO(), teslim, kargo, aciklama,
-                                          session.Sirano(), kargoFirma);
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
+            stored = client.SiparisKaydet(std::move(copy), session.CARINO(), teslim, kargo,
+                                          aciklama, session.Sirano(), kargoFirma);
         },
         RemoteCall::Use::Itself);
     return sent && stored;

@@ -6,6 +6,8 @@
 #include "orders/baskettotals.h"
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -59,8 +61,8 @@ public:
     void ApplyColumnSwitches(const QHash<QString, ColumnSwitch> &switches);
 
     // --- BasketLink
-    DataSet *settledBasket() override;
-    bool LoadBasket() override;
+    void whenBasketSettled(QObject *context, std::function<void(DataSet *basket)> then) override;
+    void loadBasket(QObject *context, std::function<void(bool loaded)> then = {}) override;
 
     // The tab is shown: reload the basket and look for an overdue balance.
     void ssepetShow();
@@ -96,7 +98,8 @@ Q_SIGNALS:
 
 private:
     DataSet *sepet() const;
-    void waitForLoad();
+    bool isSettled() const;
+    void runSettledWaiters();
     void setActionsEnabled(bool on);
     void selectAll(int secim);
     void selectionFailed();
@@ -122,6 +125,14 @@ private:
     QPushButton *m_Button2 = nullptr;
     TabLoad *m_load = nullptr;
     bool m_lastLoadOk = false;
+    // Continuations waiting for the basket to settle, each with the guard of its context.
+    struct SettledWaiter
+    {
+        QPointer<QObject> context;
+        bool hasContext = false;
+        std::function<void()> run;
+    };
+    QList<SettledWaiter> m_settledWaiters;
     int m_warningRun = 0;
 };
 

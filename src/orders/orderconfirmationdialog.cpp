@@ -218,7 +218,7 @@ void OrderConfirmationDialog::LoadDeliveryAndCargoTypes()
     DataSet kargoTurleri;
     const bool connected = RemoteCall::run(
         m_bagc, nullptr, 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *) {
+        [&](ServerMethodsClient &client, SessionCopy &) {
             client.TeslimVer(&teslim);
             client.KargoVer(&kargoTurleri);
         },
@@ -246,7 +246,7 @@ void OrderConfirmationDialog::LoadCargoCompanies(int cargoType)
 {
     const bool connected = RemoteCall::run(
         m_bagc, nullptr, 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *) {
+        [&](ServerMethodsClient &client, SessionCopy &) {
             client.KargolarVer(cargoType, m_kargo.get());
         },
         RemoteCall::Use::Itself);

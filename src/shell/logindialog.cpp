@@ -2,7 +2,6 @@
 #include "shell/logindialog.h"
 
 #include "appcore/backgroundtask.h"
-#include "common/uithread.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
@@ -15,6 +14,8 @@
 #include "common/machineidentity.h"
 #include "common/messagedialog.h"
 #include "common/systempaths.h"
+#include "common/uithread.h"
+#include "common/version.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 #include "shell/customerselection.h"
@@ -46,9 +47,6 @@ const char KeyRemember[] = "hatırla";
 const char NoAddressText[] = "Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !";
 const char NoConnectionText[] = "Bağlantı Kurulamadı !";
 const char WrongLoginText[] = "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !";
-
-// The version of this client; the server's session record says which one is shipped.
-constexpr int ClientVersion = 2;
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
@@ -325,11 +323,12 @@ void LoginDialog::Devamet(const QString &address)
     input.publicAddress = trimmed;
     input.addressRequest = PublicAddressRequest::fromDeployment();
     auto result = std::make_shared<SessionFetchResult>();
-    runInBackground([input, result] { *result = FetchSession(input); }, this, [this, result] {
-        if (result->ok && Bilgim)
-            Bilgim->Kopyala(result->session);
-        Checks(result->ok);
-    });
+    runInBackground([input, result] { *result = FetchSession(input); }, this,
+                    [this, result] {
+                        if (result->ok && Bilgim)
+                            Bilgim->Kopyala(result->session);
+                        Checks(result->ok);
+                    });
 }
 
 void LoginDialog::backToIdle(bool focusName)
