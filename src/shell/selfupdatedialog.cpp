@@ -4,6 +4,7 @@
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "common/messagedialog.h"
+#include "common/version.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -35,7 +36,6 @@ namespace Mervak {
 
 namespace {
 
-constexpr int ClientVersion = 2;
 constexpr int TimeoutMs = 60000;
 
 bool startInstaller(const QString &program, const QStringList &arguments)
