@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include "common/version.h"
+
 #include <QMutex>
 #include <QString>
 
@@ -45,7 +47,8 @@ private:
 // The settings keys of the store that the server reads.
 inline constexpr char ClientVersionSetting[] = "istemci_surumu";
 inline constexpr char CompanySetting[] = "firma_adi";
-inline constexpr int DefaultClientVersion = 2;
+// Without a stored setting the server ships the client built from the same sources.
+inline constexpr int DefaultClientVersion = ClientVersion;
 
 // The demo installer served for the self-update (a shell script standing in for it).
 QByteArray demoInstaller();

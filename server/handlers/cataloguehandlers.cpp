@@ -2,6 +2,8 @@
 #include "handlers/handlers_p.h"
 
 #include "documents/artwork.h"
+#include "documents/csvtable.h"
+#include "remote/hextext.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -19,35 +21,6 @@ QByteArray thumbnail(const QByteArray &jpeg)
         return QByteArray();
     return jpegBytes(image.scaled(QSize(120, 90), Qt::KeepAspectRatio, Qt::SmoothTransformation),
                      75);
-}
-
-QString hexText(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-// The price list as a CSV file for spreadsheet programs (UTF-8 with a byte order mark).
-QByteArray priceListCsv(const DataSet &list)
-{
-    QByteArray out("\xEF\xBB\xBF");
-    QStringList header;
-    for (int c = 0; c < list.fieldCount(); ++c)
-        header << list.field(c).name;
-    out += header.join(u';').toUtf8() + "\r\n";
-    const QLocale tr(QLocale::Turkish, QLocale::Turkey);
-    for (int r = 0; r < list.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < list.fieldCount(); ++c) {
-            QString cell = list.field(c).type == FieldType::Float
-                               ? tr.toString(list.doubleAt(r, c), 'f', 2)
-                               : list.stringAt(r, c);
-            if (cell.contains(u';') || cell.contains(u'"'))
-                cell = u'"' + cell.replace(u'"', QStringLiteral("\"\"")) + u'"';
-            cells << cell;
-        }
-        out += cells.join(u';').toUtf8() + "\r\n";
-    }
-    return out;
 }
 
 } // namespace
@@ -177,11 +150,11 @@ void addCatalogueHandlers(Registrar &r, Business &business)
     r.add("BuyukResimVer", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         const QByteArray jpeg = store.itemPicture(a.integer(u"stokno"));
         reply.setInteger(u"boy", int(jpeg.size()));
-        reply.resultString(hexText(jpeg));
+        reply.resultString(bytesToHex(jpeg));
     });
     r.add("KucukResimVer", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         const QByteArray jpeg = store.itemPicture(a.integer(u"stokno"));
-        reply.resultString(jpeg.isEmpty() ? QString() : hexText(thumbnail(jpeg)));
+        reply.resultString(jpeg.isEmpty() ? QString() : bytesToHex(thumbnail(jpeg)));
     });
     // Pictures are always served by the web side at /resim/<stokno>.jpg; the call only
     // checks that the item exists.
@@ -197,7 +170,7 @@ void addCatalogueHandlers(Registrar &r, Business &business)
     });
 
     r.add("PandelorVer", [&store](const MethodArgs &, Wire::ReplyWriter &reply) {
-        reply.resultStream(priceListCsv(*store.priceList()));
+        reply.resultStream(csvTable(*store.priceList()));
     });
 }
 

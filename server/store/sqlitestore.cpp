@@ -43,7 +43,7 @@ thread_local ThreadConnections t_connections;
 
 QString customerSearchKey(const Customer &c)
 {
-    return foldTurkish(
+    return foldTurkishUpper(
         QStringList{c.code, c.name, c.contact, c.city, c.district, c.specialCode}.join(u' '));
 }
 
@@ -58,7 +58,7 @@ QString itemSearchKey(const Item &item)
         if (!code.isEmpty())
             codes << compactCode(code);
     }
-    return foldTurkish(parts.join(u' ')) + u' ' + codes.join(u' ');
+    return foldTurkishUpper(parts.join(u' ')) + u' ' + codes.join(u' ');
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "store/sqlitestore.h"
 
 #include "remote/displayformat.h"
+#include "remote/hextext.h"
 #include "store/sqlitestore_p.h"
 #include "store/textfold.h"
 
@@ -88,11 +89,6 @@ void addStatementRow(Table &t, double &running, int carino, const QDate &date, c
     t.set(row, u"IDNO", idno);
     t.set(row, u"ACIKLAMA", description);
     t.set(row, u"VADETARIHI", due);
-}
-
-QString hexText(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
 } // namespace
@@ -653,7 +649,7 @@ DataSetPtr SqliteStore::searchCustomers(const UserInfo &user, const QString &tex
     QList<QVariant> params;
     QString where = customerScope(user, params, QStringLiteral("c"));
     static const QRegularExpression space(QStringLiteral("\\s+"));
-    for (const QString &word : foldTurkish(text).split(space, Qt::SkipEmptyParts)) {
+    for (const QString &word : foldTurkishUpper(text).split(space, Qt::SkipEmptyParts)) {
         where += QStringLiteral(" AND c.search_key LIKE ? ESCAPE '\\'");
         params << likeContains(word);
     }
@@ -1183,7 +1179,7 @@ QList<TAcilisEkran> SqliteStore::announcements(bool adverts)
     while (q.next()) {
         TAcilisEkran e;
         e.FSiraNo = q.toInt(0);
-        e.FResim = hexText(q.toBytes(1));
+        e.FResim = bytesToHex(q.toBytes(1));
         e.FBaslik = q.toString(2);
         e.FArama = q.toString(3);
         list << e;
@@ -1211,7 +1207,7 @@ TAcilisEkran SqliteStore::advert(int position)
         throw StoreError(QStringLiteral("Reklam bulunamadı (Sıra: %1).").arg(position));
     TAcilisEkran e;
     e.FSiraNo = q.toInt(0);
-    e.FResim = hexText(q.toBytes(1));
+    e.FResim = bytesToHex(q.toBytes(1));
     e.FBaslik = q.toString(2);
     e.FArama = q.toString(3);
     return e;

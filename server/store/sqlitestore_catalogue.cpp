@@ -236,7 +236,7 @@ QString searchCondition(const QString &text, QList<QVariant> &params)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     QStringList parts;
-    for (const QString &word : foldTurkish(text).split(space, Qt::SkipEmptyParts)) {
+    for (const QString &word : foldTurkishUpper(text).split(space, Qt::SkipEmptyParts)) {
         const QString compact = compactCode(word);
         if (compact.isEmpty() || compact == word) {
             parts << QStringLiteral("i.search_key LIKE ? ESCAPE '\\'");

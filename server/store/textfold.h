@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include "remote/turkishtext.h"
+
 #include <QString>
 
 namespace Mervak::Server {
 
-// Upper-case plain Latin form of a text: Turkish letters folded as the client's search box
-// folds them (ğ->G, ş->S, ı/i/İ->I, ...), so "şaft", "SAFT" and "Şaft" meet.
-QString foldTurkish(const QString &text);
+// Texts are searched by foldTurkishUpper (remote/turkishtext.h), the folding of the
+// client's search edit.
 
 // The folded text with everything but letters and digits removed: "04465-33 450" and
 // "0446533450" give the same key, so part numbers match however they are separated.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "appcore/tabload.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "common/messagedialog.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
@@ -43,19 +43,13 @@ void TabLoad::setGrid(DataGrid *grid)
         });
 }
 
-void TabLoad::setLoad(ServerConnection *connection, const TSonucBilgisi *session, Load load)
+void TabLoad::setLoad(ServerConnection *connection, const TSonucBilgisi *session, Load load,
+                      Capture capture)
 {
-    m_prepare = [connection, session, load = std::move(load)]() -> Work {
-        std::shared_ptr<ServerConnection> clone(connection->clone());
-        auto copy = std::make_shared<TSonucBilgisi>();
-        copy->Kopyala(*session);
-        return [clone, copy, load] { return load(*clone, *copy); };
-    };
-}
-
-void TabLoad::setWork(Work work)
-{
-    m_prepare = [work = std::move(work)] { return work; };
+    m_connection = connection;
+    m_session = session;
+    m_load = std::move(load);
+    m_capture = std::move(capture);
 }
 
 void TabLoad::trigger()
@@ -70,13 +64,24 @@ void TabLoad::trigger()
 void TabLoad::start()
 {
     m_running = true;
-    Work work;
+    // Everything the worker reads is taken here, on the user-interface thread.
+    std::shared_ptr<ServerConnection> connection;
+    auto session = std::make_shared<TSonucBilgisi>();
+    QVariant captured;
     try {
-        if (m_prepare)
-            work = m_prepare();
+        if (m_connection)
+            connection = m_connection->clone();
+        else
+            connection = std::make_shared<ServerConnection>();
+        if (m_session)
+            session->Kopyala(*m_session);
+        if (m_capture)
+            captured = m_capture();
     } catch (...) {
         m_running = false;
-        ShowDefaultError(std::current_exception());
+        showDefaultError(std::current_exception());
+        // Whoever waits for this page's load to settle must not wait for ever.
+        Q_EMIT finished(true);
         return;
     }
 
@@ -90,15 +95,30 @@ void TabLoad::start()
         m_dataSet->disableControls();
     Q_EMIT started();
 
-    auto failed = std::make_shared<bool>(false);
-    BeginAsync([work, failed] {
-        if (work)
-            *failed = work();
-    })->Await([this, failed] { complete(*failed); }, this);
+    struct Outcome
+    {
+        bool failed = false;
+        bool threw = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    runInBackground(
+        [load = m_load, connection, session, captured, outcome] {
+            if (!load)
+                return;
+            try {
+                outcome->failed = load(Context{*connection, *session, captured});
+            } catch (...) {
+                // Shown by the default error display after the completion step.
+                outcome->threw = true;
+                throw;
+            }
+        },
+        this, [this, outcome] { complete(outcome->failed, outcome->threw); });
 }
 
-void TabLoad::complete(bool failed)
+void TabLoad::complete(bool failed, bool threw)
 {
+    m_lastLoadThrew = threw;
     if (m_dataSet)
         m_dataSet->enableControls();
     if (m_attach)

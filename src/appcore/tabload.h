@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -21,10 +22,11 @@ class TSonucBilgisi;
     reattaches, enables, runs the page's own finishing, hides the indicator and reports a
     failure the load routine answered with "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!".
 
-    The load routine gets everything it talks to the server with from \a prepare, which runs
-    on the user-interface thread at the trigger: there it clones the main connection and
-    copies the session record, so that the worker never reads what the user-interface thread
-    may change meanwhile (a change of customer, for example).
+    The load routine gets its own clone of the main connection and its own copy of the
+    session record, both made on the user-interface thread at the trigger, so that the
+    worker never reads what the user-interface thread may change meanwhile (a change of
+    customer, for example). A page that needs more from the user-interface thread (the
+    search text as it is at the trigger) takes it there with a capture routine.
 
     A trigger while the previous load of the same page still runs is queued, not ignored:
     the running load may have read the server before the change that caused the new
@@ -37,10 +39,17 @@ class TabLoad : public QObject
     Q_OBJECT
 
 public:
+    // What the load routine works with on its worker, all taken at the trigger.
+    struct Context
+    {
+        ServerConnection &connection; // a clone of its own; RemoteCall uses it itself
+        const TSonucBilgisi &session; // a copy of its own
+        QVariant captured;            // what the capture routine took, if any
+    };
     // Runs on a worker; answers true when the load failed (the page's "hata").
-    using Work = std::function<bool()>;
-    // Runs on the user-interface thread at the trigger and returns the work step.
-    using Prepare = std::function<Work()>;
+    using Load = std::function<bool(const Context &context)>;
+    // Runs on the user-interface thread at the trigger.
+    using Capture = std::function<QVariant()>;
     // The page's own finishing, on the user-interface thread; \a failed is the answer of
     // the load routine (false also when it ended by an error it did not catch).
     using Finish = std::function<void(bool failed)>;
@@ -56,17 +65,17 @@ public:
     void setViewBinding(std::function<void()> detach, std::function<void()> attach);
     // The usual case: \a grid is disabled, detached and held in an update bracket.
     void setGrid(DataGrid *grid);
-    void setPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
     // The load routine gets its own clone of \a connection and its own copy of \a session,
-    // both made at the trigger; it calls the server through RemoteCall on them.
-    using Load = std::function<bool(ServerConnection &connection, const TSonucBilgisi &session)>;
-    void setLoad(ServerConnection *connection, const TSonucBilgisi *session, Load load);
-    void setWork(Work work);
+    // both made at the trigger, together with what \a capture took there.
+    void setLoad(ServerConnection *connection, const TSonucBilgisi *session, Load load,
+                 Capture capture = {});
     void setFinish(Finish finish) { m_finish = std::move(finish); }
     // Pages whose connect-check reports its own failure show no message of their own.
     void setReportFailure(bool report) { m_reportFailure = report; }
 
     bool isRunning() const { return m_running; }
+    // The last load ended by an error its routine did not catch (shown already).
+    bool lastLoadThrew() const { return m_lastLoadThrew; }
     bool isQueued() const { return m_queued; }
 
     // Starts a load, or queues one when a load of this page is still running.
@@ -79,18 +88,22 @@ Q_SIGNALS:
 
 private:
     void start();
-    void complete(bool failed);
+    void complete(bool failed, bool threw);
 
     QPointer<QWidget> m_busy;
     QPointer<QWidget> m_disabled;
     DataSet *m_dataSet = nullptr;
     std::function<void()> m_detach;
     std::function<void()> m_attach;
-    Prepare m_prepare;
+    ServerConnection *m_connection = nullptr;
+    const TSonucBilgisi *m_session = nullptr;
+    Load m_load;
+    Capture m_capture;
     Finish m_finish;
     bool m_reportFailure = true;
     bool m_running = false;
     bool m_queued = false;
+    bool m_lastLoadThrew = false;
 };
 
 } // namespace Mervak

@@ -21,8 +21,8 @@ TabPainter::Layout TabPainter::layout(const QRect &tabRect, const QString &capti
         text.setLeft(l.pictureRect.right() + 1);
     }
     const TabCaption split = SplitTabCaption(caption);
-    l.title = split.baslik;
-    l.count = split.sayi > 0 ? split.sayi : 0;
+    l.title = split.title;
+    l.count = split.count > 0 ? split.count : 0;
     l.titleRect = text.adjusted(0, 5, 0, -5);
     if (l.count > 0) {
         l.countText = QLatin1Char('(') + QString::number(l.count) + QLatin1Char(')');

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include <functional>
+
+class QObject;
+
 namespace Mervak {
 
 class DataSet;
@@ -14,10 +18,13 @@ class BasketLink
 public:
     virtual ~BasketLink() = default;
 
-    // The basket data set `sepet` once no load is filling it; waits for a running load.
-    virtual DataSet *settledBasket() = 0;
-    // Loads the basket from the server and waits for it; false when it could not be loaded.
-    virtual bool LoadBasket() = 0;
+    // Runs \a then with the basket data set `sepet` once no load is filling it: at once when
+    // none runs, else when the running load (and one queued behind it) has finished. Dropped
+    // when \a context is gone by then.
+    virtual void whenBasketSettled(QObject *context, std::function<void(DataSet *basket)> then) = 0;
+    // Loads the basket from the server; \a then runs once it has settled, with false when it
+    // could not be loaded.
+    virtual void loadBasket(QObject *context, std::function<void(bool loaded)> then = {}) = 0;
 };
 
 } // namespace Mervak

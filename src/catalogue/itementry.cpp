@@ -142,33 +142,53 @@ DataSet *ItemEntry::listOf(Source source) const
     return nullptr;
 }
 
-bool ItemEntry::OpenItemEntry(Source source, const GridRow &focused)
+void ItemEntry::OpenItemEntry(Source source, const GridRow &focused,
+                              std::function<void()> afterLineSent)
 {
     // A second double-click while the first entry still waits for the basket is ignored.
     if (m_busy || !m_basket || !focused.isValid())
-        return false;
-    m_busy = true;
-    const auto done = qScopeGuard([this] { m_busy = false; });
-
+        return;
     DataSet *list = listOf(source);
     const qint64 stokno = focused.intValue(QStringLiteral("STOK_STOKNO"));
     if (!list || !list->locate(QStringLiteral("STOK_STOKNO"), stokno))
-        return false;
+        return;
 
-    DataSet *sepet = m_basket->settledBasket();
-    if (!sepet || !sepet->isOpen()) {
-        if (!m_basket->LoadBasket())
-            return false;
-        sepet = m_basket->settledBasket();
-        if (!sepet || !sepet->isOpen())
-            return false;
-    }
+    m_busy = true;
+    // The entry goes on once the basket has settled; a basket never loaded is loaded first.
+    m_basket->whenBasketSettled(this, [this, source, stokno, afterLineSent](DataSet *sepet) {
+        if (sepet && sepet->isOpen()) {
+            openItemEntryOnBasket(source, stokno, sepet, afterLineSent);
+            return;
+        }
+        m_basket->loadBasket(this, [this, source, stokno, afterLineSent](bool loaded) {
+            if (!loaded) {
+                m_busy = false;
+                return;
+            }
+            m_basket->whenBasketSettled(this, [this, source, stokno, afterLineSent](DataSet *basket) {
+                openItemEntryOnBasket(source, stokno, basket, afterLineSent);
+            });
+        });
+    });
+}
+
+void ItemEntry::openItemEntryOnBasket(Source source, qint64 stokno, DataSet *sepet,
+                                      const std::function<void()> &afterLineSent)
+{
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    if (!sepet || !sepet->isOpen())
+        return;
     const int line = FindRow(*sepet, QStringLiteral("STOKNO"), stokno);
     if (line >= 0) {
         sepet->setRecNo(line);
-        return EditBasketLine(int(sepet->intAt(line, sepet->fieldIndex(QStringLiteral("SIRANO")))));
+        if (editBasketLineOf(*sepet,
+                             int(sepet->intAt(line, sepet->fieldIndex(QStringLiteral("SIRANO")))))
+            && afterLineSent)
+            afterLineSent();
+        return;
     }
-    return addFrom(source, int(stokno));
+    if (addFrom(source, int(stokno)) && afterLineSent)
+        afterLineSent();
 }
 
 bool ItemEntry::AddFromStockList(int stokno)
@@ -267,12 +287,20 @@ int ItemEntry::boxQuantityOf(int stokno) const
     return 1;
 }
 
-bool ItemEntry::EditBasketLine(int sirano)
+void ItemEntry::EditBasketLine(int sirano)
 {
     if (!m_basket)
-        return false;
-    DataSet *sepet = m_basket->settledBasket();
-    if (!sepet || !sepet->isOpen())
+        return;
+    m_basket->whenBasketSettled(this, [this, sirano](DataSet *sepet) {
+        if (sepet)
+            editBasketLineOf(*sepet, sirano);
+    });
+}
+
+bool ItemEntry::editBasketLineOf(DataSet &basket, int sirano)
+{
+    DataSet *sepet = &basket;
+    if (!sepet->isOpen())
         return false;
     const int row = FindRow(*sepet, QStringLiteral("SIRANO"), sirano);
     if (row < 0)
@@ -312,9 +340,10 @@ bool ItemEntry::EditBasketLine(int sirano)
     return true;
 }
 
-bool ItemEntry::reloadBasket()
+void ItemEntry::reloadBasket()
 {
-    return m_basket && m_basket->LoadBasket();
+    if (m_basket)
+        m_basket->loadBasket(this);
 }
 
 void ItemEntry::LoadItemPicture(int stokno, ItemEntryDialog &dialog)
@@ -322,7 +351,7 @@ void ItemEntry::LoadItemPicture(int stokno, ItemEntryDialog &dialog)
     try {
         RemoteCall::run(
             m_shell.connection(), nullptr, 1,
-            [&](ServerMethodsClient &client, TSonucBilgisi *) {
+            [&](ServerMethodsClient &client, SessionCopy &) {
                 qint64 boy = 0;
                 QIODevice *stream = client.ResimVer5(stokno, boy);
                 if (boy == 0 || !stream)
@@ -349,12 +378,13 @@ bool ItemEntry::AddToBasket(const ProductLine &line, int quantity)
     int result = 0;
     const bool sent = RemoteCall::run(
         m_shell.connection(), &session, 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
             // The price sent is always the row's list price, whatever the dialog showed.
-            result = client.SepetEkle2(copy, session.CARINO(), line.stokno, line.barkod, line.adi,
-                                       double(quantity), double(qRound(line.kdv)), line.fiyat,
-                                       line.ind[0], session.Sirano(), int(line.k.value_or(0)),
-                                       line.ind[1], line.ind[2], line.ind[3]);
+            result = client.SepetEkle2(std::move(copy), session.CARINO(), line.stokno, line.barkod,
+                                       line.adi, double(quantity), double(qRound(line.kdv)),
+                                       line.fiyat, line.ind[0], session.Sirano(),
+                                       int(line.k.value_or(0)), line.ind[1], line.ind[2],
+                                       line.ind[3]);
         },
         RemoteCall::Use::Itself);
     if (!sent || result != 1)
@@ -369,12 +399,12 @@ std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantit
     int result = 0;
     const bool sent = RemoteCall::run(
         m_shell.connection(), &session, 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
             // The line is known by its number; the stock number goes as 0.
-            result = client.SepetGuncelle2(copy, session.CARINO(), 0, line.barkod, line.stokadi,
-                                           double(quantity), double(qRound(line.kdv)), unitPrice,
-                                           line.indirimorani[0], session.Sirano(), line.sirano,
-                                           line.indirimorani[1], line.indirimorani[2],
+            result = client.SepetGuncelle2(std::move(copy), session.CARINO(), 0, line.barkod,
+                                           line.stokadi, double(quantity), double(qRound(line.kdv)),
+                                           unitPrice, line.indirimorani[0], session.Sirano(),
+                                           line.sirano, line.indirimorani[1], line.indirimorani[2],
                                            line.indirimorani[3]);
         },
         RemoteCall::Use::Itself);

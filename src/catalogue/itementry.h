@@ -76,16 +76,17 @@ public:
     BasketLink *basketLink() const { return m_basket; }
 
     // Double-click, Enter or "Sepete Ekle" on a product list: edits the item's basket line
-    // when it is in the basket, else adds it. Nothing happens without a focused row. True
-    // when a line went to the server.
-    bool OpenItemEntry(Source source, const GridRow &focused);
+    // when it is in the basket, else adds it, once the basket has settled. Nothing happens
+    // without a focused row. \a afterLineSent runs when a line went to the server.
+    void OpenItemEntry(Source source, const GridRow &focused,
+                       std::function<void()> afterLineSent = {});
 
     bool AddFromStockList(int stokno);
     bool AddFromNewProducts(int stokno);
     bool AddFromCampaignList(int stokno);
     // Edits the basket line SIRANO = sirano (double-click, Enter or "Satır Değiştir" in the
-    // basket); true when the changed line went to the server.
-    bool EditBasketLine(int sirano);
+    // basket), once the basket has settled.
+    void EditBasketLine(int sirano);
 
     void LoadItemPicture(int stokno, ItemEntryDialog &dialog);
     // Sends a new line; answers true when the server took it (result 1).
@@ -101,9 +102,13 @@ Q_SIGNALS:
 
 private:
     bool addFrom(Source source, int stokno);
+    // The rest of OpenItemEntry, once the basket has settled.
+    void openItemEntryOnBasket(Source source, qint64 stokno, DataSet *sepet,
+                               const std::function<void()> &afterLineSent);
+    bool editBasketLineOf(DataSet &basket, int sirano);
     DataSet *listOf(Source source) const;
     int boxQuantityOf(int stokno) const;
-    bool reloadBasket();
+    void reloadBasket();
     // SepetGuncelle2 for the line; empty when the connection could not be opened.
     std::optional<int> sendBasketLine(const BasketLine &line, int quantity, double unitPrice);
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "catalogue/productlistpage.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
@@ -51,7 +51,7 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     layout->addWidget(m_grid);
 
     connect(m_grid, &DataGrid::rowActivated, this,
-            [this] { RunGuarded([this] { addFocusedItemToBasket(); }); });
+            [this] { runGuarded([this] { addFocusedItemToBasket(); }); });
     connect(m_grid, &DataGrid::resized, this, [this] {
         // The campaign list is laid out only while it is not loading.
         if (m_kind == Kind::NewProducts || m_grid->isEnabled())
@@ -70,11 +70,12 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     // Only a connection that cannot be opened is answered
     // as a failure; an error of the call itself reaches the default error display.
     m_load->setLoad(&m_shell.connection(), &m_shell.session(),
-                    [campaign, list, shellWindow, tab](ServerConnection &connection,
-                                                       const TSonucBilgisi &session) {
+                    [campaign, list, shellWindow, tab](const TabLoad::Context &context) {
+                        ServerConnection &connection = context.connection;
+                        const TSonucBilgisi &session = context.session;
                         const bool connected = RemoteCall::run(
                             connection, nullptr, 0,
-                            [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                            [&](ServerMethodsClient &client, SessionCopy &) {
                                 if (campaign)
                                     client.KampanyaliVer2(session.CARINO(), session.MusteriTipi(),
                                                           list);

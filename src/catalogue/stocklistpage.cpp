@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "catalogue/stocklistpage.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/pagecontrol.h"
 #include "appcore/shellwindow.h"
@@ -75,14 +75,14 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
     m_stockGrid->setContextMenu(m_stockMenu);
 
     connect(m_addToBasketAction, &QAction::triggered, this,
-            [this] { RunGuarded([this] { addFocusedItemToBasket(); }); });
+            [this] { runGuarded([this] { addFocusedItemToBasket(); }); });
     // The open order balances of the customer live on their own tab.
     connect(m_orderBalancesAction, &QAction::triggered, this,
             [this] { m_shell.pageControl()->setCurrentIndex(int(TabPage::Bakiyeler)); });
     connect(m_showOrdersAction, &QAction::triggered, this,
-            [this] { RunGuarded([this] { showFocusedItemOrders(); }); });
+            [this] { runGuarded([this] { showFocusedItemOrders(); }); });
     connect(m_stockGrid, &DataGrid::rowActivated, this,
-            [this] { RunGuarded([this] { addFocusedItemToBasket(); }); });
+            [this] { runGuarded([this] { addFocusedItemToBasket(); }); });
     connect(m_stockGrid, &DataGrid::resized, this, [this] {
         // While a search runs the edit is disabled and the layout waits for its end.
         if (m_shell.searchEdit()->isEnabled())
@@ -91,7 +91,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
 
     QLineEdit *searchEdit = m_shell.searchEdit();
     connect(searchEdit, &QLineEdit::returnPressed, this,
-            [this] { RunGuarded([this] { submitSearch(); }); });
+            [this] { runGuarded([this] { submitSearch(); }); });
 
     m_search = new TabLoad(this);
     m_search->setBusyIndicator(m_shell.busyIndicator(BusyGif::StokAra));
@@ -105,7 +105,36 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
             m_stockGrid->clearFilter();
         },
         [this] { m_stockGrid->attach(); });
-    m_search->setPrepare([this] { return prepareSearch(); });
+    DataSet *stokList = stok();
+    ShellWindow *shellWindow = &m_shell;
+    // The text is taken as it is at the trigger: folded, upper case, untrimmed.
+    m_search->setLoad(
+        &m_shell.connection(), &m_shell.session(),
+        [stokList, shellWindow](const TabLoad::Context &context) -> bool {
+            const QString kod = context.captured.toString();
+            try {
+                const bool connected = RemoteCall::run(
+                    context.connection, &context.session, 0,
+                    [&](ServerMethodsClient &client, SessionCopy &copy) {
+                        client.StokAraGetir(kod, std::move(copy), stokList);
+                        // A list without the discount rates is not a stock list.
+                        if (stokList->fieldIndex(QStringLiteral("IND1")) < 0)
+                            throw RemoteError(QStringLiteral("IND1"));
+                        shellWindow->setTabCaption(TabPage::StokListesi,
+                                                   str(CatalogueTexts::StockListCount)
+                                                       .arg(stokList->rowCount()));
+                        ApplyMoneyFormat(*stokList);
+                    },
+                    RemoteCall::Use::Itself);
+                return !connected;
+            } catch (...) {
+                return true;
+            }
+        },
+        [this] {
+            m_lastSearchText = SearchText(m_shell.searchEdit()->text());
+            return QVariant(m_lastSearchText);
+        });
     m_search->setFinish([this](bool failed) {
         if (failed) {
             if (stok()->isOpen())
@@ -131,38 +160,6 @@ DataSet *StockListPage::stok() const
 void StockListPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
 {
     Mervak::ApplyColumnSwitches(*m_stockGrid, TabPage::StokListesi, switches);
-}
-
-TabLoad::Work StockListPage::prepareSearch()
-{
-    // The worker gets its own connection and session copy, taken here on the
-    // user-interface thread, and the text as it is now: folded, upper case, untrimmed.
-    m_lastSearchText = SearchText(m_shell.searchEdit()->text());
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    auto session = std::make_shared<TSonucBilgisi>();
-    session->Kopyala(m_shell.session());
-    DataSet *stok = this->stok();
-    ShellWindow *shell = &m_shell;
-    const QString kod = m_lastSearchText;
-    return [connection, session, stok, shell, kod]() -> bool {
-        try {
-            const bool connected = RemoteCall::run(
-                *connection, session.get(), 0,
-                [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
-                    client.StokAraGetir(kod, copy, stok);
-                    // A list without the discount rates is not a stock list.
-                    if (stok->fieldIndex(QStringLiteral("IND1")) < 0)
-                        throw RemoteError(QStringLiteral("IND1"));
-                    shell->setTabCaption(TabPage::StokListesi,
-                                         str(CatalogueTexts::StockListCount).arg(stok->rowCount()));
-                    ApplyMoneyFormat(*stok);
-                },
-                RemoteCall::Use::Itself);
-            return !connected;
-        } catch (...) {
-            return true;
-        }
-    };
 }
 
 void StockListPage::setOrderMovementsOpener(std::function<void(int)> open)
@@ -260,14 +257,14 @@ void StockListPage::addFocusedItemToBasket()
     const GridRow row = m_stockGrid->focusedRow();
     if (!row.isValid())
         return;
-    if (!m_itemEntry.OpenItemEntry(ItemEntry::Source::StockList, row))
-        return;
     // The next item is searched for at once.
-    QLineEdit *edit = m_shell.searchEdit();
-    if (edit->isEnabled()) {
-        edit->selectAll();
-        edit->setFocus();
-    }
+    m_itemEntry.OpenItemEntry(ItemEntry::Source::StockList, row, [this] {
+        QLineEdit *edit = m_shell.searchEdit();
+        if (edit->isEnabled()) {
+            edit->selectAll();
+            edit->setFocus();
+        }
+    });
 }
 
 void StockListPage::showFocusedItemOrders()

@@ -71,7 +71,6 @@ private:
     void startSearch();
     DataSet *stok() const;
 
-    TabLoad::Work prepareSearch();
 
     ShellWindow &m_shell;
     ItemEntry &m_itemEntry;

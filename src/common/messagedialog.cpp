@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "common/messagedialog.h"
 
+#include "common/uithread.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -8,7 +10,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -232,13 +233,9 @@ int runDialog(const ShownMessage &shown)
 
 int showOnUiThread(const ShownMessage &shown)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        return runDialog(shown);
     // A worker waits here until the user has answered on the user-interface thread.
     int result = mrNone;
-    QMetaObject::invokeMethod(
-        app, [&] { result = runDialog(shown); }, Qt::BlockingQueuedConnection);
+    runOnUiThreadAndWait([&] { result = runDialog(shown); });
     return result;
 }
 

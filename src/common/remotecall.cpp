@@ -2,10 +2,8 @@
 #include "common/remotecall.h"
 
 #include "common/connectcheck.h"
+#include "common/uithread.h"
 #include "remote/serverconnection.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <memory>
 
@@ -13,19 +11,13 @@ namespace Mervak {
 
 namespace {
 
-bool onUserInterfaceThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 enum class Opening { Check, Direct };
 
 bool sequence(ServerConnection &given, const TSonucBilgisi *session, int reportFlag,
               const RemoteCall::Body &body, RemoteCall::Use use, Opening opening)
 {
     const bool clone = use == RemoteCall::Use::Clone
-                       || (use == RemoteCall::Use::Auto && !onUserInterfaceThread());
+                       || (use == RemoteCall::Use::Auto && !isUiThread());
     std::unique_ptr<ServerConnection> cloned = clone ? given.clone() : nullptr;
     ServerConnection &connection = clone ? *cloned : given;
 
@@ -44,17 +36,9 @@ bool sequence(ServerConnection &given, const TSonucBilgisi *session, int reportF
         connection.open();
     }
 
-    std::unique_ptr<TSonucBilgisi> copy(session ? RemoteCall::copySession(*session) : nullptr);
+    SessionCopy copy = session ? RemoteCall::copySession(*session) : nullptr;
     ServerMethodsClient client(&connection);
-    try {
-        body(client, copy.get());
-    } catch (...) {
-        if (client.hasConsumed(copy.get()))
-            copy.release(); // already freed by the client
-        throw;
-    }
-    if (client.hasConsumed(copy.get()))
-        copy.release();
+    body(client, copy);
     return true;
 }
 
@@ -72,9 +56,9 @@ void RemoteCall::runDirect(ServerConnection &connection, const TSonucBilgisi *se
     sequence(connection, session, 0, body, use, Opening::Direct);
 }
 
-TSonucBilgisi *RemoteCall::copySession(const TSonucBilgisi &session)
+SessionCopy RemoteCall::copySession(const TSonucBilgisi &session)
 {
-    auto *copy = new TSonucBilgisi;
+    auto copy = std::make_unique<TSonucBilgisi>();
     copy->Kopyala(session);
     return copy;
 }

@@ -22,16 +22,16 @@ class ServerConnection;
     6. free the client, close the connection, free the clone and an unused session copy,
        on every path.
 
-    The body gets the client and the session copy (nullptr without a session). The copy is
-    for one call: a method that takes the session frees it. A body that calls two such
-    methods makes the second copy with copySession(). Failures of the call leave as
+    The body gets the client and the session copy (empty without a session). The copy is
+    for one call: it is moved into the method that takes the session. A body that calls two
+    such methods makes the second copy with copySession(). Failures of the call leave as
     RemoteError carrying the server's text, after everything was released.
 */
 class RemoteCall
 {
 public:
     enum class Use { Auto, Itself, Clone };
-    using Body = std::function<void(ServerMethodsClient &client, TSonucBilgisi *sessionCopy)>;
+    using Body = std::function<void(ServerMethodsClient &client, SessionCopy &sessionCopy)>;
 
     // False when ConnectCheck could not open the connection; nothing was called then.
     static bool run(ServerConnection &connection, const TSonucBilgisi *session, int reportFlag,
@@ -41,7 +41,7 @@ public:
     static void runDirect(ServerConnection &connection, const TSonucBilgisi *session,
                           const Body &body, Use use = Use::Auto);
 
-    static TSonucBilgisi *copySession(const TSonucBilgisi &session);
+    static SessionCopy copySession(const TSonucBilgisi &session);
 };
 
 } // namespace Mervak

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "common/textrules.h"
 
-#include <QLocale>
+#include "remote/turkishtext.h"
 
 namespace Mervak {
 
@@ -10,62 +10,21 @@ TabCaption SplitTabCaption(const QString &caption)
     TabCaption result;
     const int eq = caption.indexOf(u'=');
     if (eq < 0) {
-        result.baslik = caption.left(100);
+        result.title = caption.left(100);
         return result;
     }
-    result.baslik = caption.mid(eq + 1, 100);
+    result.title = caption.mid(eq + 1, 100);
     bool ok = false;
     const QString count = caption.left(eq).trimmed();
     const int n = count.toInt(&ok, 10);
     // A fractional or non-numeric count ("2.5", "abc") shows no count at all.
-    result.sayi = ok ? n : 0;
+    result.count = ok ? n : 0;
     return result;
-}
-
-QChar FoldTurkishLetter(QChar ch)
-{
-    switch (ch.unicode()) {
-    case 0x011F:
-        return u'g'; // ğ
-    case 0x00FC:
-        return u'u'; // ü
-    case 0x015F:
-        return u's'; // ş
-    case 0x00F6:
-        return u'o'; // ö
-    case 0x00E7:
-        return u'c'; // ç
-    case 0x011E:
-        return u'G'; // Ğ
-    case 0x00DC:
-        return u'U'; // Ü
-    case 0x015E:
-        return u'S'; // Ş
-    case 0x0130:
-        return u'I'; // İ
-    case 0x00D6:
-        return u'O'; // Ö
-    case 0x00C7:
-        return u'C'; // Ç
-    case 0x0131:
-        return u'I'; // ı
-    default:
-        return ch;
-    }
-}
-
-QString FoldTurkish(const QString &text)
-{
-    QString out = text;
-    for (QChar &ch : out)
-        ch = FoldTurkishLetter(ch);
-    return out;
 }
 
 QString SearchText(const QString &text)
 {
-    // Folded first, so "i" never becomes the dotted capital of a Turkish locale.
-    return QLocale::c().toUpper(FoldTurkish(text));
+    return foldTurkishUpper(text);
 }
 
 QString CommaText(const QStringList &lines)
@@ -89,42 +48,6 @@ QString CommaText(const QStringList &lines)
         }
     }
     return parts.join(u',');
-}
-
-std::optional<QByteArray> HexToBytes(const QString &hex)
-{
-    QByteArray out;
-    out.reserve(hex.size() / 2 + 1);
-    auto digit = [](QChar c) -> int {
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
-            return u - u'0';
-        if (u >= u'a' && u <= u'f')
-            return u - u'a' + 10;
-        if (u >= u'A' && u <= u'F')
-            return u - u'A' + 10;
-        return -1;
-    };
-    const int n = int(hex.size());
-    for (int i = 0; i < n; i += 2) {
-        const int hi = digit(hex.at(i));
-        if (hi < 0)
-            return std::nullopt;
-        if (i + 1 == n) {
-            out.append(char(hi));
-            break;
-        }
-        const int lo = digit(hex.at(i + 1));
-        if (lo < 0)
-            return std::nullopt;
-        out.append(char(hi * 16 + lo));
-    }
-    return out;
-}
-
-QString BytesToHex(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
 QString UrlEncode(const QString &url)

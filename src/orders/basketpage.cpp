@@ -2,7 +2,7 @@
 #include "orders/basketpage.h"
 
 #include "appcore/appstyle.h"
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
@@ -21,7 +21,6 @@
 #include "widgets/gridview.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -272,7 +270,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     m_basketGrid->setContextMenu(m_basketMenu);
 
     auto guarded = [this](void (BasketPage::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
     };
     connect(m_editLineAction, &QAction::triggered, this, guarded(&BasketPage::editFocusedLine));
     connect(m_deleteLineAction, &QAction::triggered, this, guarded(&BasketPage::deleteFocusedLine));
@@ -286,7 +284,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     connect(m_basketGrid, &DataGrid::checkToggled, this,
             [this](const GridRow &row, const QString &, int wanted) {
                 const int sirano = int(row.intValue(QStringLiteral("SIRANO")));
-                RunGuarded([this, sirano, wanted] { setLineSelection(sirano, wanted); });
+                runGuarded([this, sirano, wanted] { setLineSelection(sirano, wanted); });
             });
     connect(m_basketGrid, &DataGrid::resized, this, [this] {
         if (m_basketGrid->isEnabled())
@@ -299,9 +297,20 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     m_load->setDataSet(sepet());
     // The connect-check of the basket load reports its own failure.
     m_load->setReportFailure(false);
-    m_load->setPrepare([this] { return prepareLoad(); });
-    m_load->setFinish([this](bool) {
-        m_lastLoadOk = m_loadSucceeded && *m_loadSucceeded;
+    // An error of SepetVer2 reaches the default error display after the completion.
+    m_load->setLoad(&m_shell.connection(), &m_shell.session(),
+                    [ds = sepet()](const TabLoad::Context &context) {
+                        const bool opened = RemoteCall::run(
+                            context.connection, nullptr, 1,
+                            [&](ServerMethodsClient &client, SessionCopy &) {
+                                client.SepetVer2(context.session.CARINO(), ds);
+                                ApplyMoneyFormat(*ds);
+                            },
+                            RemoteCall::Use::Itself);
+                        return !opened;
+                    });
+    m_load->setFinish([this](bool failed) {
+        m_lastLoadOk = !failed && !m_load->lastLoadThrew();
         DataSet *ds = sepet();
         // The count always follows the basket shown; a basket never loaded shows none.
         m_shell.setTabCaption(TabPage::Sepet,
@@ -314,6 +323,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     connect(m_load, &TabLoad::finished, this, [this](bool failed) {
         setActionsEnabled(!m_savingSelections);
         Q_EMIT basketLoaded(failed || !m_lastLoadOk);
+        runSettledWaiters();
     });
 
     ComputeBasketTotals();
@@ -332,28 +342,6 @@ void BasketPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
     Mervak::ApplyColumnSwitches(*m_basketGrid, TabPage::Sepet, switches);
 }
 
-TabLoad::Work BasketPage::prepareLoad()
-{
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    const int carino = m_shell.session().CARINO();
-    DataSet *ds = sepet();
-    auto succeeded = std::make_shared<std::atomic<bool>>(false);
-    m_loadSucceeded = succeeded;
-    // No failure answer of its own: the connect-check reports, and an error of SepetVer2
-    // reaches the default error display after the completion.
-    return [connection, carino, ds, succeeded]() -> bool {
-        RemoteCall::run(
-            *connection, nullptr, 1,
-            [&](ServerMethodsClient &client, TSonucBilgisi *) {
-                client.SepetVer2(carino, ds);
-                ApplyMoneyFormat(*ds);
-                *succeeded = true;
-            },
-            RemoteCall::Use::Itself);
-        return false;
-    };
-}
-
 void BasketPage::setActionsEnabled(bool on)
 {
     // While a load fills the basket, or the marks are being saved, nothing may walk or
@@ -365,38 +353,46 @@ void BasketPage::setActionsEnabled(bool on)
     m_basketMenu->setEnabled(on);
 }
 
-void BasketPage::waitForLoad()
+bool BasketPage::isSettled() const
 {
-    auto settled = [this] { return !m_load->isRunning() && !m_load->isQueued(); };
-    if (settled())
+    return !m_load->isRunning() && !m_load->isQueued();
+}
+
+void BasketPage::runSettledWaiters()
+{
+    // A queued follow-up load is still to come: the basket has not settled yet.
+    if (!isSettled())
         return;
-    QEventLoop loop;
-    connect(m_load, &TabLoad::finished, &loop, [&] {
-        if (settled())
-            loop.quit();
-    });
-    // A queued follow-up starts from the event loop, and a load whose preparation failed
-    // ends without a finish: look again now and then as well.
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (settled())
-            loop.quit();
-    });
-    poll.start(50);
-    loop.exec();
+    const QList<SettledWaiter> waiters = std::exchange(m_settledWaiters, {});
+    for (const SettledWaiter &w : waiters) {
+        if (w.hasContext && w.context.isNull())
+            continue;
+        runGuarded(w.run);
+    }
 }
 
-DataSet *BasketPage::settledBasket()
+void BasketPage::whenBasketSettled(QObject *context, std::function<void(DataSet *basket)> then)
 {
-    waitForLoad();
-    return sepet();
+    auto run = [this, then = std::move(then)] {
+        if (then)
+            then(sepet());
+    };
+    if (isSettled()) {
+        run();
+        return;
+    }
+    m_settledWaiters.append({context, context != nullptr, std::move(run)});
 }
 
-bool BasketPage::LoadBasket()
+void BasketPage::loadBasket(QObject *context, std::function<void(bool loaded)> then)
 {
     StartBasketLoad();
-    waitForLoad();
-    return m_lastLoadOk;
+    if (!then)
+        return;
+    m_settledWaiters.append(
+        {context, context != nullptr, [this, then = std::move(then)] { then(m_lastLoadOk); }});
+    // A load that could not even start has settled already.
+    runSettledWaiters();
 }
 
 void BasketPage::StartBasketLoad()
@@ -417,27 +413,27 @@ void BasketPage::checkOverdueBalance()
     auto text = std::make_shared<QString>();
     std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     const int carino = m_shell.session().CARINO();
-    BeginAsync([connection, carino, text] {
-        // Quiet: no connection or an error of the call leaves the label blank.
-        try {
-            RemoteCall::run(
-                *connection, nullptr, 0,
-                [&](ServerMethodsClient &client, TSonucBilgisi *) {
-                    *text = client.CariVadeGunGecmismiBul(carino);
-                },
-                RemoteCall::Use::Itself);
-        } catch (...) {
-            text->clear();
-        }
-    })
-        ->Await(
-            [this, run, text] {
-                // A later show of the tab has started its own check; its text wins.
-                if (run == m_warningRun)
-                    m_overdueWarningLabel->setText(*text);
-                Q_EMIT warningChecked();
-            },
-            this);
+    runInBackground(
+        [connection, carino, text] {
+            // Quiet: no connection or an error of the call leaves the label blank.
+            try {
+                RemoteCall::run(
+                    *connection, nullptr, 0,
+                    [&](ServerMethodsClient &client, SessionCopy &) {
+                        *text = client.CariVadeGunGecmismiBul(carino);
+                    },
+                    RemoteCall::Use::Itself);
+            } catch (...) {
+                text->clear();
+            }
+        },
+        this,
+        [this, run, text] {
+            // A later show of the tab has started its own check; its text wins.
+            if (run == m_warningRun)
+                m_overdueWarningLabel->setText(*text);
+            Q_EMIT warningChecked();
+        });
 }
 
 BasketTotals BasketPage::ComputeBasketTotals()
@@ -513,11 +509,20 @@ void BasketPage::selectionFailed(SelectionSaved how)
 {
     // A server that could not be reached has been reported by the connect-check already;
     // a reload would only repeat all its attempts and messages.
-    const bool reloaded = how != SelectionSaved::NoConnection && LoadBasket();
-    ComputeBasketTotals();
-    ShowMessageDialog(reloaded ? str(OrdersTexts::SelectionNotSaved)
-                               : str(OrdersTexts::SelectionNotSavedNoReload),
-                      mtWarning, mbOKOnly, mbOK);
+    const auto report = [](bool reloaded) {
+        ShowMessageDialog(reloaded ? str(OrdersTexts::SelectionNotSaved)
+                                   : str(OrdersTexts::SelectionNotSavedNoReload),
+                          mtWarning, mbOKOnly, mbOK);
+    };
+    if (how == SelectionSaved::NoConnection) {
+        ComputeBasketTotals();
+        report(false);
+        return;
+    }
+    loadBasket(this, [this, report](bool reloaded) {
+        ComputeBasketTotals();
+        report(reloaded);
+    });
 }
 
 namespace {
@@ -528,7 +533,7 @@ BasketPage::SelectionSaved saveSelection(ServerConnection &connection, int siran
     try {
         const bool connected = RemoteCall::run(
             connection, nullptr, 1,
-            [&](ServerMethodsClient &client, TSonucBilgisi *) {
+            [&](ServerMethodsClient &client, SessionCopy &) {
                 client.SepetSecimGuncelle(sirano, secim);
             },
             RemoteCall::Use::Clone);
@@ -566,34 +571,36 @@ void BasketPage::setAllSelections(int secim)
         busy->show();
     std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     auto outcome = std::make_shared<SelectionSaved>(SelectionSaved::Saved);
-    BeginAsync([connection, lines, secim, outcome] {
-        // Stop at the first line the server did not take; the reload shows its state.
-        for (int sirano : lines) {
-            *outcome = saveSelection(*connection, sirano, secim);
-            if (*outcome != SelectionSaved::Saved)
+    runInBackground(
+        [connection, lines, secim, outcome] {
+            // Stop at the first line the server did not take; the reload shows its state.
+            for (int sirano : lines) {
+                *outcome = saveSelection(*connection, sirano, secim);
+                if (*outcome != SelectionSaved::Saved)
+                    return;
+            }
+        },
+        this,
+        [this, busy, outcome] {
+            if (busy)
+                busy->hide();
+            m_savingSelections = false;
+            setActionsEnabled(true);
+            if (*outcome != SelectionSaved::Saved) {
+                selectionFailed(*outcome);
+                Q_EMIT selectionsSaved();
                 return;
-        }
-    })
-        ->Await(
-            [this, busy, outcome] {
-                if (busy)
-                    busy->hide();
-                m_savingSelections = false;
-                setActionsEnabled(true);
-                if (*outcome == SelectionSaved::Saved) {
-                    LoadBasket();
-                    ComputeBasketTotals();
-                    QLineEdit *searchEdit = m_shell.searchEdit();
-                    if (searchEdit && searchEdit->isEnabled()) {
-                        searchEdit->selectAll();
-                        searchEdit->setFocus();
-                    }
-                } else {
-                    selectionFailed(*outcome);
+            }
+            loadBasket(this, [this](bool) {
+                ComputeBasketTotals();
+                QLineEdit *searchEdit = m_shell.searchEdit();
+                if (searchEdit && searchEdit->isEnabled()) {
+                    searchEdit->selectAll();
+                    searchEdit->setFocus();
                 }
                 Q_EMIT selectionsSaved();
-            },
-            this);
+            });
+        });
 }
 
 void BasketPage::selectAll()
@@ -621,14 +628,15 @@ void BasketPage::deleteFocusedLine()
         return;
     const bool deleted = RemoteCall::run(
         m_shell.connection(), &m_shell.session(), 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
-            client.SepetSatirSil(copy, sirano, aciklama);
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
+            client.SepetSatirSil(std::move(copy), sirano, aciklama);
         },
         RemoteCall::Use::Itself);
     if (!deleted)
         return;
-    LoadBasket();
-    ShowMessageDialog(str(OrdersTexts::LineDeleted), mtInformation, mbOKOnly, mbOK);
+    loadBasket(this, [](bool) {
+        ShowMessageDialog(str(OrdersTexts::LineDeleted), mtInformation, mbOKOnly, mbOK);
+    });
 }
 
 void BasketPage::deleteAllLines()
@@ -641,12 +649,14 @@ void BasketPage::deleteAllLines()
         return;
     const bool deleted = RemoteCall::run(
         m_shell.connection(), &m_shell.session(), 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *copy) { client.SepetHepsiniSil(copy); },
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
+            client.SepetHepsiniSil(std::move(copy));
+        },
         RemoteCall::Use::Itself);
     if (!deleted)
         return;
     ShowMessageDialog(str(OrdersTexts::BasketDeleted), mtInformation, mbOKOnly, mbOK);
-    LoadBasket();
+    loadBasket(this);
 }
 
 void BasketPage::exportToExcel()
@@ -676,7 +686,7 @@ void BasketPage::sendOrder()
     if (submitOrder(dialog.deliveryTypeId, dialog.cargoTypeId, dialog.cargoCompanyId,
                     dialog.notes())) {
         ShowMessageDialog(str(OrdersTexts::OrderSent), mtInformation, mbOKOnly, mbOK);
-        LoadBasket();
+        loadBasket(this);
     } else {
         ShowMessageDialog(str(OrdersTexts::OrderFailed), mtError, mbOKOnly, mbOK);
     }
@@ -688,9 +698,9 @@ bool BasketPage::submitOrder(int teslim, int kargo, int kargoFirma, const QStrin
     bool stored = false;
     const bool sent = RemoteCall::run(
         m_shell.connection(), &session, 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
-            stored = client.SiparisKaydet(copy, session.CARINO(), teslim, kargo, aciklama,
-                                          session.Sirano(), kargoFirma);
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
+            stored = client.SiparisKaydet(std::move(copy), session.CARINO(), teslim, kargo,
+                                          aciklama, session.Sirano(), kargoFirma);
         },
         RemoteCall::Use::Itself);
     return sent && stored;

@@ -6,6 +6,8 @@
 #include "orders/baskettotals.h"
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -59,8 +61,8 @@ public:
     void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
 
     // --- BasketLink
-    DataSet *settledBasket() override;
-    bool LoadBasket() override;
+    void whenBasketSettled(QObject *context, std::function<void(DataSet *basket)> then) override;
+    void loadBasket(QObject *context, std::function<void(bool loaded)> then = {}) override;
 
     // The tab is shown: reload the basket and look for an overdue balance.
     void refresh();
@@ -102,12 +104,12 @@ Q_SIGNALS:
 
 private:
     DataSet *sepet() const;
-    void waitForLoad();
+    bool isSettled() const;
+    void runSettledWaiters();
     void setActionsEnabled(bool on);
     void setAllSelections(int secim);
     void selectionFailed(SelectionSaved how);
     bool isSelectColumn(const GridRow &row) const;
-    TabLoad::Work prepareLoad();
 
     ShellWindow &m_shell;
     ItemEntry &m_itemEntry;
@@ -128,9 +130,16 @@ private:
     QPushButton *m_sendButton = nullptr;
     QPushButton *m_excelButton = nullptr;
     TabLoad *m_load = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_loadSucceeded;
     bool m_lastLoadOk = false;
     bool m_savingSelections = false;
+    // Continuations waiting for the basket to settle, each with the guard of its context.
+    struct SettledWaiter
+    {
+        QPointer<QObject> context;
+        bool hasContext = false;
+        std::function<void()> run;
+    };
+    QList<SettledWaiter> m_settledWaiters;
     int m_warningRun = 0;
 };
 

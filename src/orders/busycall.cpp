@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/busycall.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -21,19 +21,19 @@ void RunWhileBusy(const std::function<void()> &call)
     auto error = std::make_shared<std::exception_ptr>();
     auto done = std::make_shared<bool>(false);
     QEventLoop loop;
-    BeginAsync([call, error] {
-        try {
-            call();
-        } catch (...) {
-            *error = std::current_exception();
-        }
-    })
-        ->Await(
-            [done, &loop] {
-                *done = true;
-                loop.quit();
-            },
-            &loop);
+    runInBackground(
+        [call, error] {
+            try {
+                call();
+            } catch (...) {
+                *error = std::current_exception();
+            }
+        },
+        &loop,
+        [done, &loop] {
+            *done = true;
+            loop.quit();
+        });
     if (!*done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (*error)

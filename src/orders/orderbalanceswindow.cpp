@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/orderbalanceswindow.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/shellwindow.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -121,15 +121,15 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
     m_balancesGrid->setContextMenu(m_balancesMenu);
 
     connect(m_deleteAction, &QAction::triggered, this,
-            [this] { RunGuarded([this] { deleteBalance(); }); });
+            [this] { runGuarded([this] { deleteBalance(); }); });
     connect(m_changeAction, &QAction::triggered, this,
-            [this] { RunGuarded([this] { changeBalance(); }); });
+            [this] { runGuarded([this] { changeBalance(); }); });
     connect(m_priceAction, &QAction::triggered, this,
-            [this] { RunGuarded([this] { changePrice(); }); });
+            [this] { runGuarded([this] { changePrice(); }); });
     connect(m_excelButton, &QPushButton::clicked, this, [this] { saveToExcel(); });
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_balancesGrid, &DataGrid::focusedRowChanged, this,
-            [this](const GridRow &row) { RunGuarded([this, row] { focusedRowChanged(row); }); });
+            [this](const GridRow &row) { runGuarded([this, row] { focusedRowChanged(row); }); });
     connect(m_balancesGrid, &DataGrid::resized, this, [this] { layoutColumns(); });
     computeTotals();
 }
@@ -185,7 +185,7 @@ void OrderBalancesWindow::loadBalances()
     DataSet rows;
     RunWhileBusy([&] {
         RemoteCall::runDirect(connection, nullptr,
-                              [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                              [&](ServerMethodsClient &client, SessionCopy &) {
                                   client.BakiyelerVer2(carino, &rows);
                                   ApplyMoneyFormat(rows);
                               });
@@ -226,8 +226,8 @@ void OrderBalancesWindow::loadFooter(int orderNo)
     ServerConnection &connection = m_shell.connection();
     TSiparisDipAyrinti footer;
     RunWhileBusy([&] {
-        RemoteCall::runDirect(connection, nullptr, [&](ServerMethodsClient &client, TSonucBilgisi *) {
-            if (const TSiparisDipAyrinti *dip = client.SiparisAytintisiDip(0, orderNo))
+        RemoteCall::runDirect(connection, nullptr, [&](ServerMethodsClient &client, SessionCopy &) {
+            if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
                 footer.Kopyala(*dip);
         });
     });
@@ -275,8 +275,8 @@ void OrderBalancesWindow::deleteBalance()
     const TSonucBilgisi &session = m_shell.session();
     RunWhileBusy([&] {
         RemoteCall::runDirect(connection, &session,
-                              [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
-                                  client.BakiyeDuzenle(copy, stokno, lineNo, movementNo, ordered,
+                              [&](ServerMethodsClient &client, SessionCopy &copy) {
+                                  client.BakiyeDuzenle(std::move(copy), stokno, lineNo, movementNo, ordered,
                                                        balance, barkod);
                               });
     });
@@ -318,8 +318,8 @@ void OrderBalancesWindow::changeBalance()
     const TSonucBilgisi &session = m_shell.session();
     RunWhileBusy([&] {
         RemoteCall::runDirect(connection, &session,
-                              [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
-                                  client.BakiyeDegistir(copy, stokno, lineNo, movementNo,
+                              [&](ServerMethodsClient &client, SessionCopy &copy) {
+                                  client.BakiyeDegistir(std::move(copy), stokno, lineNo, movementNo,
                                                         newBalance, newBalance, barkod);
                               });
     });
@@ -351,9 +351,9 @@ void OrderBalancesWindow::changePrice()
     const TSonucBilgisi &session = m_shell.session();
     RunWhileBusy([&] {
         RemoteCall::runDirect(connection, &session,
-                              [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
+                              [&](ServerMethodsClient &client, SessionCopy &copy) {
                                   // The line is known by its numbers; the stock number goes as 0.
-                                  client.BakiyeFiyatDegistir(copy, 0, lineNo, movementNo, ordered,
+                                  client.BakiyeFiyatDegistir(std::move(copy), 0, lineNo, movementNo, ordered,
                                                              ordered, barkod, newPrice, newRate);
                               });
     });

@@ -2,7 +2,7 @@
 #include "orders/orderconfirmationdialog.h"
 
 #include "appcore/appstyle.h"
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
 #include "orders/orderstexts.h"
@@ -166,7 +166,7 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     connect(m_yesButton, &QPushButton::clicked, this, &OrderConfirmationDialog::confirm);
     connect(m_noButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cargoTypeButtons, &QButtonGroup::idClicked, this,
-            [this] { RunGuarded([this] { loadCompaniesOfCargoType(); }); });
+            [this] { runGuarded([this] { loadCompaniesOfCargoType(); }); });
     connect(m_cargoCompanyCombo, &QComboBox::currentIndexChanged, this,
             [this] { showCompanyNotice(); });
 
@@ -225,7 +225,7 @@ void OrderConfirmationDialog::LoadDeliveryAndCargoTypes()
     DataSet kargoTurleri;
     const bool connected = RemoteCall::run(
         m_connection, nullptr, 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *) {
+        [&](ServerMethodsClient &client, SessionCopy &) {
             client.TeslimVer(&teslim);
             client.KargoVer(&kargoTurleri);
         },
@@ -275,7 +275,7 @@ void OrderConfirmationDialog::LoadCargoCompanies(int cargoType)
 {
     const bool connected = RemoteCall::run(
         m_connection, nullptr, 1,
-        [&](ServerMethodsClient &client, TSonucBilgisi *) {
+        [&](ServerMethodsClient &client, SessionCopy &) {
             client.KargolarVer(cargoType, m_cargoCompanies.get());
         },
         RemoteCall::Use::Itself);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/orderdetaildialog.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/shellwindow.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -92,7 +92,7 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_excelButton, &QPushButton::clicked, this, [this] { saveToExcel(); });
     connect(m_reorderButton, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { reorder(); }); });
+            [this] { runGuarded([this] { reorder(); }); });
     connect(m_linesGrid, &DataGrid::resized, this, [this] { layoutColumns(); });
 }
 
@@ -110,13 +110,13 @@ void OrderDetailDialog::loadOrder(int orderNo)
         // A connection that cannot be opened is reported by the check; the dialog then
         // opens with what could be loaded.
         linesLoaded = RemoteCall::run(connection, nullptr, 1,
-                                      [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                                      [&](ServerMethodsClient &client, SessionCopy &) {
                                           client.SiparisAyrintisi2(carino, orderNo, &lines);
                                           ApplyMoneyFormat(lines);
                                       });
-        RemoteCall::run(connection, nullptr, 1, [&](ServerMethodsClient &client, TSonucBilgisi *) {
+        RemoteCall::run(connection, nullptr, 1, [&](ServerMethodsClient &client, SessionCopy &) {
             // Customer 0: the order is found by its number alone.
-            if (const TSiparisDipAyrinti *dip = client.SiparisAytintisiDip(0, orderNo))
+            if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
                 footer.Kopyala(*dip);
         });
     });

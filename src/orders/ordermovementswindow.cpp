@@ -96,7 +96,7 @@ void OrderMovementsWindow::loadMovements()
     DataSet rows;
     RunWhileBusy([&] {
         RemoteCall::runDirect(connection, nullptr,
-                              [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                              [&](ServerMethodsClient &client, SessionCopy &) {
                                   client.TumSiparislerVer(carino, stokno, &rows);
                                   ApplyMoneyFormat(rows);
                               });

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/previousorderspage.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
@@ -67,13 +67,13 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
     m_ordersGrid->setContextMenu(m_ordersMenu);
 
     connect(m_inspectAction, &QAction::triggered, this,
-            [this] { RunGuarded([this] { inspectOrder(); }); });
+            [this] { runGuarded([this] { inspectOrder(); }); });
     connect(m_balancesAction, &QAction::triggered, this,
-            [this] { RunGuarded([this] { showBalances(); }); });
+            [this] { runGuarded([this] { showBalances(); }); });
     connect(m_allOrdersAction, &QAction::triggered, this,
-            [this] { RunGuarded([this] { showAllOrders(); }); });
+            [this] { runGuarded([this] { showAllOrders(); }); });
     connect(m_ordersGrid, &DataGrid::rowDoubleClicked, this,
-            [this] { RunGuarded([this] { inspectOrder(); }); });
+            [this] { runGuarded([this] { inspectOrder(); }); });
 
     m_load = new TabLoad(this);
     m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Oncekiler));
@@ -81,13 +81,15 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
     m_load->setGrid(m_ordersGrid);
     DataSet *target = orders();
     m_load->setLoad(&m_shell.connection(), &m_shell.session(),
-                    [target](ServerConnection &connection, const TSonucBilgisi &session) {
+                    [target](const TabLoad::Context &context) {
+                        ServerConnection &connection = context.connection;
+                        const TSonucBilgisi &session = context.session;
                         // Any failure counts as "no connection"; the list keeps what it held.
                         try {
                             DataSet rows;
                             const bool connected = RemoteCall::run(
                                 connection, nullptr, 0,
-                                [&](ServerMethodsClient &client, TSonucBilgisi *) {
+                                [&](ServerMethodsClient &client, SessionCopy &) {
                                     client.OncekiSiparisler(session.CARINO(), &rows);
                                     ApplyMoneyFormat(rows);
                                 },

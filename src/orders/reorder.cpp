@@ -84,8 +84,8 @@ ReorderSummary ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const Data
                 continue;
             DataSet found;
             RemoteCall::run(connection, &session, 1,
-                            [&](ServerMethodsClient &client, TSonucBilgisi *copy) {
-                                client.StokAraGetir(item.barkod, copy, &found);
+                            [&](ServerMethodsClient &client, SessionCopy &copy) {
+                                client.StokAraGetir(item.barkod, std::move(copy), &found);
                             });
             const int row = FindRow(found, QStringLiteral("STOK_STOKNO"), item.stokno);
             if (row >= 0)
@@ -99,7 +99,7 @@ ReorderSummary ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const Data
             summary.notSold << itemName(item);
             continue;
         }
-        const DataSet *lines = basket ? basket->settledBasket() : nullptr;
+        const DataSet *lines = basket ? shell.dataSet(TabPage::Sepet) : nullptr;
         const int inBasket = lines && lines->isOpen()
                                  ? FindRow(*lines, QStringLiteral("STOKNO"), item.stokno)
                                  : -1;

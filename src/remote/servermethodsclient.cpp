@@ -6,8 +6,6 @@
 
 #include <QBuffer>
 
-#include <algorithm>
-
 namespace Mervak {
 
 ServerMethodsClient::ServerMethodsClient(ServerConnection *connection)
@@ -26,11 +24,6 @@ ServerMethodsClient::ServerMethodsClient(ServerConnection *connection, bool inst
 
 ServerMethodsClient::~ServerMethodsClient() = default;
 
-bool ServerMethodsClient::hasConsumed(const TransferRecord *record) const
-{
-    return std::find(m_consumed.begin(), m_consumed.end(), record) != m_consumed.end();
-}
-
 void ServerMethodsClient::beginCall(const MethodInfo &method)
 {
     // The previous call's objects go when the same method runs again.
@@ -48,18 +41,6 @@ std::unique_ptr<Wire::ReplyReader> ServerMethodsClient::execute(const MethodInfo
         m_connection->close();
         throw;
     }
-}
-
-TransferRecord *ServerMethodsClient::keepRecord(const MethodInfo &method, Wire::ReplyReader &reply,
-                                                int pos)
-{
-    std::unique_ptr<TransferRecord> record = reply.record(pos);
-    TransferRecord *raw = record.get();
-    if (m_instanceOwner)
-        m_results[std::size_t(method.index)].record = std::move(record);
-    else
-        record.release();
-    return raw;
 }
 
 DataSet *ServerMethodsClient::keepTable(const MethodInfo &method, Wire::ReplyReader &reply, int pos,

@@ -29,13 +29,12 @@ class RemoteCallback;
     ordered and typed as the methods (the declarations are generated from the server-method
     table). Each call is one request and its reply on the client's open connection.
 
-    Ownership, when the client owns its instances (the one-argument constructor):
-    - record arguments are the client's from the call on and are freed right after they
-      were written, also when the call fails: pass a copy, never the session itself;
-    - object results (records, tables without a target, streams, JSON arrays) stay the
-      client's until the same method is called again through it or it is destroyed;
-      copy what must live longer.
-    Without ownership, arguments are left alone and object results are the caller's.
+    Ownership shows in the types: record arguments are handed over (std::unique_ptr) and
+    freed right after they were written, also when the call fails; record results are the
+    caller's (std::unique_ptr). When the client owns its instances (the one-argument
+    constructor), the other object results (tables without a target, streams, JSON arrays)
+    stay the client's until the same method is called again through it or it is destroyed;
+    copy what must live longer. Without ownership they are the caller's.
 
     A table result is loaded into a data set: the caller's `into` (its content replaced, the
     caller keeps it) or else one the client keeps as above. Every failure throws RemoteError:
@@ -52,42 +51,13 @@ public:
     ServerMethodsClient &operator=(const ServerMethodsClient &) = delete;
 
     bool instanceOwner() const { return m_instanceOwner; }
-    // Whether a record argument given to this client was freed by it (the address is only
-    // compared, never used), so that a caller knows whether its copy still needs freeing.
-    bool hasConsumed(const TransferRecord *record) const;
 
 #include "servermethodsclient_methods.inc"
 
 private:
-    // Frees a record argument on every path when the client owns its instances.
-    class RecordArgument
-    {
-    public:
-        RecordArgument(ServerMethodsClient &client, TransferRecord *record)
-            : m_client(client)
-            , m_record(client.m_instanceOwner ? record : nullptr)
-        {}
-        ~RecordArgument() { converted(); }
-        RecordArgument(const RecordArgument &) = delete;
-        RecordArgument &operator=(const RecordArgument &) = delete;
-        void converted()
-        {
-            if (!m_record)
-                return;
-            m_client.m_consumed.push_back(m_record);
-            delete m_record;
-            m_record = nullptr;
-        }
-
-    private:
-        ServerMethodsClient &m_client;
-        TransferRecord *m_record;
-    };
-
     // The objects the last call of a method left with the client.
     struct Results
     {
-        std::unique_ptr<TransferRecord> record;
         std::unique_ptr<DataSet> table;
         std::unique_ptr<QIODevice> stream;
         std::unique_ptr<QJsonArray> array;
@@ -95,7 +65,6 @@ private:
 
     void beginCall(const MethodInfo &method);
     std::unique_ptr<Wire::ReplyReader> execute(const MethodInfo &method, const QByteArray &request);
-    TransferRecord *keepRecord(const MethodInfo &method, Wire::ReplyReader &reply, int pos);
     DataSet *keepTable(const MethodInfo &method, Wire::ReplyReader &reply, int pos, DataSet *into);
     QIODevice *keepStream(const MethodInfo &method, Wire::ReplyReader &reply, int pos);
     QJsonArray *keepJsonArray(const MethodInfo &method, Wire::ReplyReader &reply, int pos);
@@ -103,7 +72,6 @@ private:
     ServerConnection *m_connection;
     bool m_instanceOwner;
     std::vector<Results> m_results; // by MethodInfo::index
-    std::vector<const void *> m_consumed;
 };
 
 } // namespace Mervak

@@ -3,6 +3,8 @@
 
 #include "remote/transferrecord.h"
 
+#include <memory>
+
 namespace Mervak {
 
 /*!
@@ -62,6 +64,9 @@ public:
     int FMusteriTipi = 1;
     int FVersion = 1;
 };
+
+// A copy of the session record handed to a server method, which frees it.
+using SessionCopy = std::unique_ptr<TSonucBilgisi>;
 
 // Header facts of one earlier order.
 class TSiparisDipAyrinti final : public TransferRecordBase<TSiparisDipAyrinti>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "shell/logindialog.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
@@ -14,6 +14,8 @@
 #include "common/machineidentity.h"
 #include "common/messagedialog.h"
 #include "common/systempaths.h"
+#include "common/uithread.h"
+#include "common/version.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 #include "shell/customerselection.h"
@@ -45,9 +47,6 @@ const char KeyRemember[] = "hatırla";
 const char NoAddressText[] = "Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !";
 const char NoConnectionText[] = "Bağlantı Kurulamadı !";
 const char WrongLoginText[] = "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !";
-
-// The version of this client; the server's session record says which one is shipped.
-constexpr int ClientVersion = 2;
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
@@ -156,7 +155,7 @@ LoginDialog::LoginDialog(QWidget *parent)
         connect(edit, &QLineEdit::textEdited, this,
                 [this, edit](const QString &text) { upperCaseEdit(edit, text); });
     }
-    connect(m_loginButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { login(); }); });
+    connect(m_loginButton, &QPushButton::clicked, this, [this] { runGuarded([this] { login(); }); });
     connect(m_cancelButton, &QPushButton::clicked, this, &LoginDialog::cancel);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -233,7 +232,7 @@ bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             if (watched == m_passwordEdit) {
-                RunGuarded([this] { passwordEntered(); });
+                runGuarded([this] { passwordEntered(); });
                 return true;
             }
         }
@@ -279,20 +278,20 @@ void LoginDialog::login()
     // The worker touches the animation only through a guard read on the user-interface
     // thread: the dialog may be gone by the time it gets there.
     QPointer<BusyIndicator> busy = m_busyIndicator;
-    BeginAsync([busy, address, request] {
-        RunOnUiThread([busy] {
-            if (busy)
-                busy->show();
+    runInBackground(
+        [busy, address, request] {
+            runOnUiThreadAndWait([busy] {
+                if (busy)
+                    busy->show();
+            });
+            *address = FetchPublicAddress(request);
+        },
+        this,
+        [this, address] {
+            m_loginButton->setText(QStringLiteral("Giriş!"));
+            m_busyIndicator->hide();
+            continueWithAddress(*address);
         });
-        *address = FetchPublicAddress(request);
-    })
-        ->Await(
-            [this, address] {
-                m_loginButton->setText(QStringLiteral("Giriş!"));
-                m_busyIndicator->hide();
-                continueWithAddress(*address);
-            },
-            this);
 }
 
 void LoginDialog::cancel()
@@ -328,14 +327,12 @@ void LoginDialog::continueWithAddress(const QString &address)
     input.publicAddress = trimmed;
     input.addressRequest = PublicAddressRequest::fromDeployment();
     auto result = std::make_shared<SessionFetchResult>();
-    BeginAsync([input, result] { *result = FetchSession(input); })
-        ->Await(
-            [this, result] {
-                if (result->ok && m_session)
-                    m_session->Kopyala(result->session);
-                checkSession(result->ok);
-            },
-            this);
+    runInBackground([input, result] { *result = FetchSession(input); }, this,
+                    [this, result] {
+                        if (result->ok && m_session)
+                            m_session->Kopyala(result->session);
+                        checkSession(result->ok);
+                    });
 }
 
 void LoginDialog::backToIdle(bool focusName)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "shell/mainwindow.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
@@ -15,6 +15,7 @@
 #include "common/machineidentity.h"
 #include "common/messagedialog.h"
 #include "common/textrules.h"
+#include "common/uithread.h"
 #include "orders/basketpage.h"
 #include "orders/orderbalanceswindow.h"
 #include "orders/ordermovementswindow.h"
@@ -298,7 +299,7 @@ void MainWindow::buildSearchBar(QFrame *panel)
     m_otherCustomerButton->setFixedHeight(29);
     m_otherCustomerButton->hide();
     connect(m_otherCustomerButton, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { chooseOtherCustomer(); }); });
+            [this] { runGuarded([this] { chooseOtherCustomer(); }); });
     row->addWidget(m_otherCustomerButton);
 
     for (int i = 0; i < BusyGifCount; ++i) {
@@ -406,7 +407,7 @@ void MainWindow::buildMenu()
     m_reportsAction->setVisible(false);
 
     auto guarded = [this](void (MainWindow::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
     };
     connect(m_sendMailAction, &QAction::triggered, this, guarded(&MainWindow::sendMail));
     connect(m_passwordRequestAction, &QAction::triggered, this,
@@ -511,7 +512,7 @@ void MainWindow::showSessionHeader()
 void StartUpStep::handOver(const std::function<void(MainWindow &window)> &change) const
 {
     const QPointer<MainWindow> target = window;
-    RunOnUiThread([&target, &change] {
+    runOnUiThreadAndWait([&target, &change] {
         if (target)
             change(*target);
     });
@@ -524,21 +525,21 @@ void MainWindow::StartUpLoad()
     auto copy = std::make_shared<TSonucBilgisi>();
     copy->Kopyala(*m_session);
     StartUpStep step{copy, QPointer<MainWindow>(this)};
-    BeginAsync([step] {
-        step.handOver([](MainWindow &window) { window.showSessionHeader(); });
-        loadScrollingText(step);
-        loadHeaderBanner(step);
-        loadUpperBanner(step);
-        loadLowerBanner(step);
-        loadOpeningAdvertCount(step);
-        loadBalloons(step);
-    })
-        ->Await(
-            [this] {
-                if (!m_openingAdvertsSeen && m_openingAdvertCount != 0)
-                    showOpeningAdverts();
-            },
-            this);
+    runInBackground(
+        [step] {
+            step.handOver([](MainWindow &window) { window.showSessionHeader(); });
+            loadScrollingText(step);
+            loadHeaderBanner(step);
+            loadUpperBanner(step);
+            loadLowerBanner(step);
+            loadOpeningAdvertCount(step);
+            loadBalloons(step);
+        },
+        this,
+        [this] {
+            if (!m_openingAdvertsSeen && m_openingAdvertCount != 0)
+                showOpeningAdverts();
+        });
 }
 
 void MainWindow::loadScrollingText(const StartUpStep &)
@@ -594,7 +595,7 @@ DataSet *MainWindow::dataSet(TabPage page) const
 
 void MainWindow::setTabCaption(TabPage page, const QString &caption)
 {
-    RunOnUiThread([this, page, caption] { m_pageControl->setCaption(int(page), caption); });
+    runOnUiThreadAndWait([this, page, caption] { m_pageControl->setCaption(int(page), caption); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -674,7 +675,7 @@ void MainWindow::pageShown(int index)
         m_previousOrdersPage->showPage();
         break;
     case TabPage::Bakiyeler:
-        RunGuarded([this] { showEmbeddedBalances(); });
+        runGuarded([this] { showEmbeddedBalances(); });
         break;
     default:
         break;

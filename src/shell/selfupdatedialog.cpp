@@ -4,10 +4,10 @@
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "common/messagedialog.h"
+#include "common/version.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -35,7 +35,6 @@ namespace Mervak {
 
 namespace {
 
-constexpr int ClientVersion = 2;
 constexpr int TimeoutMs = 60000;
 
 bool startInstaller(const QString &program, const QStringList &arguments)
@@ -204,8 +203,9 @@ void SelfUpdateDialog::Download()
     if (QFile::exists(path))
         QFile::remove(path);
 
-    QNetworkAccessManager manager;
-    manager.setTransferTimeout(TimeoutMs);
+    // Owned by the dialog: a download still running when it closes goes with it.
+    auto *manager = new QNetworkAccessManager(this);
+    manager->setTransferTimeout(TimeoutMs);
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -219,30 +219,29 @@ void SelfUpdateDialog::Download()
     request.setRawHeader("User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) "
                                        "AppleWebKit/537.36 (KHTML, like Gecko) "
                                        "Chrome/60.0.3112.32 Safari/537.36");
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
+    QNetworkReply *reply = manager->get(request);
     connect(reply, &QNetworkReply::downloadProgress, this, &SelfUpdateDialog::receiveData);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    connect(reply, &QNetworkReply::finished, this, [this, reply, path] {
+        reply->deleteLater();
+        saveAndStart(*reply, path);
+    });
+}
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+void SelfUpdateDialog::saveAndStart(QNetworkReply &reply, const QString &path)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // An error page is not an installer: only a successful answer is saved and started.
     if (status != 0 && (status < 200 || status > 299)) {
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
-                                   .toString();
-        delete reply;
+        const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         fail(QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed());
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        const QString error = reply->errorString();
-        delete reply;
+    if (reply.error() != QNetworkReply::NoError) {
+        const QString error = reply.errorString();
         fail(error);
         return;
     }
-    const QByteArray body = reply->readAll();
-    delete reply;
+    const QByteArray body = reply.readAll();
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {

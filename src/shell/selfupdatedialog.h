@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QNetworkReply;
 class QProgressBar;
 
 namespace Mervak {
@@ -54,6 +55,8 @@ protected:
 private:
     void receiveData(qint64 received, qint64 total);
     void fail(const QString &error);
+    // The rest of the download once the answer is in: the installer saved and started.
+    void saveAndStart(QNetworkReply &reply, const QString &path);
 
     QUrl m_url;
     QLabel *m_messageLabel = nullptr;

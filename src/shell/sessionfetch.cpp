@@ -16,8 +16,9 @@ SessionFetchResult FetchSession(const SessionFetchInput &input)
         bool found = false;
         const bool opened = RemoteCall::run(
             *input.connection, nullptr, 0,
-            [&](ServerMethodsClient &client, TSonucBilgisi *) {
-                if (TSonucBilgisi *record = client.BuyukGetir(input.computerId)) {
+            [&](ServerMethodsClient &client, SessionCopy &) {
+                if (const std::unique_ptr<TSonucBilgisi> record = client.BuyukGetir(
+                        input.computerId)) {
                     result.session.Kopyala(*record);
                     found = true;
                 }

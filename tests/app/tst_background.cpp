@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // Background pairs, the synchronous hand-over and the tab load pattern.
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/tabload.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
+#include "common/uithread.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void cleanup();
 
     void completionRunsOnUiThreadAfterWork();
+    void uncaughtErrorShownAfterCompletion_data();
     void uncaughtErrorShownAfterCompletion();
     void completionDroppedWithItsContext();
     void handOverWaitsForUiThread();
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void tabLoadPreparesOnUiThread();
     void tabLoadWithGrid();
     void tabLoadServerUnreachable();
+    void tabLoadCaptureErrorEndsTheLoad();
 
 private:
     QList<ShownMessage> m_messages;
@@ -65,7 +68,7 @@ void tst_Background::init()
 void tst_Background::cleanup()
 {
     setMessageDialogHook({});
-    BackgroundPool()->waitForDone();
+    backgroundPool()->waitForDone();
 }
 
 void tst_Background::completionRunsOnUiThreadAfterWork()
@@ -76,15 +79,18 @@ void tst_Background::completionRunsOnUiThreadAfterWork()
     bool workDoneSeenByCompletion = false;
     bool completed = false;
 
-    BeginAsync([&] {
-        workThread = QThread::currentThread();
-        workDone = true;
-    })->Await([&] {
-        completionThread = QThread::currentThread();
-        workDoneSeenByCompletion = workDone;
-        completed = true;
-    });
-    // Await returns at once: the completion needs the event loop.
+    runInBackground(
+        [&] {
+            workThread = QThread::currentThread();
+            workDone = true;
+        },
+        nullptr,
+        [&] {
+            completionThread = QThread::currentThread();
+            workDoneSeenByCompletion = workDone;
+            completed = true;
+        });
+    // runInBackground returns at once: the completion needs the event loop.
     QVERIFY(!completed);
     QTRY_VERIFY(completed);
     QVERIFY(workThread != QThread::currentThread());
@@ -95,14 +101,27 @@ void tst_Background::completionRunsOnUiThreadAfterWork()
 
 // An error the work step does not catch must not be lost: the completion step still runs
 // (it hides the busy animation and reattaches grids) and the error text follows it.
+void tst_Background::uncaughtErrorShownAfterCompletion_data()
+{
+    QTest::addColumn<bool>("withContext");
+    QTest::newRow("no context") << false;
+    QTest::newRow("context alive") << true;
+}
+
 void tst_Background::uncaughtErrorShownAfterCompletion()
 {
+    QFETCH(bool, withContext);
+    QObject context;
     bool completed = false;
-    BeginAsync([] { throw std::runtime_error("Sunucu hatası: tablo yok"); })->Await([&] {
-        completed = true;
-        m_events << QStringLiteral("completion");
-    });
+    runInBackground([] { throw std::runtime_error("Sunucu hatası: tablo yok"); },
+                    withContext ? &context : nullptr,
+                    [&] {
+                        completed = true;
+                        m_events << QStringLiteral("completion");
+                    });
     QTRY_COMPARE(m_messages.size(), 1);
+    QTest::qWait(50); // and only once
+    QCOMPARE(m_messages.size(), 1);
     QVERIFY(completed);
     QCOMPARE(m_events, (QStringList{QStringLiteral("completion"),
                                     QStringLiteral("message:Sunucu hatası: tablo yok")}));
@@ -114,10 +133,10 @@ void tst_Background::completionDroppedWithItsContext()
     auto context = new QObject;
     QSemaphore gate;
     bool completed = false;
-    BeginAsync([&] { gate.acquire(); })->Await([&] { completed = true; }, context);
+    runInBackground([&] { gate.acquire(); }, context, [&] { completed = true; });
     delete context;
     gate.release();
-    BackgroundPool()->waitForDone();
+    backgroundPool()->waitForDone();
     QTest::qWait(50);
     QCoreApplication::processEvents();
     QVERIFY(!completed);
@@ -129,14 +148,16 @@ void tst_Background::handOverWaitsForUiThread()
     QString seenAfterHandOver;
     auto label = std::make_unique<QLabel>();
     bool completed = false;
-    BeginAsync([&] {
-        RunOnUiThread([&] {
-            changeThread = QThread::currentThread();
-            label->setText(QStringLiteral("Firma: DEMO"));
-        });
-        // The worker goes on only after the change was made.
-        seenAfterHandOver = label->text();
-    })->Await([&] { completed = true; });
+    runInBackground(
+        [&] {
+            runOnUiThreadAndWait([&] {
+                changeThread = QThread::currentThread();
+                label->setText(QStringLiteral("Firma: DEMO"));
+            });
+            // The worker goes on only after the change was made.
+            seenAfterHandOver = label->text();
+        },
+        nullptr, [&] { completed = true; });
     QTRY_VERIFY(completed);
     QCOMPARE(changeThread, QThread::currentThread());
     QCOMPARE(seenAfterHandOver, QStringLiteral("Firma: DEMO"));
@@ -146,13 +167,15 @@ void tst_Background::handOverCarriesErrorBack()
 {
     QString caught;
     bool completed = false;
-    BeginAsync([&] {
-        try {
-            RunOnUiThread([] { throw std::runtime_error("etiket yok"); });
-        } catch (const std::exception &e) {
-            caught = QString::fromUtf8(e.what());
-        }
-    })->Await([&] { completed = true; });
+    runInBackground(
+        [&] {
+            try {
+                runOnUiThreadAndWait([] { throw std::runtime_error("etiket yok"); });
+            } catch (const std::exception &e) {
+                caught = QString::fromUtf8(e.what());
+            }
+        },
+        nullptr, [&] { completed = true; });
     QTRY_VERIFY(completed);
     QCOMPARE(caught, QStringLiteral("etiket yok"));
     QVERIFY(m_messages.isEmpty());
@@ -160,6 +183,8 @@ void tst_Background::handOverCarriesErrorBack()
 
 struct Page
 {
+    ServerConnection connection; // never opened: these loads do not call the server
+    TSonucBilgisi session;
     QWidget grid;
     QLabel busy;
     DataSet data;
@@ -200,7 +225,7 @@ void tst_Background::tabLoadStates()
     QSemaphore gate;
     int resets = 0;
     connect(&page.data, &DataSet::reset, this, [&] { ++resets; });
-    page.load.setWork([&] {
+    page.load.setLoad(&page.connection, &page.session, [&](const TabLoad::Context &) {
         gate.acquire();
         const int row = page.data.appendRow();
         page.data.setString(row, 0, QStringLiteral("ABC-123"));
@@ -250,7 +275,9 @@ void tst_Background::tabLoadUncaughtError()
     page.load.setBusyIndicator(&page.busy);
     page.load.setDisabledControl(&page.grid);
     page.load.setDataSet(&page.data);
-    page.load.setWork([]() -> bool { throw std::runtime_error("KampanyaliVer2: erişim hatası"); });
+    page.load.setLoad(&page.connection, &page.session, [](const TabLoad::Context &) -> bool {
+        throw std::runtime_error("KampanyaliVer2: erişim hatası");
+    });
     bool gridEnabledAtMessage = false;
     setMessageDialogHook([&](const ShownMessage &m) {
         m_messages << m;
@@ -279,7 +306,7 @@ void tst_Background::tabLoadTriggeredAgainWhileRunning()
     std::atomic<int> maxRunning = 0;
     std::atomic<int> loads = 0;
     QSemaphore gate;
-    page.load.setWork([&] {
+    page.load.setLoad(&page.connection, &page.session, [&](const TabLoad::Context &) {
         const int now = ++running;
         maxRunning = std::max(maxRunning.load(), now);
         gate.acquire();
@@ -315,23 +342,42 @@ void tst_Background::tabLoadTriggeredAgainWhileRunning()
 // trigger, so that a change of customer during a load cannot tear the copy.
 void tst_Background::tabLoadPreparesOnUiThread()
 {
+    ServerConnection connection;
+    connection.HostName = QStringLiteral("10.0.0.1");
+    TSonucBilgisi session;
+    session.setCARINO(1);
     TabLoad load;
-    QThread *prepareThread = nullptr;
+    QThread *captureThread = nullptr;
     QThread *workThread = nullptr;
-    QString session = QStringLiteral("CARI-1");
-    load.setPrepare([&]() -> TabLoad::Work {
-        prepareThread = QThread::currentThread();
-        const QString copy = session;
-        return [copy, &workThread] {
+    QString searchText = QStringLiteral("FREN");
+    QSemaphore gate;
+    QString hostSeen;
+    int carinoSeen = 0;
+    load.setLoad(
+        &connection, &session,
+        [&](const TabLoad::Context &context) {
+            gate.acquire();
             workThread = QThread::currentThread();
-            return copy != QStringLiteral("CARI-1");
-        };
-    });
+            hostSeen = context.connection.HostName;
+            carinoSeen = context.session.CARINO();
+            return context.captured.toString() != QStringLiteral("FREN");
+        },
+        [&] {
+            captureThread = QThread::currentThread();
+            return QVariant(searchText);
+        });
     QSignalSpy finished(&load, &TabLoad::finished);
     load.trigger();
-    session = QStringLiteral("CARI-2");
+    // What the user-interface thread changes during the load is not what the load reads.
+    searchText = QStringLiteral("BALATA");
+    session.setCARINO(2);
+    connection.HostName = QStringLiteral("10.0.0.2");
+    gate.release();
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(hostSeen, QStringLiteral("10.0.0.1"));
+    QCOMPARE(carinoSeen, 1);
+    QThread *prepareThread = captureThread;
     QCOMPARE(prepareThread, QThread::currentThread());
     QVERIFY(workThread && workThread != QThread::currentThread());
 }
@@ -348,11 +394,13 @@ void tst_Background::tabLoadWithGrid()
     grid.setDataSet(&data);
     grid.resize(300, 200);
     grid.show();
+    ServerConnection connection;
+    TSonucBilgisi session;
     TabLoad load;
     load.setGrid(&grid);
     load.setDataSet(&data);
     QSemaphore gate;
-    load.setWork([&] {
+    load.setLoad(&connection, &session, [&](const TabLoad::Context &) {
         gate.acquire();
         for (int i = 0; i < 3; ++i)
             data.setString(data.appendRow(), 0, QStringLiteral("K%1").arg(i));
@@ -394,9 +442,9 @@ void tst_Background::tabLoadServerUnreachable()
     load.setBusyIndicator(&busy);
     load.setDisabledControl(&grid);
     load.setDataSet(&data);
-    load.setLoad(&bagc, &sbilgi, [&](ServerConnection &connection, const TSonucBilgisi &session) {
-        const bool opened = RemoteCall::run(connection, &session, 0,
-                                            [&](ServerMethodsClient &client, TSonucBilgisi *s) {
+    load.setLoad(&bagc, &sbilgi, [&](const TabLoad::Context &context) {
+        const bool opened = RemoteCall::run(context.connection, &context.session, 0,
+                                            [&](ServerMethodsClient &client, SessionCopy &s) {
                                                 client.YenilerVer2(s->CARINO(), &data);
                                             });
         return !opened;
@@ -418,6 +466,35 @@ void tst_Background::tabLoadServerUnreachable()
     QCOMPARE(data.rowCount(), 1);
     QCOMPARE(data.stringAt(0, 0), QStringLiteral("ONCEKI"));
     QVERIFY(bagc.HostName == QStringLiteral("127.0.0.1") && !bagc.isOpen());
+}
+
+// A load whose capture fails never starts: the error is shown once and the load ends as
+// failed, so that whoever waits for the page to settle is not left waiting.
+void tst_Background::tabLoadCaptureErrorEndsTheLoad()
+{
+    Page page;
+    page.busy.hide();
+    page.load.setBusyIndicator(&page.busy);
+    page.load.setDisabledControl(&page.grid);
+    bool loaded = false;
+    page.load.setLoad(
+        &page.connection, &page.session,
+        [&](const TabLoad::Context &) {
+            loaded = true;
+            return false;
+        },
+        []() -> QVariant { throw std::runtime_error("Arama metni okunamadı"); });
+    QSignalSpy finished(&page.load, &TabLoad::finished);
+    page.load.trigger();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(!page.load.isRunning());
+    QTest::qWait(50);
+    QVERIFY(!loaded);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("Arama metni okunamadı"));
+    QVERIFY(page.busy.isHidden());
+    QVERIFY(page.grid.isEnabled());
 }
 
 QTEST_MAIN(tst_Background)

@@ -2,7 +2,7 @@
 // The login against the reference server: remembered entries, the checks in their order,
 // the unknown computer, the self-update, an unreachable server or address service, and the
 // main window after a demo login.
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "appcore/inifile.h"
@@ -170,7 +170,7 @@ void tst_Login::cleanup()
     setMessageDialogHook({});
     setEndProcessHook({});
     SelfUpdateDialog::setStarter({});
-    BackgroundPool()->waitForDone();
+    backgroundPool()->waitForDone();
 }
 
 void tst_Login::useServer(const TestServer &server)
@@ -556,17 +556,16 @@ void tst_Login::tabLoadFromServer()
     load.setGrid(&grid);
     load.setDataSet(&yeniler);
     QThread *worker = nullptr;
-    load.setLoad(&m_connection, &m_session,
-                 [&](ServerConnection &connection, const TSonucBilgisi &session) {
-                     worker = QThread::currentThread();
-                     const bool opened = RemoteCall::run(connection, &session, 0,
-                                                         [&](ServerMethodsClient &client,
-                                                             TSonucBilgisi *) {
-                                                             client.YenilerVer2(session.CARINO(),
-                                                                                &yeniler);
-                                                         });
-                     return !opened;
-                 });
+    load.setLoad(&m_connection, &m_session, [&](const TabLoad::Context &context) {
+        ServerConnection &connection = context.connection;
+        const TSonucBilgisi &session = context.session;
+        worker = QThread::currentThread();
+        const bool opened = RemoteCall::run(connection, &session, 0,
+                                            [&](ServerMethodsClient &client, SessionCopy &) {
+                                                client.YenilerVer2(session.CARINO(), &yeniler);
+                                            });
+        return !opened;
+    });
     QSignalSpy finished(&load, &TabLoad::finished);
     load.trigger();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The main window without a server: layout, user-type adjustments, the exit question, the
 // search edit and the hand-over of tab captions from a worker.
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
@@ -89,7 +89,7 @@ void tst_MainWindow::init()
 void tst_MainWindow::cleanup()
 {
     // A load still running hands its messages to this thread: keep serving them meanwhile.
-    while (!BackgroundPool()->waitForDone(10))
+    while (!backgroundPool()->waitForDone(10))
         QCoreApplication::processEvents();
     setMessageDialogHook({});
     setEndProcessHook({});
@@ -322,10 +322,12 @@ void tst_MainWindow::tabCaptionFromWorker()
     MainWindow form;
     bool done = false;
     QString seenByWorker;
-    BeginAsync([&] {
-        form.setTabCaption(TabPage::YeniStoklar, QStringLiteral("25=Yeni Stoklar"));
-        seenByWorker = form.pageControl()->caption(int(TabPage::YeniStoklar));
-    })->Await([&] { done = true; });
+    runInBackground(
+        [&] {
+            form.setTabCaption(TabPage::YeniStoklar, QStringLiteral("25=Yeni Stoklar"));
+            seenByWorker = form.pageControl()->caption(int(TabPage::YeniStoklar));
+        },
+        nullptr, [&] { done = true; });
     QTRY_VERIFY(done);
     QCOMPARE(seenByWorker, QStringLiteral("25=Yeni Stoklar"));
 }
@@ -548,8 +550,8 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     TSonucBilgisi representative;
     RemoteCall::run(
         form.connection(), nullptr, 0,
-        [&](ServerMethodsClient &client, TSonucBilgisi *) {
-            if (TSonucBilgisi *found = client.BuyukGetir(QStringLiteral("DEMO-TIP1")))
+        [&](ServerMethodsClient &client, SessionCopy &) {
+            if (const auto found = client.BuyukGetir(QStringLiteral("DEMO-TIP1")))
                 representative.Kopyala(*found);
         },
         RemoteCall::Use::Clone);

@@ -70,8 +70,8 @@ TSonucBilgisi OrderingServer::session(const QString &computerId)
     TSonucBilgisi result;
     RemoteCall::run(
         m_bagc, nullptr, 0,
-        [&](ServerMethodsClient &client, TSonucBilgisi *) {
-            if (TSonucBilgisi *found = client.BuyukGetir(computerId))
+        [&](ServerMethodsClient &client, SessionCopy &) {
+            if (const std::unique_ptr<TSonucBilgisi> found = client.BuyukGetir(computerId))
                 result.Kopyala(*found);
         },
         RemoteCall::Use::Clone);

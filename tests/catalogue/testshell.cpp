@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "testshell.h"
 
-#include "appcore/await.h"
+#include "appcore/backgroundtask.h"
+#include "common/uithread.h"
 #include "appcore/busyindicator.h"
 #include "appcore/pagecontrol.h"
 #include "common/textrules.h"
+#include "orders/basketpage.h"
 #include "remote/dataset.h"
 
 #include <QHBoxLayout>
+#include <QTest>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace Mervak {
 
@@ -58,7 +63,7 @@ TestShell::~TestShell() = default;
 
 void TestShell::setTabCaption(TabPage page, const QString &caption)
 {
-    RunOnUiThread([this, page, caption] { m_pages->setCaption(int(page), caption); });
+    runOnUiThreadAndWait([this, page, caption] { m_pages->setCaption(int(page), caption); });
 }
 
 QString TestShell::tabCaption(TabPage page) const
@@ -69,6 +74,24 @@ QString TestShell::tabCaption(TabPage page) const
 void TestShell::placePage(TabPage page, QWidget *content)
 {
     m_page[std::size_t(page)]->layout()->addWidget(content);
+}
+
+bool loadBasketAndWait(BasketPage &basket)
+{
+    QObject waiter;
+    std::optional<bool> loaded;
+    basket.loadBasket(&waiter, [&](bool ok) { loaded = ok; });
+    if (!QTest::qWaitFor([&] { return loaded.has_value(); }, 30000))
+        return false;
+    return *loaded;
+}
+
+bool basketSettled(BasketPage &basket)
+{
+    QObject waiter;
+    bool settled = false;
+    basket.whenBasketSettled(&waiter, [&](DataSet *) { settled = true; });
+    return QTest::qWaitFor([&] { return settled; }, 30000);
 }
 
 } // namespace Mervak

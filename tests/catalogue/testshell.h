@@ -12,6 +12,7 @@
 class QLineEdit;
 
 namespace Mervak {
+class BasketPage;
 class ServerConnection;
 }
 
@@ -55,5 +56,10 @@ private:
     std::array<DataSet *, TabPageCount> m_dataSets{};
     ColumnSwitches m_switches;
 };
+
+// Loads the basket and waits until it has settled; true when it was loaded.
+bool loadBasketAndWait(BasketPage &basket);
+// Waits until no load fills the basket; false when it did not settle in time.
+bool basketSettled(BasketPage &basket);
 
 } // namespace Mervak

@@ -34,7 +34,10 @@
 #include <functional>
 #include <memory>
 
+#include <optional>
+
 using namespace Mervak;
+
 using Mervak::Test::OrderingServer;
 
 namespace {
@@ -217,6 +220,9 @@ void tst_StockList::openEntry(const std::function<void()> &open,
 {
     m_dialogAction = action;
     open();
+    // The entry goes on once the basket has settled, and a line sent reloads the basket.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_entry->isBusy(), 30000);
+    QVERIFY(basketSettled(*m_basket));
     m_dialogAction = {};
 }
 
@@ -317,8 +323,8 @@ void tst_StockList::zeroRowsIsNoFailure()
     QCOMPARE(stok().rowCount(), 0);
     QCOMPARE(m_stock->stockGrid()->rowCount(), 0);
     const TabCaption caption = SplitTabCaption(m_shell->tabCaption(TabPage::StokListesi));
-    QCOMPARE(caption.sayi, 0);
-    QCOMPARE(caption.baslik, QStringLiteral("Stok Listesi"));
+    QCOMPARE(caption.count, 0);
+    QCOMPARE(caption.title, QStringLiteral("Stok Listesi"));
     QVERIFY(m_shell->searchEdit()->isEnabled());
     QVERIFY(m_shell->busyIndicator(BusyGif::StokAra)->isHidden());
 }
@@ -459,7 +465,7 @@ void tst_StockList::priceBlockOfServerRows()
 
 void tst_StockList::addNewItemThenEditExistingLine()
 {
-    QVERIFY(m_basket->LoadBasket());
+    QVERIFY(loadBasketAndWait(*m_basket));
     search(QStringLiteral("filtre"));
     DataSet &ds = stok();
     // An item sold in boxes of more than one that is not in the basket yet.
@@ -548,7 +554,7 @@ void tst_StockList::entryTextsByList()
         grid = page->grid();
         open = [page] { page->addFocusedItemToBasket(); };
     }
-    QVERIFY(m_basket->LoadBasket());
+    QVERIFY(loadBasketAndWait(*m_basket));
     const int linesBefore = sepet().rowCount();
     DataSet &ds = *grid->dataSet();
     const int row = rowWhere(ds, [&](int r) {
@@ -567,13 +573,13 @@ void tst_StockList::entryTextsByList()
         QCOMPARE(m_seen.vatIncluded, roundDecimal(net * (num(ds, row, "KDV") / 100 + 1), 2));
     }
     // "Vazgeç" sends nothing.
-    QVERIFY(m_basket->LoadBasket());
+    QVERIFY(loadBasketAndWait(*m_basket));
     QCOMPARE(sepet().rowCount(), linesBefore);
 }
 
 void tst_StockList::enterOnRowOpensEntryAndFocusReturns()
 {
-    QVERIFY(m_basket->LoadBasket());
+    QVERIFY(loadBasketAndWait(*m_basket));
     search(QStringLiteral("filtre"));
     DataSet &ds = stok();
     const int row = rowWhere(ds, [&](int r) {

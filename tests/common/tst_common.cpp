@@ -6,6 +6,8 @@
 #include "common/textrules.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
+#include "remote/hextext.h"
+#include "remote/turkishtext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +40,8 @@ private Q_SLOTS:
     // The stock search sends unaccented capitals whatever the keyboard produced.
     void searchFolding_data();
     void searchFolding();
+    void turkishLetters_data();
+    void turkishLetters();
     // Mail bodies reach the server as one comma-text line.
     void commaText_data();
     void commaText();
@@ -135,8 +139,8 @@ void tst_Common::tabCaption()
     QFETCH(int, count);
     QFETCH(QString, title);
     const TabCaption split = SplitTabCaption(caption);
-    QCOMPARE(split.sayi, count);
-    QCOMPARE(split.baslik, title);
+    QCOMPARE(split.count, count);
+    QCOMPARE(split.title, title);
 }
 
 void tst_Common::searchFolding_data()
@@ -151,6 +155,42 @@ void tst_Common::searchFolding_data()
                                           << "FILTRE";
     QTest::newRow("mixed") << "Şanzıman yağı 5w"
                            << "SANZIMAN YAGI 5W";
+    // Circumflexed vowels: a dealer typing "hâlâ" finds what "hala" finds.
+    QTest::newRow("circumflex lower") << "hâlâ îmal û"
+                                      << "HALA IMAL U";
+    QTest::newRow("circumflex upper") << "HÂLÂ ÎMAL Û"
+                                      << "HALA IMAL U";
+}
+
+void tst_Common::turkishLetters_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("folded");
+    QTest::addColumn<QString>("upper");
+    const struct
+    {
+        const char *letter, *folded, *upper;
+    } rows[] = {{"İ", "I", "I"}, {"ı", "i", "I"}, {"i", "i", "I"}, {"I", "I", "I"}, {"Ğ", "G", "G"},
+                {"ğ", "g", "G"}, {"Ş", "S", "S"}, {"ş", "s", "S"}, {"Ç", "C", "C"}, {"ç", "c", "C"},
+                {"Ö", "O", "O"}, {"ö", "o", "O"}, {"Ü", "U", "U"}, {"ü", "u", "U"}, {"â", "a", "A"},
+                {"î", "i", "I"}, {"û", "u", "U"}, {"Â", "A", "A"}, {"Î", "I", "I"}, {"Û", "U", "U"},
+                {"a", "a", "A"}, {"7", "7", "7"}, {"-", "-", "-"}};
+    for (const auto &r : rows)
+        QTest::newRow(r.letter) << QString::fromUtf8(r.letter) << QString::fromUtf8(r.folded)
+                                << QString::fromUtf8(r.upper);
+}
+
+// One folding for the client's search edit and the server's search keys: each letter alone,
+// and the client's search text equals the server's key for it.
+void tst_Common::turkishLetters()
+{
+    QFETCH(QString, letter);
+    QFETCH(QString, folded);
+    QFETCH(QString, upper);
+    QCOMPARE(QString(foldTurkishLetter(letter.at(0))), folded);
+    QCOMPARE(foldTurkish(letter), folded);
+    QCOMPARE(foldTurkishUpper(letter), upper);
+    QCOMPARE(SearchText(letter), upper);
 }
 
 void tst_Common::searchFolding()
@@ -197,7 +237,7 @@ void tst_Common::hexText()
     QFETCH(QString, hex);
     QFETCH(bool, valid);
     QFETCH(QByteArray, bytes);
-    const auto decoded = HexToBytes(hex);
+    const auto decoded = hexToBytes(hex);
     QCOMPARE(decoded.has_value(), valid);
     if (valid)
         QCOMPARE(*decoded, bytes);

@@ -32,7 +32,10 @@
 #include <functional>
 #include <memory>
 
+#include <optional>
+
 using namespace Mervak;
+
 using Mervak::Test::OrderingServer;
 
 namespace {
@@ -173,7 +176,7 @@ void tst_Basket::init()
 
 void tst_Basket::load()
 {
-    QVERIFY(m_basket->LoadBasket());
+    QVERIFY(loadBasketAndWait(*m_basket));
 }
 
 void tst_Basket::untickAll()
@@ -294,6 +297,7 @@ void tst_Basket::failedTickIsNotShown()
     m_server.bagc().Port = QString::number(nowhere);
     m_basket->setLineSelection(sirano, 1);
     m_server.bagc().Port = port;
+    QVERIFY(basketSettled(*m_basket));
 
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
     QCOMPARE(m_basket->grandTotalLabel()->text(), money(SumBasketTotals(sepet()).grand));
@@ -460,6 +464,7 @@ void tst_Basket::deletedLineReloadedBeforeMessage()
     };
     QVERIFY(m_basket->basketGrid()->focusRow(0));
     m_basket->deleteFocusedLine();
+    QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().type, mtInformation);
     QCOMPARE(linesWhenTold, lines - 1);
@@ -561,6 +566,7 @@ void tst_Basket::orderSentAndBasketReloaded()
         d->notesEdit()->setPlainText(QStringLiteral("Öğleden önce teslim lütfen."));
         QTest::mouseClick(d->yesButton(), Qt::LeftButton);
     });
+    QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_confirmations, 1);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QStringLiteral("Siparişiniz Gönderildi !"));
@@ -576,7 +582,7 @@ void tst_Basket::orderSentAndBasketReloaded()
     DataSet orders;
     RemoteCall::run(
         m_server.bagc(), nullptr, 0,
-        [&](ServerMethodsClient &c, TSonucBilgisi *) {
+        [&](ServerMethodsClient &c, SessionCopy &) {
             c.OncekiSiparisler(m_shell->session().CARINO(), &orders);
         },
         RemoteCall::Use::Clone);
@@ -601,6 +607,7 @@ void tst_Basket::deleteAllThenNothingToAsk()
     QVERIFY(sepet().rowCount() > 0);
     m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
     m_basket->deleteAllLines();
+    QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().text, QStringLiteral("Sepet Silindi !"));
     QCOMPARE(sepet().rowCount(), 0);

@@ -576,10 +576,10 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
 
     // An empty basket first.
     QVERIFY(RemoteCall::run(m_server.bagc(), &m_shell->session(), 1,
-                            [](ServerMethodsClient &client, TSonucBilgisi *copy) {
-                                client.SepetHepsiniSil(copy);
+                            [](ServerMethodsClient &client, SessionCopy &copy) {
+                                client.SepetHepsiniSil(std::move(copy));
                             }));
-    QVERIFY(m_basket->LoadBasket());
+    QVERIFY(loadBasketAndWait(*m_basket));
     DataSet &basket = *m_shell->dataSet(TabPage::Sepet);
     QCOMPARE(basket.rowCount(), 0);
 
@@ -589,7 +589,7 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
         detail.reorder();
         QCOMPARE(m_messages.size(), 2);
         QCOMPARE(m_messages.last().type, mtInformation);
-        QVERIFY(m_basket->LoadBasket());
+        QVERIFY(loadBasketAndWait(*m_basket));
         QCOMPARE(basket.rowCount(), int(ordered.size()));
         for (auto it = ordered.cbegin(); it != ordered.cend(); ++it) {
             const int row = FindRow(basket, QStringLiteral("STOKNO"), it.key());

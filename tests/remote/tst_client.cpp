@@ -28,6 +28,9 @@ private Q_SLOTS:
     void echoAndReverse();
     void recordRoundTrip();
     void nullRecordArgumentStillCalls();
+    void recordArgumentHandedOver_data();
+    void recordArgumentHandedOver();
+    void recordResultOutlivesClient();
     void recordResults();
     void tableResult();
     void tableIntoCallersDataSet();
@@ -93,12 +96,12 @@ void tst_Client::recordRoundTrip()
     session.setSaticiMail(QStringLiteral("satis@ornek.com.tr"));
 
     ServerMethodsClient client(m_connection.get());
-    auto *copy = new TSonucBilgisi;
+    auto copy = std::make_unique<TSonucBilgisi>();
     copy->Kopyala(session);
-    client.CikisGonder(copy);
-    QVERIFY(client.hasConsumed(copy)); // freed by the client, as the caller was told
+    client.CikisGonder(std::move(copy));
+    QVERIFY(!copy); // handed over: the client frees it, as its type says
 
-    TSonucBilgisi *back = client.BuyukGetir(QStringLiteral("DISK-1234"));
+    const std::unique_ptr<TSonucBilgisi> back = client.BuyukGetir(QStringLiteral("DISK-1234"));
     QVERIFY(back);
     QVERIFY(back->sameFields(session));
     QVERIFY(!client.BuyukGetir(QStringLiteral("BILINMEYEN"))); // null record: none
@@ -115,15 +118,60 @@ void tst_Client::nullRecordArgumentStillCalls()
     }
 }
 
+// A record argument is freed once by the client whether the server takes it or refuses the
+// call; the caller's pointer is empty afterwards (the address sanitizer watches for a second
+// free).
+void tst_Client::recordArgumentHandedOver_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("taken") << false;
+    QTest::newRow("refused by the server") << true;
+}
+
+void tst_Client::recordArgumentHandedOver()
+{
+    QFETCH(bool, refused);
+    auto session = std::make_unique<TSonucBilgisi>();
+    if (!refused)
+        session->setBILGISAYARID(QStringLiteral("DISK-77"));
+    ServerMethodsClient client(m_connection.get());
+    bool threw = false;
+    try {
+        if (refused)
+            client.SepetSayisi(std::move(session)); // an empty session is refused
+        else
+            client.CikisGonder(std::move(session));
+    } catch (const RemoteError &) {
+        threw = true;
+    }
+    QCOMPARE(threw, refused);
+    QVERIFY(!session);
+}
+
+// A record result is the caller's: it stays valid after the client that fetched it is gone.
+void tst_Client::recordResultOutlivesClient()
+{
+    std::unique_ptr<TSiparisDipAyrinti> footer;
+    {
+        ServerMethodsClient client(m_connection.get());
+        footer = client.SiparisAytintisiDip(0, 55);
+        // A second call of the same method does not take the first result away.
+        const std::unique_ptr<TSiparisDipAyrinti> second = client.SiparisAytintisiDip(0, 56);
+        QCOMPARE(second->SizinMesaj(), QStringLiteral("Sipariş 56"));
+    }
+    QVERIFY(footer);
+    QCOMPARE(footer->SizinMesaj(), QStringLiteral("Sipariş 55"));
+}
+
 void tst_Client::recordResults()
 {
     ServerMethodsClient client(m_connection.get());
-    TSiparisDipAyrinti *footer = client.SiparisAytintisiDip(0, 55);
+    const std::unique_ptr<TSiparisDipAyrinti> footer = client.SiparisAytintisiDip(0, 55);
     QVERIFY(footer);
     QCOMPARE(footer->Durumu(), QStringLiteral("Onaylandı"));
     QCOMPARE(footer->SizinMesaj(), QStringLiteral("Sipariş 55"));
 
-    TAcilisEkranlariki *screens = client.AcilisEkranlarVer2();
+    const std::unique_ptr<TAcilisEkranlariki> screens = client.AcilisEkranlarVer2();
     QVERIFY(screens);
     QCOMPARE(screens->Ekranlar().size(), 2);
     QCOMPARE(screens->Ekranlar().at(1).Baslik(), QStringLiteral("Duyuru 2"));
@@ -259,7 +307,7 @@ void tst_Client::errorReplies()
     ServerMethodsClient client(m_connection.get());
     try {
         if (which == QLatin1String("SepetSayisi"))
-            client.SepetSayisi(new TSonucBilgisi);
+            client.SepetSayisi(std::make_unique<TSonucBilgisi>());
         else
             client.MobilStokaraGeri(QStringLiteral("fren"), nullptr, 0, 10, nullptr);
         QFAIL("no error");

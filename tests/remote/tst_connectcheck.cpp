@@ -152,7 +152,7 @@ void tst_ConnectCheck::remoteCallRunsTheSequence()
     bagc.HostName = QStringLiteral("127.0.0.1");
     bagc.Port = QString::number(m_server.port());
     QString answer;
-    QVERIFY(RemoteCall::run(bagc, nullptr, 1, [&](ServerMethodsClient &c, TSonucBilgisi *s) {
+    QVERIFY(RemoteCall::run(bagc, nullptr, 1, [&](ServerMethodsClient &c, SessionCopy &s) {
         QVERIFY(!s);
         answer = c.EchoString(QStringLiteral("sıra"));
     }));
@@ -170,14 +170,14 @@ void tst_ConnectCheck::remoteCallCopiesTheSession()
     TSonucBilgisi sbilgi;
     sbilgi.setBILGISAYARID(QStringLiteral("OTURUM-1"));
     sbilgi.setCariAdi(QStringLiteral("Öz Yedek Parça"));
-    QVERIFY(RemoteCall::run(bagc, &sbilgi, 1, [&](ServerMethodsClient &c, TSonucBilgisi *s) {
-        QVERIFY(s && s != &sbilgi);
-        c.CikisGonder(s);
+    QVERIFY(RemoteCall::run(bagc, &sbilgi, 1, [&](ServerMethodsClient &c, SessionCopy &s) {
+        QVERIFY(s && s.get() != &sbilgi);
+        c.CikisGonder(std::move(s));
     }));
     QCOMPARE(sbilgi.CariAdi(), QStringLiteral("Öz Yedek Parça"));
 
     TSonucBilgisi back;
-    QVERIFY(RemoteCall::run(bagc, &sbilgi, 1, [&](ServerMethodsClient &c, TSonucBilgisi *) {
+    QVERIFY(RemoteCall::run(bagc, &sbilgi, 1, [&](ServerMethodsClient &c, SessionCopy &) {
         // A body that does not pass the copy on: the sequence frees it.
         back.Kopyala(*c.BuyukGetir(QStringLiteral("OTURUM-1")));
     }));
@@ -192,7 +192,7 @@ void tst_ConnectCheck::remoteCallWithoutServerCallsNothing()
     bagc.Port = QString::number(Test::freePort());
     bool called = false;
     QVERIFY(!RemoteCall::run(bagc, nullptr, 1,
-                             [&](ServerMethodsClient &, TSonucBilgisi *) { called = true; }));
+                             [&](ServerMethodsClient &, SessionCopy &) { called = true; }));
     QVERIFY(!called);
     QCOMPARE(m_shown.size(), 3);
     QCOMPARE(m_shown.last().message.text, ConnectionFailedMessage);
@@ -205,8 +205,9 @@ void tst_ConnectCheck::remoteCallCarriesTheServerText()
     bagc.Port = QString::number(m_server.port());
     TSonucBilgisi sbilgi;
     try {
-        RemoteCall::run(bagc, &sbilgi, 1,
-                        [](ServerMethodsClient &c, TSonucBilgisi *s) { c.SepetSayisi(s); });
+        RemoteCall::run(bagc, &sbilgi, 1, [](ServerMethodsClient &c, SessionCopy &s) {
+            c.SepetSayisi(std::move(s));
+        });
         QFAIL("no error");
     } catch (const RemoteError &e) {
         QCOMPARE(e.message(), QStringLiteral("Sepet sayısı okunamadı: deneme hatası"));
@@ -222,7 +223,7 @@ void tst_ConnectCheck::remoteCallOnAWorkerUsesAClone()
     bagc.Port = QString::number(m_server.port());
     QFuture<QString> result = QtConcurrent::run([&] {
         QString answer;
-        RemoteCall::run(bagc, nullptr, 0, [&](ServerMethodsClient &c, TSonucBilgisi *) {
+        RemoteCall::run(bagc, nullptr, 0, [&](ServerMethodsClient &c, SessionCopy &) {
             answer = c.ReverseString(QStringLiteral("işçi"));
         });
         return answer;
@@ -239,7 +240,7 @@ void tst_ConnectCheck::remoteCallDirectThrowsWhenItCannotOpen()
     bagc.Port = QString::number(Test::freePort());
     QVERIFY_THROWS_EXCEPTION(TransportError,
                              RemoteCall::runDirect(bagc, nullptr,
-                                                   [](ServerMethodsClient &, TSonucBilgisi *) {}));
+                                                   [](ServerMethodsClient &, SessionCopy &) {}));
     QVERIFY(m_shown.isEmpty()); // no retries, no messages
 }
 

@@ -3,8 +3,11 @@
 #include "tst_documents.h"
 
 #include "documents/artwork.h"
+#include "documents/csvtable.h"
 #include "documents/gifwriter.h"
 #include "documents/pdfdocuments.h"
+
+#include "remote/dataset.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -126,4 +129,58 @@ void TestDocuments::longTablesContinueOnNewPages()
     QVERIFY(pdf.startsWith("%PDF"));
     QVERIFY(pdf.trimmed().endsWith("%%EOF"));
     QVERIFY(pdf.count("/Type /Page") - pdf.count("/Type /Pages") > 1);
+}
+
+void TestDocuments::csvCells_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("plain") << "FREN BALATASI"
+                           << "FREN BALATASI";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("separator") << "12;5"
+                               << "\"12;5\"";
+    QTest::newRow("quote doubled") << "3/4\" boru"
+                                   << "\"3/4\"\" boru\"";
+    // A line break inside a cell would otherwise start a new row in the spreadsheet.
+    QTest::newRow("line feed") << "Fren\nbalatası"
+                               << "\"Fren\nbalatası\"";
+    QTest::newRow("carriage return") << "Ön\r\ntakım"
+                                     << "\"Ön\r\ntakım\"";
+    QTest::newRow("lone carriage return") << "a\rb"
+                                          << "\"a\rb\"";
+    QTest::newRow("break and quote") << "\"A\"\nB"
+                                     << "\"\"\"A\"\"\nB\"";
+}
+
+void TestDocuments::csvCells()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    QCOMPARE(csvCell(text), cell);
+}
+
+void TestDocuments::csvTableKeepsMultiLineCells()
+{
+    DataSet list;
+    list.addField(QStringLiteral("STOK_KODU"), FieldType::String);
+    list.addField(QStringLiteral("STOK_ADI"), FieldType::String);
+    list.addField(QStringLiteral("FIYAT"), FieldType::Float);
+    list.open();
+    int r = list.appendRow();
+    list.setString(r, 0, QStringLiteral("FB-01"));
+    list.setString(r, 1, QStringLiteral("Fren balatası\nön takım"));
+    list.setDouble(r, 2, 1234.5);
+    r = list.appendRow();
+    list.setString(r, 0, QStringLiteral("YF-02"));
+    list.setString(r, 1, QStringLiteral("Yağ filtresi"));
+    list.setDouble(r, 2, 12);
+
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF")
+                                + QStringLiteral("STOK_KODU;STOK_ADI;FIYAT\r\n"
+                                                 "FB-01;\"Fren balatası\nön takım\";1.234,50\r\n"
+                                                 "YF-02;Yağ filtresi;12,00\r\n")
+                                      .toUtf8();
+    QCOMPARE(csvTable(list), expected);
 }

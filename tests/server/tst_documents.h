@@ -12,4 +12,7 @@ private Q_SLOTS:
     void gifRoundTrip();
     void bannersAreReadable();
     void longTablesContinueOnNewPages();
+    void csvCells_data();
+    void csvCells();
+    void csvTableKeepsMultiLineCells();
 };

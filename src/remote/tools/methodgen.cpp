@@ -29,7 +29,7 @@ QString inType(const ParamInfo &p)
     case ParamKind::Boolean:
         return QStringLiteral("bool ");
     case ParamKind::Record:
-        return p.recordClass + QStringLiteral(" *");
+        return QStringLiteral("std::unique_ptr<") + p.recordClass + QStringLiteral("> ");
     case ParamKind::Callback:
         return QStringLiteral("RemoteCallback *");
     case ParamKind::Object:
@@ -69,7 +69,7 @@ QString resultType(const ParamInfo &r)
     case ParamKind::Boolean:
         return QStringLiteral("bool");
     case ParamKind::Record:
-        return r.recordClass + QStringLiteral(" *");
+        return QStringLiteral("std::unique_ptr<") + r.recordClass + QStringLiteral(">");
     case ParamKind::DataPacket:
     case ParamKind::Reader:
         return QStringLiteral("DataSet *");
@@ -123,11 +123,6 @@ QString definition(const MethodInfo &m)
     s << join(ret, QStringLiteral("ServerMethodsClient::")) << m.name << "("
       << parameterList(m, false) << ")\n{\n";
     s << "    const MethodInfo &method = ServerMethods::at(" << m.index << ");\n";
-    // Record arguments belong to the client from here on when it owns its instances.
-    for (const ParamInfo &p : m.params) {
-        if (!p.isOut() && p.kind == ParamKind::Record)
-            s << "    RecordArgument " << p.name << "Owned(*this, " << p.name << ");\n";
-    }
     s << "    beginCall(method);\n";
     s << "    Wire::RequestWriter request(method);\n";
     for (const ParamInfo &p : m.params) {
@@ -152,8 +147,9 @@ QString definition(const MethodInfo &m)
             s << "    request.addBoolean(" << p.name << ");\n";
             break;
         case ParamKind::Record:
-            s << "    request.addRecord(" << p.name << ");\n";
-            s << "    " << p.name << "Owned.converted();\n";
+            // The record is the client's: freed as soon as it was written.
+            s << "    request.addRecord(" << p.name << ".get());\n";
+            s << "    " << p.name << ".reset();\n";
             break;
         case ParamKind::Callback:
         case ParamKind::Object:
@@ -179,8 +175,8 @@ QString definition(const MethodInfo &m)
         s << "    const bool result = reply->boolean(" << resultPos << ");\n";
         break;
     case ParamKind::Record:
-        s << "    auto *result = static_cast<" << m.result.recordClass
-          << " *>(keepRecord(method, *reply, " << resultPos << "));\n";
+        s << "    std::unique_ptr<" << m.result.recordClass << "> result(static_cast<"
+          << m.result.recordClass << " *>(reply->record(" << resultPos << ").release()));\n";
         break;
     case ParamKind::DataPacket:
     case ParamKind::Reader:

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "appcore/backgroundtask.h"
+
+#include "common/messagedialog.h"
+
+#include <QCoreApplication>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace Mervak {
+
+void runInBackground(std::function<void()> work, QObject *context, std::function<void()> completion)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        // No event loop to come back to: the work step is all there is.
+        QFuture<void> alone = QtConcurrent::run(backgroundPool(), std::move(work));
+        Q_UNUSED(alone)
+        return;
+    }
+    // The whole chain is attached before the work may start, so the completion step is
+    // always posted to the event loop from the worker and never runs inside this call.
+    QPromise<void> go;
+    go.start();
+    // The work step's error travels as the task's result, so that it reaches the
+    // user-interface thread in one piece.
+    QFuture<std::exception_ptr> task = go.future().then(backgroundPool(), [work = std::move(work)] {
+        std::exception_ptr error;
+        try {
+            if (work)
+                work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        return error;
+    });
+    // The continuation is delivered through the application object, which outlives every
+    // window; the caller's context is a guard read on the user-interface thread only. (A
+    // continuation bound to the context itself would read it on the worker while the
+    // user-interface thread may be deleting it.)
+    const QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    task.then(app,
+              [completion = std::move(completion), guard, hasContext](std::exception_ptr error) {
+                  if (hasContext && guard.isNull())
+                      return;
+                  try {
+                      if (completion)
+                          completion();
+                  } catch (...) {
+                      showDefaultError(std::current_exception());
+                  }
+                  if (error)
+                      showDefaultError(error);
+              });
+    go.finish();
+}
+
+QThreadPool *backgroundPool()
+{
+    static QThreadPool *pool = [] {
+        auto p = new QThreadPool;
+        p->setMaxThreadCount(BackgroundPoolSize);
+        p->setObjectName(QStringLiteral("BackgroundPool"));
+        return p;
+    }();
+    return pool;
+}
+
+QString errorText(std::exception_ptr error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (const QString &text) {
+        return text;
+    } catch (...) {
+        return QStringLiteral("Bilinmeyen hata");
+    }
+}
+
+void showDefaultError(const QString &text)
+{
+    ShowMessageDialog(text, mtError, mbOKOnly, mbOK);
+}
+
+void showDefaultError(std::exception_ptr error)
+{
+    showDefaultError(errorText(error));
+}
+
+void runGuarded(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (...) {
+        showDefaultError(std::current_exception());
+    }
+}
+
+} // namespace Mervak
