@@ -770,9 +770,7 @@ void DemoGenerator::run()
             continue;
         m_store.shipOrder(orderNo, deliveries, QDateTime(today.addDays(-1), QTime(16, 30)));
         m_store.setOrderState(orderNo, states[4 - k],
-                              QStringLiteral("Siparişinizin bir kısmı sevk edildi, kalanı "
-                                             "tedarik edilince gönderilecektir."),
-                              QString());
+                              QStringLiteral("Kısmen sevk edildi, kalanı bakiyededir."), QString());
     }
 
     // --- current baskets: some lines ticked, some not

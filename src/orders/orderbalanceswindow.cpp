@@ -207,12 +207,13 @@ void OrderBalancesWindow::loadBalances(std::function<void(bool loaded)> then)
     };
     auto result = std::make_shared<Result>();
     auto busy = std::make_shared<BusyCursor>();
-    ServerConnection &connection = m_shell.connection();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     const int carino = m_shell.session().CARINO();
     callStarted();
     runInBackground(
-        [&connection, carino, result, busy] {
-            RemoteCall::runDirect(connection, nullptr,
+        [connection, carino, result, busy] {
+            RemoteCall::runDirect(*connection, nullptr,
                                   [&](ServerMethodsClient &client, SessionCopy &) {
                                       client.BakiyelerVer2(carino, &result->rows);
                                       ApplyMoneyFormat(result->rows);
@@ -272,10 +273,11 @@ void OrderBalancesWindow::loadFooter(int orderNo)
     auto footer = std::make_shared<TSiparisDipAyrinti>();
     auto loaded = std::make_shared<bool>(false);
     auto busy = std::make_shared<BusyCursor>();
-    ServerConnection &connection = m_shell.connection();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     runInBackground(
-        [&connection, orderNo, footer, loaded, busy] {
-            RemoteCall::runDirect(connection, nullptr,
+        [connection, orderNo, footer, loaded, busy] {
+            RemoteCall::runDirect(*connection, nullptr,
                                   [&](ServerMethodsClient &client, SessionCopy &) {
                                       if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
                                           footer->Kopyala(*dip);
@@ -416,11 +418,12 @@ void OrderBalancesWindow::sendChange(RemoteCall::Body call, std::function<void()
     session->Kopyala(m_shell.session());
     auto sent = std::make_shared<bool>(false);
     auto busy = std::make_shared<BusyCursor>();
-    ServerConnection &connection = m_shell.connection();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     callStarted();
     runInBackground(
-        [&connection, session, call = std::move(call), sent, busy] {
-            RemoteCall::runDirect(connection, session.get(), call);
+        [connection, session, call = std::move(call), sent, busy] {
+            RemoteCall::runDirect(*connection, session.get(), call);
             *sent = true;
         },
         this,

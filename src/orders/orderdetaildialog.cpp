@@ -111,23 +111,25 @@ void OrderDetailDialog::loadOrder(int orderNo)
     };
     auto result = std::make_shared<Result>();
     auto busy = std::make_shared<BusyCursor>();
-    ServerConnection &connection = m_shell.connection();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     const int carino = m_shell.session().CARINO();
     runInBackground(
-        [&connection, carino, orderNo, result, busy] {
+        [connection, carino, orderNo, result, busy] {
             // A connection that cannot be opened is reported by the check; the dialog then
             // opens with what could be loaded.
-            result->linesLoaded = RemoteCall::run(connection, nullptr, 1,
+            result->linesLoaded = RemoteCall::run(*connection, nullptr, 1,
                                                   [&](ServerMethodsClient &client, SessionCopy &) {
                                                       client.SiparisAyrintisi2(carino, orderNo,
                                                                                &result->lines);
                                                       ApplyMoneyFormat(result->lines);
                                                   });
-            RemoteCall::run(connection, nullptr, 1, [&](ServerMethodsClient &client, SessionCopy &) {
-                // Customer 0: the order is found by its number alone.
-                if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
-                    result->footer.Kopyala(*dip);
-            });
+            RemoteCall::run(*connection, nullptr, 1,
+                            [&](ServerMethodsClient &client, SessionCopy &) {
+                                // Customer 0: the order is found by its number alone.
+                                if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
+                                    result->footer.Kopyala(*dip);
+                            });
             result->finished = true;
         },
         this,

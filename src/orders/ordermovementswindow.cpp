@@ -98,12 +98,13 @@ void OrderMovementsWindow::loadMovements()
     };
     auto result = std::make_shared<Result>();
     auto busy = std::make_shared<BusyCursor>();
-    ServerConnection &connection = m_shell.connection();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     const int carino = m_shell.session().CARINO();
     const int stokno = m_stokno;
     runInBackground(
-        [&connection, carino, stokno, result, busy] {
-            RemoteCall::runDirect(connection, nullptr,
+        [connection, carino, stokno, result, busy] {
+            RemoteCall::runDirect(*connection, nullptr,
                                   [&](ServerMethodsClient &client, SessionCopy &) {
                                       client.TumSiparislerVer(carino, stokno, &result->rows);
                                       ApplyMoneyFormat(result->rows);

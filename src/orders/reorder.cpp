@@ -187,14 +187,15 @@ void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
     auto searched = std::make_shared<bool>(false);
     auto session = std::make_shared<TSonucBilgisi>();
     session->Kopyala(shell.session());
-    ServerConnection &connection = shell.connection();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = shell.connection().clone();
     runInBackground(
-        [&connection, session, found, searched, busy = reorder->busy] {
+        [connection, session, found, searched, busy = reorder->busy] {
             for (WantedItem &item : *found) {
                 if (item.barkod.trimmed().isEmpty())
                     continue;
                 DataSet rows;
-                RemoteCall::run(connection, session.get(), 1,
+                RemoteCall::run(*connection, session.get(), 1,
                                 [&](ServerMethodsClient &client, SessionCopy &copy) {
                                     client.StokAraGetir(item.barkod, std::move(copy), &rows);
                                 });
