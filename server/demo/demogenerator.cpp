@@ -745,6 +745,32 @@ void DemoGenerator::run()
         m_store.setOrderState(orderNo, states[4 - k],
                               k >= 3 ? QString() : QStringLiteral("Siparişiniz işleme alındı."),
                               QString());
+        // The two oldest went out in part yesterday, so that open balances with deliveries
+        // show; no random draw here, the rest of the data stays as it was.
+        if (k >= 2)
+            continue;
+        QList<QPair<int, double>> deliveries;
+        const DataSetPtr open = m_store.orderLines(demo.carino, orderNo);
+        const int cStok = open->fieldIndex(QStringLiteral("STOKNO"));
+        const int cNo = open->fieldIndex(QStringLiteral("STOKHAR_NO"));
+        const int cLeft = open->fieldIndex(QStringLiteral("KALAN"));
+        for (int r = 0; r < open->rowCount(); ++r) {
+            CatalogueItem &item = catalogue[std::size_t(open->intAt(r, cStok) - 1)];
+            const double ordered = open->doubleAt(r, cLeft);
+            double part = std::floor(ordered / 2 / item.box) * item.box;
+            if (part <= 0)
+                part = std::floor(ordered / 2);
+            part = qMin(part, item.stock);
+            if (part <= 0)
+                continue;
+            item.stock -= part;
+            deliveries.append({int(open->intAt(r, cNo)), part});
+        }
+        if (deliveries.isEmpty())
+            continue;
+        m_store.shipOrder(orderNo, deliveries, QDateTime(today.addDays(-1), QTime(16, 30)));
+        m_store.setOrderState(orderNo, states[4 - k],
+                              QStringLiteral("Kısmen sevk edildi, kalanı bakiyededir."), QString());
     }
 
     // --- current baskets: some lines ticked, some not

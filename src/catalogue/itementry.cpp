@@ -165,7 +165,8 @@ void ItemEntry::OpenItemEntry(Source source, const GridRow &focused,
                 m_busy = false;
                 return;
             }
-            m_basket->whenBasketSettled(this, [this, source, stokno, afterLineSent](DataSet *basket) {
+            m_basket->whenBasketSettled(this, [this, source, stokno,
+                                               afterLineSent](DataSet *basket) {
                 openItemEntryOnBasket(source, stokno, basket, afterLineSent);
             });
         });
@@ -372,7 +373,7 @@ void ItemEntry::LoadItemPicture(int stokno, ItemEntryDialog &dialog)
     }
 }
 
-bool ItemEntry::AddToBasket(const ProductLine &line, int quantity)
+bool ItemEntry::AddToBasket(const ProductLine &line, int quantity, AfterSend after)
 {
     const TSonucBilgisi &session = m_shell.session();
     int result = 0;
@@ -389,7 +390,8 @@ bool ItemEntry::AddToBasket(const ProductLine &line, int quantity)
         RemoteCall::Use::Itself);
     if (!sent || result != 1)
         return false;
-    reloadBasket();
+    if (after == AfterSend::ReloadBasket)
+        reloadBasket();
     return true;
 }
 
@@ -413,12 +415,14 @@ std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantit
     return result;
 }
 
-bool ItemEntry::UpdateBasketLine(const BasketLine &line, int quantity, double unitPrice)
+bool ItemEntry::UpdateBasketLine(const BasketLine &line, int quantity, double unitPrice,
+                                 AfterSend after)
 {
     const std::optional<int> result = sendBasketLine(line, quantity, unitPrice);
     if (result != 1)
         return false;
-    reloadBasket();
+    if (after == AfterSend::ReloadBasket)
+        reloadBasket();
     return true;
 }
 

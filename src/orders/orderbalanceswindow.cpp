@@ -6,7 +6,7 @@
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
-#include "orders/busycall.h"
+#include "orders/busycursor.h"
 #include "orders/changebalancedialog.h"
 #include "orders/changepricedialog.h"
 #include "orders/orderfooterpanel.h"
@@ -85,7 +85,10 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
          {.column = QStringLiteral("KALAN"), .kind = SummaryKind::Sum}});
     m_balancesGrid->setDataSet(m_balances.get());
     layout->addWidget(m_balancesGrid, 1);
-    layout->addWidget(buildLegend());
+    // In the tab the main window's own legend is right below.
+    m_legendStrip = buildLegend();
+    m_legendStrip->setVisible(use == Use::Modal);
+    layout->addWidget(m_legendStrip);
 
     auto bottom = new QHBoxLayout;
     bottom->setSpacing(8);
@@ -178,18 +181,59 @@ void OrderBalancesWindow::applySessionType(int type)
         showColumn("DURUM", false);
 }
 
-void OrderBalancesWindow::loadBalances()
+void OrderBalancesWindow::callStarted()
 {
-    ServerConnection &connection = m_shell.connection();
+    ++m_callsRunning;
+    for (QAction *action : {m_deleteAction, m_changeAction, m_priceAction})
+        action->setEnabled(false);
+}
+
+void OrderBalancesWindow::callFinished()
+{
+    if (m_callsRunning > 0)
+        --m_callsRunning;
+    if (m_callsRunning > 0)
+        return;
+    for (QAction *action : {m_deleteAction, m_changeAction, m_priceAction})
+        action->setEnabled(true);
+}
+
+void OrderBalancesWindow::loadBalances(std::function<void(bool loaded)> then)
+{
+    struct Result
+    {
+        DataSet rows;
+        bool loaded = false;
+    };
+    auto result = std::make_shared<Result>();
+    auto busy = std::make_shared<BusyCursor>();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     const int carino = m_shell.session().CARINO();
-    DataSet rows;
-    RunWhileBusy([&] {
-        RemoteCall::runDirect(connection, nullptr,
-                              [&](ServerMethodsClient &client, SessionCopy &) {
-                                  client.BakiyelerVer2(carino, &rows);
-                                  ApplyMoneyFormat(rows);
-                              });
-    });
+    callStarted();
+    runInBackground(
+        [connection, carino, result, busy] {
+            RemoteCall::runDirect(*connection, nullptr,
+                                  [&](ServerMethodsClient &client, SessionCopy &) {
+                                      client.BakiyelerVer2(carino, &result->rows);
+                                      ApplyMoneyFormat(result->rows);
+                                  });
+            result->loaded = true;
+        },
+        this,
+        [this, result, busy, then = std::move(then)] {
+            busy->release();
+            callFinished();
+            if (result->loaded)
+                showBalances(result->rows);
+            if (then)
+                then(result->loaded);
+            Q_EMIT balancesLoaded(result->loaded);
+        });
+}
+
+void OrderBalancesWindow::showBalances(DataSet &rows)
+{
     m_footerOrderNo = -1;
     m_balances->disableControls();
     m_balances->takeContent(rows);
@@ -223,18 +267,37 @@ void OrderBalancesWindow::focusedRowChanged(const GridRow &row)
 
 void OrderBalancesWindow::loadFooter(int orderNo)
 {
-    ServerConnection &connection = m_shell.connection();
-    TSiparisDipAyrinti footer;
-    RunWhileBusy([&] {
-        RemoteCall::runDirect(connection, nullptr, [&](ServerMethodsClient &client, SessionCopy &) {
-            if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
-                footer.Kopyala(*dip);
-        });
-    });
-    m_footer.Kopyala(footer);
+    // Arrow keys move faster than the server answers: only the newest request is shown.
+    const int request = ++m_footerRequest;
     m_footerOrderNo = orderNo;
-    m_footerPanel->showFooter(m_footer, false);
-    Q_EMIT footerLoaded(orderNo);
+    auto footer = std::make_shared<TSiparisDipAyrinti>();
+    auto loaded = std::make_shared<bool>(false);
+    auto busy = std::make_shared<BusyCursor>();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
+    runInBackground(
+        [connection, orderNo, footer, loaded, busy] {
+            RemoteCall::runDirect(*connection, nullptr,
+                                  [&](ServerMethodsClient &client, SessionCopy &) {
+                                      if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
+                                          footer->Kopyala(*dip);
+                                  });
+            *loaded = true;
+        },
+        this,
+        [this, request, orderNo, footer, loaded, busy] {
+            busy->release();
+            if (request != m_footerRequest)
+                return;
+            if (!*loaded) {
+                // Asked again when the focus comes back to the order.
+                m_footerOrderNo = -1;
+                return;
+            }
+            m_footer.Kopyala(*footer);
+            m_footerPanel->showFooter(m_footer, false);
+            Q_EMIT footerLoaded(orderNo);
+        });
 }
 
 void OrderBalancesWindow::fitToScreen()
@@ -259,7 +322,7 @@ void OrderBalancesWindow::layoutColumns()
 void OrderBalancesWindow::deleteBalance()
 {
     const GridRow row = m_balancesGrid->focusedRow();
-    if (!row.isValid())
+    if (!row.isValid() || isBusy())
         return;
     const int stokno = int(row.intValue(QStringLiteral("STOK_STOKNO")));
     const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
@@ -271,22 +334,15 @@ void OrderBalancesWindow::deleteBalance()
                           mbNo)
         != mrYes)
         return;
-    ServerConnection &connection = m_shell.connection();
-    const TSonucBilgisi &session = m_shell.session();
-    RunWhileBusy([&] {
-        RemoteCall::runDirect(connection, &session,
-                              [&](ServerMethodsClient &client, SessionCopy &copy) {
-                                  client.BakiyeDuzenle(std::move(copy), stokno, lineNo, movementNo, ordered,
-                                                       balance, barkod);
-                              });
+    sendChange([=](ServerMethodsClient &client, SessionCopy &copy) {
+        client.BakiyeDuzenle(std::move(copy), stokno, lineNo, movementNo, ordered, balance, barkod);
     });
-    loadBalances();
 }
 
 void OrderBalancesWindow::changeBalance()
 {
     const GridRow row = m_balancesGrid->focusedRow();
-    if (!row.isValid())
+    if (!row.isValid() || isBusy())
         return;
     const int stokno = int(row.intValue(QStringLiteral("STOK_STOKNO")));
     const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
@@ -314,23 +370,20 @@ void OrderBalancesWindow::changeBalance()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const double newBalance = dialog.newBalance();
-    ServerConnection &connection = m_shell.connection();
-    const TSonucBilgisi &session = m_shell.session();
-    RunWhileBusy([&] {
-        RemoteCall::runDirect(connection, &session,
-                              [&](ServerMethodsClient &client, SessionCopy &copy) {
-                                  client.BakiyeDegistir(std::move(copy), stokno, lineNo, movementNo,
-                                                        newBalance, newBalance, barkod);
-                              });
-    });
-    loadBalances();
-    ShowMessageDialog(str(OrderHistoryTexts::BalanceChanged), mtInformation, mbOKOnly, mbOK);
+    sendChange(
+        [=](ServerMethodsClient &client, SessionCopy &copy) {
+            client.BakiyeDegistir(std::move(copy), stokno, lineNo, movementNo, newBalance,
+                                  newBalance, barkod);
+        },
+        [] {
+            ShowMessageDialog(str(OrderHistoryTexts::BalanceChanged), mtInformation, mbOKOnly, mbOK);
+        });
 }
 
 void OrderBalancesWindow::changePrice()
 {
     const GridRow row = m_balancesGrid->focusedRow();
-    if (!row.isValid() || !m_priceAction->isVisible())
+    if (!row.isValid() || !m_priceAction->isVisible() || isBusy())
         return;
     const double ordered = row.doubleValue(QStringLiteral("MIKTAR"));
     const double rate = row.doubleValue(QStringLiteral("INDIRIMORANI1"));
@@ -347,18 +400,44 @@ void OrderBalancesWindow::changePrice()
         return;
     const double newPrice = dialog.price();
     const double newRate = dialog.rate();
-    ServerConnection &connection = m_shell.connection();
-    const TSonucBilgisi &session = m_shell.session();
-    RunWhileBusy([&] {
-        RemoteCall::runDirect(connection, &session,
-                              [&](ServerMethodsClient &client, SessionCopy &copy) {
-                                  // The line is known by its numbers; the stock number goes as 0.
-                                  client.BakiyeFiyatDegistir(std::move(copy), 0, lineNo, movementNo, ordered,
-                                                             ordered, barkod, newPrice, newRate);
-                              });
-    });
-    loadBalances();
-    ShowMessageDialog(str(OrderHistoryTexts::PriceChanged), mtInformation, mbOKOnly, mbOK);
+    sendChange(
+        [=](ServerMethodsClient &client, SessionCopy &copy) {
+            // The line is known by its numbers; the stock number goes as 0.
+            client.BakiyeFiyatDegistir(std::move(copy), 0, lineNo, movementNo, ordered, ordered,
+                                       barkod, newPrice, newRate);
+        },
+        [] {
+            ShowMessageDialog(str(OrderHistoryTexts::PriceChanged), mtInformation, mbOKOnly, mbOK);
+        });
+}
+
+void OrderBalancesWindow::sendChange(RemoteCall::Body call, std::function<void()> done)
+{
+    // The session as it is now: the work step must not read the window's record meanwhile.
+    auto session = std::make_shared<TSonucBilgisi>();
+    session->Kopyala(m_shell.session());
+    auto sent = std::make_shared<bool>(false);
+    auto busy = std::make_shared<BusyCursor>();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
+    callStarted();
+    runInBackground(
+        [connection, session, call = std::move(call), sent, busy] {
+            RemoteCall::runDirect(*connection, session.get(), call);
+            *sent = true;
+        },
+        this,
+        [this, sent, busy, done = std::move(done)] {
+            busy->release();
+            callFinished();
+            // A failed change leaves the list as it was; its error follows.
+            if (!*sent)
+                return;
+            loadBalances([done](bool loaded) {
+                if (loaded && done)
+                    done();
+            });
+        });
 }
 
 void OrderBalancesWindow::saveToExcel()

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include "common/remotecall.h"
 #include "orders/ordertotals.h"
 #include "remote/sessionrecords.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -43,8 +45,12 @@ public:
 
     // The columns and entries of the session's user type, for this use.
     void applySessionType(int type);
-    // Loads the lines, then the totals; an error of the call leaves here, the list as it was.
-    void loadBalances();
+    /*!
+        Loads the lines in the background, then shows them with their totals; \a then runs
+        afterwards with false when the call failed, and balancesLoaded follows. The list keeps
+        what it held on a failure, whose error the default error display shows.
+    */
+    void loadBalances(std::function<void(bool loaded)> then = {});
     // Sizes the modal window to the screen.
     void fitToScreen();
 
@@ -66,22 +72,35 @@ public:
     QAction *changeAction() const { return m_changeAction; }
     QAction *priceAction() const { return m_priceAction; }
     QPushButton *closeButton() const { return m_closeButton; }
+    QWidget *legendStrip() const { return m_legendStrip; }
+    // True while a load or a change of a balance runs; the entries wait for it.
+    bool isBusy() const { return m_callsRunning > 0; }
 
 Q_SIGNALS:
     // The filled dialogs right before they are shown modally (for tests and screenshots).
     void changeBalanceAboutToShow(Mervak::ChangeBalanceDialog *dialog);
     void changePriceAboutToShow(Mervak::ChangePriceDialog *dialog);
     void footerLoaded(int orderNo);
+    // A load of the lines has finished (after its follow-up step); false when it failed.
+    void balancesLoaded(bool loaded);
 
 private:
     void focusedRowChanged(const GridRow &row);
     QWidget *buildLegend();
+    void showBalances(DataSet &rows);
+    // Sends one change of a balance line in the background, then reloads the list; \a
+    // done runs after the reload.
+    void sendChange(RemoteCall::Body call, std::function<void()> done = {});
+    void callStarted();
+    void callFinished();
 
     ShellWindow &m_shell;
     Use m_use;
     std::unique_ptr<DataSet> m_balances;
     TSiparisDipAyrinti m_footer;
     int m_footerOrderNo = -1;
+    int m_footerRequest = 0; // only the newest footer load is shown
+    int m_callsRunning = 0;
     DataGrid *m_balancesGrid = nullptr;
     OrderFooterPanel *m_footerPanel = nullptr;
     QMenu *m_balancesMenu = nullptr;
@@ -90,6 +109,7 @@ private:
     QAction *m_priceAction = nullptr;
     QPushButton *m_closeButton = nullptr;
     QPushButton *m_excelButton = nullptr;
+    QWidget *m_legendStrip = nullptr;
 };
 
 } // namespace Mervak

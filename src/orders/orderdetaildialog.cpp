@@ -6,7 +6,7 @@
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
-#include "orders/busycall.h"
+#include "orders/busycursor.h"
 #include "orders/orderfooterpanel.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
@@ -18,6 +18,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -101,31 +102,51 @@ OrderDetailDialog::~OrderDetailDialog() = default;
 void OrderDetailDialog::loadOrder(int orderNo)
 {
     m_orderNo = orderNo;
-    ServerConnection &connection = m_shell.connection();
+    struct Result
+    {
+        DataSet lines;
+        TSiparisDipAyrinti footer;
+        bool linesLoaded = false;
+        bool finished = false;
+    };
+    auto result = std::make_shared<Result>();
+    auto busy = std::make_shared<BusyCursor>();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     const int carino = m_shell.session().CARINO();
-    DataSet lines;
-    TSiparisDipAyrinti footer;
-    bool linesLoaded = false;
-    RunWhileBusy([&] {
-        // A connection that cannot be opened is reported by the check; the dialog then
-        // opens with what could be loaded.
-        linesLoaded = RemoteCall::run(connection, nullptr, 1,
-                                      [&](ServerMethodsClient &client, SessionCopy &) {
-                                          client.SiparisAyrintisi2(carino, orderNo, &lines);
-                                          ApplyMoneyFormat(lines);
-                                      });
-        RemoteCall::run(connection, nullptr, 1, [&](ServerMethodsClient &client, SessionCopy &) {
-            // Customer 0: the order is found by its number alone.
-            if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
-                footer.Kopyala(*dip);
+    runInBackground(
+        [connection, carino, orderNo, result, busy] {
+            // A connection that cannot be opened is reported by the check; the dialog then
+            // opens with what could be loaded.
+            result->linesLoaded = RemoteCall::run(*connection, nullptr, 1,
+                                                  [&](ServerMethodsClient &client, SessionCopy &) {
+                                                      client.SiparisAyrintisi2(carino, orderNo,
+                                                                               &result->lines);
+                                                      ApplyMoneyFormat(result->lines);
+                                                  });
+            RemoteCall::run(*connection, nullptr, 1,
+                            [&](ServerMethodsClient &client, SessionCopy &) {
+                                // Customer 0: the order is found by its number alone.
+                                if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
+                                    result->footer.Kopyala(*dip);
+                            });
+            result->finished = true;
+        },
+        this,
+        [this, result, busy] {
+            busy->release();
+            if (!result->finished) {
+                Q_EMIT orderLoaded(false);
+                return;
+            }
+            if (result->linesLoaded) {
+                m_lines->disableControls();
+                m_lines->takeContent(result->lines);
+                m_lines->enableControls();
+            }
+            m_footer.Kopyala(result->footer);
+            Q_EMIT orderLoaded(true);
         });
-    });
-    if (linesLoaded) {
-        m_lines->disableControls();
-        m_lines->takeContent(lines);
-        m_lines->enableControls();
-    }
-    m_footer.Kopyala(footer);
 }
 
 void OrderDetailDialog::setFooter(const TSiparisDipAyrinti &footer)
@@ -167,14 +188,26 @@ void OrderDetailDialog::saveToExcel()
 
 void OrderDetailDialog::reorder()
 {
-    if (!m_itemEntry || m_lines->rowCount() == 0)
+    if (!m_itemEntry || m_lines->rowCount() == 0 || !m_reorderButton->isEnabled())
         return;
     if (ShowMessageDialog(str(OrderHistoryTexts::ReorderQuestion), mtConfirmation, mbYesNo, mbYes)
         != mrYes)
         return;
-    const ReorderSummary summary = ReorderLines(m_shell, *m_itemEntry, *m_lines);
-    ShowMessageDialog(ReorderSummaryText(summary), summary.isEmpty() ? mtWarning : mtInformation,
-                      mbOKOnly, mbOK);
+    // One round at a time: a second click would read the basket before the first is in.
+    m_reorderButton->setEnabled(false);
+    const QPointer<OrderDetailDialog> self(this);
+    ReorderLines(m_shell, *m_itemEntry, *m_lines,
+                 [self](const std::optional<ReorderSummary> &summary) {
+                     // Shown also when the dialog was closed meanwhile: the basket did change.
+                     if (summary)
+                         ShowMessageDialog(ReorderSummaryText(*summary),
+                                           summary->isEmpty() ? mtWarning : mtInformation, mbOKOnly,
+                                           mbOK);
+                     if (!self)
+                         return;
+                     self->m_reorderButton->setEnabled(true);
+                     Q_EMIT self->reorderFinished();
+                 });
 }
 
 } // namespace Mervak

@@ -31,7 +31,9 @@ public:
     OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, QWidget *parent = nullptr);
     ~OrderDetailDialog() override;
 
-    // Loads the order's lines and its footer; an error of the server calls leaves here.
+    // Loads the order's lines and its footer in the background; orderLoaded follows, with
+    // false when a call failed (its error goes to the default error display). A connection
+    // that cannot be opened counts as loaded: the dialog shows what it has.
     void loadOrder(int orderNo);
     // Shows the totals of the loaded lines and the footer, and sizes the window.
     OrderTotals showOrder();
@@ -46,7 +48,13 @@ public:
 
     void layoutColumns();
     void saveToExcel();
+    // Asks, then puts the lines into the basket in the background; the summary is shown at
+    // the end, and reorderFinished follows it.
     void reorder();
+
+Q_SIGNALS:
+    void orderLoaded(bool loaded);
+    void reorderFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;

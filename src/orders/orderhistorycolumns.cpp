@@ -28,6 +28,15 @@ GridColumn fieldCaptioned(GridColumn c)
     return c;
 }
 
+// Wide enough for "dd.MM.yyyy" with the cell margins, whatever share the weights give.
+constexpr int DateColumnMinWidth = 88;
+
+GridColumn dated(GridColumn c)
+{
+    c.minWidth = DateColumnMinWidth;
+    return c;
+}
+
 } // namespace
 
 QList<GridColumn> PreviousOrderColumns()
@@ -58,11 +67,11 @@ QList<GridColumn> PreviousOrderColumns()
 QList<GridColumn> OrderLineColumns()
 {
     return {
-        col("VERILISTARIHI", "Sipariş Tarihi", Shown, Offered, 1, 84),
+        dated(col("VERILISTARIHI", "Sipariş Tarihi", Shown, Offered, 1, 84)),
         col("SIRANO", "", Hidden, Fixed, 0, 84),
         col("SIPARISNO", "Sipariş No", Hidden, Offered, 0, 84),
         col("CARINO", "", Hidden, Fixed, 0, 84),
-        col("TARIH", "Tarih", Hidden, Offered, 1, 84),
+        dated(col("TARIH", "Tarih", Hidden, Offered, 1, 84)),
         col("AKTAR", "", Hidden, Fixed, 0, 84),
         col("STOKNO", "", Hidden, Fixed, 0, 84),
         col("BARKOD", "Barkod", Shown, Offered, 2, 196, ColumnKind::WrappedText),
@@ -121,10 +130,10 @@ QList<GridColumn> BalanceColumns()
     GridColumn status = col("DURUM", "Durum", Shown, Offered, 1, 74, ColumnKind::StatusPicture);
     status.alignment = Qt::AlignCenter;
     return {
-        col("VERILISTARIHI", "Sipariş Tarihi", Shown, Offered, 1, 84),
+        dated(col("VERILISTARIHI", "Sipariş Tarihi", Shown, Offered, 1, 84)),
         col("SIRANO", "", Hidden, Fixed, 0, 84),
         col("SIPARISNO", "Sipariş No", Hidden, Fixed, 0, 84),
-        col("TARIH", "Tarih", Hidden, Offered, 1, 84),
+        dated(col("TARIH", "Tarih", Hidden, Offered, 1, 84)),
         col("AKTAR", "", Hidden, Fixed, 0, 84),
         col("STOKNO", "", Hidden, Fixed, 0, 84),
         col("BARKOD", "Barkod", Shown, Offered, 2, 196, ColumnKind::WrappedText),

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/ordermovementswindow.h"
 
+#include "appcore/backgroundtask.h"
 #include "appcore/shellwindow.h"
 #include "common/money.h"
 #include "common/remotecall.h"
-#include "orders/busycall.h"
+#include "orders/busycursor.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"
@@ -90,20 +91,36 @@ void OrderMovementsWindow::applySessionType(int type)
 
 void OrderMovementsWindow::loadMovements()
 {
-    ServerConnection &connection = m_shell.connection();
+    struct Result
+    {
+        DataSet rows;
+        bool loaded = false;
+    };
+    auto result = std::make_shared<Result>();
+    auto busy = std::make_shared<BusyCursor>();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     const int carino = m_shell.session().CARINO();
     const int stokno = m_stokno;
-    DataSet rows;
-    RunWhileBusy([&] {
-        RemoteCall::runDirect(connection, nullptr,
-                              [&](ServerMethodsClient &client, SessionCopy &) {
-                                  client.TumSiparislerVer(carino, stokno, &rows);
-                                  ApplyMoneyFormat(rows);
-                              });
-    });
-    m_movements->disableControls();
-    m_movements->takeContent(rows);
-    m_movements->enableControls();
+    runInBackground(
+        [connection, carino, stokno, result, busy] {
+            RemoteCall::runDirect(*connection, nullptr,
+                                  [&](ServerMethodsClient &client, SessionCopy &) {
+                                      client.TumSiparislerVer(carino, stokno, &result->rows);
+                                      ApplyMoneyFormat(result->rows);
+                                  });
+            result->loaded = true;
+        },
+        this,
+        [this, result, busy] {
+            busy->release();
+            if (result->loaded) {
+                m_movements->disableControls();
+                m_movements->takeContent(result->rows);
+                m_movements->enableControls();
+            }
+            Q_EMIT movementsLoaded(result->loaded);
+        });
 }
 
 void OrderMovementsWindow::fitToScreen()

@@ -27,7 +27,8 @@ public:
     ~OrderMovementsWindow() override;
 
     void applySessionType(int type);
-    // An error of the call leaves here; the window is then not shown.
+    // Loads the lines in the background; movementsLoaded follows, with false when the call
+    // failed (its error goes to the default error display).
     void loadMovements();
     void fitToScreen();
     void saveToExcel();
@@ -35,6 +36,9 @@ public:
     int stokno() const { return m_stokno; }
     DataSet *movements() const { return m_movements.get(); }
     DataGrid *movementsGrid() const { return m_movementsGrid; }
+
+Q_SIGNALS:
+    void movementsLoaded(bool loaded);
 
 private:
     ShellWindow &m_shell;

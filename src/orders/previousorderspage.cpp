@@ -128,15 +128,27 @@ void PreviousOrdersPage::finishLoad()
 
 void PreviousOrdersPage::inspectOrder()
 {
+    // A second double-click while an order is being loaded is ignored.
     const GridRow row = m_ordersGrid->focusedRow();
-    if (!row.isValid() || m_load->isRunning())
+    if (!row.isValid() || m_load->isRunning() || m_openingDetail)
         return;
     const int orderNo = int(row.intValue(QStringLiteral("IDNO")));
-    OrderDetailDialog dialog(m_shell, m_itemEntry, m_shell.window());
-    dialog.loadOrder(orderNo);
-    dialog.showOrder();
-    Q_EMIT detailAboutToShow(&dialog);
-    dialog.exec();
+    // Loaded first, then shown modally with what it holds; it frees itself when closed.
+    auto dialog = new OrderDetailDialog(m_shell, m_itemEntry, m_shell.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    m_openingDetail = dialog;
+    connect(dialog, &OrderDetailDialog::orderLoaded, this, [this, dialog](bool loaded) {
+        m_openingDetail = nullptr;
+        if (!loaded) {
+            dialog->deleteLater();
+            return;
+        }
+        dialog->showOrder();
+        Q_EMIT detailAboutToShow(dialog);
+        dialog->show();
+    });
+    dialog->loadOrder(orderNo);
 }
 
 void PreviousOrdersPage::showBalances()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -43,7 +44,8 @@ public:
 
     // The tab is shown: reload the list.
     void showPage();
-    // "Siparişi İncele" and the double-click: the detail of the focused order.
+    // "Siparişi İncele" and the double-click: the detail of the focused order, loaded in the
+    // background and then shown (detailAboutToShow right before).
     void inspectOrder();
     void showBalances();
     void showAllOrders();
@@ -51,6 +53,7 @@ public:
 Q_SIGNALS:
     void loaded(bool failed);
     // The filled detail dialog, right before it is shown modally (for tests and screenshots).
+    // The dialog frees itself when closed.
     void detailAboutToShow(Mervak::OrderDetailDialog *dialog);
 
 private:
@@ -65,6 +68,7 @@ private:
     QAction *m_balancesAction = nullptr;
     QAction *m_allOrdersAction = nullptr;
     TabLoad *m_load = nullptr;
+    QPointer<OrderDetailDialog> m_openingDetail; // loading, not shown yet
     std::function<void()> m_openBalances;
     std::function<void(int)> m_openMovements;
 };

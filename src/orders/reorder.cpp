@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/reorder.h"
 
+#include "appcore/backgroundtask.h"
 #include "appcore/shellwindow.h"
 #include "catalogue/basketlink.h"
 #include "catalogue/itementry.h"
 #include "common/remotecall.h"
-#include "orders/busycall.h"
+#include "orders/busycursor.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,58 +71,149 @@ QString itemName(const WantedItem &item)
 
 } // namespace
 
-ReorderSummary ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &orderLines)
+namespace {
+
+// One reorder from the search to the summary; its steps hand it on.
+struct Reorder
 {
+    ShellWindow &shell;
+    ItemEntry &itemEntry;
+    std::vector<WantedItem> items;
+    std::function<void(const std::optional<ReorderSummary> &)> done;
+    std::shared_ptr<BusyCursor> busy;
     ReorderSummary summary;
-    std::vector<WantedItem> items = wantedItems(orderLines);
-    if (items.empty())
-        return summary;
+};
 
-    // Today's stock rows: each item is searched by its barcode and picked by its number.
-    ServerConnection &connection = shell.connection();
-    TSonucBilgisi session;
-    session.Kopyala(shell.session());
-    RunWhileBusy([&] {
-        for (WantedItem &item : items) {
-            if (item.barkod.trimmed().isEmpty())
-                continue;
-            DataSet found;
-            RemoteCall::run(connection, &session, 1,
-                            [&](ServerMethodsClient &client, SessionCopy &copy) {
-                                client.StokAraGetir(item.barkod, std::move(copy), &found);
-                            });
-            const int row = FindRow(found, QStringLiteral("STOK_STOKNO"), item.stokno);
-            if (row >= 0)
-                item.product = ReadProductLine(found, row);
-        }
-    });
+void finish(const std::shared_ptr<Reorder> &reorder, bool searched = true)
+{
+    reorder->busy->release();
+    if (reorder->done)
+        reorder->done(searched ? std::optional(reorder->summary) : std::nullopt);
+}
 
-    BasketLink *basket = itemEntry.basketLink();
-    for (const WantedItem &item : items) {
+// Sends each sold item: a new line, or more on its line when the basket holds it already.
+void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLines)
+{
+    ItemEntry &itemEntry = reorder->itemEntry;
+    ReorderSummary &summary = reorder->summary;
+    for (const WantedItem &item : reorder->items) {
         if (!item.product) {
             summary.notSold << itemName(item);
             continue;
         }
-        const DataSet *lines = basket ? shell.dataSet(TabPage::Sepet) : nullptr;
-        const int inBasket = lines && lines->isOpen()
-                                 ? FindRow(*lines, QStringLiteral("STOKNO"), item.stokno)
+        const int inBasket = basketLines
+                                 ? FindRow(*basketLines, QStringLiteral("STOKNO"), item.stokno)
                                  : -1;
         bool taken = false;
         if (inBasket >= 0) {
-            const BasketLine line = ReadBasketLine(*lines, inBasket);
+            const BasketLine line = ReadBasketLine(*basketLines, inBasket);
             taken = itemEntry.UpdateBasketLine(line, qRound(line.miktar + item.quantity),
-                                               line.birimfiyat);
+                                               line.birimfiyat, ItemEntry::AfterSend::KeepBasket);
             if (taken)
                 ++summary.increased;
         } else {
-            taken = itemEntry.AddToBasket(*item.product, qRound(item.quantity));
+            taken = itemEntry.AddToBasket(*item.product, qRound(item.quantity),
+                                          ItemEntry::AfterSend::KeepBasket);
             if (taken)
                 ++summary.added;
         }
         if (!taken)
             summary.failed << itemName(item);
     }
-    return summary;
+}
+
+// The basket could not be loaded: nothing is sent, since an item already in it would get a
+// second line.
+void failAll(Reorder &reorder)
+{
+    for (const WantedItem &item : reorder.items)
+        (item.product ? reorder.summary.failed : reorder.summary.notSold) << itemName(item);
+}
+
+void sendToSettledBasket(const std::shared_ptr<Reorder> &reorder)
+{
+    ItemEntry &itemEntry = reorder->itemEntry;
+    BasketLink *basket = itemEntry.basketLink();
+    if (!basket) {
+        sendLines(reorder, nullptr);
+        finish(reorder);
+        return;
+    }
+    auto sendAndReload = [reorder, basket, &itemEntry](DataSet *lines) {
+        sendLines(reorder, lines);
+        basket->loadBasket(&itemEntry, [reorder](bool) { finish(reorder); });
+    };
+    basket->whenBasketSettled(&itemEntry, [reorder, basket, &itemEntry,
+                                           sendAndReload](DataSet *lines) {
+        if (lines && lines->isOpen()) {
+            sendAndReload(lines);
+            return;
+        }
+        // A basket never loaded is loaded first, so that items in it are found.
+        basket->loadBasket(&itemEntry, [reorder, basket, &itemEntry, sendAndReload](bool loaded) {
+            if (!loaded) {
+                failAll(*reorder);
+                finish(reorder);
+                return;
+            }
+            basket->whenBasketSettled(&itemEntry, [reorder, sendAndReload](DataSet *settled) {
+                if (settled && settled->isOpen()) {
+                    sendAndReload(settled);
+                    return;
+                }
+                failAll(*reorder);
+                finish(reorder);
+            });
+        });
+    });
+}
+
+} // namespace
+
+void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &orderLines,
+                  std::function<void(const std::optional<ReorderSummary> &summary)> done)
+{
+    auto reorder = std::make_shared<Reorder>(
+        Reorder{shell, itemEntry, wantedItems(orderLines), std::move(done), nullptr, {}});
+    reorder->busy = std::make_shared<BusyCursor>();
+    if (reorder->items.empty()) {
+        QTimer::singleShot(0, &itemEntry, [reorder] { finish(reorder); });
+        return;
+    }
+
+    // Today's stock rows: each item is searched by its barcode and picked by its number. The
+    // work step fills its own list, handed over in the completion.
+    auto found = std::make_shared<std::vector<WantedItem>>(reorder->items);
+    auto searched = std::make_shared<bool>(false);
+    auto session = std::make_shared<TSonucBilgisi>();
+    session->Kopyala(shell.session());
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = shell.connection().clone();
+    runInBackground(
+        [connection, session, found, searched, busy = reorder->busy] {
+            for (WantedItem &item : *found) {
+                if (item.barkod.trimmed().isEmpty())
+                    continue;
+                DataSet rows;
+                RemoteCall::run(*connection, session.get(), 1,
+                                [&](ServerMethodsClient &client, SessionCopy &copy) {
+                                    client.StokAraGetir(item.barkod, std::move(copy), &rows);
+                                });
+                const int row = FindRow(rows, QStringLiteral("STOK_STOKNO"), item.stokno);
+                if (row >= 0)
+                    item.product = ReadProductLine(rows, row);
+            }
+            *searched = true;
+        },
+        &itemEntry,
+        [reorder, found, searched] {
+            if (!*searched) {
+                finish(reorder, false);
+                return;
+            }
+            reorder->items = std::move(*found);
+            sendToSettledBasket(reorder);
+        });
 }
 
 QString ReorderSummaryText(const ReorderSummary &summary)

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace Mervak {
 
 class DataSet;
@@ -25,8 +28,15 @@ struct ReorderSummary
     entry's add-to-basket path. An item already in the basket gets its line's quantity
     increased instead of a second line; an order with the same item on two lines adds it
     once, with both quantities. Items that are no longer sold are left out and named.
+
+    Returns at once: today's stock rows are searched in the background, the lines go in once
+    the basket has settled, and the basket is reloaded once at the end. \a done then runs
+    with what was done, on the user-interface thread, always later than this call; with
+    nothing when the search failed (nothing was sent, and the search's error follows). It is
+    dropped when the item entry is gone by then. The order's lines are read here.
 */
-ReorderSummary ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &orderLines);
+void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &orderLines,
+                  std::function<void(const std::optional<ReorderSummary> &summary)> done);
 
 // The summary shown to the user after a reorder.
 QString ReorderSummaryText(const ReorderSummary &summary);

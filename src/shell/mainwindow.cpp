@@ -172,10 +172,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_previousOrdersPage->setBalancesOpener([this] { showBalancesWindow(); });
     m_previousOrdersPage->setMovementsOpener([this](int stokno) { showOrderMovements(stokno); });
     m_stockListPage->setOrderMovementsOpener([this](int stokno) { showOrderMovements(stokno); });
-    connect(m_searchButton, &QToolButton::clicked, m_stockListPage,
-            &StockListPage::search);
-    connect(m_clearButton, &QToolButton::clicked, m_stockListPage,
-            &StockListPage::clearSearch);
+    connect(m_searchButton, &QToolButton::clicked, m_stockListPage, &StockListPage::search);
+    connect(m_clearButton, &QToolButton::clicked, m_stockListPage, &StockListPage::clearSearch);
     // A change of customer empties the stock list; while a search fills it on a worker the
     // button waits until the search has ended.
     TabLoad *search = m_stockListPage->searchLoad();
@@ -717,20 +715,36 @@ void MainWindow::freeEmbeddedBalances()
 
 void MainWindow::showBalancesWindow()
 {
-    OrderBalancesWindow window(*this, OrderBalancesWindow::Use::Modal, this);
-    window.applySessionType(m_session->MusteriTipi());
-    window.loadBalances();
-    window.fitToScreen();
-    window.exec();
+    // Shown at once and filled by its load; a first load that fails closes it again.
+    auto window = new OrderBalancesWindow(*this, OrderBalancesWindow::Use::Modal, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->applySessionType(m_session->MusteriTipi());
+    window->fitToScreen();
+    connect(
+        window, &OrderBalancesWindow::balancesLoaded, window,
+        [window](bool loaded) {
+            if (!loaded)
+                window->close();
+        },
+        Qt::SingleShotConnection);
+    window->show();
+    window->loadBalances();
 }
 
 void MainWindow::showOrderMovements(int stokno)
 {
-    OrderMovementsWindow window(*this, stokno, this);
-    window.applySessionType(m_session->MusteriTipi());
-    window.loadMovements();
-    window.fitToScreen();
-    window.exec();
+    auto window = new OrderMovementsWindow(*this, stokno, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->applySessionType(m_session->MusteriTipi());
+    window->fitToScreen();
+    connect(window, &OrderMovementsWindow::movementsLoaded, window, [window](bool loaded) {
+        if (!loaded)
+            window->close();
+    });
+    window->show();
+    window->loadMovements();
 }
 
 } // namespace Mervak

@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -854,14 +855,38 @@ int DataGrid::layoutByWeights(int width)
     int sum = 0;
     for (int c : visible)
         sum += qMax(0, m_model->column(c).weight);
-    const int unit = weightUnit(width, sum);
-    if (unit <= 0)
+    const int evenUnit = weightUnit(width, sum);
+    if (evenUnit <= 0)
         return 0;
+    int unit = evenUnit;
+    // Columns held at their minimum leave the share; repeated while the smaller unit pushes
+    // another column below its minimum.
+    QSet<int> atMinimum;
+    for (bool changed = true; changed && unit > 0;) {
+        changed = false;
+        for (int c : visible) {
+            const GridColumn &column = m_model->column(c);
+            if (column.weight <= 0 || atMinimum.contains(c)
+                || column.weight * unit >= column.minWidth)
+                continue;
+            atMinimum.insert(c);
+            width -= column.minWidth;
+            sum -= column.weight;
+            changed = true;
+        }
+        if (changed && sum > 0)
+            unit = weightUnit(width, sum);
+    }
+    // Too narrow for the minimums: the others keep their even share, and the grid scrolls.
+    if (unit <= 0)
+        unit = evenUnit;
     QHeaderView *header = m_view->horizontalHeader();
     for (int c : visible) {
-        const int weight = m_model->column(c).weight;
-        if (weight > 0)
-            header->resizeSection(c, weight * unit);
+        const GridColumn &column = m_model->column(c);
+        if (atMinimum.contains(c))
+            header->resizeSection(c, column.minWidth);
+        else if (column.weight > 0)
+            header->resizeSection(c, qMax(column.weight * unit, column.minWidth));
     }
     return unit;
 }

@@ -139,7 +139,8 @@ public:
     // Whole part of (width - 30) / weightSum; 0 when there is nothing to share.
     static int weightUnit(int width, int weightSum);
     // Shares the grid width among the visible columns by weight; returns the unit. Visible
-    // columns of weight 0 keep their width.
+    // columns of weight 0 keep their width. A column whose share is below its minimum width
+    // gets its minimum, and the others share what is left.
     int layoutByWeights(int width = -1);
     void bestFit();
     // Column auto-width: the visible columns always fill the width, in proportion to their

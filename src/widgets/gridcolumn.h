@@ -111,6 +111,7 @@ struct GridColumn
     bool offered = true;  // offered in the column chooser
     ColumnKind kind = ColumnKind::Text;
     int width = 84;               // start width in pixels
+    int minWidth = 0;             // the weight layout never makes it narrower (pixels)
     Qt::Alignment alignment = {}; // empty: numbers right, labels centred, others left
     Qt::Alignment headerAlignment = Qt::AlignCenter;
     bool wrap = false;         // word wrap besides ColumnKind::WrappedText

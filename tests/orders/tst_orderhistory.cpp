@@ -2,6 +2,7 @@
 // Earlier orders, their detail, the open balances and the order movements against the
 // reference server: what is listed, the totals' arithmetic and formats, the balance changes
 // and their questions, the columns by user type, and putting an order into the basket again.
+#include "appcore/backgroundtask.h"
 #include "appcore/pagecontrol.h"
 #include "catalogue/itementry.h"
 #include "catalogue/stocklistpage.h"
@@ -30,6 +31,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -65,6 +67,15 @@ std::unique_ptr<DataSet> linesOf(const Lines &rows)
     return ds;
 }
 
+// Starts a background step and waits for the signal that ends it.
+template<typename Object, typename Signal>
+bool startAndWait(Object *object, Signal signal, const std::function<void()> &start)
+{
+    QSignalSpy finished(object, signal);
+    start();
+    return !finished.isEmpty() || finished.wait(30000);
+}
+
 } // namespace
 
 class tst_OrderHistory : public QObject
@@ -90,6 +101,8 @@ private Q_SLOTS:
     void sellerNote();
     // Deleting asks with No preselected; No sends nothing, Yes removes the balance.
     void deleteBalanceAsksFirst();
+    // A second deletion while the first runs is ignored: one question, one line gone.
+    void secondChangeWaitsForFirst();
     // A changed balance is listed with its new remaining quantity after the reload.
     void changedBalanceIsListed();
     // Enter in the new-balance box confirms only while it holds a number above 0.
@@ -149,6 +162,8 @@ void tst_OrderHistory::initTestCase()
 void tst_OrderHistory::cleanupTestCase()
 {
     setMessageDialogHook({});
+    // A footer load may still be on its way; it must not outlive the connection.
+    backgroundPool()->waitForDone();
     Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
@@ -181,7 +196,9 @@ std::unique_ptr<OrderBalancesWindow> tst_OrderHistory::balancesWindow()
     window->applySessionType(m_shell->session().MusteriTipi());
     window->resize(1300, 700);
     window->show();
-    window->loadBalances();
+    if (!startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
+                      [&] { window->loadBalances(); }))
+        qWarning("the balances did not load");
     return window;
 }
 
@@ -227,6 +244,7 @@ void tst_OrderHistory::detailShowsLinesAndFooter()
         QTimer::singleShot(0, d, &QDialog::reject);
     });
     m_page->inspectOrder();
+    QVERIFY(QTest::qWaitFor([&] { return shown > 0; }, 30000));
     QCOMPARE(shown, 1);
     QVERIFY(m_messages.isEmpty());
     disconnect(m_page, &PreviousOrdersPage::detailAboutToShow, this, nullptr);
@@ -307,18 +325,39 @@ void tst_OrderHistory::deleteBalanceAsksFirst()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().type, mtConfirmation);
     QCOMPARE(m_messages.first().defaultButton, mbNo);
-    window->loadBalances();
+    QVERIFY(startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
+                         [&] { window->loadBalances(); }));
     QCOMPARE(window->balances()->rowCount(), before);
 
     m_messages.clear();
     QVERIFY(window->balancesGrid()->focusRow(
         FindRow(*window->balances(), QStringLiteral("STOKHAR_NO"), movementNo)));
     m_answer = [](const ShownMessage &) { return int(mrYes); };
-    window->deleteBalance();
+    QVERIFY(startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
+                         [&] { window->deleteBalance(); }));
     QCOMPARE(m_messages.size(), 1); // no message follows a deletion
     QCOMPARE(window->balances()->rowCount(), before - 1);
     QCOMPARE(FindRow(*window->balances(), QStringLiteral("STOKHAR_NO"), movementNo), -1);
     QCOMPARE(window->balancesGrid()->rowCount(), before - 1);
+}
+
+void tst_OrderHistory::secondChangeWaitsForFirst()
+{
+    auto window = balancesWindow();
+    const int before = window->balances()->rowCount();
+    QVERIFY(before > 1);
+    QVERIFY(window->balancesGrid()->focusRow(0));
+    m_answer = [](const ShownMessage &) { return int(mrYes); };
+    QSignalSpy loaded(window.get(), &OrderBalancesWindow::balancesLoaded);
+    window->deleteBalance();
+    QVERIFY(window->isBusy());
+    QVERIFY(!window->deleteAction()->isEnabled());
+    window->deleteBalance();
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(window->balances()->rowCount(), before - 1);
+    QVERIFY(!window->isBusy());
+    QVERIFY(window->deleteAction()->isEnabled());
 }
 
 void tst_OrderHistory::changedBalanceIsListed()
@@ -338,7 +377,8 @@ void tst_OrderHistory::changedBalanceIsListed()
                 QTimer::singleShot(0, d, [d] { d->changeButton()->click(); });
             });
     m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
-    window->changeBalance();
+    QVERIFY(startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
+                         [&] { window->changeBalance(); }));
     QCOMPARE(shown, 1);
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.at(0).defaultButton, mbYes);
@@ -446,7 +486,8 @@ void tst_OrderHistory::managerChangesPrice()
                 d->setRate(10);
                 QTimer::singleShot(0, d, [d] { d->changeButton()->click(); });
             });
-    window->changePrice();
+    QVERIFY(startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
+                         [&] { window->changePrice(); }));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QStringLiteral("Fiyat Değiştirildi !"));
     QCOMPARE(m_messages.first().type, mtInformation);
@@ -466,6 +507,7 @@ void tst_OrderHistory::balanceVisibility_data()
     QTest::addColumn<bool>("orderCounts");
     QTest::addColumn<bool>("status");
     QTest::addColumn<bool>("priceEntry");
+    // The tab shows no legend of its own: the main window's is right below.
     for (bool embedded : {true, false}) {
         const char *use = embedded ? "tab" : "modal";
         QTest::addRow("type 0 %s", use)
@@ -501,6 +543,7 @@ void tst_OrderHistory::balanceVisibility()
     }
     QCOMPARE(window.priceAction()->isVisible(), priceEntry);
     QCOMPARE(window.closeButton()->isVisibleTo(&window), !embedded);
+    QCOMPARE(window.legendStrip()->isVisibleTo(&window), !embedded);
 }
 
 void tst_OrderHistory::movementVisibility_data()
@@ -535,7 +578,8 @@ void tst_OrderHistory::allOrdersUseStockNumberZero()
     QCOMPARE(asked, QList<int>{0});
 
     OrderMovementsWindow all(*m_shell, 0);
-    all.loadMovements();
+    QVERIFY(
+        startAndWait(&all, &OrderMovementsWindow::movementsLoaded, [&] { all.loadMovements(); }));
     const DataSet &lines = *all.movements();
     QVERIFY(lines.rowCount() > 0);
     std::set<qint64> items;
@@ -545,7 +589,8 @@ void tst_OrderHistory::allOrdersUseStockNumberZero()
 
     const int stokno = int(*items.begin());
     OrderMovementsWindow one(*m_shell, stokno);
-    one.loadMovements();
+    QVERIFY(
+        startAndWait(&one, &OrderMovementsWindow::movementsLoaded, [&] { one.loadMovements(); }));
     QVERIFY(one.movements()->rowCount() > 0);
     QVERIFY(one.movements()->rowCount() < lines.rowCount());
     for (int row = 0; row < one.movements()->rowCount(); ++row)
@@ -567,7 +612,8 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
     loadOrders();
     QVERIFY(m_page->ordersGrid()->focusRow(0));
     OrderDetailDialog detail(*m_shell, m_entry);
-    detail.loadOrder(int(num(orders(), 0, "IDNO")));
+    QVERIFY(startAndWait(&detail, &OrderDetailDialog::orderLoaded,
+                         [&] { detail.loadOrder(int(num(orders(), 0, "IDNO"))); }));
     const DataSet &lines = *detail.lines();
     QVERIFY(lines.rowCount() > 0);
     QMap<qint64, double> ordered;
@@ -586,7 +632,8 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
     m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
     for (int round = 1; round <= 2; ++round) {
         m_messages.clear();
-        detail.reorder();
+        QVERIFY(
+            startAndWait(&detail, &OrderDetailDialog::reorderFinished, [&] { detail.reorder(); }));
         QCOMPARE(m_messages.size(), 2);
         QCOMPARE(m_messages.last().type, mtInformation);
         QVERIFY(loadBasketAndWait(*m_basket));

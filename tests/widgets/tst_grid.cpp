@@ -171,6 +171,9 @@ private Q_SLOTS:
     void modelsKeepTheirContract();
     void weightLayout_data();
     void weightLayout();
+    // A column's minimum width holds against a small share; the others share what is left.
+    void weightLayoutMinimum_data();
+    void weightLayoutMinimum();
     void autoWidthFillsTheRows();
     void bestFitWidensToContent();
     void chooserOffersOnlyOfferedColumns();
@@ -261,6 +264,33 @@ void tst_Grid::weightLayout()
     grid.setColumnShown("HIDDEN", true);
     QCOMPARE(grid.columnWidth("HIDDEN"), 33);
     QCOMPARE(DataGrid::weightUnit(1030, 19), 52);
+}
+
+void tst_Grid::weightLayoutMinimum_data()
+{
+    QTest::addColumn<int>("gridWidth");
+    QTest::addColumn<QList<int>>("widths"); // of A (weight 1, minimum 88), B (2), C (1)
+
+    // 1030: unit 250, above the minimum; nothing changes.
+    QTest::newRow("wide") << 1030 << QList<int>{250, 500, 250};
+    // 270: unit 60 < 88; A keeps 88, B and C share 270 - 88 - 30 = 152 by 3: 50 each unit.
+    QTest::newRow("narrow") << 270 << QList<int>{88, 100, 50};
+    // Too narrow for the minimum: A keeps it, the others their even share.
+    QTest::newRow("very narrow") << 100 << QList<int>{88, 34, 17};
+}
+
+void tst_Grid::weightLayoutMinimum()
+{
+    QFETCH(int, gridWidth);
+    QFETCH(QList<int>, widths);
+    DataGrid grid;
+    grid.setColumns({{.field = "A", .weight = 1, .minWidth = 88},
+                     {.field = "B", .weight = 2},
+                     {.field = "C", .weight = 1}});
+    grid.layoutByWeights(gridWidth);
+    QCOMPARE(grid.columnWidth("A"), widths.at(0));
+    QCOMPARE(grid.columnWidth("B"), widths.at(1));
+    QCOMPARE(grid.columnWidth("C"), widths.at(2));
 }
 
 // Auto-width keeps the visible columns filling the rows' width, in their declared proportions.
