@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "testshell.h"
+#include "support/testshell.h"
 
 #include "appcore/await.h"
 #include "appcore/busyindicator.h"
