@@ -73,6 +73,17 @@ void bindStartedToParent(QProcess &process)
 #endif
 }
 
+// In a sanitized build the server reports its own faults on standard error; the tests
+// rarely look at its exit code, so such a report ends the test here, loudly.
+void failOnSanitizerReport(const QString &output)
+{
+    static const QRegularExpression report(
+        QStringLiteral("ERROR: (AddressSanitizer|LeakSanitizer)|runtime error: "
+                       "|WARNING: ThreadSanitizer"));
+    if (output.contains(report))
+        qFatal("mervak-server reported a fault:\n%s", qPrintable(output));
+}
+
 bool startProcess(QProcess &process, const QStringList &arguments)
 {
     bindToParent(process);
@@ -112,9 +123,11 @@ int TestServer::run(const QStringList &arguments, QString *output)
         process.kill();
         process.waitForFinished(5000);
     }
+    const QString printed = QString::fromUtf8(process.readAllStandardOutput())
+                            + QString::fromUtf8(process.readAllStandardError());
+    failOnSanitizerReport(printed);
     if (output)
-        *output = QString::fromUtf8(process.readAllStandardOutput())
-                  + QString::fromUtf8(process.readAllStandardError());
+        *output = printed;
     if (!finished || process.exitStatus() != QProcess::NormalExit)
         return -1;
     return process.exitCode();
@@ -192,8 +205,11 @@ bool TestServer::start(const QStringList &options)
 
 int TestServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
+    if (m_process.state() == QProcess::NotRunning) { // never started, or ended by itself
+        m_stderr += QString::fromUtf8(m_process.readAllStandardError());
+        failOnSanitizerReport(m_stderr);
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
     m_process.terminate();
     if (!m_process.waitForFinished(StopTimeoutMs)) {
         m_process.kill();
@@ -201,6 +217,7 @@ int TestServer::stop()
         return -1;
     }
     m_stderr += QString::fromUtf8(m_process.readAllStandardError());
+    failOnSanitizerReport(m_stderr);
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -83,6 +84,11 @@ void tst_TestServer::serverDiesWithKilledParent()
     const qint64 serverPid = out.mid(7).trimmed().toLongLong();
     QVERIFY(serverPid > 0);
     QVERIFY(processRuns(serverPid));
+    // Left running by a failure here, it would hold its port and folder.
+    const auto killLeftover = qScopeGuard([serverPid] {
+        if (processRuns(serverPid))
+            ::kill(pid_t(serverPid), SIGKILL);
+    });
 
     holder.kill(); // SIGKILL: no destructor, no clean-up of its own
     QVERIFY(holder.waitForFinished(10000));
