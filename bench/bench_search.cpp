@@ -5,10 +5,10 @@
 #include "catalogue/itementry.h"
 #include "catalogue/stocklistpage.h"
 #include "common/messagedialog.h"
-#include "orderingserver.h"
 #include "orders/basketpage.h"
 #include "remote/dataset.h"
-#include "testshell.h"
+#include "support/testserver.h"
+#include "support/testshell.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
@@ -34,7 +34,7 @@ const char *const SearchWord = "FREN BALATASI";
 
 struct Setup
 {
-    Test::OrderingServer server;
+    Test::TestServer server;
     std::unique_ptr<TestShell> shell;
     ItemEntry *entry = nullptr;
     StockListPage *page = nullptr;
@@ -103,7 +103,7 @@ int main(int argc, char **argv)
 
     Setup setup;
     std::fprintf(stderr, "Demo catalogue of %d items is being generated...\n", CatalogueItems);
-    if (!setup.server.start(CatalogueItems)) {
+    if (!setup.server.startDemo(CatalogueItems)) {
         std::fprintf(stderr, "mervak-server did not start: %s\n", qPrintable(setup.server.errors()));
         return 1;
     }
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
         return int(mrOk);
     });
     setup.shell = std::make_unique<TestShell>();
-    setup.shell->setConnection(&setup.server.bagc());
+    setup.shell->setConnection(&setup.server.connection());
     setup.shell->session().Kopyala(setup.server.session());
     setup.entry = new ItemEntry(*setup.shell, setup.shell.get());
     setup.page = new StockListPage(*setup.shell, *setup.entry);

@@ -213,7 +213,8 @@ void registerTestHandlers(HandlerRegistry &registry)
         out.resultRecord(nullptr);
     });
     registry.registerHandler(u"CarileriVer", [](const Wire::Request &, Wire::ReplyWriter &out) {
-        out.resultJsonArray(QJsonArray{1, QStringLiteral("bir"), QJsonObject{{"x", true}}});
+        out.resultJsonArray(
+            QJsonArray{1, QStringLiteral("bir"), QJsonObject{{QStringLiteral("x"), true}}});
     });
 
     // An error, and a call that takes its time (SepetSecimGuncelle with a negative line

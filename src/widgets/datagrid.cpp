@@ -348,15 +348,15 @@ void DataGrid::endUpdate()
 
 void DataGrid::setUnboundFields(const QList<FieldDef> &fields)
 {
-    auto data = std::make_unique<DataSet>();
+    auto unbound = std::make_unique<DataSet>();
     for (const FieldDef &f : fields) {
-        const int column = data->addField(f.name, f.type, f.size);
+        const int column = unbound->addField(f.name, f.type, f.size);
         if (!f.displayFormat.isEmpty())
-            data->setDisplayFormat(column, f.displayFormat);
+            unbound->setDisplayFormat(column, f.displayFormat);
     }
-    data->open();
-    m_model->setDataSet(data.get());
-    m_ownData = std::move(data);
+    unbound->open();
+    m_model->setDataSet(unbound.get());
+    m_ownData = std::move(unbound);
 }
 
 int DataGrid::appendRow(const QVariantMap &values)

@@ -19,7 +19,8 @@
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/selfupdatedialog.h"
-#include "testserver.h"
+#include "support/freeport.h"
+#include "support/testserver.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>
@@ -38,6 +39,9 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+using Mervak::Test::freePort;
+using Mervak::Test::TestServer;
 
 using namespace Mervak;
 
@@ -117,7 +121,9 @@ void tst_Login::initTestCase()
     qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
     m_db = m_dir.filePath(QStringLiteral("sunucu.db"));
     QString out;
-    QVERIFY2(m_demo.admin(m_db, {QStringLiteral("demo-generate")}, &out), qPrintable(out));
+    QVERIFY2(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("demo-generate")}, &out)
+                 == 0,
+             qPrintable(out));
     // An inactive user and one whose stored name has lower-case letters.
     for (const QStringList &args : {QStringList{"user-add", "--name", "PASIF", "--password",
                                                 "PASIF", "--type", "0", "--carino", "1001"},
@@ -126,12 +132,15 @@ void tst_Login::initTestCase()
                                     QStringList{"user-add", "--name", "Kucuk", "--password",
                                                 "KUCUK", "--type", "0", "--carino", "1001"},
                                     QStringList{"computer-add", "TEST-KUCUK", "Kucuk"}}) {
-        QVERIFY2(m_demo.admin(m_db, args, &out), qPrintable(out));
+        QVERIFY2(TestServer::run(QStringList{QStringLiteral("--db"), m_db} + args, &out) == 0,
+                 qPrintable(out));
     }
-    QVERIFY2(m_demo.start(m_db, {QStringLiteral("--demo")}), qPrintable(m_demo.log()));
-    QVERIFY2(m_plain.start(m_db), qPrintable(m_plain.log()));
-    QVERIFY2(m_newVersion.start(m_db, {QStringLiteral("--client-version"), QStringLiteral("3")}),
-             qPrintable(m_newVersion.log()));
+    for (TestServer *server : {&m_demo, &m_plain, &m_newVersion})
+        server->setDatabase(m_db);
+    QVERIFY2(m_demo.start({QStringLiteral("--demo")}), qPrintable(m_demo.errors()));
+    QVERIFY2(m_plain.start(), qPrintable(m_plain.errors()));
+    QVERIFY2(m_newVersion.start({QStringLiteral("--client-version"), QStringLiteral("3")}),
+             qPrintable(m_newVersion.errors()));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
     Testing::setConnectCheckTiming(3, 20);
 }
@@ -475,7 +484,7 @@ void tst_Login::otherServerVersionDownloadsUpdate()
 void tst_Login::unreachableServer()
 {
     DeploySettings s = Deployment();
-    s.serverPort = unusedPort();
+    s.serverPort = freePort();
     setDeployment(s);
     m_connection.Port = QString::number(s.serverPort);
     LoginDialog dialog;
@@ -499,7 +508,7 @@ void tst_Login::unreachableServer()
 void tst_Login::unreachableAddressService()
 {
     DeploySettings s = Deployment();
-    s.ipService = QStringLiteral("http://127.0.0.1:%1").arg(unusedPort());
+    s.ipService = QStringLiteral("http://127.0.0.1:%1").arg(freePort());
     setDeployment(s);
     LoginDialog dialog;
     const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));

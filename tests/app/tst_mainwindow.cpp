@@ -18,7 +18,7 @@
 #include "shell/mainwindow.h"
 #include "widgets/datagrid.h"
 
-#include "testserver.h"
+#include "support/testserver.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -35,6 +35,7 @@
 #include <QToolButton>
 
 using namespace Mervak;
+using Mervak::Test::TestServer;
 
 class tst_MainWindow : public QObject
 {
@@ -536,13 +537,8 @@ void tst_MainWindow::tabRowTakesFocus()
 // waits until the search has ended; then it empties the list as usual.
 void tst_MainWindow::customerChangeWaitsForSearch()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString db = dir.filePath(QStringLiteral("sunucu.db"));
     TestServer server;
-    QString out;
-    QVERIFY2(server.admin(db, {QStringLiteral("demo-generate")}, &out), qPrintable(out));
-    QVERIFY2(server.start(db, {QStringLiteral("--demo")}), qPrintable(server.log()));
+    QVERIFY2(server.startDemo(3000), qPrintable(server.errors())); // the demo's own size
 
     MainWindow form;
     form.connection().HostName = QStringLiteral("127.0.0.1");

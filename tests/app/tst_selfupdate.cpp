@@ -4,7 +4,8 @@
 #include "appcore/endprocess.h"
 #include "common/messagedialog.h"
 #include "shell/selfupdatedialog.h"
-#include "testserver.h"
+#include "support/freeport.h"
+#include "support/testserver.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 using namespace Mervak;
+using Mervak::Test::freePort;
+using Mervak::Test::TestServer;
 
 class tst_SelfUpdate : public QObject
 {
@@ -47,7 +50,8 @@ void tst_SelfUpdate::initTestCase()
     QVERIFY(m_dir.isValid());
     qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
     const QString db = m_dir.filePath(QStringLiteral("sunucu.db"));
-    QVERIFY2(m_server.start(db, {QStringLiteral("--demo")}), qPrintable(m_server.log()));
+    m_server.setDatabase(db);
+    QVERIFY2(m_server.start({QStringLiteral("--demo")}), qPrintable(m_server.errors()));
 }
 
 void tst_SelfUpdate::init()
@@ -166,7 +170,7 @@ void tst_SelfUpdate::refusedDownload()
     QFETCH(QString, host);
     QFETCH(QString, errorStart);
     host.replace(QStringLiteral("<web>"), m_server.httpBase());
-    host.replace(QStringLiteral("<free>"), QString::number(unusedPort()));
+    host.replace(QStringLiteral("<free>"), QString::number(freePort()));
     setDownloadHost(host);
     const QString path = SelfUpdateDialog::localFilePath();
     {

@@ -15,11 +15,11 @@
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/textrules.h"
-#include "orderingserver.h"
 #include "orders/basketpage.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
-#include "testshell.h"
+#include "support/testserver.h"
+#include "support/testshell.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
@@ -38,7 +38,7 @@
 
 using namespace Mervak;
 
-using Mervak::Test::OrderingServer;
+using Mervak::Test::TestServer;
 
 namespace {
 
@@ -110,7 +110,7 @@ private:
     void openEntry(const std::function<void()> &open,
                    const std::function<void(ItemEntryDialog *)> &action);
 
-    OrderingServer m_server;
+    TestServer m_server;
     std::unique_ptr<TestShell> m_shell;
     ItemEntry *m_entry = nullptr;
     StockListPage *m_stock = nullptr;
@@ -126,11 +126,11 @@ private:
 void tst_StockList::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    QVERIFY2(m_server.start(), qPrintable(m_server.errors()));
+    QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
     Testing::setConnectCheckTiming(2, 0);
 
     m_shell = std::make_unique<TestShell>();
-    m_shell->setConnection(&m_server.bagc());
+    m_shell->setConnection(&m_server.connection());
     m_shell->session().Kopyala(m_server.session());
     QVERIFY(m_shell->session().CARINO() > 0);
     m_entry = new ItemEntry(*m_shell, m_shell.get());
@@ -339,10 +339,10 @@ void tst_StockList::unreachableServerEmptiesList()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 nowhere = closed.serverPort();
     closed.close();
-    const QString port = m_server.bagc().Port;
-    m_server.bagc().Port = QString::number(nowhere);
+    const QString port = m_server.connection().Port;
+    m_server.connection().Port = QString::number(nowhere);
     search(QStringLiteral("fren"));
-    m_server.bagc().Port = port;
+    m_server.connection().Port = port;
 
     // Two attempts, each with its text, then the one final message.
     QCOMPARE(m_messages.size(), 3);

@@ -9,12 +9,12 @@
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
-#include "orderingserver.h"
 #include "orders/basketpage.h"
 #include "orders/orderconfirmationdialog.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
-#include "testshell.h"
+#include "support/testserver.h"
+#include "support/testshell.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
@@ -36,7 +36,7 @@
 
 using namespace Mervak;
 
-using Mervak::Test::OrderingServer;
+using Mervak::Test::TestServer;
 
 namespace {
 
@@ -112,7 +112,7 @@ private:
     int rowOf(int sirano) const;
     void confirm(const std::function<void(OrderConfirmationDialog *)> &action);
 
-    OrderingServer m_server;
+    TestServer m_server;
     std::unique_ptr<TestShell> m_shell;
     ItemEntry *m_entry = nullptr;
     BasketPage *m_basket = nullptr;
@@ -125,10 +125,10 @@ private:
 void tst_Basket::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    QVERIFY2(m_server.start(), qPrintable(m_server.errors()));
+    QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
     Testing::setConnectCheckTiming(2, 0);
     m_shell = std::make_unique<TestShell>();
-    m_shell->setConnection(&m_server.bagc());
+    m_shell->setConnection(&m_server.connection());
     m_shell->session().Kopyala(m_server.session());
     QVERIFY(m_shell->session().CARINO() > 0);
     m_entry = new ItemEntry(*m_shell, m_shell.get());
@@ -293,10 +293,10 @@ void tst_Basket::failedTickIsNotShown()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 nowhere = closed.serverPort();
     closed.close();
-    const QString port = m_server.bagc().Port;
-    m_server.bagc().Port = QString::number(nowhere);
+    const QString port = m_server.connection().Port;
+    m_server.connection().Port = QString::number(nowhere);
     m_basket->setLineSelection(sirano, 1);
-    m_server.bagc().Port = port;
+    m_server.connection().Port = port;
     QVERIFY(basketSettled(*m_basket));
 
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
@@ -319,10 +319,10 @@ void tst_Basket::tickOnUnreachableServerChecksOnce()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 nowhere = closed.serverPort();
     closed.close();
-    const QString port = m_server.bagc().Port;
-    m_server.bagc().Port = QString::number(nowhere);
+    const QString port = m_server.connection().Port;
+    m_server.connection().Port = QString::number(nowhere);
     m_basket->setLineSelection(sirano, 1);
-    m_server.bagc().Port = port;
+    m_server.connection().Port = port;
 
     // Two attempts (the tests' timing), the connection-failed error, then the one warning.
     QCOMPARE(m_messages.size(), 4);
@@ -581,7 +581,7 @@ void tst_Basket::orderSentAndBasketReloaded()
     // The newest order carries what was chosen in the dialog.
     DataSet orders;
     RemoteCall::run(
-        m_server.bagc(), nullptr, 0,
+        m_server.connection(), nullptr, 0,
         [&](ServerMethodsClient &c, SessionCopy &) {
             c.OncekiSiparisler(m_shell->session().CARINO(), &orders);
         },

@@ -9,7 +9,7 @@
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
-#include "orderingserver.h"
+#include "support/testserver.h"
 #include "orders/basketpage.h"
 #include "orders/changebalancedialog.h"
 #include "orders/changepricedialog.h"
@@ -20,7 +20,7 @@
 #include "orders/ordertotals.h"
 #include "orders/previousorderspage.h"
 #include "remote/dataset.h"
-#include "testshell.h"
+#include "support/testshell.h"
 #include "widgets/datagrid.h"
 
 #include <QAction>
@@ -39,7 +39,7 @@
 #include <set>
 
 using namespace Mervak;
-using Mervak::Test::OrderingServer;
+using Mervak::Test::TestServer;
 
 namespace {
 
@@ -130,7 +130,7 @@ private:
     std::unique_ptr<OrderBalancesWindow> balancesWindow();
     int focusBalanceWithRoom(OrderBalancesWindow &window);
 
-    OrderingServer m_server;
+    TestServer m_server;
     std::unique_ptr<TestShell> m_shell;
     ItemEntry *m_entry = nullptr;
     BasketPage *m_basket = nullptr;
@@ -142,10 +142,10 @@ private:
 void tst_OrderHistory::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    QVERIFY2(m_server.start(), qPrintable(m_server.errors()));
+    QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
     Testing::setConnectCheckTiming(2, 0);
     m_shell = std::make_unique<TestShell>();
-    m_shell->setConnection(&m_server.bagc());
+    m_shell->setConnection(&m_server.connection());
     m_shell->session().Kopyala(m_server.session());
     QVERIFY(m_shell->session().CARINO() > 0);
     m_entry = new ItemEntry(*m_shell, m_shell.get());
@@ -621,7 +621,7 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
         ordered[qint64(num(lines, row, "STOK_STOKNO"))] += num(lines, row, "MIKTAR");
 
     // An empty basket first.
-    QVERIFY(RemoteCall::run(m_server.bagc(), &m_shell->session(), 1,
+    QVERIFY(RemoteCall::run(m_server.connection(), &m_shell->session(), 1,
                             [](ServerMethodsClient &client, SessionCopy &copy) {
                                 client.SepetHepsiniSil(std::move(copy));
                             }));

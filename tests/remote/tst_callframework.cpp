@@ -5,9 +5,10 @@
 #include "framework/calllog.h"
 #include "framework/dispatcher.h"
 #include "framework/handlerregistry.h"
+#include "rawexchange.h"
 #include "remote/remoteerror.h"
 #include "remote/wireframe.h"
-#include "testserver.h"
+#include "support/testserver.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,8 +114,9 @@ private:
 void tst_CallFramework::initTestCase()
 {
     Server::setCallLogEnabled(false); // the in-process dispatcher tests
-    QVERIFY2(m_server.start({QStringLiteral("--read-timeout"), QStringLiteral("700"),
-                             QStringLiteral("--idle-timeout"), QStringLiteral("1500")}),
+    QVERIFY2(m_server.start({QStringLiteral("--test-methods"), QStringLiteral("--read-timeout"),
+                             QStringLiteral("700"), QStringLiteral("--idle-timeout"),
+                             QStringLiteral("1500")}),
              qPrintable(m_server.errors()));
 }
 
@@ -255,7 +257,7 @@ void tst_CallFramework::stopsCleanlyOnSigterm()
     QSKIP("no SIGTERM on Windows");
 #else
     Test::TestServer server;
-    QVERIFY(server.start());
+    QVERIFY(server.start({QStringLiteral("--test-methods")}));
     RawClient idle(server.port()); // an open connection does not hold the shutdown up
     QVERIFY(idle.connected());
     QCOMPARE(server.stop(), 0);

@@ -8,7 +8,8 @@
 #include "remote/sessionrecords.h"
 #include "remote/stockrecords.h"
 #include "remote/streamreading.h"
-#include "testserver.h"
+#include "support/freeport.h"
+#include "support/testserver.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -54,7 +55,7 @@ private:
 
 void tst_Client::initTestCase()
 {
-    QVERIFY2(m_server.start(), qPrintable(m_server.errors()));
+    QVERIFY2(m_server.start({QStringLiteral("--test-methods")}), qPrintable(m_server.errors()));
 }
 
 void tst_Client::cleanupTestCase()

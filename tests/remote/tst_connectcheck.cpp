@@ -6,7 +6,8 @@
 #include "common/remotecall.h"
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
-#include "testserver.h"
+#include "support/freeport.h"
+#include "support/testserver.h"
 
 #include <QTcpServer>
 #include <QtConcurrent>
@@ -53,7 +54,7 @@ private:
 
 void tst_ConnectCheck::initTestCase()
 {
-    QVERIFY2(m_server.start(), qPrintable(m_server.errors()));
+    QVERIFY2(m_server.start({QStringLiteral("--test-methods")}), qPrintable(m_server.errors()));
 }
 
 void tst_ConnectCheck::cleanupTestCase()

@@ -7,7 +7,6 @@
 #include "handlers/business.h"
 #include "handlers/businesshandlers.h"
 #include "remote/remoteerror.h"
-#include "serverprocess.h"
 #include "store/sqlitestore.h"
 
 #include <QMutex>
@@ -75,11 +74,13 @@ void TestBusiness::initTestCase()
     QVERIFY(m_dir.isValid());
     m_db = m_dir.filePath(QStringLiteral("business.db"));
     Fixture::build(m_db);
-    QVERIFY2(m_server.start(m_db), qPrintable(m_server.errorOutput()));
+    m_server.setDatabase(m_db);
+    QVERIFY2(m_server.start(), qPrintable(m_server.errors()));
     // A second server on the same file, in demo mode and expecting another client version.
-    QVERIFY2(m_demoServer.start(m_db, {QStringLiteral("--demo"), QStringLiteral("--client-version"),
-                                       QStringLiteral("3")}),
-             qPrintable(m_demoServer.errorOutput()));
+    m_demoServer.setDatabase(m_db);
+    QVERIFY2(m_demoServer.start({QStringLiteral("--demo"), QStringLiteral("--client-version"),
+                                 QStringLiteral("3")}),
+             qPrintable(m_demoServer.errors()));
 }
 
 void TestBusiness::cleanupTestCase()
@@ -813,45 +814,44 @@ void TestBusiness::customersByState()
 void TestBusiness::administrationCommands()
 {
     QString output;
-    QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("user-add"),
-                                 QStringLiteral("--name"), QStringLiteral("YENI"),
-                                 QStringLiteral("--password"), QStringLiteral("GIZLI"),
-                                 QStringLiteral("--type"), QStringLiteral("3"),
-                                 QStringLiteral("--carino"), QStringLiteral("2001")},
-                                &output),
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("user-add"),
+                              QStringLiteral("--name"), QStringLiteral("YENI"),
+                              QStringLiteral("--password"), QStringLiteral("GIZLI"),
+                              QStringLiteral("--type"), QStringLiteral("3"),
+                              QStringLiteral("--carino"), QStringLiteral("2001")},
+                             &output),
              0);
-    QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("computer-add"),
-                                 QStringLiteral("PC-YENI"), QStringLiteral("YENI")}),
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("computer-add"),
+                              QStringLiteral("PC-YENI"), QStringLiteral("YENI")}),
              0);
     TSonucBilgisi s = session(m_server.port(), QStringLiteral("PC-YENI"));
     QVERIFY(s.FVarmi);
     QCOMPARE(s.FADI, QStringLiteral("YENI"));
     QCOMPARE(s.FMusteriTipi, 3);
 
-    QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("user-list")},
-                                &output),
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("user-list")}, &output),
              0);
     QVERIFY(output.contains(QLatin1String("YENI")));
-    QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("user-deactivate"),
-                                 QStringLiteral("YENI")}),
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("user-deactivate"),
+                              QStringLiteral("YENI")}),
              0);
     QCOMPARE(session(m_server.port(), QStringLiteral("PC-YENI")).FAKTIF, 0);
-    QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db,
-                                 QStringLiteral("computer-deactivate"), QStringLiteral("PC-YENI")}),
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("computer-deactivate"),
+                              QStringLiteral("PC-YENI")}),
              0);
     QVERIFY(!session(m_server.port(), QStringLiteral("PC-YENI")).FVarmi);
 
     // Refusals: a name taken, a missing option, an unknown user.
-    QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("user-add"),
-                                 QStringLiteral("--name"), QStringLiteral("YENI"),
-                                 QStringLiteral("--password"), QStringLiteral("X"),
-                                 QStringLiteral("--type"), QStringLiteral("0"),
-                                 QStringLiteral("--carino"), QStringLiteral("2001")}),
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("user-add"),
+                              QStringLiteral("--name"), QStringLiteral("YENI"),
+                              QStringLiteral("--password"), QStringLiteral("X"),
+                              QStringLiteral("--type"), QStringLiteral("0"),
+                              QStringLiteral("--carino"), QStringLiteral("2001")}),
              1);
-    QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("user-add"),
-                                 QStringLiteral("--name"), QStringLiteral("EKSIK")}),
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("user-add"),
+                              QStringLiteral("--name"), QStringLiteral("EKSIK")}),
              2);
-    QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("computer-add"),
-                                 QStringLiteral("PC-X"), QStringLiteral("KIMSE")}),
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("computer-add"),
+                              QStringLiteral("PC-X"), QStringLiteral("KIMSE")}),
              1);
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-#include "serverprocess.h"
+#include "servercalls.h"
+#include "support/testserver.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -39,6 +40,6 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     QString m_db;
-    Mervak::Test::ServerProcess m_server;
-    Mervak::Test::ServerProcess m_demoServer;
+    Mervak::Test::TestServer m_server;
+    Mervak::Test::TestServer m_demoServer;
 };

@@ -101,11 +101,12 @@ void TestDemoServer::initTestCase()
     QVERIFY(m_dir.isValid());
     m_db = m_dir.filePath(QStringLiteral("demo.db"));
     QString output;
-    QCOMPARE(ServerProcess::run({QStringLiteral("--db"), m_db, QStringLiteral("demo-generate"),
-                                 QStringLiteral("--items"), QString::number(DemoItems)},
-                                &output),
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("demo-generate"),
+                              QStringLiteral("--items"), QString::number(DemoItems)},
+                             &output),
              0);
-    QVERIFY2(m_server.start(m_db, {QStringLiteral("--demo")}), qPrintable(m_server.errorOutput()));
+    m_server.setDatabase(m_db);
+    QVERIFY2(m_server.start({QStringLiteral("--demo")}), qPrintable(m_server.errors()));
     QVERIFY(m_server.httpPort() > 0);
 }
 
@@ -385,8 +386,8 @@ void TestDemoServer::requestForm()
 void TestDemoServer::generatorIsDeterministic()
 {
     const QString second = m_dir.filePath(QStringLiteral("demo2.db"));
-    QCOMPARE(ServerProcess::run({QStringLiteral("--db"), second, QStringLiteral("demo-generate"),
-                                 QStringLiteral("--items"), QString::number(DemoItems)}),
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), second, QStringLiteral("demo-generate"),
+                              QStringLiteral("--items"), QString::number(DemoItems)}),
              0);
     const QString items = QStringLiteral(
         "SELECT stokno, code, name, barcode, oem1, list_price, campaign_price, stock, "

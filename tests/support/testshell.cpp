@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "testshell.h"
+#include "support/testshell.h"
 
 #include "appcore/backgroundtask.h"
 #include "common/uithread.h"
 #include "appcore/busyindicator.h"
 #include "appcore/pagecontrol.h"
 #include "common/textrules.h"
-#include "orders/basketpage.h"
+#include "catalogue/basketlink.h"
 #include "remote/dataset.h"
 
 #include <QHBoxLayout>
@@ -76,7 +76,7 @@ void TestShell::placePage(TabPage page, QWidget *content)
     m_page[std::size_t(page)]->layout()->addWidget(content);
 }
 
-bool loadBasketAndWait(BasketPage &basket)
+bool loadBasketAndWait(BasketLink &basket)
 {
     QObject waiter;
     std::optional<bool> loaded;
@@ -86,7 +86,7 @@ bool loadBasketAndWait(BasketPage &basket)
     return *loaded;
 }
 
-bool basketSettled(BasketPage &basket)
+bool basketSettled(BasketLink &basket)
 {
     QObject waiter;
     bool settled = false;

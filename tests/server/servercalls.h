@@ -6,41 +6,11 @@
 #include "remote/sessionrecords.h"
 #include "remote/wirecodec.h"
 
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
 namespace Mervak::Test {
-
-/*!
-    The real mervak-server on free loopback ports, with the database and options given.
-    Stopped (SIGTERM, then waited for) when destroyed.
-*/
-class ServerProcess
-{
-public:
-    ServerProcess() = default;
-    ~ServerProcess();
-
-    bool start(const QString &dbFile, const QStringList &extraArguments = {});
-    void stop();
-
-    quint16 port() const { return m_port; }
-    quint16 httpPort() const { return m_httpPort; }
-    QString errorOutput(); // everything the server wrote on standard error so far
-
-    static QString executable();
-    // Runs the executable once (administration commands); returns the exit code.
-    static int run(const QStringList &arguments, QString *output = nullptr);
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-    quint16 m_httpPort = 0;
-    QString m_stderr;
-};
 
 // An out parameter's place in a request.
 struct Out

@@ -12,7 +12,7 @@
 class QLineEdit;
 
 namespace Mervak {
-class BasketPage;
+class BasketLink;
 class ServerConnection;
 }
 
@@ -58,8 +58,8 @@ private:
 };
 
 // Loads the basket and waits until it has settled; true when it was loaded.
-bool loadBasketAndWait(BasketPage &basket);
+bool loadBasketAndWait(BasketLink &basket);
 // Waits until no load fills the basket; false when it did not settle in time.
-bool basketSettled(BasketPage &basket);
+bool basketSettled(BasketLink &basket);
 
 } // namespace Mervak
