@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "appcore/appstyle.h"
 
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
@@ -163,6 +168,28 @@ bool ApplyAppStyle(QApplication &app)
 
     app.setStyleSheet(AppStyleSheet());
     return fusion != nullptr;
+}
+
+} // namespace Mervak
+
+namespace Mervak {
+
+bool InstallQtTranslations(QApplication &app)
+{
+    const QStringList folders{
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
+    };
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    for (const QString &folder : folders) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(turkish, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
+        delete translator;
+    }
+    return false;
 }
 
 } // namespace Mervak

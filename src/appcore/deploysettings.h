@@ -25,6 +25,7 @@ struct DeploySettings
     QString webBaseLan;      // the same pages inside the distributor's network
     QString cardPaymentPage; // the card-payment page
     QString webSite;         // the distributor's home page, also the menu caption
+    int callTimeoutSeconds = 20; // a call whose server stays silent this long gives up
 
     static DeploySettings builtIn();
 

@@ -364,11 +364,13 @@ void ItemEntry::LoadItemPicture(int stokno, ItemEntryDialog &dialog)
                     dialog.setPicture(picture);
             },
             RemoteCall::Use::Itself);
-    } catch (const RemoteError &e) {
+    } catch (const TransportError &e) {
         // The entry goes on without the picture.
-        ShowPlainMessage(QStringLiteral("RemoteError: ") + e.message());
+        ShowMessageDialog(ServerUnreachableMessage, mtError, mbOKOnly, mbOK, e.message());
+    } catch (const RemoteError &e) {
+        ShowPlainMessage(e.message());
     } catch (const std::exception &e) {
-        ShowPlainMessage(QStringLiteral("Exception: ") + QString::fromLocal8Bit(e.what()));
+        ShowPlainMessage(QString::fromLocal8Bit(e.what()));
     }
 }
 

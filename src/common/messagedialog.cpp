@@ -4,6 +4,7 @@
 #include "common/uithread.h"
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <QApplication>
 #include <QMessageBox>
 #include <QMutex>
@@ -87,7 +88,7 @@ QString captionOf(MsgDlgType type)
     case mtCustom:
         break;
     }
-    return QApplication::applicationDisplayName();
+    return ApplicationTitle();
 }
 
 QString buttonCaption(MsgDlgBtn b)
@@ -141,10 +142,12 @@ MessageDialogHook currentHook()
 }
 
 ShownMessage describe(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
-                      MsgDlgBtn defaultButton, const QString &caption)
+                      MsgDlgBtn defaultButton, const QString &caption,
+                      const QString &details = QString())
 {
     ShownMessage shown;
     shown.text = text;
+    shown.details = details;
     shown.type = type;
     shown.buttons = buttons;
     shown.defaultButton = defaultButton;
@@ -166,8 +169,13 @@ int runDialog(const ShownMessage &shown)
 
     QWidget *owner = g_owner.data();
     QMessageBox box(owner);
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                       | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     box.setWindowTitle(shown.caption);
-    box.setText(shown.text);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(bindLonePunctuation(shown.text));
+    if (!shown.details.isEmpty())
+        box.setDetailedText(shown.details);
     switch (shown.type) {
     case mtWarning:
         box.setIcon(QMessageBox::Warning);
@@ -210,6 +218,8 @@ int runDialog(const ShownMessage &shown)
         }
         if (!w)
             continue;
+        // The caption says it all; the style's generic button icons only add noise.
+        w->setIcon(QIcon());
         byButton.insert(w, b);
         if (b == shown.defaultButton)
             defaultWidget = w;
@@ -217,6 +227,19 @@ int runDialog(const ShownMessage &shown)
     if (auto *push = qobject_cast<QPushButton *>(defaultWidget)) {
         box.setDefaultButton(push);
         push->setFocus();
+    }
+    if (!shown.details.isEmpty()) {
+        // The button Qt adds for the details carries an English caption that changes when
+        // pressed; ours stays "Ayrıntılar".
+        for (QAbstractButton *button : box.buttons()) {
+            if (box.buttonRole(button) == QMessageBox::ActionRole) {
+                button->setIcon(QIcon());
+                button->setText(QStringLiteral("Ayrıntılar"));
+                QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+                    button->setText(QStringLiteral("Ayrıntılar"));
+                });
+            }
+        }
     }
     beep(shown.type);
     if (!owner) {
@@ -247,9 +270,31 @@ int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons button
     return showOnUiThread(describe(text, type, buttons, defaultButton, captionOf(type)));
 }
 
+int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
+                      MsgDlgBtn defaultButton, const QString &details)
+{
+    return showOnUiThread(describe(text, type, buttons, defaultButton, captionOf(type), details));
+}
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("Mervak B2B");
+}
+
+QString bindLonePunctuation(const QString &text)
+{
+    QString bound = text;
+    for (qsizetype i = 1; i < bound.size(); ++i) {
+        const QChar c = bound.at(i);
+        if ((c == QLatin1Char('?') || c == QLatin1Char('!')) && bound.at(i - 1) == QLatin1Char(' '))
+            bound[i - 1] = QChar(0x00A0);
+    }
+    return bound;
+}
+
 void ShowPlainMessage(const QString &text)
 {
-    showOnUiThread(describe(text, mtCustom, mbOKOnly, mbOK, QApplication::applicationDisplayName()));
+    showOnUiThread(describe(text, mtCustom, mbOKOnly, mbOK, ApplicationTitle()));
 }
 
 void setMessageDialogHook(MessageDialogHook hook)

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -857,59 +858,98 @@ int DataGrid::layoutByWeights(int width)
     const int unit = weightUnit(width, sum);
     if (unit <= 0)
         return 0;
-    QHeaderView *header = m_view->horizontalHeader();
+
+    // A column whose share is narrower than its content (an amount, a code, its caption)
+    // gets what the content needs; the others share the rest by weight. When even that
+    // does not fit, the rows scroll sideways rather than cut a number.
+    std::vector<int> least;
+    QList<int> weighted;
     for (int c : visible) {
-        const int weight = m_model->column(c).weight;
-        if (weight > 0)
-            header->resizeSection(c, weight * unit);
+        if (m_model->column(c).weight > 0) {
+            weighted << c;
+            least.push_back(contentWidth(c, true));
+        }
+    }
+    std::vector<bool> atLeast(std::size_t(weighted.size()), false);
+    int shareUnit = unit;
+    for (bool changed = true; changed;) {
+        changed = false;
+        int room = width - 30;
+        int weights = 0;
+        for (int i = 0; i < weighted.size(); ++i) {
+            if (atLeast[std::size_t(i)])
+                room -= least[std::size_t(i)];
+            else
+                weights += m_model->column(weighted.at(i)).weight;
+        }
+        shareUnit = weightUnit(room + 30, weights);
+        for (int i = 0; i < weighted.size(); ++i) {
+            if (!atLeast[std::size_t(i)]
+                && m_model->column(weighted.at(i)).weight * shareUnit < least[std::size_t(i)]) {
+                atLeast[std::size_t(i)] = true;
+                changed = true;
+            }
+        }
+    }
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int i = 0; i < weighted.size(); ++i) {
+        const int c = weighted.at(i);
+        header->resizeSection(c, atLeast[std::size_t(i)]
+                                     ? least[std::size_t(i)]
+                                     : m_model->column(c).weight * shareUnit);
     }
     return unit;
 }
 
-void DataGrid::bestFit()
+int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
 {
     QHeaderView *header = m_view->horizontalHeader();
     const QFontMetrics cellMetrics(m_view->font());
     const QFontMetrics headerMetrics(m_look->style.headerFont);
     const int rows = qMin(m_proxy->rowCount(), kBestFitSampleRows);
-    for (int c : visibleColumnIndexes()) {
-        const GridColumn &col = m_model->column(c);
-        int width = headerMetrics.horizontalAdvance(col.headerText()) + 12;
-        if (m_view->gridHeader()->filterButtons())
-            width += 18;
-        if (isSortingEnabled())
-            width += 10;
-        switch (col.kind) {
-        case ColumnKind::StatusPicture:
-        case ColumnKind::PictureMark:
-        case ColumnKind::YesNoPicture:
-            width = qMax(width, m_look->pictureSize + 10);
-            break;
-        case ColumnKind::CheckBox:
-            width = qMax(width, m_look->checkSize + 10);
-            break;
-        case ColumnKind::Picture:
-            width = qMax(width, header->sectionSize(c));
-            break;
-        case ColumnKind::Drawn:
-            if (!col.text) {
-                width = qMax(width, header->sectionSize(c));
-                break;
-            }
-            [[fallthrough]];
-        default:
-            for (int viewRow = 0; viewRow < rows; ++viewRow) {
-                const int row = m_proxy->sourceRow(viewRow);
-                if (row < 0)
-                    continue;
-                const QStringList lines = m_model->cellText(row, c).split(QLatin1Char('\n'));
-                for (const QString &line : lines)
-                    width = qMax(width, cellMetrics.horizontalAdvance(line.trimmed()) + 12);
-            }
-            break;
-        }
-        header->resizeSection(c, qMin(width, kBestFitMaxWidth));
+    const GridColumn &col = m_model->column(c);
+    int width = headerMetrics.horizontalAdvance(col.headerText()) + 12;
+    if (m_view->gridHeader()->filterButtons())
+        width += 18;
+    if (isSortingEnabled())
+        width += 10;
+    switch (col.kind) {
+    case ColumnKind::StatusPicture:
+    case ColumnKind::PictureMark:
+    case ColumnKind::YesNoPicture:
+        return qMax(width, m_look->pictureSize + 10);
+    case ColumnKind::CheckBox:
+        return qMax(width, m_look->checkSize + 10);
+    case ColumnKind::Picture:
+        return qMax(width, header->sectionSize(c));
+    case ColumnKind::Drawn:
+        if (!col.text)
+            return qMax(width, header->sectionSize(c));
+        break;
+    default:
+        break;
     }
+    // A wrapping column may break between words, never inside one (a barcode, an OEM no).
+    const bool words = wholeWordsOnly && col.wraps();
+    for (int viewRow = 0; viewRow < rows; ++viewRow) {
+        const int row = m_proxy->sourceRow(viewRow);
+        if (row < 0)
+            continue;
+        const QString text = m_model->cellText(row, c);
+        const QStringList pieces = words ? text.split(QRegularExpression(QStringLiteral("\\s+")),
+                                                      Qt::SkipEmptyParts)
+                                         : text.split(QLatin1Char('\n'));
+        for (const QString &piece : pieces)
+            width = qMax(width, cellMetrics.horizontalAdvance(piece.trimmed()) + 12);
+    }
+    return qMin(width, kBestFitMaxWidth);
+}
+
+void DataGrid::bestFit()
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int c : visibleColumnIndexes())
+        header->resizeSection(c, contentWidth(c, false));
 }
 
 void DataGrid::setAutoWidth(bool on)

@@ -302,9 +302,32 @@ QString excelFileName(const QString &chosen)
 
 QString askExcelFileName(QWidget *parent, const QString &caption, const QString &directory)
 {
-    const QString chosen = QFileDialog::getSaveFileName(parent, caption, directory,
-                                                        QStringLiteral("Excel (*.xls*)"));
-    return chosen.isEmpty() ? QString() : excelFileName(chosen);
+    QFileDialog dialog(parent, caption,
+                       directory.isEmpty() ? DocumentsFolder() : directory,
+                       QStringLiteral("Excel (*.xls*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    // The dialog's own question would come before the name gets its final extension, so a
+    // typed "rapor" would replace "rapor.xlsx" unasked; the question is asked below instead.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        const QString file = excelFileName(dialog.selectedFiles().constFirst());
+        if (file.isEmpty())
+            return {};
+        if (!QFileInfo::exists(file))
+            return file;
+        const QString question = QStringLiteral("%1 zaten var. Değiştirmek istiyor musunuz?")
+                                     .arg(QFileInfo(file).fileName());
+        if (ShowMessageDialog(question, mtConfirmation, mbYesNo, mbNo) == mrYes)
+            return file;
+        // No: back to the dialog, in the same folder, to choose another name.
+        dialog.setDirectory(QFileInfo(file).absolutePath());
+        dialog.selectFile(QFileInfo(file).fileName());
+    }
 }
 
 bool saveGridToExcelFile(const DataGrid &grid, const QString &file)
@@ -318,7 +341,7 @@ bool saveGridToExcelFile(const DataGrid &grid, const QString &file)
 
 QString saveGridToExcel(QWidget *parent, const DataGrid &grid, const QString &caption)
 {
-    const QString file = askExcelFileName(parent, caption, DocumentsFolder());
+    const QString file = askExcelFileName(parent, caption);
     if (file.isEmpty() || !saveGridToExcelFile(grid, file))
         return {};
     return file;

@@ -10,9 +10,12 @@
 #include "widgets/gridview.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QBuffer>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
@@ -23,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -194,6 +198,8 @@ private Q_SLOTS:
     void exportedWorkbookReadsBack();
     void exportOfGroupsAndFooters();
     void exportToUnwritableTarget();
+    void saveDialogAsksBeforeReplacing_data();
+    void saveDialogAsksBeforeReplacing();
 };
 
 void tst_Grid::initTestCase()
@@ -866,6 +872,73 @@ void tst_Grid::exportToUnwritableTarget()
     QCOMPARE(shown.at(0).type, mtError);
     QVERIFY(shown.at(0).text.startsWith("Excel dosyası kaydedilemedi"));
     QVERIFY(QFileInfo::exists(dir.filePath("yeni.xlsx")));
+}
+
+// The name typed without its extension still meets the existing workbook: the question comes
+// after the extension was added, and "Hayır" leaves the file as it was.
+void tst_Grid::saveDialogAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("chosen"); // empty: nothing to write
+    QTest::newRow("existing, no") << "rapor" << int(mrNo) << true << QString();
+    QTest::newRow("existing as .xls, no") << "rapor.xls" << int(mrNo) << true << QString();
+    QTest::newRow("existing, yes") << "rapor" << int(mrYes) << true << "rapor.xlsx";
+    QTest::newRow("new name") << "yeni" << int(mrNo) << false << "yeni.xlsx";
+}
+
+void tst_Grid::saveDialogAsksBeforeReplacing()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(QString, chosen);
+    QTemporaryDir dir;
+    QFile existing(dir.filePath("rapor.xlsx"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("eski rapor");
+    existing.close();
+
+    QList<ShownMessage> shown;
+    setMessageDialogHook([&](const ShownMessage &m) {
+        shown << m;
+        return answer;
+    });
+    // Types the name into the first dialog; a dialog shown again after "Hayır" is cancelled.
+    int dialogs = 0;
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (++dialogs == 1) {
+            // As a user does it: the name into the name box, then Enter.
+            auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(nameEdit);
+            nameEdit->clear();
+            QTest::keyClicks(nameEdit, typed);
+            QTest::keyClick(nameEdit, Qt::Key_Return);
+        } else {
+            dialog->reject();
+        }
+    });
+    driver.start();
+    const QString file = askExcelFileName(nullptr, QStringLiteral("Excel Kaydet"), dir.path());
+    driver.stop();
+    setMessageDialogHook({});
+
+    QCOMPARE(file, chosen.isEmpty() ? QString() : dir.filePath(chosen));
+    QCOMPARE(shown.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(shown.at(0).text, QStringLiteral("rapor.xlsx zaten var. Değiştirmek istiyor musunuz?"));
+        QCOMPARE(shown.at(0).type, mtConfirmation);
+        QCOMPARE(shown.at(0).defaultButton, mbNo);
+    }
+    QCOMPARE(dialogs, answer == int(mrNo) && asked ? 2 : 1);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("eski rapor"));
 }
 
 QTEST_MAIN(tst_Grid)
