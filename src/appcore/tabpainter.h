@@ -31,6 +31,15 @@ public:
         QRect countRect;   // the area the count stays within
     };
 
+    // Where the title and the count's plate are drawn in a tab, for \a font.
+    struct Placement
+    {
+        QRect title;
+        QRect count; // empty without a count
+    };
+    static Placement placement(const QRect &tabRect, const QString &caption,
+                               const QSize &pictureSize, const QFont &font);
+
     // The width a tab needs for \a caption: at least what its title takes when wrapped as in
     // a tab of \a standardWidth, plus its count.
     static int preferredWidth(const QString &caption, const QSize &pictureSize, const QFont &font,

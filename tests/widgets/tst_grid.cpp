@@ -4,6 +4,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/excelexport.h"
+#include "widgets/griddelegate.h"
 #include "widgets/gridfilterpopup.h"
 #include "widgets/gridpictures.h"
 #include "widgets/gridproxymodel.h"
@@ -177,6 +178,9 @@ private Q_SLOTS:
     void weightLayout();
     void autoWidthFillsTheRows();
     void bestFitWidensToContent();
+    void narrowWeightLayoutKeepsValuesWhole();
+    void cellLinesBreakBetweenWordsOnly_data();
+    void cellLinesBreakBetweenWordsOnly();
     void chooserOffersOnlyOfferedColumns();
     void userTypeSwitchesByName();
     void footerSumsAndCounts();
@@ -299,6 +303,71 @@ void tst_Grid::bestFitWidensToContent()
     const QFontMetrics metrics(f.grid->view()->font());
     QVERIFY(f.grid->columnWidth("ADI") > metrics.horizontalAdvance("FREN BALATASI"));
     QVERIFY(f.grid->columnWidth("DURUM") < 300); // pictures need little room
+}
+
+// A grid narrower than its weights allow: the amounts, the brand and the captions keep the
+// room their text needs, and the description may wrap but keeps its longest word whole.
+void tst_Grid::narrowWeightLayoutKeepsValuesWhole()
+{
+    Fixture f;
+    const int row = f.data->appendRow();
+    f.data->setString(row, 3, QStringLiteral("OEM 8691234567890"));
+    f.data->setString(row, 4, QStringLiteral("TEMSA"));
+    f.data->setDouble(row, 6, 1234567.89);
+    f.grid->resize(300, 400);
+    QVERIFY(f.grid->layoutByWeights() > 0);
+    const QFontMetrics metrics(f.grid->view()->font());
+    const QString amount = f.grid->rowAt(row).text(QStringLiteral("TUTAR"));
+    QVERIFY(f.grid->columnWidth("TUTAR") >= metrics.horizontalAdvance(amount) + 8);
+    QVERIFY(f.grid->columnWidth("MARKA") >= metrics.horizontalAdvance("TEMSA") + 8);
+    QVERIFY(f.grid->columnWidth("ADI") >= metrics.horizontalAdvance("8691234567890") + 8);
+    QVERIFY(f.grid->columnWidth("ADI") < metrics.horizontalAdvance("OEM 8691234567890") + 8);
+}
+
+void tst_Grid::cellLinesBreakBetweenWordsOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("widthInDigits");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QStringList>("shown"); // empty: check only the other columns
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("barcode wider than the column")
+        << "8691234567890" << 8 << 2 << QStringList() << false;
+    QTest::newRow("two codes") << "8691234567890 12345" << 14 << 2
+                               << QStringList{"8691234567890", "12345"} << true;
+    QTest::newRow("fits") << "12345 678" << 14 << 2 << QStringList{"12345 678"} << true;
+    QTest::newRow("lines beyond the cell") << "11111 22222 33333 44444" << 6 << 2
+                                           << QStringList() << false;
+}
+
+void tst_Grid::cellLinesBreakBetweenWordsOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(int, widthInDigits);
+    QFETCH(int, lines);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, complete);
+    const QFont font;
+    const QFontMetrics fm(font);
+    const QRect area(0, 0, fm.horizontalAdvance(QString(widthInDigits, QLatin1Char('0'))),
+                     fm.lineSpacing() * lines);
+    bool whole = false;
+    const QStringList result = GridDelegate::cellLines(fm, text, area, &whole);
+    QCOMPARE(whole, complete);
+    QVERIFY(result.size() <= lines);
+    if (!shown.isEmpty())
+        QCOMPARE(result, shown);
+    // No line starts inside a number: every line begins where a word of the text begins.
+    const QStringList words = text.split(QLatin1Char(' '));
+    for (const QString &line : result) {
+        QVERIFY2(fm.horizontalAdvance(line) <= area.width(), qPrintable(line));
+        const QString first = line.section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(std::any_of(words.begin(), words.end(),
+                             [&](const QString &w) {
+                                 return w.startsWith(first.chopped(first.endsWith(QChar(0x2026))));
+                             }),
+                 qPrintable(line));
+    }
 }
 
 void tst_Grid::chooserOffersOnlyOfferedColumns()
