@@ -260,9 +260,8 @@ bool ItemEntry::addFrom(Source source, int stokno)
         dialog.discountRate3 = p.ind[2];
         dialog.discountRate4 = p.ind[3];
     }
-    const int type = m_shell.session().MusteriTipi();
-    if ((type == 1 || type == 2) && source != Source::Campaign)
-        dialog.unitPriceEdit()->setReadOnly(false);
+    // The price box stays read-only for the staff too: the basket always takes the server's
+    // price for the line, so a typed price would be dropped without a word.
 
     Q_EMIT dialogAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)

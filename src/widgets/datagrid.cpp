@@ -908,11 +908,16 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
     const QFontMetrics headerMetrics(m_look->style.headerFont);
     const int rows = qMin(m_proxy->rowCount(), kBestFitSampleRows);
     const GridColumn &col = m_model->column(c);
-    int width = headerMetrics.horizontalAdvance(col.headerText()) + 12;
-    if (m_view->gridHeader()->filterButtons())
-        width += 18;
-    if (isSortingEnabled())
-        width += 10;
+    int width = 0;
+    if (!wholeWordsOnly) {
+        // Best fit also makes room for the caption; the weight layout leaves a caption that
+        // does not fit to the header, which shortens it and shows it whole as a tooltip.
+        width = headerMetrics.horizontalAdvance(col.headerText()) + 12;
+        if (m_view->gridHeader()->filterButtons())
+            width += 18;
+        if (isSortingEnabled())
+            width += 10;
+    }
     switch (col.kind) {
     case ColumnKind::StatusPicture:
     case ColumnKind::PictureMark:

@@ -139,8 +139,8 @@ public:
     // Whole part of (width - 30) / weightSum; 0 when there is nothing to share.
     static int weightUnit(int width, int weightSum);
     // Shares the grid width among the visible columns by weight; returns the unit. Visible
-    // columns of weight 0 keep their width. No column gets less than its content needs:
-    // its caption, its single-line values whole, the words of a wrapping column whole.
+    // columns of weight 0 keep their width. No column gets less than its values need: the
+    // single-line values whole, the words of a wrapping column whole.
     int layoutByWeights(int width = -1);
     void bestFit();
     // Column auto-width: the visible columns always fill the width, in proportion to their
@@ -179,7 +179,7 @@ protected:
 
 private:
     // The width column \a c needs for its caption and the values of the first rows; with
-    // \a wholeWordsOnly a wrapping column needs only its longest word.
+    // \a wholeWordsOnly only for its values, a wrapping column for its longest word.
     int contentWidth(int c, bool wholeWordsOnly) const;
     void applyColumns();
     void fitColumnsToWidth();

@@ -5,6 +5,7 @@
 #include "common/systempaths.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetmodel.h"
+#include "widgets/gridpictures.h"
 #include "widgets/gridproxymodel.h"
 
 #include <QDir>
@@ -111,11 +112,12 @@ QString WorkbookWriter::columnFormat(int column) const
     if (f < 0)
         return {};
     const FieldDef &def = m_model->dataSet()->field(f);
+    const QString &own = m_model->column(column).format;
     switch (def.type) {
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::Bcd:
-        return excelNumberFormat(def.displayFormat);
+        return excelNumberFormat(own.isEmpty() ? def.displayFormat : own);
     case FieldType::Date:
         return QStringLiteral("dd.mm.yyyy");
     case FieldType::DateTime:
@@ -167,6 +169,16 @@ void WorkbookWriter::writeDataRow(int row)
         }
         if (ds->isNull(row, f))
             continue;
+        if (c.isPicture() || c.kind == ColumnKind::CheckBox) {
+            // A picture column says in words what its picture shows; a ticked box is a tick.
+            const QString text = c.kind == ColumnKind::CheckBox
+                                     ? (ds->intAt(row, f) == 1 ? QStringLiteral("✓") : QString())
+                                     : gridPictureText(c.effectivePictures().pictureFor(
+                                           ds->intAt(row, f)));
+            if (!text.isEmpty())
+                worksheet_write_string(m_sheet, m_row, col, text.toUtf8().constData(), nullptr);
+            continue;
+        }
         lxw_format *cell = format(columnFormat(column), Role::Cell);
         switch (ds->field(f).type) {
         case FieldType::String: {

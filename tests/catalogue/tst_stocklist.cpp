@@ -21,11 +21,13 @@
 #include "remote/displayformat.h"
 #include "testshell.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridproxymodel.h"
 #include "widgets/gridview.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -97,6 +99,7 @@ private Q_SLOTS:
     // Enter on a row opens the item entry as a double-click does; once the item is in the
     // basket the search edit has the focus, its text selected for the next search.
     void enterOnRowOpensEntryAndFocusReturns();
+    void staffColumnsCaptionedInWholePieces();
     // Both lists load when their tab is shown and carry their count in the tab caption.
     void listsLoadWithCount_data();
     void listsLoadWithCount();
@@ -525,12 +528,15 @@ void tst_StockList::entryTextsByList_data()
     QTest::addColumn<int>("k");
     QTest::addColumn<QString>("priceCaption");
     QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("customerType"); // the session's; the price box is read-only for all
     QTest::newRow("stock list, campaign row") << 0 << 1 << "Kampanyalı Fiyat:"
-                                              << "Kampanyalı ";
+                                              << "Kampanyalı " << 4;
     QTest::newRow("new products, plain row") << 1 << 0 << "Fiyat:"
-                                             << "İndirim:  % ";
+                                             << "İndirim:  % " << 4;
     QTest::newRow("campaign list") << 2 << 1 << "Kampanyalı Fiyat:"
-                                   << "Kampanyalı ";
+                                   << "Kampanyalı " << 4;
+    QTest::newRow("stock list, staff") << 0 << 0 << "Fiyat:" << "İndirim: %" << 1;
+    QTest::newRow("new products, staff") << 1 << 0 << "Fiyat:" << "İndirim:  % " << 2;
 }
 
 void tst_StockList::entryTextsByList()
@@ -539,6 +545,10 @@ void tst_StockList::entryTextsByList()
     QFETCH(int, k);
     QFETCH(QString, priceCaption);
     QFETCH(QString, prefix);
+    QFETCH(int, customerType);
+    const int sessionType = m_shell->session().MusteriTipi();
+    m_shell->session().setMusteriTipi(customerType);
+    const auto restore = qScopeGuard([&] { m_shell->session().setMusteriTipi(sessionType); });
 
     DataGrid *grid = nullptr;
     std::function<void()> open;
@@ -568,6 +578,7 @@ void tst_StockList::entryTextsByList()
     QCOMPARE(m_dialogs, 1);
     QCOMPARE(m_seen.priceCaption, priceCaption);
     QCOMPARE(m_seen.discountText, prefix + txt(ds, row, "INDIRIMYAZI"));
+    QVERIFY(!m_seen.unitPriceEditable);
     if (list == 1) {
         const double net = num(ds, row, "NETFIYAT");
         QCOMPARE(m_seen.vatIncluded, roundDecimal(net * (num(ds, row, "KDV") / 100 + 1), 2));
@@ -575,6 +586,25 @@ void tst_StockList::entryTextsByList()
     // "Vazgeç" sends nothing.
     QVERIFY(loadBasketAndWait(*m_basket));
     QCOMPARE(sepet().rowCount(), linesBefore);
+}
+
+// The staff's three stock columns carry captions and show whole pieces.
+void tst_StockList::staffColumnsCaptionedInWholePieces()
+{
+    search(QStringLiteral("fren"));
+    DataGrid *grid = m_stock->stockGrid();
+    QVERIFY(grid->rowCount() > 0);
+    const std::pair<const char *, const char *> columns[] = {
+        {"KALAN", "Eldeki"}, {"ALINANSIPARIS", "Alınan Sip."}, {"VERILENSIPARIS", "Verilen Sip."}};
+    for (const auto &[field, caption] : columns) {
+        const int c = grid->columnIndex(QString::fromLatin1(field));
+        QVERIFY(c >= 0);
+        QCOMPARE(grid->columns().at(c).caption, QString::fromUtf8(caption));
+        for (int viewRow = 0; viewRow < qMin(20, grid->rowCount()); ++viewRow) {
+            const QString shown = grid->proxyModel()->index(viewRow, c).data().toString();
+            QVERIFY2(!shown.contains(QLatin1Char(',')), qPrintable(shown));
+        }
+    }
 }
 
 void tst_StockList::enterOnRowOpensEntryAndFocusReturns()

@@ -202,6 +202,7 @@ private Q_SLOTS:
     void exportedWorkbookReadsBack();
     void exportOfGroupsAndFooters();
     void exportToUnwritableTarget();
+    void exportWritesStatusAsWords();
     void saveDialogAsksBeforeReplacing_data();
     void saveDialogAsksBeforeReplacing();
 };
@@ -854,9 +855,9 @@ void tst_Grid::exportedWorkbookReadsBack()
         captions << c.toArray().at(0).toString();
     QCOMPARE(captions, (QStringList{"Seç", "Açıklama", "Marka", "Miktar", "Tutar", "Tarih"}));
 
-    // First row: the largest amount, FAR AMPULÜ.
-    QCOMPARE(cell(1, 0).at(0).toDouble(), 0.0);
-    QCOMPARE(cell(1, 0).at(1).toString(), QString("int"));
+    // First row: the largest amount, FAR AMPULÜ, not ticked: its tick cell stays empty.
+    QVERIFY(cell(1, 0).at(0).isNull());
+    QCOMPARE(cell(4, 0).at(0).toString(), QString("✓")); // İNCE CONTA is ticked
     QCOMPARE(cell(1, 1).at(0).toString(), QString("FAR AMPULÜ"));
     QCOMPARE(cell(1, 4).at(0).toDouble(), 5000.0);
     QCOMPARE(cell(1, 4).at(2).toString(), QString("#,##0.00"));
@@ -941,6 +942,24 @@ void tst_Grid::exportToUnwritableTarget()
     QCOMPARE(shown.at(0).type, mtError);
     QVERIFY(shown.at(0).text.startsWith("Excel dosyası kaydedilemedi"));
     QVERIFY(QFileInfo::exists(dir.filePath("yeni.xlsx")));
+}
+
+// The status column is written as the legend's words, not as the server's codes.
+void tst_Grid::exportWritesStatusAsWords()
+{
+    if (!haveOpenpyxl())
+        QSKIP("python3 with openpyxl is not installed");
+    Fixture f;
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(f.grid->exportToExcel(dir.filePath("durum.xlsx"), &error), qPrintable(error));
+    const QJsonArray rows = readWorkbook(dir.filePath("durum.xlsx"));
+    QCOMPARE(rows.size(), 6);
+    QStringList statuses;
+    for (int r = 1; r < rows.size(); ++r)
+        statuses << rows.at(r).toArray().at(1).toArray().at(0).toString();
+    QCOMPARE(statuses, (QStringList{"Stok mevcut", "Yok", "Yolda", "Tedarik Sürecinde",
+                                    "Telefon Açınız"}));
 }
 
 // The name typed without its extension still meets the existing workbook: the question comes
