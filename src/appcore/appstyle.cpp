@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QStyle>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace Mervak {
@@ -136,6 +137,26 @@ QFont ResizedFont(QFont inherited, int pixelSize, bool bold)
     return inherited;
 }
 
+namespace {
+
+// The captions of dialog buttons say what they do; the generic icons some desktops add
+// (a tick on "Tamam", a cross on "Vazgeç") only add noise.
+class PlainButtonsStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
 bool ApplyAppStyle(QApplication &app)
 {
     // Tahoma is the program's face; machines without it take a close sans face.
@@ -148,7 +169,7 @@ bool ApplyAppStyle(QApplication &app)
 
     QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
     if (fusion)
-        app.setStyle(fusion);
+        app.setStyle(new PlainButtonsStyle(fusion));
 
     QPalette palette = app.palette();
     palette.setColor(QPalette::Window, AppColors::Window);
@@ -170,9 +191,6 @@ bool ApplyAppStyle(QApplication &app)
     return fusion != nullptr;
 }
 
-} // namespace Mervak
-
-namespace Mervak {
 
 bool InstallQtTranslations(QApplication &app)
 {

@@ -130,6 +130,35 @@ void beep(MsgDlgType type)
 #endif
 }
 
+// Qt's details button is captioned "Show Details..." / "Hide Details..."; ours says
+// "Ayrıntılar" whether open or not. Qt sets its caption on every press through a connection
+// it makes when the box is shown, so ours is made after that one and runs after it.
+class DetailsMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (detailedText().isEmpty() || m_captioned)
+            return;
+        m_captioned = true;
+        for (QAbstractButton *button : buttons()) {
+            if (buttonRole(button) != QMessageBox::ActionRole)
+                continue;
+            button->setIcon(QIcon());
+            button->setText(QStringLiteral("Ayrıntılar"));
+            connect(button, &QAbstractButton::clicked, button,
+                    [button] { button->setText(QStringLiteral("Ayrıntılar")); });
+        }
+    }
+
+private:
+    bool m_captioned = false;
+};
+
 QMutex g_mutex;
 MessageDialogHook g_hook;
 QPointer<QWidget> g_owner;
@@ -168,9 +197,8 @@ int runDialog(const ShownMessage &shown)
         return hook(shown);
 
     QWidget *owner = g_owner.data();
-    QMessageBox box(owner);
-    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                       | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    DetailsMessageBox box(owner);
+    setDialogFrame(&box);
     box.setWindowTitle(shown.caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(bindLonePunctuation(shown.text));
@@ -228,19 +256,6 @@ int runDialog(const ShownMessage &shown)
         box.setDefaultButton(push);
         push->setFocus();
     }
-    if (!shown.details.isEmpty()) {
-        // The button Qt adds for the details carries an English caption that changes when
-        // pressed; ours stays "Ayrıntılar".
-        for (QAbstractButton *button : box.buttons()) {
-            if (box.buttonRole(button) == QMessageBox::ActionRole) {
-                button->setIcon(QIcon());
-                button->setText(QStringLiteral("Ayrıntılar"));
-                QObject::connect(button, &QAbstractButton::clicked, button, [button] {
-                    button->setText(QStringLiteral("Ayrıntılar"));
-                });
-            }
-        }
-    }
     beep(shown.type);
     if (!owner) {
         box.adjustSize();
@@ -274,6 +289,12 @@ int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons button
                       MsgDlgBtn defaultButton, const QString &details)
 {
     return showOnUiThread(describe(text, type, buttons, defaultButton, captionOf(type), details));
+}
+
+void setDialogFrame(QWidget *dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
 QString ApplicationTitle()

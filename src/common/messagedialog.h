@@ -92,6 +92,13 @@ QString ApplicationTitle();
 // Plain message box with the application title as caption and one OK button.
 void ShowPlainMessage(const QString &text);
 
+/*!
+    Gives a dialog window the frame of a dialog: a title and a close button, no minimise or
+    maximise buttons (window managers add those unless told otherwise). Call in the dialog's
+    constructor, before it is shown.
+*/
+void setDialogFrame(QWidget *dialog);
+
 // The window dialogs centre over; none (during the login) centres them on the screen.
 void setMessageDialogOwner(QWidget *mainWindow);
 // Point size of the message font; the main window sets 15 at start, 0 keeps the default.

@@ -323,7 +323,7 @@ QString askExcelFileName(QWidget *parent, const QString &caption, const QString 
     // The dialog's own question would come before the name gets its final extension, so a
     // typed "rapor" would replace "rapor.xlsx" unasked; the question is asked below instead.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+    setDialogFrame(&dialog);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
