@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
-#include <QStyle>
 #include <QProxyStyle>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace Mervak {
@@ -190,7 +190,6 @@ bool ApplyAppStyle(QApplication &app)
     app.setStyleSheet(AppStyleSheet());
     return fusion != nullptr;
 }
-
 
 bool InstallQtTranslations(QApplication &app)
 {

@@ -12,7 +12,7 @@ namespace Mervak {
 
 namespace {
 
-constexpr int CountGap = 4;     // between the title and its count
+constexpr int CountGap = 4;    // between the title and its count
 constexpr int TextPadding = 6; // each side of the title and count group
 
 QFont countFont(const QFont &font)
@@ -52,9 +52,9 @@ TabPainter::Placement TabPainter::placement(const QRect &tabRect, const QString 
     const int countWidth = l.count > 0 ? plateWidth(small, l.countText) + CountGap : 0;
     const QFontMetrics fm(font);
     const QRect room = l.titleRect.adjusted(0, 0, -countWidth, 0);
-    const int titleWidth = qMin(room.width(),
-                                fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, l.title)
-                                    .width());
+    const int titleWidth
+        = qMin(room.width(),
+               fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, l.title).width());
     const int left = l.titleRect.left() + (l.titleRect.width() - titleWidth - countWidth) / 2;
     Placement place;
     place.title = QRect(left, l.titleRect.top(), titleWidth, l.titleRect.height());

@@ -165,7 +165,8 @@ void ItemEntry::OpenItemEntry(Source source, const GridRow &focused,
                 m_busy = false;
                 return;
             }
-            m_basket->whenBasketSettled(this, [this, source, stokno, afterLineSent](DataSet *basket) {
+            m_basket->whenBasketSettled(this, [this, source, stokno,
+                                               afterLineSent](DataSet *basket) {
                 openItemEntryOnBasket(source, stokno, basket, afterLineSent);
             });
         });

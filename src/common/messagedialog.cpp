@@ -4,8 +4,8 @@
 #include "common/uithread.h"
 
 #include <QAbstractButton>
-#include <QIcon>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPointer>

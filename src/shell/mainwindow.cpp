@@ -26,6 +26,7 @@
 #include "shell/customerselection.h"
 #include "shell/logindialog.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/enterpressesbutton.h"
 #include "widgets/gridpictures.h"
 
 #include <QAction>
@@ -103,6 +104,7 @@ MainWindow::MainWindow(QWidget *parent)
     , m_session(std::make_unique<TSonucBilgisi>())
 {
     setObjectName(QStringLiteral("mainWindow"));
+    installEnterPressesButton();
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
     font.setBold(true);
@@ -173,10 +175,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_previousOrdersPage->setBalancesOpener([this] { showBalancesWindow(); });
     m_previousOrdersPage->setMovementsOpener([this](int stokno) { showOrderMovements(stokno); });
     m_stockListPage->setOrderMovementsOpener([this](int stokno) { showOrderMovements(stokno); });
-    connect(m_searchButton, &QToolButton::clicked, m_stockListPage,
-            &StockListPage::search);
-    connect(m_clearButton, &QToolButton::clicked, m_stockListPage,
-            &StockListPage::clearSearch);
+    connect(m_searchButton, &QToolButton::clicked, m_stockListPage, &StockListPage::search);
+    connect(m_clearButton, &QToolButton::clicked, m_stockListPage, &StockListPage::clearSearch);
     // A change of customer empties the stock list; while a search fills it on a worker the
     // button waits until the search has ended.
     TabLoad *search = m_stockListPage->searchLoad();

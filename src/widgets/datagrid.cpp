@@ -12,9 +12,9 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -894,9 +894,8 @@ int DataGrid::layoutByWeights(int width)
     QHeaderView *header = m_view->horizontalHeader();
     for (int i = 0; i < weighted.size(); ++i) {
         const int c = weighted.at(i);
-        header->resizeSection(c, atLeast[std::size_t(i)]
-                                     ? least[std::size_t(i)]
-                                     : m_model->column(c).weight * shareUnit);
+        header->resizeSection(c, atLeast[std::size_t(i)] ? least[std::size_t(i)]
+                                                         : m_model->column(c).weight * shareUnit);
     }
     return unit;
 }

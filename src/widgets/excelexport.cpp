@@ -173,8 +173,8 @@ void WorkbookWriter::writeDataRow(int row)
             // A picture column says in words what its picture shows; a ticked box is a tick.
             const QString text = c.kind == ColumnKind::CheckBox
                                      ? (ds->intAt(row, f) == 1 ? QStringLiteral("✓") : QString())
-                                     : gridPictureText(c.effectivePictures().pictureFor(
-                                           ds->intAt(row, f)));
+                                     : gridPictureText(
+                                         c.effectivePictures().pictureFor(ds->intAt(row, f)));
             if (!text.isEmpty())
                 worksheet_write_string(m_sheet, m_row, col, text.toUtf8().constData(), nullptr);
             continue;
@@ -314,8 +314,7 @@ QString excelFileName(const QString &chosen)
 
 QString askExcelFileName(QWidget *parent, const QString &caption, const QString &directory)
 {
-    QFileDialog dialog(parent, caption,
-                       directory.isEmpty() ? DocumentsFolder() : directory,
+    QFileDialog dialog(parent, caption, directory.isEmpty() ? DocumentsFolder() : directory,
                        QStringLiteral("Excel (*.xls*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

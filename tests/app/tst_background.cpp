@@ -12,10 +12,10 @@
 #include "widgets/datagrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -541,9 +541,10 @@ void tst_Background::outageShowsOneSentenceWithDetails()
     bool completed = false;
     runInBackground(
         [&connection] {
-            RemoteCall::runDirect(connection, nullptr, [](ServerMethodsClient &client, SessionCopy &) {
-                client.EchoString(QStringLiteral("merhaba"));
-            });
+            RemoteCall::runDirect(connection, nullptr,
+                                  [](ServerMethodsClient &client, SessionCopy &) {
+                                      client.EchoString(QStringLiteral("merhaba"));
+                                  });
         },
         nullptr, [&] { completed = true; });
     QTRY_VERIFY_WITH_TIMEOUT(completed && !m_messages.isEmpty(), 10000);

@@ -326,8 +326,9 @@ void tst_ShellParts::tabCountBesideTitle()
     QVERIFY2(place.count.left() > place.title.right(), qPrintable(caption));
     QVERIFY(local.contains(place.count));
     // The title needs no more room than it got.
-    const QRect needed = QFontMetrics(font).boundingRect(place.title, Qt::AlignCenter | Qt::TextWordWrap,
-                                                         TabPainter::layout(local, caption, {}).title);
+    const QRect needed = QFontMetrics(font)
+                             .boundingRect(place.title, Qt::AlignCenter | Qt::TextWordWrap,
+                                           TabPainter::layout(local, caption, {}).title);
     QVERIFY2(needed.width() <= place.title.width(), qPrintable(caption));
     QVERIFY(needed.height() <= place.title.height());
 

@@ -490,8 +490,10 @@ void tst_Common::lonePunctuationStaysWithItsWord_data()
                                  << "Seçiminiz kaydedilemedi" + nbsp + "!";
     QTest::newRow("dots stay") << "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"
                                << "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!";
-    QTest::newRow("attached") << "Emin misiniz?" << "Emin misiniz?";
-    QTest::newRow("leading") << "? işareti" << "? işareti";
+    QTest::newRow("attached") << "Emin misiniz?"
+                              << "Emin misiniz?";
+    QTest::newRow("leading") << "? işareti"
+                             << "? işareti";
 }
 
 void tst_Common::lonePunctuationStaysWithItsWord()

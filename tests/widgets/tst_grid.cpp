@@ -16,9 +16,9 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonArray>
-#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -337,8 +337,8 @@ void tst_Grid::cellLinesBreakBetweenWordsOnly_data()
     QTest::newRow("two codes") << "8691234567890 12345" << 14 << 2
                                << QStringList{"8691234567890", "12345"} << true;
     QTest::newRow("fits") << "12345 678" << 14 << 2 << QStringList{"12345 678"} << true;
-    QTest::newRow("lines beyond the cell") << "11111 22222 33333 44444" << 6 << 2
-                                           << QStringList() << false;
+    QTest::newRow("lines beyond the cell")
+        << "11111 22222 33333 44444" << 6 << 2 << QStringList() << false;
 }
 
 void tst_Grid::cellLinesBreakBetweenWordsOnly()
@@ -958,8 +958,8 @@ void tst_Grid::exportWritesStatusAsWords()
     QStringList statuses;
     for (int r = 1; r < rows.size(); ++r)
         statuses << rows.at(r).toArray().at(1).toArray().at(0).toString();
-    QCOMPARE(statuses, (QStringList{"Stok mevcut", "Yok", "Yolda", "Tedarik Sürecinde",
-                                    "Telefon Açınız"}));
+    QCOMPARE(statuses,
+             (QStringList{"Stok mevcut", "Yok", "Yolda", "Tedarik Sürecinde", "Telefon Açınız"}));
 }
 
 // The name typed without its extension still meets the existing workbook: the question comes
@@ -1020,7 +1020,8 @@ void tst_Grid::saveDialogAsksBeforeReplacing()
     QCOMPARE(file, chosen.isEmpty() ? QString() : dir.filePath(chosen));
     QCOMPARE(shown.size(), asked ? 1 : 0);
     if (asked) {
-        QCOMPARE(shown.at(0).text, QStringLiteral("rapor.xlsx zaten var. Değiştirmek istiyor musunuz?"));
+        QCOMPARE(shown.at(0).text,
+                 QStringLiteral("rapor.xlsx zaten var. Değiştirmek istiyor musunuz?"));
         QCOMPARE(shown.at(0).type, mtConfirmation);
         QCOMPARE(shown.at(0).defaultButton, mbNo);
     }
