@@ -933,6 +933,12 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
     default:
         break;
     }
+    // The footer's summary under the column is an amount too: its box needs the room.
+    if (m_footerVisible) {
+        const QString footer = footerText(col.key());
+        if (!footer.isEmpty())
+            width = qMax(width, cellMetrics.horizontalAdvance(footer) + 16);
+    }
     // A wrapping column may break between words, never inside one (a barcode, an OEM no).
     const bool words = wholeWordsOnly && col.wraps();
     for (int viewRow = 0; viewRow < rows; ++viewRow) {
