@@ -56,7 +56,6 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ProgramName));
-    QApplication::setApplicationDisplayName(QStringLiteral("Mervak B2B"));
     QApplication::setApplicationVersion(QStringLiteral(MERVAK_VERSION));
 
     Mervak::DeploySettings settings;
@@ -69,6 +68,7 @@ int main(int argc, char *argv[])
     Mervak::setDeployment(settings);
 
     Mervak::ApplyAppStyle(app);
+    Mervak::InstallQtTranslations(app);
     Mervak::MainWindow window;
     if (!window.Start())
         return 0;

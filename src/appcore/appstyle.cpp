@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "appcore/appstyle.h"
 
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -131,6 +137,26 @@ QFont ResizedFont(QFont inherited, int pixelSize, bool bold)
     return inherited;
 }
 
+namespace {
+
+// The captions of dialog buttons say what they do; the generic icons some desktops add
+// (a tick on "Tamam", a cross on "Vazgeç") only add noise.
+class PlainButtonsStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
 bool ApplyAppStyle(QApplication &app)
 {
     // Tahoma is the program's face; machines without it take a close sans face.
@@ -143,7 +169,7 @@ bool ApplyAppStyle(QApplication &app)
 
     QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
     if (fusion)
-        app.setStyle(fusion);
+        app.setStyle(new PlainButtonsStyle(fusion));
 
     QPalette palette = app.palette();
     palette.setColor(QPalette::Window, AppColors::Window);
@@ -163,6 +189,24 @@ bool ApplyAppStyle(QApplication &app)
 
     app.setStyleSheet(AppStyleSheet());
     return fusion != nullptr;
+}
+
+bool InstallQtTranslations(QApplication &app)
+{
+    const QStringList folders{
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
+    };
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    for (const QString &folder : folders) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(turkish, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
+        delete translator;
+    }
+    return false;
 }
 
 } // namespace Mervak

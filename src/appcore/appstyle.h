@@ -42,4 +42,12 @@ QString AppStyleSheet();
 */
 bool ApplyAppStyle(QApplication &app);
 
+/*!
+    Loads Qt's own Turkish texts (file dialogs, standard buttons, context menus of edits):
+    from Qt's translations folder, or the "translations" folder beside the program where a
+    Windows installation deploys them. Answers false when none was found; the program then
+    goes on with Qt's English texts in those places.
+*/
+bool InstallQtTranslations(QApplication &app);
+
 } // namespace Mervak

@@ -2,6 +2,7 @@
 #include "appcore/backgroundtask.h"
 
 #include "common/messagedialog.h"
+#include "remote/remoteerror.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -92,6 +93,16 @@ void showDefaultError(const QString &text)
 
 void showDefaultError(std::exception_ptr error)
 {
+    // A lost or silent server is told in one sentence the dealer can act on; the transport's
+    // own text stays behind "Ayrıntılar" for whoever looks into it.
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const TransportError &e) {
+        ShowMessageDialog(ServerUnreachableMessage, mtError, mbOKOnly, mbOK, e.message());
+        return;
+    } catch (...) {
+    }
     showDefaultError(errorText(error));
 }
 

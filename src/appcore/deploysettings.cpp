@@ -84,6 +84,7 @@ const Entry Entries[] = {
     {"web-base-lan", "url", "İç ağdan web sayfalarının temel adresi"},
     {"card-payment", "url", "Sanal pos ödeme sayfası"},
     {"web-site", "address", "Dağıtıcının web sitesi (menüde görünür)"},
+    {"call-timeout", "seconds", "Yanıt vermeyen sunucunun beklendiği süre (varsayılan 20 sn)"},
 };
 
 bool applyEntry(DeploySettings *s, const QString &key, const QString &value, QString *error)
@@ -121,6 +122,12 @@ bool applyEntry(DeploySettings *s, const QString &key, const QString &value, QSt
         s->cardPaymentPage = value.trimmed();
     } else if (key == QLatin1String("web-site")) {
         s->webSite = value.trimmed();
+    } else if (key == QLatin1String("call-timeout")) {
+        bool ok = false;
+        const int n = value.trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > 600)
+            return bad();
+        s->callTimeoutSeconds = n;
     } else {
         if (error)
             *error = QStringLiteral("Bilinmeyen ayar: %1").arg(key);

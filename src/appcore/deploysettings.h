@@ -20,11 +20,12 @@ struct DeploySettings
     QString ipService;   // what-is-my-IP service; GET <ipService>/ip answers the address
     int ipAttempts = 5;  // tries of the address request before it counts as empty
     int ipRetryPauseMs = 1000;
-    QString downloadHost;    // installer: GET <downloadHost>/exe/MervakSetup.exe
-    QString webBase;         // the distributor's web pages, ending with "/"
-    QString webBaseLan;      // the same pages inside the distributor's network
-    QString cardPaymentPage; // the card-payment page
-    QString webSite;         // the distributor's home page, also the menu caption
+    QString downloadHost;        // installer: GET <downloadHost>/exe/MervakSetup.exe
+    QString webBase;             // the distributor's web pages, ending with "/"
+    QString webBaseLan;          // the same pages inside the distributor's network
+    QString cardPaymentPage;     // the card-payment page
+    QString webSite;             // the distributor's home page, also the menu caption
+    int callTimeoutSeconds = 20; // a call whose server stays silent this long gives up
 
     static DeploySettings builtIn();
 

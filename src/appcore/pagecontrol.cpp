@@ -192,19 +192,47 @@ PageTabBar::PageTabBar(PageControl *control)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-int PageTabBar::perRow(int width) const
+int PageTabBar::tabWidth(int index) const
 {
-    const int w = m_control->m_tabSize.width() + TabGap;
-    return qMax(1, (width - 2 * Margin + TabGap) / w);
+    const auto &page = m_control->m_pages[size_t(index)];
+    const QSize picture = page.picture.isNull() ? QSize()
+                                                : page.picture.deviceIndependentSize().toSize();
+    return qMax(m_control->m_tabSize.width(),
+                TabPainter::preferredWidth(page.caption, picture, m_control->m_tabFont,
+                                           m_control->m_tabSize.width()));
+}
+
+// The visible tabs flow left to right and wrap onto the next row; a tab whose title and
+// count need more room than the standard width is wider.
+std::vector<QRect> PageTabBar::flow(int width) const
+{
+    const auto &pages = m_control->m_pages;
+    std::vector<QRect> rects(pages.size());
+    const QSize ts = m_control->m_tabSize;
+    int x = Margin;
+    int y = Margin;
+    for (int i = 0; i < int(pages.size()); ++i) {
+        if (!pages[size_t(i)].visible)
+            continue;
+        const int w = tabWidth(i);
+        if (x > Margin && x + w > width - Margin) {
+            x = Margin;
+            y += ts.height() + RowGap;
+        }
+        rects[size_t(i)] = QRect(x, y, w, ts.height());
+        x += w + TabGap;
+    }
+    return rects;
 }
 
 int PageTabBar::heightForWidth(int width) const
 {
-    int visible = 0;
-    for (const auto &p : m_control->m_pages)
-        visible += p.visible ? 1 : 0;
-    const int rows = qMax(1, (visible + perRow(width) - 1) / perRow(width));
-    return 2 * Margin + rows * m_control->m_tabSize.height() + (rows - 1) * RowGap;
+    int bottom = Margin + m_control->m_tabSize.height();
+    for (const QRect &r : flow(width)) {
+        if (!r.isEmpty())
+            bottom = qMax(bottom, r.bottom() + 1);
+    }
+    return bottom + Margin;
 }
 
 QSize PageTabBar::sizeHint() const
@@ -222,15 +250,7 @@ QRect PageTabBar::tabRect(int index) const
     const auto &pages = m_control->m_pages;
     if (index < 0 || index >= int(pages.size()) || !pages[size_t(index)].visible)
         return {};
-    int slot = 0;
-    for (int i = 0; i < index; ++i)
-        slot += pages[size_t(i)].visible ? 1 : 0;
-    const int n = perRow(width());
-    const QSize ts = m_control->m_tabSize;
-    const int row = slot / n;
-    const int col = slot % n;
-    return QRect(Margin + col * (ts.width() + TabGap), Margin + row * (ts.height() + RowGap),
-                 ts.width(), ts.height());
+    return flow(width())[size_t(index)];
 }
 
 int PageTabBar::tabAt(const QPoint &pos) const
@@ -444,7 +464,9 @@ void PageControl::setCaption(int index, const QString &caption)
     if (index < 0 || index >= count() || m_pages[size_t(index)].caption == caption)
         return;
     m_pages[size_t(index)].caption = caption;
-    m_bar->update(m_bar->tabRect(index));
+    // A longer count may widen the tab and move the ones after it, even onto another row.
+    m_bar->setFixedHeight(m_bar->heightForWidth(m_bar->width()));
+    m_bar->update();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(m_bar, QAccessible::NameChanged);
         event.setChild(index);

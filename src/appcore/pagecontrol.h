@@ -42,7 +42,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    int perRow(int width) const;
+    int tabWidth(int index) const;
+    std::vector<QRect> flow(int width) const;
     PageControl *m_control;
     int m_hot = -1;
 };

@@ -10,6 +10,63 @@
 
 namespace Mervak {
 
+namespace {
+
+constexpr int CountGap = 4;    // between the title and its count
+constexpr int TextPadding = 6; // each side of the title and count group
+
+QFont countFont(const QFont &font)
+{
+    QFont small = font;
+    small.setPixelSize(qMax(9, font.pixelSize() > 0 ? font.pixelSize() - 2 : 11));
+    return small;
+}
+
+int plateWidth(const QFont &small, const QString &countText)
+{
+    return QFontMetrics(small).horizontalAdvance(countText) + 6;
+}
+
+} // namespace
+
+int TabPainter::preferredWidth(const QString &caption, const QSize &pictureSize, const QFont &font,
+                               int standardWidth)
+{
+    const Layout l = layout(QRect(0, 0, standardWidth, 45), caption, pictureSize);
+    const QFontMetrics fm(font);
+    // The title wrapped as the standard tab wraps it, and the count beside it.
+    const int title = fm.boundingRect(QRect(0, 0, l.titleRect.width(), 1000),
+                                      Qt::AlignCenter | Qt::TextWordWrap, l.title)
+                          .width();
+    const int count = l.count > 0 ? CountGap + plateWidth(countFont(font), l.countText) : 0;
+    return l.titleRect.left() + TextPadding + title + count + TextPadding;
+}
+
+TabPainter::Placement TabPainter::placement(const QRect &tabRect, const QString &caption,
+                                            const QSize &pictureSize, const QFont &font)
+{
+    // The title and the count stand side by side as one group, centred in the text area;
+    // the title wraps into the room the count leaves.
+    const Layout l = layout(tabRect, caption, pictureSize);
+    const QFont small = countFont(font);
+    const int countWidth = l.count > 0 ? plateWidth(small, l.countText) + CountGap : 0;
+    const QFontMetrics fm(font);
+    const QRect room = l.titleRect.adjusted(0, 0, -countWidth, 0);
+    const int titleWidth
+        = qMin(room.width(),
+               fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, l.title).width());
+    const int left = l.titleRect.left() + (l.titleRect.width() - titleWidth - countWidth) / 2;
+    Placement place;
+    place.title = QRect(left, l.titleRect.top(), titleWidth, l.titleRect.height());
+    if (l.count > 0) {
+        QRect plate(0, 0, plateWidth(small, l.countText), QFontMetrics(small).height());
+        plate.moveCenter(QPoint(0, l.titleRect.center().y()));
+        plate.moveLeft(place.title.right() + 1 + CountGap);
+        place.count = plate;
+    }
+    return place;
+}
+
 TabPainter::Layout TabPainter::layout(const QRect &tabRect, const QString &caption,
                                       const QSize &pictureSize)
 {
@@ -63,18 +120,16 @@ void TabPainter::paint(QPainter &painter, const QRect &tabRect, const QString &c
     if (!picture.isNull())
         painter.drawPixmap(l.pictureRect, picture);
 
+    const Placement place = placement(tabRect, caption, l.pictureRect.size(), font);
+    const QRect titleArea = place.title;
     painter.setFont(font);
     painter.setPen(AppColors::TabText);
-    painter.drawText(l.titleRect, Qt::AlignCenter | Qt::TextWordWrap, l.title);
+    painter.drawText(titleArea, Qt::AlignCenter | Qt::TextWordWrap, l.title);
 
     if (l.count > 0) {
-        QFont small = font;
-        small.setPixelSize(qMax(9, font.pixelSize() > 0 ? font.pixelSize() - 2 : 11));
-        painter.setFont(small);
+        painter.setFont(countFont(font));
         // A light plate under the red count keeps it readable on the purple tab.
-        const QFontMetrics fm(small);
-        QRect plate = fm.boundingRect(l.countText).adjusted(-3, 0, 3, 0);
-        plate.moveTopRight(l.countRect.topRight());
+        const QRect plate = place.count;
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 235));
         painter.drawRoundedRect(QRectF(plate), 6, 6);

@@ -27,10 +27,23 @@ public:
         int count = 0;     // the count drawn; 0 draws none
         QString countText; // "(12)", or empty
         QRect pictureRect; // empty without a picture
-        QRect titleRect;   // where the title is centred
-        QRect countRect;   // the count is aligned to its top right
+        QRect titleRect;   // where the title and its count are centred
+        QRect countRect;   // the area the count stays within
     };
 
+    // Where the title and the count's plate are drawn in a tab, for \a font.
+    struct Placement
+    {
+        QRect title;
+        QRect count; // empty without a count
+    };
+    static Placement placement(const QRect &tabRect, const QString &caption,
+                               const QSize &pictureSize, const QFont &font);
+
+    // The width a tab needs for \a caption: at least what its title takes when wrapped as in
+    // a tab of \a standardWidth, plus its count.
+    static int preferredWidth(const QString &caption, const QSize &pictureSize, const QFont &font,
+                              int standardWidth);
     static Layout layout(const QRect &tabRect, const QString &caption, const QSize &pictureSize);
     static void paint(QPainter &painter, const QRect &tabRect, const QString &caption,
                       const QPixmap &picture, State state, const QFont &font);

@@ -261,9 +261,8 @@ bool ItemEntry::addFrom(Source source, int stokno)
         dialog.discountRate3 = p.ind[2];
         dialog.discountRate4 = p.ind[3];
     }
-    const int type = m_shell.session().MusteriTipi();
-    if ((type == 1 || type == 2) && source != Source::Campaign)
-        dialog.unitPriceEdit()->setReadOnly(false);
+    // The price box stays read-only for the staff too: the basket always takes the server's
+    // price for the line, so a typed price would be dropped without a word.
 
     Q_EMIT dialogAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
@@ -365,11 +364,13 @@ void ItemEntry::LoadItemPicture(int stokno, ItemEntryDialog &dialog)
                     dialog.setPicture(picture);
             },
             RemoteCall::Use::Itself);
-    } catch (const RemoteError &e) {
+    } catch (const TransportError &e) {
         // The entry goes on without the picture.
-        ShowPlainMessage(QStringLiteral("RemoteError: ") + e.message());
+        ShowMessageDialog(ServerUnreachableMessage, mtError, mbOKOnly, mbOK, e.message());
+    } catch (const RemoteError &e) {
+        ShowPlainMessage(e.message());
     } catch (const std::exception &e) {
-        ShowPlainMessage(QStringLiteral("Exception: ") + QString::fromLocal8Bit(e.what()));
+        ShowPlainMessage(QString::fromLocal8Bit(e.what()));
     }
 }
 

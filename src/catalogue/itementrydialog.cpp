@@ -100,6 +100,7 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("itemEntryDialog"));
+    setDialogFrame(this);
     setWindowTitle(text(CatalogueTexts::ItemEntryCaption));
     setFixedSize(550, 631);
 

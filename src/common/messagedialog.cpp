@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPointer>
@@ -87,7 +88,7 @@ QString captionOf(MsgDlgType type)
     case mtCustom:
         break;
     }
-    return QApplication::applicationDisplayName();
+    return ApplicationTitle();
 }
 
 QString buttonCaption(MsgDlgBtn b)
@@ -129,6 +130,35 @@ void beep(MsgDlgType type)
 #endif
 }
 
+// Qt's details button is captioned "Show Details..." / "Hide Details..."; ours says
+// "Ayrıntılar" whether open or not. Qt sets its caption on every press through a connection
+// it makes when the box is shown, so ours is made after that one and runs after it.
+class DetailsMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (detailedText().isEmpty() || m_captioned)
+            return;
+        m_captioned = true;
+        for (QAbstractButton *button : buttons()) {
+            if (buttonRole(button) != QMessageBox::ActionRole)
+                continue;
+            button->setIcon(QIcon());
+            button->setText(QStringLiteral("Ayrıntılar"));
+            connect(button, &QAbstractButton::clicked, button,
+                    [button] { button->setText(QStringLiteral("Ayrıntılar")); });
+        }
+    }
+
+private:
+    bool m_captioned = false;
+};
+
 QMutex g_mutex;
 MessageDialogHook g_hook;
 QPointer<QWidget> g_owner;
@@ -141,10 +171,12 @@ MessageDialogHook currentHook()
 }
 
 ShownMessage describe(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
-                      MsgDlgBtn defaultButton, const QString &caption)
+                      MsgDlgBtn defaultButton, const QString &caption,
+                      const QString &details = QString())
 {
     ShownMessage shown;
     shown.text = text;
+    shown.details = details;
     shown.type = type;
     shown.buttons = buttons;
     shown.defaultButton = defaultButton;
@@ -165,9 +197,13 @@ int runDialog(const ShownMessage &shown)
         return hook(shown);
 
     QWidget *owner = g_owner.data();
-    QMessageBox box(owner);
+    DetailsMessageBox box(owner);
+    setDialogFrame(&box);
     box.setWindowTitle(shown.caption);
-    box.setText(shown.text);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(bindLonePunctuation(shown.text));
+    if (!shown.details.isEmpty())
+        box.setDetailedText(shown.details);
     switch (shown.type) {
     case mtWarning:
         box.setIcon(QMessageBox::Warning);
@@ -210,6 +246,8 @@ int runDialog(const ShownMessage &shown)
         }
         if (!w)
             continue;
+        // The caption says it all; the style's generic button icons only add noise.
+        w->setIcon(QIcon());
         byButton.insert(w, b);
         if (b == shown.defaultButton)
             defaultWidget = w;
@@ -247,9 +285,37 @@ int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons button
     return showOnUiThread(describe(text, type, buttons, defaultButton, captionOf(type)));
 }
 
+int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
+                      MsgDlgBtn defaultButton, const QString &details)
+{
+    return showOnUiThread(describe(text, type, buttons, defaultButton, captionOf(type), details));
+}
+
+void setDialogFrame(QWidget *dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("Mervak B2B");
+}
+
+QString bindLonePunctuation(const QString &text)
+{
+    QString bound = text;
+    for (qsizetype i = 1; i < bound.size(); ++i) {
+        const QChar c = bound.at(i);
+        if ((c == QLatin1Char('?') || c == QLatin1Char('!')) && bound.at(i - 1) == QLatin1Char(' '))
+            bound[i - 1] = QChar(0x00A0);
+    }
+    return bound;
+}
+
 void ShowPlainMessage(const QString &text)
 {
-    showOnUiThread(describe(text, mtCustom, mbOKOnly, mbOK, QApplication::applicationDisplayName()));
+    showOnUiThread(describe(text, mtCustom, mbOKOnly, mbOK, ApplicationTitle()));
 }
 
 void setMessageDialogHook(MessageDialogHook hook)

@@ -61,7 +61,12 @@ struct ShownMessage
     MsgDlgBtn defaultButton = mbOK;
     QString caption;            // "Uyarı", "Hata", "Bilgi", "Soru", or the application title
     QStringList buttonCaptions; // in tab order, the default first
+    QString details;            // the technical text behind "Ayrıntılar"; empty: no such button
 };
+
+// What the dealer reads when the server cannot be reached or stays silent during a call.
+inline const QString ServerUnreachableMessage = QStringLiteral(
+    "Sunucuya ulaşılamıyor. İnternet bağlantınızı kontrol edip tekrar deneyin.");
 
 /*!
     Shows a modal message and returns the modal result of the pressed button. Every message
@@ -70,9 +75,29 @@ struct ShownMessage
 */
 int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
                       MsgDlgBtn defaultButton);
+// The same with a technical text the user opens with the "Ayrıntılar" button of the dialog.
+int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
+                      MsgDlgBtn defaultButton, const QString &details);
+
+// The text as the dialog shows it: a "?" or "!" standing alone after a space is bound to the
+// word before it, so that a line break never leaves it on a line of its own.
+QString bindLonePunctuation(const QString &text);
+
+/*!
+    The program's title, the caption of plain messages. Not handed to Qt as the application's
+    display name: the platform would append that to every window title ("Giriş — Mervak B2B").
+*/
+QString ApplicationTitle();
 
 // Plain message box with the application title as caption and one OK button.
 void ShowPlainMessage(const QString &text);
+
+/*!
+    Gives a dialog window the frame of a dialog: a title and a close button, no minimise or
+    maximise buttons (window managers add those unless told otherwise). Call in the dialog's
+    constructor, before it is shown.
+*/
+void setDialogFrame(QWidget *dialog);
 
 // The window dialogs centre over; none (during the login) centres them on the screen.
 void setMessageDialogOwner(QWidget *mainWindow);

@@ -62,6 +62,7 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     , m_total(total)
 {
     setObjectName(QStringLiteral("orderConfirmationDialog"));
+    setDialogFrame(this);
     setWindowTitle(str(OrdersTexts::ConfirmCaption));
     setFixedSize(894, 526);
 

@@ -58,7 +58,7 @@ public:
     QString DSProxyPort = QStringLiteral("8090");
 
     int connectTimeoutMs = 10000; // connecting, host name look-up included
-    int callTimeoutMs = 60000;    // longest wait for the next bytes of a reply
+    int callTimeoutMs = 20000;    // longest wait for the next bytes of a reply
 
 private:
     std::unique_ptr<QTcpSocket> m_socket;

@@ -25,6 +25,8 @@
 #include "remote/sessionrecords.h"
 #include "shell/customerselection.h"
 #include "shell/logindialog.h"
+#include "widgets/elidedlabel.h"
+#include "widgets/enterpressesbutton.h"
 #include "widgets/gridpictures.h"
 
 #include <QAction>
@@ -102,6 +104,7 @@ MainWindow::MainWindow(QWidget *parent)
     , m_session(std::make_unique<TSonucBilgisi>())
 {
     setObjectName(QStringLiteral("mainWindow"));
+    installEnterPressesButton();
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
     font.setBold(true);
@@ -204,13 +207,15 @@ void MainWindow::buildHeader(QFrame *panel)
     gl->setContentsMargins(0, 10, 0, 10);
     gl->setHorizontalSpacing(6);
     gl->setVerticalSpacing(2);
-    gl->setColumnStretch(0, 1827);
-    gl->setColumnStretch(1, 8173);
-    m_userNameLabel = new QLabel(grid);
+    // The captions take what they need; the values get the rest and shorten only when the
+    // row truly has no more room.
+    gl->setColumnStretch(0, 0);
+    gl->setColumnStretch(1, 1);
+    m_userNameLabel = new ElidedLabel(grid);
     m_userNameLabel->setObjectName(QStringLiteral("kullanicilbl"));
-    m_customerNameLabel = new QLabel(grid);
+    m_customerNameLabel = new ElidedLabel(grid);
     m_customerNameLabel->setObjectName(QStringLiteral("cariadilbl"));
-    m_representativeLabel = new QLabel(grid);
+    m_representativeLabel = new ElidedLabel(grid);
     m_representativeLabel->setObjectName(QStringLiteral("saticilbl"));
     const std::pair<const char *, QLabel *> rows[] = {{"Kullanıcı: ", m_userNameLabel},
                                                       {"Firma: ", m_customerNameLabel},
@@ -221,7 +226,6 @@ void MainWindow::buildHeader(QFrame *panel)
         gl->addWidget(label, r, 0);
         value->setAccessibleName(label->text().remove(QLatin1Char(':')).trimmed());
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setMinimumWidth(10);
         gl->addWidget(value, r, 1);
         ++r;
     }
@@ -422,7 +426,6 @@ bool MainWindow::Start()
 {
     m_openingAdvertCount = 0;
     m_openingAdvertsSeen = false;
-    QApplication::setApplicationDisplayName(QStringLiteral("Mervak B2B"));
     setWindowTitle(QStringLiteral("Mervak B2B Programı"));
     setMessageFontPointSize(15);
 
@@ -436,6 +439,7 @@ bool MainWindow::Start()
     // The login sets the real host name before its own server call.
     m_connection->HostName = ServerHost();
     m_connection->Port = QString::number(Deployment().serverPort);
+    m_connection->callTimeoutMs = Deployment().callTimeoutSeconds * 1000;
 
     if (!Login())
         return false;

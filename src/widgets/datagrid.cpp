@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -855,86 +856,116 @@ int DataGrid::layoutByWeights(int width)
     int sum = 0;
     for (int c : visible)
         sum += qMax(0, m_model->column(c).weight);
-    const int evenUnit = weightUnit(width, sum);
-    if (evenUnit <= 0)
-        return 0;
-    int unit = evenUnit;
-    // Columns held at their minimum leave the share; repeated while the smaller unit pushes
-    // another column below its minimum.
-    QSet<int> atMinimum;
-    for (bool changed = true; changed && unit > 0;) {
-        changed = false;
-        for (int c : visible) {
-            const GridColumn &column = m_model->column(c);
-            if (column.weight <= 0 || atMinimum.contains(c)
-                || column.weight * unit >= column.minWidth)
-                continue;
-            atMinimum.insert(c);
-            width -= column.minWidth;
-            sum -= column.weight;
-            changed = true;
-        }
-        if (changed && sum > 0)
-            unit = weightUnit(width, sum);
-    }
-    // Too narrow for the minimums: the others keep their even share, and the grid scrolls.
+    const int unit = weightUnit(width, sum);
     if (unit <= 0)
-        unit = evenUnit;
-    QHeaderView *header = m_view->horizontalHeader();
+        return 0;
+
+    // A column whose share is narrower than its content (an amount, a code, its caption) or
+    // than its declared minimum width gets that; the others share the rest by weight. When
+    // even that does not fit, the rows scroll sideways rather than cut a number.
+    std::vector<int> least;
+    QList<int> weighted;
     for (int c : visible) {
-        const GridColumn &column = m_model->column(c);
-        if (atMinimum.contains(c))
-            header->resizeSection(c, column.minWidth);
-        else if (column.weight > 0)
-            header->resizeSection(c, qMax(column.weight * unit, column.minWidth));
+        if (m_model->column(c).weight > 0) {
+            weighted << c;
+            least.push_back(qMax(contentWidth(c, true), m_model->column(c).minWidth));
+        }
+    }
+    std::vector<bool> atLeast(std::size_t(weighted.size()), false);
+    int shareUnit = unit;
+    for (bool changed = true; changed;) {
+        changed = false;
+        int room = width - 30;
+        int weights = 0;
+        for (int i = 0; i < weighted.size(); ++i) {
+            if (atLeast[std::size_t(i)])
+                room -= least[std::size_t(i)];
+            else
+                weights += m_model->column(weighted.at(i)).weight;
+        }
+        shareUnit = weightUnit(room + 30, weights);
+        for (int i = 0; i < weighted.size(); ++i) {
+            if (!atLeast[std::size_t(i)]
+                && m_model->column(weighted.at(i)).weight * shareUnit < least[std::size_t(i)]) {
+                atLeast[std::size_t(i)] = true;
+                changed = true;
+            }
+        }
+    }
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int i = 0; i < weighted.size(); ++i) {
+        const int c = weighted.at(i);
+        const int share = m_model->column(c).weight * (shareUnit > 0 ? shareUnit : unit);
+        // Nothing left to share: every column its even share or what it needs, and the rows
+        // scroll sideways.
+        if (shareUnit <= 0)
+            header->resizeSection(c, qMax(share, least[std::size_t(i)]));
+        else
+            header->resizeSection(c, atLeast[std::size_t(i)] ? least[std::size_t(i)] : share);
     }
     return unit;
 }
 
-void DataGrid::bestFit()
+int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
 {
     QHeaderView *header = m_view->horizontalHeader();
     const QFontMetrics cellMetrics(m_view->font());
     const QFontMetrics headerMetrics(m_look->style.headerFont);
     const int rows = qMin(m_proxy->rowCount(), kBestFitSampleRows);
-    for (int c : visibleColumnIndexes()) {
-        const GridColumn &col = m_model->column(c);
-        int width = headerMetrics.horizontalAdvance(col.headerText()) + 12;
+    const GridColumn &col = m_model->column(c);
+    int width = 0;
+    if (!wholeWordsOnly) {
+        // Best fit also makes room for the caption; the weight layout leaves a caption that
+        // does not fit to the header, which shortens it and shows it whole as a tooltip.
+        width = headerMetrics.horizontalAdvance(col.headerText()) + 12;
         if (m_view->gridHeader()->filterButtons())
             width += 18;
         if (isSortingEnabled())
             width += 10;
-        switch (col.kind) {
-        case ColumnKind::StatusPicture:
-        case ColumnKind::PictureMark:
-        case ColumnKind::YesNoPicture:
-            width = qMax(width, m_look->pictureSize + 10);
-            break;
-        case ColumnKind::CheckBox:
-            width = qMax(width, m_look->checkSize + 10);
-            break;
-        case ColumnKind::Picture:
-            width = qMax(width, header->sectionSize(c));
-            break;
-        case ColumnKind::Drawn:
-            if (!col.text) {
-                width = qMax(width, header->sectionSize(c));
-                break;
-            }
-            [[fallthrough]];
-        default:
-            for (int viewRow = 0; viewRow < rows; ++viewRow) {
-                const int row = m_proxy->sourceRow(viewRow);
-                if (row < 0)
-                    continue;
-                const QStringList lines = m_model->cellText(row, c).split(QLatin1Char('\n'));
-                for (const QString &line : lines)
-                    width = qMax(width, cellMetrics.horizontalAdvance(line.trimmed()) + 12);
-            }
-            break;
-        }
-        header->resizeSection(c, qMin(width, kBestFitMaxWidth));
     }
+    switch (col.kind) {
+    case ColumnKind::StatusPicture:
+    case ColumnKind::PictureMark:
+    case ColumnKind::YesNoPicture:
+        return qMax(width, m_look->pictureSize + 10);
+    case ColumnKind::CheckBox:
+        return qMax(width, m_look->checkSize + 10);
+    case ColumnKind::Picture:
+        return qMax(width, header->sectionSize(c));
+    case ColumnKind::Drawn:
+        if (!col.text)
+            return qMax(width, header->sectionSize(c));
+        break;
+    default:
+        break;
+    }
+    // The footer's summary under the column is an amount too: its box needs the room.
+    if (m_footerVisible) {
+        const QString footer = footerText(col.key());
+        if (!footer.isEmpty())
+            width = qMax(width, cellMetrics.horizontalAdvance(footer) + 16);
+    }
+    // A wrapping column may break between words, never inside one (a barcode, an OEM no).
+    const bool words = wholeWordsOnly && col.wraps();
+    for (int viewRow = 0; viewRow < rows; ++viewRow) {
+        const int row = m_proxy->sourceRow(viewRow);
+        if (row < 0)
+            continue;
+        const QString text = m_model->cellText(row, c);
+        const QStringList pieces = words ? text.split(QRegularExpression(QStringLiteral("\\s+")),
+                                                      Qt::SkipEmptyParts)
+                                         : text.split(QLatin1Char('\n'));
+        for (const QString &piece : pieces)
+            width = qMax(width, cellMetrics.horizontalAdvance(piece.trimmed()) + 12);
+    }
+    return qMin(width, kBestFitMaxWidth);
+}
+
+void DataGrid::bestFit()
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int c : visibleColumnIndexes())
+        header->resizeSection(c, contentWidth(c, false));
 }
 
 void DataGrid::setAutoWidth(bool on)

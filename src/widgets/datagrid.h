@@ -139,8 +139,9 @@ public:
     // Whole part of (width - 30) / weightSum; 0 when there is nothing to share.
     static int weightUnit(int width, int weightSum);
     // Shares the grid width among the visible columns by weight; returns the unit. Visible
-    // columns of weight 0 keep their width. A column whose share is below its minimum width
-    // gets its minimum, and the others share what is left.
+    // columns of weight 0 keep their width. No column gets less than its values need (the
+    // single-line values whole, the words of a wrapping column whole) nor less than its
+    // declared minimum width; the others share what is left.
     int layoutByWeights(int width = -1);
     void bestFit();
     // Column auto-width: the visible columns always fill the width, in proportion to their
@@ -178,6 +179,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The width column \a c needs for its caption and the values of the first rows; with
+    // \a wholeWordsOnly only for its values, a wrapping column for its longest word.
+    int contentWidth(int c, bool wholeWordsOnly) const;
     void applyColumns();
     void fitColumnsToWidth();
     void applyLook();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "widgets/datasetmodel.h"
 
+#include "remote/displayformat.h"
+
 namespace Mervak {
 
 DataSetModel::DataSetModel(QObject *parent)
@@ -177,6 +179,18 @@ QString DataSetModel::cellText(int row, int column) const
         return {};
     if (dataSet()->field(f).type == FieldType::Boolean && !dataSet()->isNull(row, f))
         return dataSet()->boolAt(row, f) ? QStringLiteral("Evet") : QStringLiteral("Hayır");
+    if (!c.format.isEmpty() && !dataSet()->isNull(row, f)) {
+        switch (dataSet()->field(f).type) {
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::Bcd:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            return formatFloat(c.format, dataSet()->doubleAt(row, f));
+        default:
+            break;
+        }
+    }
     return dataSet()->displayText(row, f);
 }
 

@@ -5,6 +5,7 @@
 #include "common/systempaths.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetmodel.h"
+#include "widgets/gridpictures.h"
 #include "widgets/gridproxymodel.h"
 
 #include <QDir>
@@ -111,11 +112,12 @@ QString WorkbookWriter::columnFormat(int column) const
     if (f < 0)
         return {};
     const FieldDef &def = m_model->dataSet()->field(f);
+    const QString &own = m_model->column(column).format;
     switch (def.type) {
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::Bcd:
-        return excelNumberFormat(def.displayFormat);
+        return excelNumberFormat(own.isEmpty() ? def.displayFormat : own);
     case FieldType::Date:
         return QStringLiteral("dd.mm.yyyy");
     case FieldType::DateTime:
@@ -167,6 +169,16 @@ void WorkbookWriter::writeDataRow(int row)
         }
         if (ds->isNull(row, f))
             continue;
+        if (c.isPicture() || c.kind == ColumnKind::CheckBox) {
+            // A picture column says in words what its picture shows; a ticked box is a tick.
+            const QString text = c.kind == ColumnKind::CheckBox
+                                     ? (ds->intAt(row, f) == 1 ? QStringLiteral("✓") : QString())
+                                     : gridPictureText(
+                                         c.effectivePictures().pictureFor(ds->intAt(row, f)));
+            if (!text.isEmpty())
+                worksheet_write_string(m_sheet, m_row, col, text.toUtf8().constData(), nullptr);
+            continue;
+        }
         lxw_format *cell = format(columnFormat(column), Role::Cell);
         switch (ds->field(f).type) {
         case FieldType::String: {
@@ -302,9 +314,31 @@ QString excelFileName(const QString &chosen)
 
 QString askExcelFileName(QWidget *parent, const QString &caption, const QString &directory)
 {
-    const QString chosen = QFileDialog::getSaveFileName(parent, caption, directory,
-                                                        QStringLiteral("Excel (*.xls*)"));
-    return chosen.isEmpty() ? QString() : excelFileName(chosen);
+    QFileDialog dialog(parent, caption, directory.isEmpty() ? DocumentsFolder() : directory,
+                       QStringLiteral("Excel (*.xls*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    // The dialog's own question would come before the name gets its final extension, so a
+    // typed "rapor" would replace "rapor.xlsx" unasked; the question is asked below instead.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    setDialogFrame(&dialog);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        const QString file = excelFileName(dialog.selectedFiles().constFirst());
+        if (file.isEmpty())
+            return {};
+        if (!QFileInfo::exists(file))
+            return file;
+        const QString question = QStringLiteral("%1 zaten var. Değiştirmek istiyor musunuz?")
+                                     .arg(QFileInfo(file).fileName());
+        if (ShowMessageDialog(question, mtConfirmation, mbYesNo, mbNo) == mrYes)
+            return file;
+        // No: back to the dialog, in the same folder, to choose another name.
+        dialog.setDirectory(QFileInfo(file).absolutePath());
+        dialog.selectFile(QFileInfo(file).fileName());
+    }
 }
 
 bool saveGridToExcelFile(const DataGrid &grid, const QString &file)
@@ -318,7 +352,7 @@ bool saveGridToExcelFile(const DataGrid &grid, const QString &file)
 
 QString saveGridToExcel(QWidget *parent, const DataGrid &grid, const QString &caption)
 {
-    const QString file = askExcelFileName(parent, caption, DocumentsFolder());
+    const QString file = askExcelFileName(parent, caption);
     if (file.isEmpty() || !saveGridToExcelFile(grid, file))
         return {};
     return file;

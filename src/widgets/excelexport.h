@@ -24,8 +24,10 @@ bool exportGridToExcel(const DataGrid &grid, const QString &path, QString *error
 // ".xlsx" (an Excel workbook behind an ".xls" name makes Excel call the file damaged).
 QString excelFileName(const QString &chosen);
 
-// The save dialog of the "Excel Kaydet" buttons (filter "Excel|*.xls*"); returns the file
-// name to write, already given the ".xlsx" extension, or an empty text when cancelled.
+// The save dialog of the "Excel Kaydet" buttons (filter "Excel|*.xls*"), in the documents
+// folder unless told otherwise; returns the file name to write, already given the ".xlsx"
+// extension, or an empty text when cancelled. An existing file is replaced only after the
+// user said yes to "... zaten var. Değiştirmek istiyor musunuz?"; no goes back to the dialog.
 QString askExcelFileName(QWidget *parent, const QString &caption,
                          const QString &directory = QString());
 

@@ -120,6 +120,7 @@ struct GridColumn
     PictureMap pictures = {};  // empty: the kind's own mapping
     CellPainter paint = {};    // ColumnKind::Drawn
     CellText text = {};        // text of a drawn column for search, filter and export
+    QString format = {};       // display format of a numeric field; empty: the field's own
 
     QString key() const { return name.isEmpty() ? field : name; }
     QString headerText() const { return fieldCaption ? field : caption; }

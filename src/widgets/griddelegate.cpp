@@ -4,18 +4,18 @@
 #include "widgets/datasetmodel.h"
 #include "widgets/gridproxymodel.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextOption>
+#include <QToolTip>
 
 namespace Mervak {
 
 namespace {
 
 constexpr int kTextMargin = 4;
-// Single-line text is pressed together down to this share of its width before it is elided.
-constexpr qreal kLeastSqueeze = 0.75;
 
 } // namespace
 
@@ -158,32 +158,106 @@ void GridDelegate::paintText(QPainter *p, const QRect &rect, const QString &text
 {
     if (text.isEmpty())
         return;
-    const QRect area = rect.adjusted(kTextMargin, 1, -kTextMargin, -1);
+    const QRect area = textArea(rect);
     const bool multiLine = text.contains(QLatin1Char('\n'));
-    if (wrap || multiLine) {
-        // A word longer than the column (a barcode, an OEM number) breaks inside itself
-        // rather than being cut off.
-        QTextOption option(alignment);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        p->drawText(QRectF(area), text, option);
+    if (!wrap && !multiLine) {
+        drawFittedLine(p, area, text, alignment);
         return;
     }
-    drawFittedLine(p, area, text, alignment);
+    const QFontMetrics fm = p->fontMetrics();
+    const QStringList lines = cellLines(fm, text, area);
+    const int height = int(lines.size()) * fm.lineSpacing();
+    int y = area.top();
+    if (alignment & Qt::AlignVCenter)
+        y += (area.height() - height) / 2;
+    else if (alignment & Qt::AlignBottom)
+        y += area.height() - height;
+    const int horizontal = int(alignment & Qt::AlignHorizontal_Mask);
+    for (const QString &line : lines) {
+        p->drawText(QRect(area.left(), y, area.width(), fm.lineSpacing()),
+                    horizontal | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += fm.lineSpacing();
+    }
+}
+
+QRect GridDelegate::textArea(const QRect &cell)
+{
+    return cell.adjusted(kTextMargin, 1, -kTextMargin, -1);
+}
+
+QStringList GridDelegate::cellLines(const QFontMetrics &fm, const QString &text, const QRect &area,
+                                    bool *complete)
+{
+    // Lines break between words only: a barcode or an OEM number that is wider than the
+    // column is shortened with "…" (its whole text is the cell's tooltip), never split into
+    // two numbers.
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && fm.horizontalAdvance(candidate) > area.width()) {
+                lines << line;
+                line = word;
+            } else {
+                line = candidate;
+            }
+        }
+        lines << line;
+    }
+    const int fitting = qMax(1, area.height() / qMax(1, fm.lineSpacing()));
+    bool whole = lines.size() <= fitting;
+    if (!whole) {
+        QString last = lines.mid(fitting - 1).join(QLatin1Char(' '));
+        lines = lines.mid(0, fitting - 1);
+        lines << last;
+    }
+    for (QString &line : lines) {
+        if (fm.horizontalAdvance(line) > area.width()) {
+            line = fm.elidedText(line, Qt::ElideRight, area.width());
+            whole = false;
+        }
+    }
+    if (complete)
+        *complete = whole;
+    return lines;
+}
+
+bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                             const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid()
+        || m_proxy->rowKind(index.row()) != GridProxyModel::DataRow)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const DataSetModel *model = m_proxy->dataModel();
+    const GridColumn &column = model->column(index.column());
+    const int sourceRow = m_proxy->sourceRow(index.row());
+    const bool textual = column.kind == ColumnKind::Text || column.kind == ColumnKind::WrappedText
+                         || column.kind == ColumnKind::CentredLabel
+                         || (column.kind == ColumnKind::Drawn && !column.paint);
+    QString text;
+    if (textual && model->isReadable(sourceRow))
+        text = model->cellText(sourceRow, index.column());
+    bool whole = true;
+    if (!text.isEmpty()) {
+        const QFontMetrics fm(option.font);
+        const QRect area = textArea(option.rect);
+        if (column.wraps() || text.contains(QLatin1Char('\n')))
+            cellLines(fm, text, area, &whole);
+        else
+            whole = fm.horizontalAdvance(text) <= area.width();
+    }
+    if (whole)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // A shortened value shows whole in its tooltip.
+    QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    return true;
 }
 
 void drawFittedLine(QPainter *p, const QRect &area, const QString &text, Qt::Alignment alignment)
 {
-    // A value a little too wide is set closer together rather than cut: an amount or a date
-    // missing its last digits reads as another one.
-    const int width = p->fontMetrics().horizontalAdvance(text);
-    if (width > area.width() && area.width() >= width * kLeastSqueeze) {
-        p->save();
-        p->translate(area.left(), area.top());
-        p->scale(qreal(area.width()) / qreal(width), 1.0);
-        p->drawText(QRectF(0, 0, width, area.height()), int(alignment) | Qt::TextSingleLine, text);
-        p->restore();
-        return;
-    }
+    // One size in a column: a value too wide is shortened with "…" (whole in the tooltip);
+    // the columns are laid out wide enough for their amounts, so this is the last resort.
     p->drawText(area, int(alignment) | Qt::TextSingleLine,
                 p->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
 }

@@ -43,6 +43,15 @@ public:
     // The rectangle of a check box inside its cell.
     QRect checkRect(const QRect &cell, Qt::Alignment alignment) const;
 
+    // The lines a text cell shows in \a area: broken between words only, as many as fit, each
+    // shortened with "…" when wider; \a complete tells whether the whole text is shown.
+    static QStringList cellLines(const QFontMetrics &fm, const QString &text, const QRect &area,
+                                 bool *complete = nullptr);
+    static QRect textArea(const QRect &cell);
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
 private:
     void paintDataCell(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index,
                        const GridColumn &column) const;
@@ -61,8 +70,7 @@ private:
     mutable QCache<quint64, QPixmap> m_pictures;
 };
 
-// One line of cell text in \a area: pressed together sideways when it is a little too wide,
-// elided only when that is not enough.
+// One line of cell text in \a area, in the cell's font; shortened with "…" when too wide.
 void drawFittedLine(QPainter *p, const QRect &area, const QString &text, Qt::Alignment alignment);
 
 } // namespace Mervak

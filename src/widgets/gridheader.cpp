@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "widgets/gridheader.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include "widgets/griddelegate.h"
 
 #include <QMouseEvent>
@@ -292,6 +295,31 @@ void GridIndicator::paintSection(QPainter *painter, const QRect &rect, int logic
     } else {
         painter->fillRect(rect, m_look->style.indicatorFocus);
     }
+}
+
+bool GridHeader::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A caption shortened for want of room shows whole as the tooltip.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int logical = logicalIndexAt(help->pos());
+        const QAbstractItemModel *m = model();
+        if (logical >= 0 && m) {
+            const QString caption = m->headerData(logical, Qt::Horizontal).toString();
+            const QRect text(0, 0, sectionSize(logical) - 2 * kMargin, height() - 4);
+            const QRect wrapped = QFontMetrics(m_look->style.headerFont)
+                                      .boundingRect(text, Qt::AlignCenter | Qt::TextWordWrap,
+                                                    caption);
+            if (!caption.isEmpty()
+                && (wrapped.width() > text.width() || wrapped.height() > text.height())) {
+                QToolTip::showText(help->globalPos(), caption, this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QHeaderView::viewportEvent(event);
 }
 
 } // namespace Mervak

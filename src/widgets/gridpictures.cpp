@@ -224,4 +224,34 @@ QPixmap statusPixmap(int code, int size)
     return gridPixmap(GridPicture(code), size);
 }
 
+QString gridPictureText(GridPicture picture)
+{
+    switch (picture) {
+    case GridPicture::StatusOutOfStock:
+        return QStringLiteral("Yok");
+    case GridPicture::StatusInStock:
+        return QStringLiteral("Stok mevcut");
+    case GridPicture::StatusCallUs:
+        return QStringLiteral("Telefon Açınız");
+    case GridPicture::StatusOnTheWay:
+        return QStringLiteral("Yolda");
+    case GridPicture::StatusSpecialOrder:
+        return QStringLiteral("Özel Sipariş");
+    case GridPicture::StatusInSupply:
+        return QStringLiteral("Tedarik Sürecinde");
+    case GridPicture::HasPicture:
+        return QStringLiteral("Resim");
+    case GridPicture::Yes:
+        return QStringLiteral("Evet");
+    case GridPicture::No:
+        return QStringLiteral("Hayır");
+    case GridPicture::CheckOn:
+        return QStringLiteral("✓");
+    case GridPicture::CheckOff:
+    case GridPicture::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace Mervak

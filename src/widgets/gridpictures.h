@@ -25,6 +25,10 @@ enum class GridPicture {
 // Drawn once per size and cached; call on the user-interface thread only.
 QPixmap gridPixmap(GridPicture picture, int size = 24);
 
+// What a picture says, where a list is written out as text (the Excel export): the legend's
+// caption of a status, "Evet"/"Hayır", "✓" for a ticked box; empty for the others.
+QString gridPictureText(GridPicture picture);
+
 // The picture of a stock status code 0-5; a null pixmap for any other value.
 QPixmap statusPixmap(int code, int size = 24);
 

@@ -12,10 +12,12 @@
 #include "widgets/datagrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -48,6 +50,9 @@ private Q_SLOTS:
     void tabLoadWithGrid();
     void tabLoadServerUnreachable();
     void tabLoadCaptureErrorEndsTheLoad();
+
+    void outageShowsOneSentenceWithDetails_data();
+    void outageShowsOneSentenceWithDetails();
 
 private:
     QList<ShownMessage> m_messages;
@@ -499,3 +504,55 @@ void tst_Background::tabLoadCaptureErrorEndsTheLoad()
 
 QTEST_MAIN(tst_Background)
 #include "tst_background.moc"
+
+// A call that fails in the transport: one dialog, the dealer's sentence in front and the
+// transport's text behind "Ayrıntılar". A silent server gives up after the call time-out.
+void tst_Background::outageShowsOneSentenceWithDetails_data()
+{
+    QTest::addColumn<bool>("silentPeer");
+    QTest::addColumn<QString>("technical");
+    QTest::newRow("closed port") << false << QStringLiteral("bağlantı reddedildi");
+    QTest::newRow("silent peer") << true << QStringLiteral("1 saniye içinde yanıt vermedi");
+}
+
+void tst_Background::outageShowsOneSentenceWithDetails()
+{
+    QFETCH(bool, silentPeer);
+    QFETCH(QString, technical);
+
+    QTcpServer peer; // accepts and never answers
+    QList<QTcpSocket *> accepted;
+    connect(&peer, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *s = peer.nextPendingConnection())
+            accepted << s;
+    });
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    const quint16 port = peer.serverPort();
+    if (!silentPeer)
+        peer.close();
+
+    ServerConnection connection;
+    connection.HostName = QStringLiteral("127.0.0.1");
+    connection.Port = QString::number(port);
+    connection.callTimeoutMs = 400;
+
+    QElapsedTimer clock;
+    clock.start();
+    bool completed = false;
+    runInBackground(
+        [&connection] {
+            RemoteCall::runDirect(connection, nullptr,
+                                  [](ServerMethodsClient &client, SessionCopy &) {
+                                      client.EchoString(QStringLiteral("merhaba"));
+                                  });
+        },
+        nullptr, [&] { completed = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(completed && !m_messages.isEmpty(), 10000);
+    QTest::qWait(50);
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, ServerUnreachableMessage);
+    QCOMPARE(m_messages.first().type, mtError);
+    QVERIFY2(m_messages.first().details.contains(technical), qPrintable(m_messages.first().details));
+    qDeleteAll(accepted);
+}

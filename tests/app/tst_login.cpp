@@ -543,7 +543,8 @@ void tst_Login::mainWindowAfterDemoLogin()
     driver.stop();
     QVERIFY(m_exitCodes.isEmpty());
     QCOMPARE(form.windowTitle(), QStringLiteral("Mervak B2B Programı"));
-    QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Mervak B2B"));
+    QCOMPARE(ApplicationTitle(), QStringLiteral("Mervak B2B"));
+    QVERIFY(QApplication::applicationDisplayName() == QApplication::applicationName());
     QTRY_COMPARE(form.userNameLabel()->text(), QStringLiteral("DEMO"));
     QCOMPARE(form.customerNameLabel()->text(), form.session().CariAdi());
     QVERIFY(form.representativeLabel()->text().contains(QStringLiteral(" Telefonu: ")));

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void tabCountDrawnInRedOnlyWhenAboveZero_data();
     void tabCountDrawnInRedOnlyWhenAboveZero();
     void pageControlHiddenTabAndShowHide();
+    void tabCountBesideTitle_data();
+    void tabCountBesideTitle();
 };
 
 // "ayar.ini" must stay readable by any INI reader: the key "hatırla" is written as is, in
@@ -286,6 +288,57 @@ void tst_ShellParts::pageControlHiddenTabAndShowHide()
     // Narrower than two tabs: one tab per row.
     pc.resize(200, 400);
     QTRY_VERIFY(pc.tabBar()->tabRect(2).top() > pc.tabBar()->tabRect(0).top());
+}
+
+// The counts of the start page's tabs stand beside their titles: the tab control makes the
+// tab wide enough, the count's plate lies right of the title, and no red is drawn over it.
+void tst_ShellParts::tabCountBesideTitle_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("stock list") << QStringLiteral("131=Stok Listesi");
+    QTest::newRow("new products") << QStringLiteral("158=Yeni Ürünler");
+    QTest::newRow("long count") << QStringLiteral("123456=Kampanyalı Ürünler");
+    QTest::newRow("short title") << QStringLiteral("7=Sepet");
+}
+
+void tst_ShellParts::tabCountBesideTitle()
+{
+    QFETCH(QString, caption);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    QPixmap picture(32, 32);
+    picture.fill(Qt::black);
+
+    PageControl pc;
+    pc.resize(1600, 200);
+    pc.setTabFont(font);
+    QWidget page, other;
+    pc.addPage(&other, QStringLiteral("Sepet"), picture);
+    pc.addPage(&page, caption, picture);
+    const QRect tab = pc.tabBar()->tabRect(1);
+    QVERIFY(tab.width() >= TabPainter::preferredWidth(caption, QSize(32, 32), font, 120));
+    QVERIFY(!tab.intersects(pc.tabBar()->tabRect(0))); // the tabs do not overlap
+
+    const QRect local(QPoint(0, 0), tab.size());
+    const auto place = TabPainter::placement(local, caption, QSize(32, 32), font);
+    QVERIFY(!place.count.isEmpty());
+    QVERIFY2(place.count.left() > place.title.right(), qPrintable(caption));
+    QVERIFY(local.contains(place.count));
+    // The title needs no more room than it got.
+    const QRect needed = QFontMetrics(font)
+                             .boundingRect(place.title, Qt::AlignCenter | Qt::TextWordWrap,
+                                           TabPainter::layout(local, caption, {}).title);
+    QVERIFY2(needed.width() <= place.title.width(), qPrintable(caption));
+    QVERIFY(needed.height() <= place.title.height());
+
+    QImage img(tab.size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    TabPainter::paint(p, local, caption, picture, TabPainter::Normal, font);
+    p.end();
+    QCOMPARE(redPixels(img, QRect(0, 0, place.title.right() + 1, img.height())), 0);
+    QVERIFY(redPixels(img, place.count) > 0);
 }
 
 QTEST_MAIN(tst_ShellParts)

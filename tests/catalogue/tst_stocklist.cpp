@@ -16,16 +16,23 @@
 #include "common/messagedialog.h"
 #include "common/textrules.h"
 #include "orders/basketpage.h"
+#include "orders/orderconfirmationdialog.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridproxymodel.h"
 #include "widgets/gridview.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -97,6 +104,8 @@ private Q_SLOTS:
     // Enter on a row opens the item entry as a double-click does; once the item is in the
     // basket the search edit has the focus, its text selected for the next search.
     void enterOnRowOpensEntryAndFocusReturns();
+    void staffColumnsCaptionedInWholePieces();
+    void orderPathByKeyboardUpToConfirmation();
     // Both lists load when their tab is shown and carry their count in the tab caption.
     void listsLoadWithCount_data();
     void listsLoadWithCount();
@@ -525,12 +534,17 @@ void tst_StockList::entryTextsByList_data()
     QTest::addColumn<int>("k");
     QTest::addColumn<QString>("priceCaption");
     QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("customerType"); // the session's; the price box is read-only for all
     QTest::newRow("stock list, campaign row") << 0 << 1 << "Kampanyalı Fiyat:"
-                                              << "Kampanyalı ";
+                                              << "Kampanyalı " << 4;
     QTest::newRow("new products, plain row") << 1 << 0 << "Fiyat:"
-                                             << "İndirim:  % ";
+                                             << "İndirim:  % " << 4;
     QTest::newRow("campaign list") << 2 << 1 << "Kampanyalı Fiyat:"
-                                   << "Kampanyalı ";
+                                   << "Kampanyalı " << 4;
+    QTest::newRow("stock list, staff") << 0 << 0 << "Fiyat:"
+                                       << "İndirim: %" << 1;
+    QTest::newRow("new products, staff") << 1 << 0 << "Fiyat:"
+                                         << "İndirim:  % " << 2;
 }
 
 void tst_StockList::entryTextsByList()
@@ -539,6 +553,10 @@ void tst_StockList::entryTextsByList()
     QFETCH(int, k);
     QFETCH(QString, priceCaption);
     QFETCH(QString, prefix);
+    QFETCH(int, customerType);
+    const int sessionType = m_shell->session().MusteriTipi();
+    m_shell->session().setMusteriTipi(customerType);
+    const auto restore = qScopeGuard([&] { m_shell->session().setMusteriTipi(sessionType); });
 
     DataGrid *grid = nullptr;
     std::function<void()> open;
@@ -568,6 +586,7 @@ void tst_StockList::entryTextsByList()
     QCOMPARE(m_dialogs, 1);
     QCOMPARE(m_seen.priceCaption, priceCaption);
     QCOMPARE(m_seen.discountText, prefix + txt(ds, row, "INDIRIMYAZI"));
+    QVERIFY(!m_seen.unitPriceEditable);
     if (list == 1) {
         const double net = num(ds, row, "NETFIYAT");
         QCOMPARE(m_seen.vatIncluded, roundDecimal(net * (num(ds, row, "KDV") / 100 + 1), 2));
@@ -575,6 +594,156 @@ void tst_StockList::entryTextsByList()
     // "Vazgeç" sends nothing.
     QVERIFY(loadBasketAndWait(*m_basket));
     QCOMPARE(sepet().rowCount(), linesBefore);
+}
+
+// The staff's three stock columns carry captions and show whole pieces.
+void tst_StockList::staffColumnsCaptionedInWholePieces()
+{
+    search(QStringLiteral("fren"));
+    DataGrid *grid = m_stock->stockGrid();
+    QVERIFY(grid->rowCount() > 0);
+    const std::pair<const char *, const char *> columns[] = {{"KALAN", "Eldeki"},
+                                                             {"ALINANSIPARIS", "Alınan Sip."},
+                                                             {"VERILENSIPARIS", "Verilen Sip."}};
+    for (const auto &[field, caption] : columns) {
+        const int c = grid->columnIndex(QString::fromLatin1(field));
+        QVERIFY(c >= 0);
+        QCOMPARE(grid->columns().at(c).caption, QString::fromUtf8(caption));
+        for (int viewRow = 0; viewRow < qMin(20, grid->rowCount()); ++viewRow) {
+            const QString shown = grid->proxyModel()->index(viewRow, c).data().toString();
+            QVERIFY2(!shown.contains(QLatin1Char(',')), qPrintable(shown));
+        }
+    }
+}
+
+namespace {
+
+// A key pressed where the window's keyboard focus is, as a person would press it.
+void pressIn(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focus = window->focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+// Tab until \a target has the window's focus; false when it is not reached in a few dozen
+// steps.
+bool tabTo(QWidget *window, QWidget *target)
+{
+    for (int i = 0; i < 40 && window->focusWidget() != target; ++i)
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    return window->focusWidget() == target;
+}
+
+} // namespace
+
+// The order path with the keyboard alone: search, the item entry, the basket, the tick and
+// the confirmation opened from "Gönder".
+void tst_StockList::orderPathByKeyboardUpToConfirmation()
+{
+    QVERIFY(loadBasketAndWait(*m_basket));
+    QWidget *window = m_shell.get();
+    const auto press = [window](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        pressIn(window, key, modifiers);
+    };
+    m_shell->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_shell.get()));
+    // The window starts with the keyboard in the search edit.
+    m_shell->searchEdit()->clear();
+    m_shell->searchEdit()->setFocus();
+    press(Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StokListesi));
+
+    // Search.
+    QSignalSpy searched(m_stock, &StockListPage::searchFinished);
+    QTest::keyClicks(window->focusWidget(), QStringLiteral("filtre"));
+    press(Qt::Key_Return);
+    QVERIFY(searched.wait(30000));
+    DataSet &ds = stok();
+    QVERIFY(ds.rowCount() > 0);
+
+    // Into the list, down to an item without campaign that is not in the basket yet.
+    DataGrid *grid = m_stock->stockGrid();
+    QVERIFY(tabTo(window, grid->view()));
+    auto wanted = [&](int r) {
+        return num(ds, r, "K") == 0
+               && FindRow(sepet(), QStringLiteral("STOKNO"), int(num(ds, r, "STOK_STOKNO"))) < 0;
+    };
+    for (int i = 0; i < ds.rowCount() && !wanted(grid->focusedRow().row()); ++i)
+        press(Qt::Key_Down);
+    const int row = grid->focusedRow().row();
+    QVERIFY(row >= 0 && wanted(row));
+    const int stokno = int(num(ds, row, "STOK_STOKNO"));
+
+    // Enter opens the item entry; three pieces typed over the proposed quantity, Enter adds.
+    bool quantityFocused = false;
+    openEntry([&] { press(Qt::Key_Return); },
+              [&](ItemEntryDialog *d) {
+                  // Keys go to the dialog's focus widget: the quantity, its text selected.
+                  quantityFocused = d->focusWidget() == d->quantityEdit();
+                  if (!quantityFocused)
+                      return d->reject();
+                  QTest::keyClicks(d->focusWidget(), QStringLiteral("3"));
+                  QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+                  if (d->isVisible())
+                      d->reject(); // Enter did not add: the checks below tell
+              });
+    QCOMPARE(m_dialogs, 1);
+    QVERIFY(quantityFocused);
+    const int line = FindRow(sepet(), QStringLiteral("STOKNO"), stokno);
+    QVERIFY(line >= 0);
+    const int sirano = int(num(sepet(), line, "SIRANO"));
+    QCOMPARE(window->focusWidget(), m_shell->searchEdit());
+
+    // To the basket, onto the new line, tick it. (The offscreen platform does not hand the
+    // activation back when a modal dialog closes, as a window manager does.)
+    m_shell->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (int i = 0; i < 10 && m_shell->pageControl()->currentIndex() != int(TabPage::Sepet); ++i)
+        press(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::Sepet));
+    QVERIFY(basketSettled(*m_basket));
+    DataGrid *basket = m_basket->basketGrid();
+    QVERIFY(tabTo(window, basket->view()));
+    press(Qt::Key_Home, Qt::ControlModifier);
+    auto onLine = [&] {
+        const int r = basket->focusedRow().row();
+        return r >= 0 && int(num(sepet(), r, "SIRANO")) == sirano;
+    };
+    for (int i = 0; i < sepet().rowCount() && !onLine(); ++i)
+        press(Qt::Key_Down);
+    QVERIFY(onLine());
+    for (int i = 0; i < 20 && basket->focusedRow().column() != QStringLiteral("SEC"); ++i)
+        press(Qt::Key_Left);
+    QCOMPARE(basket->focusedRow().column(), QStringLiteral("SEC"));
+    if (num(sepet(), line, "SEC") == 0)
+        press(Qt::Key_Space);
+    QTRY_COMPARE(num(sepet(), FindRow(sepet(), QStringLiteral("SIRANO"), sirano), "SEC"), 1.0);
+
+    // Enter on "Gönder" opens the confirmation, where the keyboard starts on the ways of
+    // delivery and Tab reaches "Evet"; Escape leaves it without sending.
+    int confirmations = 0;
+    bool reachedYes = false;
+    QMetaObject::Connection confirming = connect(m_basket, &BasketPage::confirmationAboutToShow,
+                                                 this, [&](OrderConfirmationDialog *d) {
+                                                     ++confirmations;
+                                                     QTimer::singleShot(0, d, [&, d] {
+                                                         reachedYes = tabTo(d, d->yesButton());
+                                                         QTest::keyClick(d->focusWidget(),
+                                                                         Qt::Key_Escape);
+                                                         if (d->isVisible())
+                                                             d->reject();
+                                                     });
+                                                 });
+    QVERIFY(tabTo(window, m_basket->sendButton()));
+    m_messages.clear();
+    press(Qt::Key_Return);
+    disconnect(confirming);
+    QVERIFY(basketSettled(*m_basket));
+    QCOMPARE(confirmations, 1);
+    QVERIFY(reachedYes);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(FindRow(sepet(), QStringLiteral("SIRANO"), sirano) >= 0);
 }
 
 void tst_StockList::enterOnRowOpensEntryAndFocusReturns()

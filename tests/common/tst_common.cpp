@@ -69,6 +69,9 @@ private Q_SLOTS:
     void messageDialogDescribesWhatIsShown();
     void messageDialogFromWorkerRunsOnUiThread();
     void realMessageBoxHasTurkishButtons();
+    void lonePunctuationStaysWithItsWord_data();
+    void lonePunctuationStaysWithItsWord();
+    void realMessageBoxShowsDetailsBehindAButton();
 };
 
 void tst_Common::moneyFormat_data()
@@ -476,4 +479,69 @@ void tst_Common::realMessageBoxHasTurkishButtons()
 }
 
 QTEST_MAIN(tst_Common)
+void tst_Common::lonePunctuationStaysWithItsWord_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString nbsp(QChar(0x00A0));
+    QTest::newRow("question") << "Programdan Çıkmak İstiyor musunuz ?"
+                              << "Programdan Çıkmak İstiyor musunuz" + nbsp + "?";
+    QTest::newRow("exclamation") << "Seçiminiz kaydedilemedi !"
+                                 << "Seçiminiz kaydedilemedi" + nbsp + "!";
+    QTest::newRow("dots stay") << "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"
+                               << "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!";
+    QTest::newRow("attached") << "Emin misiniz?"
+                              << "Emin misiniz?";
+    QTest::newRow("leading") << "? işareti"
+                             << "? işareti";
+}
+
+void tst_Common::lonePunctuationStaysWithItsWord()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(bindLonePunctuation(text), shown);
+}
+
+// The real dialog: the dealer's sentence, the technical text behind "Ayrıntılar", no
+// generic icons on the buttons, no minimise or maximise buttons.
+void tst_Common::realMessageBoxShowsDetailsBehindAButton()
+{
+    QString text;
+    QString details;
+    QStringList captions;
+    bool plainButtons = true;
+    Qt::WindowFlags flags;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        text = box->text();
+        details = box->detailedText();
+        flags = box->windowFlags();
+        for (QAbstractButton *b : box->buttons()) {
+            captions << b->text();
+            plainButtons = plainButtons && b->icon().isNull();
+        }
+        // Opening the details keeps the caption.
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == QStringLiteral("Ayrıntılar")) {
+                b->click();
+                captions << b->text();
+            }
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const int result = ShowMessageDialog(ServerUnreachableMessage, mtError, mbOKOnly, mbOK,
+                                         QStringLiteral("Sunucu 20 saniye içinde yanıt vermedi"));
+    QCOMPARE(result, int(mrOk));
+    QCOMPARE(text, ServerUnreachableMessage);
+    QCOMPARE(details, QStringLiteral("Sunucu 20 saniye içinde yanıt vermedi"));
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"Ayrıntılar", "Ayrıntılar", "Tamam"}));
+    QVERIFY(plainButtons);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+}
+
 #include "tst_common.moc"

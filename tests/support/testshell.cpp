@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "support/testshell.h"
 
+#include "widgets/enterpressesbutton.h"
+
 #include "appcore/backgroundtask.h"
-#include "common/uithread.h"
 #include "appcore/busyindicator.h"
 #include "appcore/pagecontrol.h"
 #include "common/textrules.h"
 #include "catalogue/basketlink.h"
+#include "common/uithread.h"
 #include "remote/dataset.h"
 
 #include <QHBoxLayout>
-#include <QTest>
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -20,6 +22,7 @@ namespace Mervak {
 
 TestShell::TestShell()
 {
+    installEnterPressesButton(); // as the main window does
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto bar = new QHBoxLayout;

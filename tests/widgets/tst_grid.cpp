@@ -4,17 +4,21 @@
 #include "widgets/datagrid.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/excelexport.h"
+#include "widgets/griddelegate.h"
 #include "widgets/gridfilterpopup.h"
 #include "widgets/gridpictures.h"
 #include "widgets/gridproxymodel.h"
 #include "widgets/gridview.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QBuffer>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -23,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -176,6 +181,9 @@ private Q_SLOTS:
     void weightLayoutMinimum();
     void autoWidthFillsTheRows();
     void bestFitWidensToContent();
+    void narrowWeightLayoutKeepsValuesWhole();
+    void cellLinesBreakBetweenWordsOnly_data();
+    void cellLinesBreakBetweenWordsOnly();
     void chooserOffersOnlyOfferedColumns();
     void userTypeSwitchesByName();
     void footerSumsAndCounts();
@@ -197,6 +205,9 @@ private Q_SLOTS:
     void exportedWorkbookReadsBack();
     void exportOfGroupsAndFooters();
     void exportToUnwritableTarget();
+    void exportWritesStatusAsWords();
+    void saveDialogAsksBeforeReplacing_data();
+    void saveDialogAsksBeforeReplacing();
 };
 
 void tst_Grid::initTestCase()
@@ -323,6 +334,71 @@ void tst_Grid::bestFitWidensToContent()
     const QFontMetrics metrics(f.grid->view()->font());
     QVERIFY(f.grid->columnWidth("ADI") > metrics.horizontalAdvance("FREN BALATASI"));
     QVERIFY(f.grid->columnWidth("DURUM") < 300); // pictures need little room
+}
+
+// A grid narrower than its weights allow: the amounts, the brand and the captions keep the
+// room their text needs, and the description may wrap but keeps its longest word whole.
+void tst_Grid::narrowWeightLayoutKeepsValuesWhole()
+{
+    Fixture f;
+    const int row = f.data->appendRow();
+    f.data->setString(row, 3, QStringLiteral("OEM 8691234567890"));
+    f.data->setString(row, 4, QStringLiteral("TEMSA"));
+    f.data->setDouble(row, 6, 1234567.89);
+    f.grid->resize(300, 400);
+    QVERIFY(f.grid->layoutByWeights() > 0);
+    const QFontMetrics metrics(f.grid->view()->font());
+    const QString amount = f.grid->rowAt(row).text(QStringLiteral("TUTAR"));
+    QVERIFY(f.grid->columnWidth("TUTAR") >= metrics.horizontalAdvance(amount) + 8);
+    QVERIFY(f.grid->columnWidth("MARKA") >= metrics.horizontalAdvance("TEMSA") + 8);
+    QVERIFY(f.grid->columnWidth("ADI") >= metrics.horizontalAdvance("8691234567890") + 8);
+    QVERIFY(f.grid->columnWidth("ADI") < metrics.horizontalAdvance("OEM 8691234567890") + 8);
+}
+
+void tst_Grid::cellLinesBreakBetweenWordsOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("widthInDigits");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QStringList>("shown"); // empty: check only the other columns
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("barcode wider than the column")
+        << "8691234567890" << 8 << 2 << QStringList() << false;
+    QTest::newRow("two codes") << "8691234567890 12345" << 14 << 2
+                               << QStringList{"8691234567890", "12345"} << true;
+    QTest::newRow("fits") << "12345 678" << 14 << 2 << QStringList{"12345 678"} << true;
+    QTest::newRow("lines beyond the cell")
+        << "11111 22222 33333 44444" << 6 << 2 << QStringList() << false;
+}
+
+void tst_Grid::cellLinesBreakBetweenWordsOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(int, widthInDigits);
+    QFETCH(int, lines);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, complete);
+    const QFont font;
+    const QFontMetrics fm(font);
+    const QRect area(0, 0, fm.horizontalAdvance(QString(widthInDigits, QLatin1Char('0'))),
+                     fm.lineSpacing() * lines);
+    bool whole = false;
+    const QStringList result = GridDelegate::cellLines(fm, text, area, &whole);
+    QCOMPARE(whole, complete);
+    QVERIFY(result.size() <= lines);
+    if (!shown.isEmpty())
+        QCOMPARE(result, shown);
+    // No line starts inside a number: every line begins where a word of the text begins.
+    const QStringList words = text.split(QLatin1Char(' '));
+    for (const QString &line : result) {
+        QVERIFY2(fm.horizontalAdvance(line) <= area.width(), qPrintable(line));
+        const QString first = line.section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(std::any_of(words.begin(), words.end(),
+                             [&](const QString &w) {
+                                 return w.startsWith(first.chopped(first.endsWith(QChar(0x2026))));
+                             }),
+                 qPrintable(line));
+    }
 }
 
 void tst_Grid::chooserOffersOnlyOfferedColumns()
@@ -809,9 +885,9 @@ void tst_Grid::exportedWorkbookReadsBack()
         captions << c.toArray().at(0).toString();
     QCOMPARE(captions, (QStringList{"Seç", "Açıklama", "Marka", "Miktar", "Tutar", "Tarih"}));
 
-    // First row: the largest amount, FAR AMPULÜ.
-    QCOMPARE(cell(1, 0).at(0).toDouble(), 0.0);
-    QCOMPARE(cell(1, 0).at(1).toString(), QString("int"));
+    // First row: the largest amount, FAR AMPULÜ, not ticked: its tick cell stays empty.
+    QVERIFY(cell(1, 0).at(0).isNull());
+    QCOMPARE(cell(4, 0).at(0).toString(), QString("✓")); // İNCE CONTA is ticked
     QCOMPARE(cell(1, 1).at(0).toString(), QString("FAR AMPULÜ"));
     QCOMPARE(cell(1, 4).at(0).toDouble(), 5000.0);
     QCOMPARE(cell(1, 4).at(2).toString(), QString("#,##0.00"));
@@ -896,6 +972,92 @@ void tst_Grid::exportToUnwritableTarget()
     QCOMPARE(shown.at(0).type, mtError);
     QVERIFY(shown.at(0).text.startsWith("Excel dosyası kaydedilemedi"));
     QVERIFY(QFileInfo::exists(dir.filePath("yeni.xlsx")));
+}
+
+// The status column is written as the legend's words, not as the server's codes.
+void tst_Grid::exportWritesStatusAsWords()
+{
+    if (!haveOpenpyxl())
+        QSKIP("python3 with openpyxl is not installed");
+    Fixture f;
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(f.grid->exportToExcel(dir.filePath("durum.xlsx"), &error), qPrintable(error));
+    const QJsonArray rows = readWorkbook(dir.filePath("durum.xlsx"));
+    QCOMPARE(rows.size(), 6);
+    QStringList statuses;
+    for (int r = 1; r < rows.size(); ++r)
+        statuses << rows.at(r).toArray().at(1).toArray().at(0).toString();
+    QCOMPARE(statuses,
+             (QStringList{"Stok mevcut", "Yok", "Yolda", "Tedarik Sürecinde", "Telefon Açınız"}));
+}
+
+// The name typed without its extension still meets the existing workbook: the question comes
+// after the extension was added, and "Hayır" leaves the file as it was.
+void tst_Grid::saveDialogAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("chosen"); // empty: nothing to write
+    QTest::newRow("existing, no") << "rapor" << int(mrNo) << true << QString();
+    QTest::newRow("existing as .xls, no") << "rapor.xls" << int(mrNo) << true << QString();
+    QTest::newRow("existing, yes") << "rapor" << int(mrYes) << true << "rapor.xlsx";
+    QTest::newRow("new name") << "yeni" << int(mrNo) << false << "yeni.xlsx";
+}
+
+void tst_Grid::saveDialogAsksBeforeReplacing()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(QString, chosen);
+    QTemporaryDir dir;
+    QFile existing(dir.filePath("rapor.xlsx"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("eski rapor");
+    existing.close();
+
+    QList<ShownMessage> shown;
+    setMessageDialogHook([&](const ShownMessage &m) {
+        shown << m;
+        return answer;
+    });
+    // Types the name into the first dialog; a dialog shown again after "Hayır" is cancelled.
+    int dialogs = 0;
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (++dialogs == 1) {
+            // As a user does it: the name into the name box, then Enter.
+            auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(nameEdit);
+            nameEdit->clear();
+            QTest::keyClicks(nameEdit, typed);
+            QTest::keyClick(nameEdit, Qt::Key_Return);
+        } else {
+            dialog->reject();
+        }
+    });
+    driver.start();
+    const QString file = askExcelFileName(nullptr, QStringLiteral("Excel Kaydet"), dir.path());
+    driver.stop();
+    setMessageDialogHook({});
+
+    QCOMPARE(file, chosen.isEmpty() ? QString() : dir.filePath(chosen));
+    QCOMPARE(shown.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(shown.at(0).text,
+                 QStringLiteral("rapor.xlsx zaten var. Değiştirmek istiyor musunuz?"));
+        QCOMPARE(shown.at(0).type, mtConfirmation);
+        QCOMPARE(shown.at(0).defaultButton, mbNo);
+    }
+    QCOMPARE(dialogs, answer == int(mrNo) && asked ? 2 : 1);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("eski rapor"));
 }
 
 QTEST_MAIN(tst_Grid)

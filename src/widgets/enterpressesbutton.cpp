@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "widgets/enterpressesbutton.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace Mervak {
+
+namespace {
+
+class EnterPressesButton : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->isEnabled() || !button->hasFocus())
+            return false;
+        if (qobject_cast<QPushButton *>(button) && qobject_cast<QDialog *>(button->window()))
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
+void installEnterPressesButton()
+{
+    static EnterPressesButton *filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new EnterPressesButton(qApp);
+    qApp->installEventFilter(filter);
+}
+
+} // namespace Mervak
