@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
@@ -73,9 +74,20 @@ int main(int argc, char *argv[])
     if (!window.Start())
         return 0;
     // Also where no window manager maximises (a bare X server), the window fills the screen.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen)
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
+    // Showing applies the minimum size the pages ask for before their layouts have settled
+    // (taller than a 720-pixel screen); once they have, the window is brought back inside
+    // the screen, where no window manager does it.
+    if (screen) {
+        QTimer::singleShot(0, &window, [&window, screen] {
+            const QRect available = screen->availableGeometry();
+            if (!available.contains(window.geometry()))
+                window.setGeometry(available);
+        });
+    }
     // Without a window manager nobody else hands it the keyboard after the login closes,
     // and the window's shortcuts (Ctrl+Tab, Ctrl+1 ...) wait for an active window.
     window.activateWindow();
