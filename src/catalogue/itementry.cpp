@@ -10,6 +10,7 @@
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "remote/dataset.h"
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
@@ -25,11 +26,6 @@
 namespace Mervak {
 
 namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QString textOf(const DataSet &ds, int row, const char *field)
 {
@@ -241,17 +237,17 @@ bool ItemEntry::addFrom(Source source, int stokno)
         dialog.vatIncludedEdit()->setValue(p.kdvdahil);
         dialog.vatIncludedPrice = p.kdvdahil;
         if (campaign) {
-            dialog.priceLabel()->setText(str(CatalogueTexts::CampaignPriceLabel));
-            dialog.discountLabel()->setText(str(CatalogueTexts::CampaignDiscountPrefix)
+            dialog.priceLabel()->setText(UiText(CatalogueTexts::CampaignPriceLabel));
+            dialog.discountLabel()->setText(UiText(CatalogueTexts::CampaignDiscountPrefix)
                                             + p.indirimyazi);
         } else if (source == Source::NewProducts) {
             dialog.vatIncludedEdit()->setValue(RoundToCents(p.netfiyat * (p.kdv / 100.0 + 1.0)));
-            dialog.priceLabel()->setText(str(CatalogueTexts::PriceLabel));
-            dialog.discountLabel()->setText(str(CatalogueTexts::NewProductsDiscountPrefix)
+            dialog.priceLabel()->setText(UiText(CatalogueTexts::PriceLabel));
+            dialog.discountLabel()->setText(UiText(CatalogueTexts::NewProductsDiscountPrefix)
                                             + p.indirimyazi);
         } else {
-            dialog.priceLabel()->setText(str(CatalogueTexts::PriceLabel));
-            dialog.discountLabel()->setText(str(CatalogueTexts::StockDiscountPrefix)
+            dialog.priceLabel()->setText(UiText(CatalogueTexts::PriceLabel));
+            dialog.discountLabel()->setText(UiText(CatalogueTexts::StockDiscountPrefix)
                                             + p.indirimyazi);
         }
     }
@@ -323,8 +319,8 @@ bool ItemEntry::editBasketLineOf(DataSet &basket, int sirano)
     const double withVat = RoundToCents(b.netbirimfiyat * (b.kdv / 100.0 + 1.0));
     dialog.vatIncludedEdit()->setValue(withVat);
     dialog.vatIncludedPrice = withVat;
-    dialog.priceLabel()->setText(str(CatalogueTexts::PriceLabel));
-    dialog.discountLabel()->setText(str(CatalogueTexts::DiscountLabel));
+    dialog.priceLabel()->setText(UiText(CatalogueTexts::PriceLabel));
+    dialog.discountLabel()->setText(UiText(CatalogueTexts::DiscountLabel));
     dialog.setQuantity(int(b.miktar));
 
     Q_EMIT dialogAboutToShow(&dialog);

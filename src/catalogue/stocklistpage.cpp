@@ -25,15 +25,6 @@
 
 namespace Mervak {
 
-namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent)
     : QWidget(parent)
     , m_shell(shell)
@@ -45,8 +36,8 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
 
     m_stockGrid = new DataGrid(this);
     m_stockGrid->setObjectName(QStringLiteral("stockGrid"));
-    m_stockGrid->setAccessibleName(str(CatalogueTexts::StockListTitle));
-    m_stockGrid->view()->setAccessibleName(str(CatalogueTexts::StockListTitle));
+    m_stockGrid->setAccessibleName(UiText(CatalogueTexts::StockListTitle));
+    m_stockGrid->view()->setAccessibleName(UiText(CatalogueTexts::StockListTitle));
     m_stockGrid->setColumns(StockListColumns());
     m_stockGrid->setHeaderHeight(40);
     m_stockGrid->setRowHeight(80);
@@ -63,13 +54,13 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
 
     m_stockMenu = new QMenu(this);
     m_stockMenu->setObjectName(QStringLiteral("stockMenu"));
-    m_addToBasketAction = m_stockMenu->addAction(str(CatalogueTexts::AddToBasketEntry));
+    m_addToBasketAction = m_stockMenu->addAction(UiText(CatalogueTexts::AddToBasketEntry));
     m_addToBasketAction->setObjectName(QStringLiteral("addToBasketAction"));
     m_stockMenu->addSeparator();
-    m_orderBalancesAction = m_stockMenu->addAction(str(CatalogueTexts::OrderBalancesEntry));
+    m_orderBalancesAction = m_stockMenu->addAction(UiText(CatalogueTexts::OrderBalancesEntry));
     m_orderBalancesAction->setObjectName(QStringLiteral("orderBalancesAction"));
     m_stockMenu->addSeparator();
-    m_showOrdersAction = m_stockMenu->addAction(str(CatalogueTexts::ShowOrdersEntry));
+    m_showOrdersAction = m_stockMenu->addAction(UiText(CatalogueTexts::ShowOrdersEntry));
     m_showOrdersAction->setObjectName(QStringLiteral("showOrdersAction"));
     m_showOrdersAction->setEnabled(false);
     m_stockGrid->setContextMenu(m_stockMenu);
@@ -121,7 +112,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
                         if (stokList->fieldIndex(QStringLiteral("IND1")) < 0)
                             throw RemoteError(QStringLiteral("IND1"));
                         shellWindow->setTabCaption(TabPage::StokListesi,
-                                                   str(CatalogueTexts::StockListCount)
+                                                   UiText(CatalogueTexts::StockListCount)
                                                        .arg(stokList->rowCount()));
                         ApplyMoneyFormat(*stokList);
                     },
@@ -139,7 +130,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
         if (failed) {
             if (stok()->isOpen())
                 stok()->clearRows();
-            m_shell.setTabCaption(TabPage::StokListesi, str(CatalogueTexts::StockListTitle));
+            m_shell.setTabCaption(TabPage::StokListesi, UiText(CatalogueTexts::StockListTitle));
         }
         m_stockGrid->endUpdate();
         LayoutColumns();
@@ -175,7 +166,7 @@ void StockListPage::submitSearch()
         pages->setCurrentIndex(int(TabPage::StokListesi));
     // Blanks do not count: a text of blanks is refused like a short one.
     if (m_shell.searchEdit()->text().trimmed().size() < 3) {
-        ShowMessageDialog(str(CatalogueTexts::AtLeastThreeLetters), mtWarning, mbOKOnly, mbOK);
+        ShowMessageDialog(UiText(CatalogueTexts::AtLeastThreeLetters), mtWarning, mbOKOnly, mbOK);
         return;
     }
     startSearch();
@@ -202,7 +193,7 @@ void StockListPage::clearSearch()
         return;
     if (stok()->isOpen()) {
         stok()->clearRows();
-        m_shell.setTabCaption(TabPage::StokListesi, str(CatalogueTexts::StockListTitle));
+        m_shell.setTabCaption(TabPage::StokListesi, UiText(CatalogueTexts::StockListTitle));
     }
     m_shell.pageControl()->setCurrentIndex(int(TabPage::StokListesi));
     m_stockGrid->clearFilter();

@@ -6,6 +6,13 @@
 
 namespace Mervak {
 
+// A user-visible text written as a UTF-8 literal in the source (the Turkish captions and
+// messages), as a QString.
+inline QString UiText(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
 // A tab caption of the form count "=" title, split for the tab painter.
 struct TabCaption
 {

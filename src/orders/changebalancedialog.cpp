@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/changebalancedialog.h"
 
+#include "common/messagedialog.h"
+#include "common/textrules.h"
 #include "orders/orderhistorytexts.h"
 
 #include <QGridLayout>
@@ -17,11 +19,6 @@ namespace Mervak {
 
 namespace {
 
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString number(double value)
 {
     return QLocale().toString(value, 'g', 15);
@@ -34,8 +31,9 @@ ChangeBalanceDialog::ChangeBalanceDialog(QWidget *parent)
 {
     using namespace OrderHistoryTexts;
     setObjectName(QStringLiteral("changeBalanceDialog"));
-    setWindowTitle(str(ChangeBalanceCaption));
-    setAccessibleName(str(ChangeBalanceCaption));
+    setWindowTitle(UiText(ChangeBalanceCaption));
+    setDialogFrame(this);
+    setAccessibleName(UiText(ChangeBalanceCaption));
     setMinimumSize(545, 320);
 
     auto layout = new QVBoxLayout(this);
@@ -44,14 +42,14 @@ ChangeBalanceDialog::ChangeBalanceDialog(QWidget *parent)
     grid->setVerticalSpacing(6);
     int row = 0;
     auto addRow = [&](const char *caption, QWidget *value) {
-        auto label = new QLabel(str(caption), this);
+        auto label = new QLabel(UiText(caption), this);
         label->setBuddy(value);
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
         grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(value, row, 1);
-        value->setAccessibleName(str(caption));
+        value->setAccessibleName(UiText(caption));
         ++row;
         return label;
     };
@@ -94,9 +92,9 @@ ChangeBalanceDialog::ChangeBalanceDialog(QWidget *parent)
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_changeButton = new QPushButton(str(ChangeButton), this);
+    m_changeButton = new QPushButton(UiText(ChangeButton), this);
     m_changeButton->setObjectName(QStringLiteral("changeButton"));
-    m_cancelButton = new QPushButton(str(CancelButton), this);
+    m_cancelButton = new QPushButton(UiText(CancelButton), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_changeButton, m_cancelButton}) {
         b->setAccessibleName(b->text());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/changepricedialog.h"
 
+#include "common/messagedialog.h"
+#include "common/textrules.h"
 #include "orders/orderhistorytexts.h"
 #include "orders/ordertotals.h"
 #include "remote/displayformat.h"
@@ -18,11 +20,6 @@
 namespace Mervak {
 
 namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QString amountText(double value)
 {
@@ -51,8 +48,9 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
 {
     using namespace OrderHistoryTexts;
     setObjectName(QStringLiteral("changePriceDialog"));
-    setWindowTitle(str(ChangePriceCaption));
-    setAccessibleName(str(ChangePriceCaption));
+    setWindowTitle(UiText(ChangePriceCaption));
+    setDialogFrame(this);
+    setAccessibleName(UiText(ChangePriceCaption));
     resize(432, 246);
     setSizeGripEnabled(true);
 
@@ -63,7 +61,7 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
     auto edit = [this](const char *name, const char *caption) {
         auto e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setAccessibleName(str(caption));
+        e->setAccessibleName(UiText(caption));
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return e;
     };
@@ -72,7 +70,7 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
     auto result = [this](const char *name, const char *caption) {
         auto l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setAccessibleName(str(caption));
+        l->setAccessibleName(UiText(caption));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QFont bold = l->font();
         bold.setBold(true);
@@ -86,7 +84,7 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
                                                        {NetPriceCaption, m_netLabel},
                                                        {VatIncludedCaption, m_vatIncludedLabel}};
     for (const auto &[caption, field] : rows) {
-        auto label = new QLabel(str(caption), this);
+        auto label = new QLabel(UiText(caption), this);
         label->setBuddy(field);
         form->addRow(label, field);
     }
@@ -95,9 +93,9 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_changeButton = new QPushButton(str(ChangeButton), this);
+    m_changeButton = new QPushButton(UiText(ChangeButton), this);
     m_changeButton->setObjectName(QStringLiteral("changeButton"));
-    m_cancelButton = new QPushButton(str(CancelButton), this);
+    m_cancelButton = new QPushButton(UiText(CancelButton), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_changeButton, m_cancelButton}) {
         b->setAccessibleName(b->text());

@@ -6,6 +6,7 @@
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "orders/busycursor.h"
 #include "orders/changebalancedialog.h"
 #include "orders/changepricedialog.h"
@@ -17,6 +18,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
 #include "widgets/gridpictures.h"
+#include "widgets/statuslegend.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -31,23 +33,7 @@ namespace Mervak {
 
 namespace {
 
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 constexpr int WideScreenWidth = 1153;
-
-// The status pictures in the order the legend shows them, with their captions.
-struct LegendEntry
-{
-    int status;
-    const char *caption;
-};
-const LegendEntry Legend[] = {
-    {1, " Stok mevcut  "},      {2, " Telefon Açınız  "}, {3, " Yolda  "},
-    {5, " Tedarik Sürecinde "}, {4, " Özel Sipariş  "},   {0, " Yok  "},
-};
 
 } // namespace
 
@@ -59,8 +45,8 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
 {
     using namespace OrderHistoryTexts;
     setObjectName(QStringLiteral("orderBalancesWindow"));
-    setWindowTitle(str(BalancesCaption));
-    setAccessibleName(str(BalancesCaption));
+    setWindowTitle(UiText(BalancesCaption));
+    setAccessibleName(UiText(BalancesCaption));
     if (use == Use::Embedded)
         setWindowFlags(Qt::Widget);
     else
@@ -72,7 +58,7 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
 
     m_balancesGrid = new DataGrid(this);
     m_balancesGrid->setObjectName(QStringLiteral("balancesGrid"));
-    m_balancesGrid->setAccessibleName(str(BalancesCaption));
+    m_balancesGrid->setAccessibleName(UiText(BalancesCaption));
     m_balancesGrid->setColumns(BalanceColumns());
     m_balancesGrid->setRowHeight(40);
     m_balancesGrid->setHeaderHeight(40);
@@ -86,7 +72,7 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
     m_balancesGrid->setDataSet(m_balances.get());
     layout->addWidget(m_balancesGrid, 1);
     // In the tab the main window's own legend is right below.
-    m_legendStrip = buildLegend();
+    m_legendStrip = createStatusLegend(this);
     m_legendStrip->setVisible(use == Use::Modal);
     layout->addWidget(m_legendStrip);
 
@@ -95,9 +81,9 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
     m_footerPanel = new OrderFooterPanel(this);
     bottom->addWidget(m_footerPanel, 1);
     auto buttons = new QVBoxLayout;
-    m_excelButton = new QPushButton(str(ExcelButton), this);
+    m_excelButton = new QPushButton(UiText(ExcelButton), this);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_closeButton = new QPushButton(str(CloseButton), this);
+    m_closeButton = new QPushButton(UiText(CloseButton), this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton *b : {m_excelButton, m_closeButton}) {
         b->setAccessibleName(b->text());
@@ -112,13 +98,13 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
 
     m_balancesMenu = new QMenu(this);
     m_balancesMenu->setObjectName(QStringLiteral("balancesMenu"));
-    m_deleteAction = m_balancesMenu->addAction(str(DeleteBalanceEntry));
+    m_deleteAction = m_balancesMenu->addAction(UiText(DeleteBalanceEntry));
     m_deleteAction->setObjectName(QStringLiteral("deleteAction"));
     m_balancesMenu->addSeparator();
-    m_changeAction = m_balancesMenu->addAction(str(ChangeBalanceEntry));
+    m_changeAction = m_balancesMenu->addAction(UiText(ChangeBalanceEntry));
     m_changeAction->setObjectName(QStringLiteral("changeAction"));
     m_balancesMenu->addSeparator();
-    m_priceAction = m_balancesMenu->addAction(str(ChangePriceEntry));
+    m_priceAction = m_balancesMenu->addAction(UiText(ChangePriceEntry));
     m_priceAction->setObjectName(QStringLiteral("priceAction"));
     m_priceAction->setVisible(false);
     m_balancesGrid->setContextMenu(m_balancesMenu);
@@ -138,27 +124,6 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
 }
 
 OrderBalancesWindow::~OrderBalancesWindow() = default;
-
-QWidget *OrderBalancesWindow::buildLegend()
-{
-    auto strip = new QFrame(this);
-    strip->setObjectName(QStringLiteral("legendStrip"));
-    strip->setFixedHeight(27);
-    auto row = new QHBoxLayout(strip);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(0);
-    row->addWidget(new QLabel(str(OrderHistoryTexts::LegendCaption), strip));
-    for (const LegendEntry &e : Legend) {
-        auto picture = new QLabel(strip);
-        picture->setFixedWidth(24);
-        picture->setPixmap(statusPixmap(e.status, 24));
-        picture->setAccessibleName(str(e.caption).trimmed());
-        row->addWidget(picture);
-        row->addWidget(new QLabel(str(e.caption), strip));
-    }
-    row->addStretch(1);
-    return strip;
-}
 
 void OrderBalancesWindow::applySessionType(int type)
 {
@@ -330,7 +295,7 @@ void OrderBalancesWindow::deleteBalance()
     const double ordered = row.doubleValue(QStringLiteral("MIKTAR"));
     const double balance = row.doubleValue(QStringLiteral("KALAN"));
     const QString barkod = row.text(QStringLiteral("BARKOD"));
-    if (ShowMessageDialog(str(OrderHistoryTexts::DeleteBalanceQuestion), mtConfirmation, mbYesNo,
+    if (ShowMessageDialog(UiText(OrderHistoryTexts::DeleteBalanceQuestion), mtConfirmation, mbYesNo,
                           mbNo)
         != mrYes)
         return;
@@ -358,7 +323,7 @@ void OrderBalancesWindow::changeBalance()
     facts.delivered = row.doubleValue(QStringLiteral("TESLIMEDILEN"));
     facts.oldBalance = row.doubleValue(QStringLiteral("KALAN"));
     facts.onHand = row.text(QStringLiteral("ELDEKI"));
-    if (ShowMessageDialog(str(OrderHistoryTexts::ChangeBalanceQuestion), mtConfirmation, mbYesNo,
+    if (ShowMessageDialog(UiText(OrderHistoryTexts::ChangeBalanceQuestion), mtConfirmation, mbYesNo,
                           mbYes)
         != mrYes)
         return;
@@ -376,7 +341,8 @@ void OrderBalancesWindow::changeBalance()
                                   newBalance, barkod);
         },
         [] {
-            ShowMessageDialog(str(OrderHistoryTexts::BalanceChanged), mtInformation, mbOKOnly, mbOK);
+            ShowMessageDialog(UiText(OrderHistoryTexts::BalanceChanged), mtInformation, mbOKOnly,
+                              mbOK);
         });
 }
 
@@ -407,7 +373,8 @@ void OrderBalancesWindow::changePrice()
                                        barkod, newPrice, newRate);
         },
         [] {
-            ShowMessageDialog(str(OrderHistoryTexts::PriceChanged), mtInformation, mbOKOnly, mbOK);
+            ShowMessageDialog(UiText(OrderHistoryTexts::PriceChanged), mtInformation, mbOKOnly,
+                              mbOK);
         });
 }
 
@@ -442,7 +409,7 @@ void OrderBalancesWindow::sendChange(RemoteCall::Body call, std::function<void()
 
 void OrderBalancesWindow::saveToExcel()
 {
-    saveGridToExcel(this, *m_balancesGrid, str(OrderHistoryTexts::ExcelButton));
+    saveGridToExcel(this, *m_balancesGrid, UiText(OrderHistoryTexts::ExcelButton));
 }
 
 } // namespace Mervak

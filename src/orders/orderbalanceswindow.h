@@ -86,7 +86,6 @@ Q_SIGNALS:
 
 private:
     void focusedRowChanged(const GridRow &row);
-    QWidget *buildLegend();
     void showBalances(DataSet &rows);
     // Sends one change of a balance line in the background, then reloads the list; \a
     // done runs after the reload.

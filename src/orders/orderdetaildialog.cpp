@@ -6,6 +6,7 @@
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "orders/busycursor.h"
 #include "orders/orderfooterpanel.h"
 #include "orders/orderhistorycolumns.h"
@@ -25,15 +26,6 @@
 
 namespace Mervak {
 
-namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, QWidget *parent)
     : QDialog(parent)
     , m_shell(shell)
@@ -42,8 +34,9 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
 {
     using namespace OrderHistoryTexts;
     setObjectName(QStringLiteral("orderDetailDialog"));
-    setWindowTitle(str(OrderDetailCaption));
-    setAccessibleName(str(OrderDetailCaption));
+    setWindowTitle(UiText(OrderDetailCaption));
+    setDialogFrame(this);
+    setAccessibleName(UiText(OrderDetailCaption));
     resize(1284, 602);
 
     auto layout = new QVBoxLayout(this);
@@ -52,7 +45,7 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
 
     m_linesGrid = new DataGrid(this);
     m_linesGrid->setObjectName(QStringLiteral("linesGrid"));
-    m_linesGrid->setAccessibleName(str(OrderDetailCaption));
+    m_linesGrid->setAccessibleName(UiText(OrderDetailCaption));
     m_linesGrid->setColumns(OrderLineColumns());
     m_linesGrid->setRowHeight(40);
     m_linesGrid->setHeaderHeight(40);
@@ -73,11 +66,11 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
 
     auto buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    m_reorderButton = new QPushButton(str(ReorderButton), this);
+    m_reorderButton = new QPushButton(UiText(ReorderButton), this);
     m_reorderButton->setObjectName(QStringLiteral("reorderButton"));
-    m_excelButton = new QPushButton(str(ExcelButton), this);
+    m_excelButton = new QPushButton(UiText(ExcelButton), this);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_closeButton = new QPushButton(str(CloseButton), this);
+    m_closeButton = new QPushButton(UiText(CloseButton), this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton *b : {m_reorderButton, m_excelButton, m_closeButton}) {
         b->setAccessibleName(b->text());
@@ -183,14 +176,14 @@ void OrderDetailDialog::layoutColumns()
 
 void OrderDetailDialog::saveToExcel()
 {
-    saveGridToExcel(this, *m_linesGrid, str(OrderHistoryTexts::ExcelButton));
+    saveGridToExcel(this, *m_linesGrid, UiText(OrderHistoryTexts::ExcelButton));
 }
 
 void OrderDetailDialog::reorder()
 {
     if (!m_itemEntry || m_lines->rowCount() == 0 || !m_reorderButton->isEnabled())
         return;
-    if (ShowMessageDialog(str(OrderHistoryTexts::ReorderQuestion), mtConfirmation, mbYesNo, mbYes)
+    if (ShowMessageDialog(UiText(OrderHistoryTexts::ReorderQuestion), mtConfirmation, mbYesNo, mbYes)
         != mrYes)
         return;
     // One round at a time: a second click would read the basket before the first is in.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/orderfooterpanel.h"
 
+#include "common/textrules.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/sessionrecords.h"
 
@@ -16,16 +17,11 @@ namespace Mervak {
 
 namespace {
 
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QLabel *valueLabel(const char *name, const char *accessibleName, QWidget *parent, bool bold = false)
 {
     auto label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(str(accessibleName));
+    label->setAccessibleName(UiText(accessibleName));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont font = label->font();
     font.setBold(bold);
@@ -35,7 +31,7 @@ QLabel *valueLabel(const char *name, const char *accessibleName, QWidget *parent
 
 QLabel *captionLabel(const char *text, QWidget *buddy, QWidget *parent)
 {
-    auto label = new QLabel(str(text), parent);
+    auto label = new QLabel(UiText(text), parent);
     label->setBuddy(buddy);
     return label;
 }
@@ -44,7 +40,7 @@ QPlainTextEdit *messageEdit(const char *name, const char *accessibleName, QWidge
 {
     auto edit = new QPlainTextEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setAccessibleName(str(accessibleName));
+    edit->setAccessibleName(UiText(accessibleName));
     edit->setReadOnly(true);
     edit->setTabChangesFocus(true);
     edit->setMinimumHeight(90);
@@ -61,7 +57,7 @@ OrderFooterPanel::OrderFooterPanel(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    auto info = new QGroupBox(str(OrderInfoGroup), this);
+    auto info = new QGroupBox(UiText(OrderInfoGroup), this);
     info->setObjectName(QStringLiteral("orderInfoGroup"));
     QFont bold = info->font();
     bold.setBold(true);
@@ -85,21 +81,21 @@ OrderFooterPanel::OrderFooterPanel(QWidget *parent)
     }
     row->addWidget(info);
 
-    auto yours = new QGroupBox(str(YourMessageGroup), this);
+    auto yours = new QGroupBox(UiText(YourMessageGroup), this);
     auto yl = new QVBoxLayout(yours);
     yl->setContentsMargins(4, 2, 4, 4);
     m_yourMessageEdit = messageEdit("yourMessageEdit", YourMessageGroup, yours);
     yl->addWidget(m_yourMessageEdit);
     row->addWidget(yours, 1);
 
-    auto theirs = new QGroupBox(str(TheirNoteGroup), this);
+    auto theirs = new QGroupBox(UiText(TheirNoteGroup), this);
     auto tl = new QVBoxLayout(theirs);
     tl->setContentsMargins(4, 2, 4, 4);
     m_theirNoteEdit = messageEdit("theirNoteEdit", TheirNoteGroup, theirs);
     tl->addWidget(m_theirNoteEdit);
     row->addWidget(theirs, 1);
 
-    auto totals = new QGroupBox(str(TotalsGroup), this);
+    auto totals = new QGroupBox(UiText(TotalsGroup), this);
     totals->setObjectName(QStringLiteral("totalsGroup"));
     auto grid = new QGridLayout(totals);
     grid->setContentsMargins(10, 4, 10, 4);
@@ -145,8 +141,8 @@ void OrderFooterPanel::showFooter(const TSiparisDipAyrinti &footer, bool withSel
         QStringList lines;
         if (!note.isEmpty())
             lines << note;
-        lines << str(OrderHistoryTexts::SellerNoteSeparator)
-              << str(OrderHistoryTexts::SellerNoteCaption) << footer.FSaticiNotu;
+        lines << UiText(OrderHistoryTexts::SellerNoteSeparator)
+              << UiText(OrderHistoryTexts::SellerNoteCaption) << footer.FSaticiNotu;
         note = lines.join(QLatin1Char('\n'));
     }
     m_theirNoteEdit->setPlainText(note);

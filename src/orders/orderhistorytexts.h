@@ -47,7 +47,6 @@ inline constexpr char DeleteBalanceQuestion[] = "Sipariş Bakiyesini Silmek İst
 inline constexpr char ChangeBalanceQuestion[] = "Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?";
 inline constexpr char BalanceChanged[] = "Bakiye Değiştirildi !";
 inline constexpr char PriceChanged[] = "Fiyat Değiştirildi !";
-inline constexpr char LegendCaption[] = "Durum Açıklaması:    ";
 
 // Change-balance dialog
 inline constexpr char ChangeBalanceCaption[] = "Bakiye Değiştir";

@@ -5,6 +5,7 @@
 #include "appcore/shellwindow.h"
 #include "common/money.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "orders/busycursor.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
@@ -21,15 +22,6 @@
 
 namespace Mervak {
 
-namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int stokno, QWidget *parent)
     : QDialog(parent)
     , m_shell(shell)
@@ -38,15 +30,15 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int stokno, QWidg
 {
     using namespace OrderHistoryTexts;
     setObjectName(QStringLiteral("orderMovementsWindow"));
-    setWindowTitle(str(MovementsCaption));
-    setAccessibleName(str(MovementsCaption));
+    setWindowTitle(UiText(MovementsCaption));
+    setAccessibleName(UiText(MovementsCaption));
     resize(1284, 661);
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     m_movementsGrid = new DataGrid(this);
     m_movementsGrid->setObjectName(QStringLiteral("movementsGrid"));
-    m_movementsGrid->setAccessibleName(str(MovementsCaption));
+    m_movementsGrid->setAccessibleName(UiText(MovementsCaption));
     m_movementsGrid->setColumns(OrderMovementColumns());
     m_movementsGrid->setRowHeight(40);
     m_movementsGrid->setFilterButtons(true);
@@ -61,9 +53,9 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int stokno, QWidg
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_excelButton = new QPushButton(str(ExcelButton), this);
+    m_excelButton = new QPushButton(UiText(ExcelButton), this);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_closeButton = new QPushButton(str(CloseButton), this);
+    m_closeButton = new QPushButton(UiText(CloseButton), this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton *b : {m_excelButton, m_closeButton}) {
         b->setAccessibleName(b->text());
@@ -133,7 +125,7 @@ void OrderMovementsWindow::fitToScreen()
 
 void OrderMovementsWindow::saveToExcel()
 {
-    saveGridToExcel(this, *m_movementsGrid, str(OrderHistoryTexts::ExcelButton));
+    saveGridToExcel(this, *m_movementsGrid, UiText(OrderHistoryTexts::ExcelButton));
 }
 
 } // namespace Mervak

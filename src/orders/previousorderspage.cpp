@@ -7,6 +7,7 @@
 #include "appcore/tabload.h"
 #include "common/money.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "orders/orderdetaildialog.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
@@ -22,11 +23,6 @@
 namespace Mervak {
 
 namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 constexpr int NoteColumnWidth = 200;
 
@@ -44,7 +40,7 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
 
     m_ordersGrid = new DataGrid(this);
     m_ordersGrid->setObjectName(QStringLiteral("ordersGrid"));
-    m_ordersGrid->setAccessibleName(str(PreviousOrdersTitle));
+    m_ordersGrid->setAccessibleName(UiText(PreviousOrdersTitle));
     m_ordersGrid->setColumns(PreviousOrderColumns());
     m_ordersGrid->setRowHeight(40);
     m_ordersGrid->setHeaderHeight(40);
@@ -56,13 +52,13 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
 
     m_ordersMenu = new QMenu(this);
     m_ordersMenu->setObjectName(QStringLiteral("ordersMenu"));
-    m_inspectAction = m_ordersMenu->addAction(str(InspectOrderEntry));
+    m_inspectAction = m_ordersMenu->addAction(UiText(InspectOrderEntry));
     m_inspectAction->setObjectName(QStringLiteral("inspectAction"));
     m_ordersMenu->addSeparator();
-    m_balancesAction = m_ordersMenu->addAction(str(OrderBalancesEntry));
+    m_balancesAction = m_ordersMenu->addAction(UiText(OrderBalancesEntry));
     m_balancesAction->setObjectName(QStringLiteral("balancesAction"));
     m_ordersMenu->addSeparator();
-    m_allOrdersAction = m_ordersMenu->addAction(str(AllOrdersEntry));
+    m_allOrdersAction = m_ordersMenu->addAction(UiText(AllOrdersEntry));
     m_allOrdersAction->setObjectName(QStringLiteral("allOrdersAction"));
     m_ordersGrid->setContextMenu(m_ordersMenu);
 

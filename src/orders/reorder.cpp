@@ -6,6 +6,7 @@
 #include "catalogue/basketlink.h"
 #include "catalogue/itementry.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "orders/busycursor.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"
@@ -22,11 +23,6 @@
 namespace Mervak {
 
 namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 struct WantedItem
 {
@@ -221,15 +217,15 @@ QString ReorderSummaryText(const ReorderSummary &summary)
     using namespace OrderHistoryTexts;
     QStringList parts;
     if (summary.isEmpty())
-        parts << str(ReorderNothing);
+        parts << UiText(ReorderNothing);
     if (summary.added > 0)
-        parts << str(ReorderAdded).arg(summary.added);
+        parts << UiText(ReorderAdded).arg(summary.added);
     if (summary.increased > 0)
-        parts << str(ReorderIncreased).arg(summary.increased);
+        parts << UiText(ReorderIncreased).arg(summary.increased);
     if (!summary.notSold.isEmpty())
-        parts << str(ReorderNotSold).arg(summary.notSold.join(QStringLiteral(", ")));
+        parts << UiText(ReorderNotSold).arg(summary.notSold.join(QStringLiteral(", ")));
     if (!summary.failed.isEmpty())
-        parts << str(ReorderFailed).arg(summary.failed.join(QStringLiteral(", ")));
+        parts << UiText(ReorderFailed).arg(summary.failed.join(QStringLiteral(", ")));
     return parts.join(QLatin1Char('\n'));
 }
 

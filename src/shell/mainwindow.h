@@ -122,7 +122,6 @@ private:
     void buildHeader(QFrame *panel);
     void buildSearchBar(QFrame *panel);
     void buildPages();
-    void buildLegend(QFrame *panel);
     void buildFooter(QFrame *panel);
     void buildMenu();
 

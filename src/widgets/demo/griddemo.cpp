@@ -6,6 +6,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
 #include "widgets/gridpictures.h"
+#include "widgets/statuslegend.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -390,31 +391,6 @@ DataGrid *statementGrid(QWidget *parent)
     return grid;
 }
 
-QWidget *statusLegend(QWidget *parent)
-{
-    auto *legend = new QWidget(parent);
-    auto *layout = new QHBoxLayout(legend);
-    layout->setContentsMargins(8, 2, 8, 2);
-    auto *caption = new QLabel(QStringLiteral("Durum Açıklaması:    "), legend);
-    layout->addWidget(caption);
-    const std::pair<int, const char *> entries[] = {{1, " Stok mevcut  "},
-                                                    {2, " Telefon Açınız  "},
-                                                    {3, " Yolda  "},
-                                                    {5, " Tedarik Sürecinde "},
-                                                    {4, " Özel Sipariş  "},
-                                                    {0, " Yok  "}};
-    for (const auto &[status, text] : entries) {
-        auto *picture = new QLabel(legend);
-        picture->setPixmap(statusPixmap(status, 20));
-        layout->addWidget(picture);
-        layout->addWidget(new QLabel(QString::fromUtf8(text), legend));
-    }
-    layout->addStretch();
-    legend->setStyleSheet(QStringLiteral("QLabel { color: rgb(67,76,88); font-weight: bold; }"));
-    legend->setFixedHeight(27);
-    return legend;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -472,7 +448,7 @@ int main(int argc, char *argv[])
     tabs->addTab(statementGrid(tabs), QStringLiteral("Cari Ekstre"));
     tabs->setCurrentIndex(parser.value(tabOption).toInt());
     layout->addWidget(tabs, 1);
-    layout->addWidget(statusLegend(central));
+    layout->addWidget(createStatusLegend(central));
     window.setCentralWidget(central);
     window.resize(parser.value(widthOption).toInt(), 760);
     window.show();
