@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 namespace Mervak {
 
@@ -18,11 +19,14 @@ constexpr int kPauseMs = 500;
 
 std::atomic<int> g_attempts{kAttempts};
 std::atomic<int> g_pauseMs{kPauseMs};
+std::function<void(int)> g_attemptFailed;
 
 } // namespace
 
 bool ConnectCheck(ServerConnection *connection, int reportFlag)
 {
+    // The attempts stay quiet: one failure is one message, whatever the number of tries.
+    QString lastError;
     if (connection) {
         connection->close();
         const int attempts = g_attempts;
@@ -31,14 +35,16 @@ bool ConnectCheck(ServerConnection *connection, int reportFlag)
                 connection->open();
                 return true;
             } catch (const RemoteError &e) {
-                ShowPlainMessage(e.message());
+                lastError = e.message();
             }
             connection->close();
+            if (g_attemptFailed)
+                g_attemptFailed(attempt + 1);
             QThread::msleep(ulong(g_pauseMs.load()));
         }
     }
     if (reportFlag == 1)
-        ShowMessageDialog(ConnectionFailedMessage, mtError, mbOKOnly, mbOK);
+        ShowMessageDialog(ConnectionFailedMessage, mtError, mbOKOnly, mbOK, lastError);
     return false;
 }
 
@@ -54,6 +60,12 @@ void resetConnectCheckTiming()
 {
     g_attempts = kAttempts;
     g_pauseMs = kPauseMs;
+    g_attemptFailed = nullptr;
+}
+
+void setConnectCheckAttemptHook(std::function<void(int failedAttempts)> hook)
+{
+    g_attemptFailed = std::move(hook);
 }
 
 } // namespace Testing

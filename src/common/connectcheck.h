@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace Mervak {
 
 class ServerConnection;
@@ -12,11 +14,11 @@ inline const QString ConnectionFailedMessage = QStringLiteral(
 
 /*!
     Check-opens a connection before a call: closes it, then tries to open it, up to 11
-    times. Each failed attempt shows its error text in a plain message box and pauses
-    500 ms; from a worker thread the box appears on the user-interface thread while the
-    worker waits, so attempts, boxes and pauses keep their order. With reportFlag 1 a final
-    failure adds the error dialog ConnectionFailedMessage. Answers whether the connection
-    is open; a connection that could not be opened is left closed.
+    times, 500 ms apart. The attempts show nothing; with reportFlag 1 a final failure shows
+    the one error dialog ConnectionFailedMessage with the last attempt's technical text
+    behind "Ayrıntılar" (from a worker thread on the user-interface thread while the worker
+    waits). With reportFlag 0 the caller reports the failure. Answers whether the
+    connection is open; a connection that could not be opened is left closed.
 */
 bool ConnectCheck(ServerConnection *connection, int reportFlag);
 
@@ -24,6 +26,9 @@ namespace Testing {
 // Tests shorten the attempts and the pause; the program never changes them.
 void setConnectCheckTiming(int attempts, int pauseMs);
 void resetConnectCheckTiming();
+// Called on the checking thread after each failed attempt, before the pause; reset with the
+// timing.
+void setConnectCheckAttemptHook(std::function<void(int failedAttempts)> hook);
 } // namespace Testing
 
 } // namespace Mervak

@@ -10,6 +10,7 @@
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "orders/orderconfirmationdialog.h"
 #include "orders/orderstexts.h"
 #include "remote/dataset.h"
@@ -37,11 +38,6 @@ using namespace Qt::StringLiterals;
 namespace Mervak {
 
 namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // The basket grid, every column keyed by the data-set field it shows ("SEC", "KALAN").
 QList<GridColumn> BasketColumns()
@@ -128,7 +124,7 @@ QList<GridColumn> BasketColumns()
 
 QLabel *totalCaption(const char *utf8, QWidget *parent, bool grand = false)
 {
-    auto label = new QLabel(str(utf8), parent);
+    auto label = new QLabel(UiText(utf8), parent);
     label->setFont(ResizedFont(label->font(), grand ? 16 : 14, true));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
@@ -142,7 +138,7 @@ QLabel *totalValue(const char *name, const char *caption, QWidget *parent, bool 
     label->setFont(ResizedFont(label->font(), grand ? 16 : 14, grand));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(140);
-    label->setAccessibleName(str(caption).chopped(1));
+    label->setAccessibleName(UiText(caption).chopped(1));
     return label;
 }
 
@@ -160,8 +156,8 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
 
     m_basketGrid = new DataGrid(this);
     m_basketGrid->setObjectName(QStringLiteral("basketGrid"));
-    m_basketGrid->setAccessibleName(str(OrdersTexts::BasketTitle));
-    m_basketGrid->view()->setAccessibleName(str(OrdersTexts::BasketTitle));
+    m_basketGrid->setAccessibleName(UiText(OrdersTexts::BasketTitle));
+    m_basketGrid->view()->setAccessibleName(UiText(OrdersTexts::BasketTitle));
     m_basketGrid->setColumns(BasketColumns());
     m_basketGrid->setRowHeight(60);
     m_basketGrid->setHeaderHeight(40);
@@ -180,9 +176,10 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     auto sec = new QHBoxLayout(selectionBar);
     sec->setContentsMargins(2, 2, 2, 2);
     sec->setSpacing(6);
-    m_selectAllButton = new QPushButton(str(OrdersTexts::SelectAllButton), selectionBar);
+    m_selectAllButton = new QPushButton(UiText(OrdersTexts::SelectAllButton), selectionBar);
     m_selectAllButton->setObjectName(QStringLiteral("selectAllButton"));
-    m_clearSelectionButton = new QPushButton(str(OrdersTexts::ClearSelectionButton), selectionBar);
+    m_clearSelectionButton = new QPushButton(UiText(OrdersTexts::ClearSelectionButton),
+                                             selectionBar);
     m_clearSelectionButton->setObjectName(QStringLiteral("clearSelectionButton"));
     for (QPushButton *b : {m_selectAllButton, m_clearSelectionButton}) {
         b->setMinimumSize(140, 30);
@@ -190,7 +187,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     }
     m_overdueWarningLabel = new QLabel(selectionBar);
     m_overdueWarningLabel->setObjectName(QStringLiteral("overdueWarningLabel"));
-    m_overdueWarningLabel->setAccessibleName(str(OrdersTexts::OverdueWarningName));
+    m_overdueWarningLabel->setAccessibleName(UiText(OrdersTexts::OverdueWarningName));
     m_overdueWarningLabel->setFont(ResizedFont(m_overdueWarningLabel->font(), 16));
     m_overdueWarningLabel->setStyleSheet(QStringLiteral("color: #d01010;"));
     m_overdueWarningLabel->setWordWrap(true);
@@ -204,7 +201,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     auto bl = new QHBoxLayout(bottom);
     bl->setContentsMargins(2, 0, 2, 2);
     bl->setSpacing(12);
-    m_totalsGroup = new QGroupBox(str(OrdersTexts::MessageGroup), bottom);
+    m_totalsGroup = new QGroupBox(UiText(OrdersTexts::MessageGroup), bottom);
     m_totalsGroup->setObjectName(QStringLiteral("totalsGroup"));
     auto totals = new QGridLayout(m_totalsGroup);
     totals->setContentsMargins(12, 6, 12, 6);
@@ -231,9 +228,9 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     bl->addWidget(m_totalsGroup);
     bl->addStretch(1);
 
-    m_excelButton = new QPushButton(str(OrdersTexts::ExcelButton), bottom);
+    m_excelButton = new QPushButton(UiText(OrdersTexts::ExcelButton), bottom);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_sendButton = new QPushButton(str(OrdersTexts::SendButton), bottom);
+    m_sendButton = new QPushButton(UiText(OrdersTexts::SendButton), bottom);
     m_sendButton->setObjectName(QStringLiteral("sendButton"));
     m_excelButton->setFont(ResizedFont(m_excelButton->font(), 15));
     m_sendButton->setFont(ResizedFont(m_sendButton->font(), 18));
@@ -259,13 +256,13 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
 
     m_basketMenu = new QMenu(this);
     m_basketMenu->setObjectName(QStringLiteral("basketMenu"));
-    m_editLineAction = m_basketMenu->addAction(str(OrdersTexts::ChangeLineEntry));
+    m_editLineAction = m_basketMenu->addAction(UiText(OrdersTexts::ChangeLineEntry));
     m_editLineAction->setObjectName(QStringLiteral("editLineAction"));
     m_basketMenu->addSeparator();
-    m_deleteLineAction = m_basketMenu->addAction(str(OrdersTexts::DeleteLineEntry));
+    m_deleteLineAction = m_basketMenu->addAction(UiText(OrdersTexts::DeleteLineEntry));
     m_deleteLineAction->setObjectName(QStringLiteral("deleteLineAction"));
     m_basketMenu->addSeparator();
-    m_deleteAllAction = m_basketMenu->addAction(str(OrdersTexts::DeleteAllEntry));
+    m_deleteAllAction = m_basketMenu->addAction(UiText(OrdersTexts::DeleteAllEntry));
     m_deleteAllAction->setObjectName(QStringLiteral("deleteAllAction"));
     m_basketGrid->setContextMenu(m_basketMenu);
 
@@ -314,8 +311,8 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
         DataSet *ds = sepet();
         // The count always follows the basket shown; a basket never loaded shows none.
         m_shell.setTabCaption(TabPage::Sepet,
-                              ds->isOpen() ? str(OrdersTexts::BasketCount).arg(ds->rowCount())
-                                           : str(OrdersTexts::BasketTitle));
+                              ds->isOpen() ? UiText(OrdersTexts::BasketCount).arg(ds->rowCount())
+                                           : UiText(OrdersTexts::BasketTitle));
         ComputeBasketTotals();
         LayoutBasketColumns();
     });
@@ -462,7 +459,8 @@ void BasketPage::LayoutBasketColumns()
 bool BasketPage::isSelectColumn(const GridRow &row) const
 {
     const int c = m_basketGrid->columnIndex(row.column());
-    return c >= 0 && m_basketGrid->columns().at(c).caption == str(OrdersTexts::SelectColumnCaption);
+    return c >= 0
+           && m_basketGrid->columns().at(c).caption == UiText(OrdersTexts::SelectColumnCaption);
 }
 
 void BasketPage::editFocusedLine()
@@ -507,18 +505,17 @@ void BasketPage::setLineSelection(int sirano, int secim)
 
 void BasketPage::selectionFailed(SelectionSaved how)
 {
-    // A server that could not be reached has been reported by the connect-check already;
-    // a reload would only repeat all its attempts and messages.
-    const auto report = [](bool reloaded) {
-        ShowMessageDialog(reloaded ? str(OrdersTexts::SelectionNotSaved)
-                                   : str(OrdersTexts::SelectionNotSavedNoReload),
-                          mtWarning, mbOKOnly, mbOK);
-    };
+    // A server that could not be reached has been reported by the connect-check already:
+    // one message per action, and a reload would only repeat its attempts.
     if (how == SelectionSaved::NoConnection) {
         ComputeBasketTotals();
-        report(false);
         return;
     }
+    const auto report = [](bool reloaded) {
+        ShowMessageDialog(reloaded ? UiText(OrdersTexts::SelectionNotSaved)
+                                   : UiText(OrdersTexts::SelectionNotSavedNoReload),
+                          mtWarning, mbOKOnly, mbOK);
+    };
     loadBasket(this, [this, report](bool reloaded) {
         ComputeBasketTotals();
         report(reloaded);
@@ -623,7 +620,7 @@ void BasketPage::deleteFocusedLine()
         return;
     const QString aciklama = row.text(QStringLiteral("BARKOD")) + QLatin1Char('-')
                              + row.text(QStringLiteral("STOKADI"));
-    if (ShowMessageDialog(str(OrdersTexts::DeleteLineQuestion), mtConfirmation, mbYesNo, mbNo)
+    if (ShowMessageDialog(UiText(OrdersTexts::DeleteLineQuestion), mtConfirmation, mbYesNo, mbNo)
         != mrYes)
         return;
     const bool deleted = RemoteCall::run(
@@ -635,7 +632,7 @@ void BasketPage::deleteFocusedLine()
     if (!deleted)
         return;
     loadBasket(this, [](bool) {
-        ShowMessageDialog(str(OrdersTexts::LineDeleted), mtInformation, mbOKOnly, mbOK);
+        ShowMessageDialog(UiText(OrdersTexts::LineDeleted), mtInformation, mbOKOnly, mbOK);
     });
 }
 
@@ -644,7 +641,7 @@ void BasketPage::deleteAllLines()
     DataSet *ds = sepet();
     if (m_load->isRunning() || !ds->isOpen() || ds->rowCount() == 0)
         return;
-    if (ShowMessageDialog(str(OrdersTexts::DeleteAllQuestion), mtConfirmation, mbYesNo, mbNo)
+    if (ShowMessageDialog(UiText(OrdersTexts::DeleteAllQuestion), mtConfirmation, mbYesNo, mbNo)
         != mrYes)
         return;
     const bool deleted = RemoteCall::run(
@@ -655,13 +652,13 @@ void BasketPage::deleteAllLines()
         RemoteCall::Use::Itself);
     if (!deleted)
         return;
-    ShowMessageDialog(str(OrdersTexts::BasketDeleted), mtInformation, mbOKOnly, mbOK);
+    ShowMessageDialog(UiText(OrdersTexts::BasketDeleted), mtInformation, mbOKOnly, mbOK);
     loadBasket(this);
 }
 
 void BasketPage::exportToExcel()
 {
-    const QString file = askExcelFileName(this, str(OrdersTexts::ExcelButton));
+    const QString file = askExcelFileName(this, UiText(OrdersTexts::ExcelButton));
     if (file.isEmpty())
         return;
     QString error;
@@ -673,7 +670,7 @@ void BasketPage::sendOrder()
 {
     DataSet *ds = sepet();
     if (m_load->isRunning() || !HasSelectedRows(*ds)) {
-        ShowMessageDialog(str(OrdersTexts::NothingToSend), mtWarning, mbOKOnly, mbOK);
+        ShowMessageDialog(UiText(OrdersTexts::NothingToSend), mtWarning, mbOKOnly, mbOK);
         return;
     }
     OrderConfirmationDialog dialog(m_shell.window(), m_shell.connection(),
@@ -685,10 +682,10 @@ void BasketPage::sendOrder()
         return;
     if (submitOrder(dialog.deliveryTypeId, dialog.cargoTypeId, dialog.cargoCompanyId,
                     dialog.notes())) {
-        ShowMessageDialog(str(OrdersTexts::OrderSent), mtInformation, mbOKOnly, mbOK);
+        ShowMessageDialog(UiText(OrdersTexts::OrderSent), mtInformation, mbOKOnly, mbOK);
         loadBasket(this);
     } else {
-        ShowMessageDialog(str(OrdersTexts::OrderFailed), mtError, mbOKOnly, mbOK);
+        ShowMessageDialog(UiText(OrdersTexts::OrderFailed), mtError, mbOKOnly, mbOK);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "appcore/backgroundtask.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "orders/orderstexts.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
@@ -26,11 +27,6 @@ namespace Mervak {
 
 namespace {
 
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // The summary lines up user, customer and amount, so it needs a fixed-pitch face.
 QFont fixedPitch()
 {
@@ -47,9 +43,9 @@ QFont fixedPitch()
 QString OrderConfirmationDialog::SummaryText(const QString &user, const QString &customer,
                                              const QString &amount)
 {
-    return str(OrdersTexts::SummaryUser) + user + QStringLiteral("\r\n")
-           + str(OrdersTexts::SummaryCustomer) + customer + QStringLiteral("\r\n")
-           + str(OrdersTexts::SummaryAmount) + amount;
+    return UiText(OrdersTexts::SummaryUser) + user + QStringLiteral("\r\n")
+           + UiText(OrdersTexts::SummaryCustomer) + customer + QStringLiteral("\r\n")
+           + UiText(OrdersTexts::SummaryAmount) + amount;
 }
 
 OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnection &connection,
@@ -63,7 +59,7 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
 {
     setObjectName(QStringLiteral("orderConfirmationDialog"));
     setDialogFrame(this);
-    setWindowTitle(str(OrdersTexts::ConfirmCaption));
+    setWindowTitle(UiText(OrdersTexts::ConfirmCaption));
     setFixedSize(894, 526);
 
     auto main = new QVBoxLayout(this);
@@ -73,11 +69,11 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     // Delivery type, cargo type, cargo company.
     auto top = new QHBoxLayout;
     top->setSpacing(10);
-    m_deliveryGroup = new QGroupBox(str(OrdersTexts::DeliveryGroup), this);
+    m_deliveryGroup = new QGroupBox(UiText(OrdersTexts::DeliveryGroup), this);
     m_deliveryGroup->setObjectName(QStringLiteral("deliveryGroup"));
     m_deliveryButtons = new QButtonGroup(this);
     new QVBoxLayout(m_deliveryGroup);
-    m_cargoTypeGroup = new QGroupBox(str(OrdersTexts::CargoTypeGroup), this);
+    m_cargoTypeGroup = new QGroupBox(UiText(OrdersTexts::CargoTypeGroup), this);
     m_cargoTypeGroup->setObjectName(QStringLiteral("cargoTypeGroup"));
     m_cargoTypeButtons = new QButtonGroup(this);
     new QVBoxLayout(m_cargoTypeGroup);
@@ -88,16 +84,16 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     top->addWidget(m_deliveryGroup, 1);
     top->addWidget(m_cargoTypeGroup, 1);
 
-    auto cargoGroup = new QGroupBox(str(OrdersTexts::CargoGroup), this);
+    auto cargoGroup = new QGroupBox(UiText(OrdersTexts::CargoGroup), this);
     cargoGroup->setObjectName(QStringLiteral("cargoGroup"));
     auto kl = new QVBoxLayout(cargoGroup);
     m_cargoCompanyCombo = new QComboBox(cargoGroup);
     m_cargoCompanyCombo->setObjectName(QStringLiteral("cargoCompanyCombo"));
-    m_cargoCompanyCombo->setAccessibleName(str(OrdersTexts::CargoCompanyName));
+    m_cargoCompanyCombo->setAccessibleName(UiText(OrdersTexts::CargoCompanyName));
     m_cargoCompanyCombo->setMinimumHeight(30);
     m_cargoNoticeLabel = new QLabel(cargoGroup);
     m_cargoNoticeLabel->setObjectName(QStringLiteral("cargoNoticeLabel"));
-    m_cargoNoticeLabel->setAccessibleName(str(OrdersTexts::CargoNoticeName));
+    m_cargoNoticeLabel->setAccessibleName(UiText(OrdersTexts::CargoNoticeName));
     m_cargoNoticeLabel->setFixedSize(210, 59);
     m_cargoNoticeLabel->setWordWrap(true);
     m_cargoNoticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -111,12 +107,12 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     // Message on the left, the summary and the warning on the right.
     auto middle = new QHBoxLayout;
     middle->setSpacing(10);
-    auto notesGroup = new QGroupBox(str(OrdersTexts::MessageGroup), this);
+    auto notesGroup = new QGroupBox(UiText(OrdersTexts::MessageGroup), this);
     notesGroup->setObjectName(QStringLiteral("notesGroup"));
     auto ml = new QVBoxLayout(notesGroup);
     m_notesEdit = new QPlainTextEdit(notesGroup);
     m_notesEdit->setObjectName(QStringLiteral("notesEdit"));
-    m_notesEdit->setAccessibleName(str(OrdersTexts::MessageGroup));
+    m_notesEdit->setAccessibleName(UiText(OrdersTexts::MessageGroup));
     m_notesEdit->setFont(ResizedFont(m_notesEdit->font(), 14));
     // Tab leaves the notes for the buttons instead of typing a tab.
     m_notesEdit->setTabChangesFocus(true);
@@ -126,13 +122,13 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     auto info = new QVBoxLayout;
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
-    m_summaryLabel->setAccessibleName(str(OrdersTexts::SummaryName));
+    m_summaryLabel->setAccessibleName(UiText(OrdersTexts::SummaryName));
     m_summaryLabel->setFont(fixedPitch());
     m_summaryLabel->setTextFormat(Qt::PlainText);
     m_summaryLabel->setText(SummaryText(m_session.ADI(), m_session.CariAdi(), m_total));
     m_warningLabel = new QLabel(this);
     m_warningLabel->setObjectName(QStringLiteral("warningLabel"));
-    m_warningLabel->setAccessibleName(str(OrdersTexts::WarningName));
+    m_warningLabel->setAccessibleName(UiText(OrdersTexts::WarningName));
     m_warningLabel->setFont(fixedPitch());
     m_warningLabel->setWordWrap(true);
     m_warningLabel->setStyleSheet(QStringLiteral("color: #d01010;"));
@@ -142,7 +138,7 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     middle->addLayout(info, 1);
     main->addLayout(middle, 2);
 
-    m_questionLabel = new QLabel(str(OrdersTexts::ConfirmQuestion), this);
+    m_questionLabel = new QLabel(UiText(OrdersTexts::ConfirmQuestion), this);
     m_questionLabel->setObjectName(QStringLiteral("questionLabel"));
     m_questionLabel->setFont(ResizedFont(m_questionLabel->font(), 20));
     m_questionLabel->setAlignment(Qt::AlignCenter);
@@ -150,13 +146,15 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_yesButton = new QPushButton(str(OrdersTexts::YesButton), this);
+    m_yesButton = new QPushButton(UiText(OrdersTexts::YesButton), this);
     m_yesButton->setObjectName(QStringLiteral("yesButton"));
-    m_noButton = new QPushButton(str(OrdersTexts::NoButton), this);
+    m_noButton = new QPushButton(UiText(OrdersTexts::NoButton), this);
     m_noButton->setObjectName(QStringLiteral("noButton"));
     for (QPushButton *b : {m_yesButton, m_noButton}) {
         b->setFont(ResizedFont(b->font(), 16));
         b->setMinimumSize(160, 42);
+        // Not the dialog's default: an Enter meant for a choice must never send the order.
+        // Enter on a focused answer presses it (installEnterPressesButton).
         b->setAutoDefault(false);
         b->setAccessibleName(b->text());
         buttons->addWidget(b);
@@ -255,6 +253,8 @@ void OrderConfirmationDialog::arrangeTabOrder()
     chain << m_cargoCompanyCombo << m_notesEdit << m_yesButton << m_noButton;
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
+    keepOneTabStop(m_deliveryItems);
+    keepOneTabStop(m_cargoTypeItems);
     // The dialog opens on the delivery choice, else on the first thing there is.
     QWidget *first = chain.first();
     for (QRadioButton *radio : std::as_const(m_deliveryItems)) {
@@ -262,6 +262,24 @@ void OrderConfirmationDialog::arrangeTabOrder()
             first = radio;
     }
     first->setFocus();
+}
+
+void OrderConfirmationDialog::keepOneTabStop(const QList<QRadioButton *> &items)
+{
+    // Tab stops once in a group, on its checked button (the first while none is): the arrow
+    // keys move within the group, as in any dialog of the desktop.
+    const auto update = [items] {
+        qsizetype stop = 0;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i)->isChecked())
+                stop = i;
+        }
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items.at(i)->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    update();
+    for (QRadioButton *radio : items)
+        connect(radio, &QRadioButton::toggled, this, update);
 }
 
 void OrderConfirmationDialog::loadCompaniesOfCargoType()
@@ -313,17 +331,17 @@ void OrderConfirmationDialog::confirm()
 {
     const int teslim = selectedIndex(m_deliveryItems);
     if (teslim < 0) {
-        ShowMessageDialog(str(OrdersTexts::ChooseDelivery), mtWarning, mbOKOnly, mbOK);
+        ShowMessageDialog(UiText(OrdersTexts::ChooseDelivery), mtWarning, mbOKOnly, mbOK);
         return;
     }
     const int kargoTuru = selectedIndex(m_cargoTypeItems);
     if (kargoTuru < 0) {
-        ShowMessageDialog(str(OrdersTexts::ChooseCargoType), mtWarning, mbOKOnly, mbOK);
+        ShowMessageDialog(UiText(OrdersTexts::ChooseCargoType), mtWarning, mbOKOnly, mbOK);
         return;
     }
     const int row = m_cargoCompanyCombo->currentIndex() - 1;
     if (row < 0 || row >= m_cargoCompanies->rowCount()) {
-        ShowMessageDialog(str(OrdersTexts::ChooseCargo), mtWarning, mbOKOnly, mbOK);
+        ShowMessageDialog(UiText(OrdersTexts::ChooseCargo), mtWarning, mbOKOnly, mbOK);
         m_cargoCompanyCombo->setFocus();
         return;
     }

@@ -75,6 +75,7 @@ private:
                    QList<int> &ids, const DataSet &rows);
     int selectedIndex(const QList<QRadioButton *> &items) const;
     void arrangeTabOrder();
+    void keepOneTabStop(const QList<QRadioButton *> &items);
 
     std::unique_ptr<DataSet> m_cargoCompanies;
     ServerConnection &m_connection;

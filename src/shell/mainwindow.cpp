@@ -28,6 +28,7 @@
 #include "widgets/elidedlabel.h"
 #include "widgets/enterpressesbutton.h"
 #include "widgets/gridpictures.h"
+#include "widgets/statuslegend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,17 +73,6 @@ const PageInfo Pages[TabPageCount] = {
 const char *const GifNames[BusyGifCount] = {
     "gifstokara",   "gifyeniler", "gifkampanyali", "gifduyuru",
     "gifoncekiler", "gifsepet",   "gifekstre",
-};
-
-// Legend: the status code of each picture and its caption, in the order shown.
-struct LegendEntry
-{
-    int status;
-    const char *caption;
-};
-const LegendEntry Legend[] = {
-    {1, " Stok mevcut  "},      {2, " Telefon Açınız  "}, {3, " Yolda  "},
-    {5, " Tedarik Sürecinde "}, {4, " Özel Sipariş  "},   {0, " Yok  "},
 };
 
 const char SearchEditName[] = "Stok Arama";
@@ -143,11 +133,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildPages();
     layout->addWidget(m_pageControl, 1);
 
-    auto legendPanel = new QFrame(central);
-    legendPanel->setObjectName(QStringLiteral("legendPanel"));
-    legendPanel->setFixedHeight(27);
-    buildLegend(legendPanel);
-    layout->addWidget(legendPanel);
+    layout->addWidget(createStatusLegend(central));
 
     auto footerPanel = new QFrame(central);
     footerPanel->setObjectName(QStringLiteral("footerPanel"));
@@ -235,6 +221,8 @@ void MainWindow::buildHeader(QFrame *panel)
     m_headerBanner->setObjectName(QStringLiteral("headerBanner"));
     m_headerBanner->setFixedSize(409, 100);
     m_headerBanner->setScaledContents(true);
+    // An empty banner place would only squeeze the user's particulars: it shows with a banner.
+    m_headerBanner->hide();
     row->addWidget(m_headerBanner);
 
     m_menuButton = new QToolButton(panel);
@@ -337,26 +325,6 @@ void MainWindow::buildPages()
     m_pageControl->setCurrentIndex(int(TabPage::StokListesi));
     connect(m_pageControl, &PageControl::pageShown, this, &MainWindow::pageShown);
     connect(m_pageControl, &PageControl::pageHidden, this, &MainWindow::pageHidden);
-}
-
-void MainWindow::buildLegend(QFrame *panel)
-{
-    auto row = new QHBoxLayout(panel);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(0);
-    auto caption = new QLabel(QStringLiteral("Durum Açıklaması:    "), panel);
-    caption->setObjectName(QStringLiteral("legendCaption"));
-    row->addWidget(caption);
-    for (const LegendEntry &e : Legend) {
-        auto picture = new QLabel(panel);
-        picture->setObjectName(QStringLiteral("legend%1").arg(e.status));
-        picture->setFixedWidth(24);
-        picture->setPixmap(statusPixmap(e.status, 24));
-        picture->setAccessibleName(QString::fromUtf8(e.caption).trimmed());
-        row->addWidget(picture);
-        row->addWidget(new QLabel(QString::fromUtf8(e.caption), panel));
-    }
-    row->addStretch(1);
 }
 
 void MainWindow::buildFooter(QFrame *panel)

@@ -26,9 +26,12 @@ protected:
             || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
             return false;
         auto *button = qobject_cast<QAbstractButton *>(watched);
-        if (!button || !button->isEnabled() || !button->hasFocus())
+        // Keys reach the focus widget of their window; a key sent elsewhere is left alone.
+        if (!button || !button->isEnabled() || button->window()->focusWidget() != button)
             return false;
-        if (qobject_cast<QPushButton *>(button) && qobject_cast<QDialog *>(button->window()))
+        // Qt's dialogs press their focused auto-default buttons themselves.
+        auto *push = qobject_cast<QPushButton *>(button);
+        if (push && push->autoDefault() && qobject_cast<QDialog *>(button->window()))
             return false;
         button->click();
         return true;

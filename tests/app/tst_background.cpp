@@ -424,8 +424,8 @@ void tst_Background::tabLoadWithGrid()
     QCOMPARE(grid.rowCount(), 3);
 }
 
-// Showing a page while the server cannot be reached: each connect attempt shows its error
-// text, then the page's one failure message; the grid is usable again and the data set
+// Showing a page while the server cannot be reached: the connect attempts stay quiet, then
+// the page's one failure message; the grid is usable again and the data set
 // keeps what it held.
 void tst_Background::tabLoadServerUnreachable()
 {
@@ -461,9 +461,7 @@ void tst_Background::tabLoadServerUnreachable()
     Testing::resetConnectCheckTiming();
 
     QCOMPARE(finished.first().first().toBool(), true);
-    QCOMPARE(m_messages.size(), 4);
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(m_messages.at(i).type, mtCustom);
+    QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.last().text,
              QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
     QVERIFY(grid.isEnabled());

@@ -479,8 +479,8 @@ void tst_Login::otherServerVersionDownloadsUpdate()
     QVERIFY(m_messages.isEmpty());
 }
 
-// Nothing listens on the server's port: each attempt shows its error text, then the login
-// says "Bağlantı Kurulamadı !" once (the connect-check itself stays silent) and waits.
+// Nothing listens on the server's port: after the quiet attempts the login says "Bağlantı
+// Kurulamadı !" once and waits.
 void tst_Login::unreachableServer()
 {
     DeploySettings s = Deployment();
@@ -491,11 +491,7 @@ void tst_Login::unreachableServer()
     const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
     QVERIFY(!o.accepted);
     QVERIFY(!o.ended);
-    QCOMPARE(m_messages.size(), 4);
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(m_messages.at(i).type, mtCustom);
-        QVERIFY(!m_messages.at(i).text.isEmpty());
-    }
+    QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.last().text, QStringLiteral("Bağlantı Kurulamadı !"));
     QCOMPARE(m_messages.last().type, mtError);
     QVERIFY(dialog.loginButton()->isEnabled());

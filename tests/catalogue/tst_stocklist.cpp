@@ -105,7 +105,7 @@ private Q_SLOTS:
     // basket the search edit has the focus, its text selected for the next search.
     void enterOnRowOpensEntryAndFocusReturns();
     void staffColumnsCaptionedInWholePieces();
-    void orderPathByKeyboardUpToConfirmation();
+    void orderPathByKeyboard();
     // Both lists load when their tab is shown and carry their count in the tab caption.
     void listsLoadWithCount_data();
     void listsLoadWithCount();
@@ -353,8 +353,8 @@ void tst_StockList::unreachableServerEmptiesList()
     search(QStringLiteral("fren"));
     m_server.connection().Port = port;
 
-    // Two attempts, each with its text, then the one final message.
-    QCOMPARE(m_messages.size(), 3);
+    // Two quiet attempts, then the one message.
+    QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.last().text,
              QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
     QCOMPARE(m_messages.last().type, mtError);
@@ -637,9 +637,9 @@ bool tabTo(QWidget *window, QWidget *target)
 
 } // namespace
 
-// The order path with the keyboard alone: search, the item entry, the basket, the tick and
-// the confirmation opened from "Gönder".
-void tst_StockList::orderPathByKeyboardUpToConfirmation()
+// The order path with the keyboard alone: search, the item entry, the basket, the tick, the
+// confirmation opened from "Gönder" and the order sent from it.
+void tst_StockList::orderPathByKeyboard()
 {
     QVERIFY(loadBasketAndWait(*m_basket));
     QWidget *window = m_shell.get();
@@ -721,29 +721,53 @@ void tst_StockList::orderPathByKeyboardUpToConfirmation()
     QTRY_COMPARE(num(sepet(), FindRow(sepet(), QStringLiteral("SIRANO"), sirano), "SEC"), 1.0);
 
     // Enter on "Gönder" opens the confirmation, where the keyboard starts on the ways of
-    // delivery and Tab reaches "Evet"; Escape leaves it without sending.
+    // delivery. Tab to the cargo types, Space picks one, Tab to the companies, Down picks the
+    // first, Tab through the message to "Evet", Enter sends.
     int confirmations = 0;
-    bool reachedYes = false;
-    QMetaObject::Connection confirming = connect(m_basket, &BasketPage::confirmationAboutToShow,
-                                                 this, [&](OrderConfirmationDialog *d) {
-                                                     ++confirmations;
-                                                     QTimer::singleShot(0, d, [&, d] {
-                                                         reachedYes = tabTo(d, d->yesButton());
-                                                         QTest::keyClick(d->focusWidget(),
-                                                                         Qt::Key_Escape);
-                                                         if (d->isVisible())
-                                                             d->reject();
-                                                     });
-                                                 });
+    QStringList steps; // what did not go as a keyboard user expects
+    QMetaObject::Connection confirming
+        = connect(m_basket, &BasketPage::confirmationAboutToShow, this,
+                  [&](OrderConfirmationDialog *d) {
+                      ++confirmations;
+                      QTimer::singleShot(0, d, [&, d] {
+                          const auto key = [d](Qt::Key k) { QTest::keyClick(d->focusWidget(), k); };
+                          if (!d->deliveryItems().contains(d->focusWidget()))
+                              steps << QStringLiteral("not on delivery");
+                          key(Qt::Key_Return); // an Enter meant for a choice sends nothing
+                          if (!d->isVisible() || !m_messages.isEmpty())
+                              steps << QStringLiteral("Enter on a choice answered the dialog");
+                          key(Qt::Key_Tab);
+                          if (!d->cargoTypeItems().contains(d->focusWidget()))
+                              steps << QStringLiteral("Tab not on cargo type");
+                          key(Qt::Key_Space);
+                          if (d->focusWidget() != d->cargoCompanyCombo())
+                              key(Qt::Key_Tab);
+                          if (d->focusWidget() != d->cargoCompanyCombo())
+                              steps << QStringLiteral("Tab not on company");
+                          if (d->cargoCompanyCombo()->currentIndex() < 1)
+                              key(Qt::Key_Down);
+                          if (d->cargoCompanyCombo()->currentIndex() < 1)
+                              steps << QStringLiteral("no company picked");
+                          if (!tabTo(d, d->yesButton()))
+                              steps << QStringLiteral("Evet not reached");
+                          key(Qt::Key_Return);
+                          if (d->isVisible()) {
+                              steps << QStringLiteral("Enter on Evet did not send");
+                              d->reject();
+                          }
+                      });
+                  });
     QVERIFY(tabTo(window, m_basket->sendButton()));
     m_messages.clear();
     press(Qt::Key_Return);
     disconnect(confirming);
     QVERIFY(basketSettled(*m_basket));
     QCOMPARE(confirmations, 1);
-    QVERIFY(reachedYes);
-    QVERIFY(m_messages.isEmpty());
-    QVERIFY(FindRow(sepet(), QStringLiteral("SIRANO"), sirano) >= 0);
+    QVERIFY2(steps.isEmpty(), qPrintable(steps.join(QStringLiteral(", "))));
+    // Sent: the line has left the basket and the dealer was told.
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().type, mtInformation);
+    QCOMPARE(FindRow(sepet(), QStringLiteral("SIRANO"), sirano), -1);
 }
 
 void tst_StockList::enterOnRowOpensEntryAndFocusReturns()

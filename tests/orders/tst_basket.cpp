@@ -79,8 +79,8 @@ private Q_SLOTS:
     void selectAllAndClear();
     // A tick the server did not take is not left on the screen.
     void failedTickIsNotShown();
-    // A tick on an unreachable server runs the connect-check once: its attempts, its final
-    // message and "Seçiminiz kaydedilemedi !", no reload repeating them all.
+    // A tick on an unreachable server runs the connect-check once: one message, no second
+    // warning and no reload repeating the attempts.
     void tickOnUnreachableServerChecksOnce();
     // "Hepsini Seç" returns at once and the window keeps answering while the lines are saved;
     // the busy indicator turns meanwhile and the buttons wait.
@@ -302,8 +302,7 @@ void tst_Basket::failedTickIsNotShown()
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
     QCOMPARE(m_basket->grandTotalLabel()->text(), money(SumBasketTotals(sepet()).grand));
     QVERIFY(!m_messages.isEmpty());
-    QCOMPARE(m_messages.last().type, mtWarning);
-    QVERIFY(m_messages.last().text.startsWith(QStringLiteral("Seçiminiz kaydedilemedi")));
+    QCOMPARE(m_messages.last().text, ConnectionFailedMessage);
     load();
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
 }
@@ -324,11 +323,9 @@ void tst_Basket::tickOnUnreachableServerChecksOnce()
     m_basket->setLineSelection(sirano, 1);
     m_server.connection().Port = port;
 
-    // Two attempts (the tests' timing), the connection-failed error, then the one warning.
-    QCOMPARE(m_messages.size(), 4);
-    QCOMPARE(m_messages.at(2).text, ConnectionFailedMessage);
-    QCOMPARE(m_messages.at(3).text, QStringLiteral("Seçiminiz kaydedilemedi !"));
-    QCOMPARE(m_messages.at(3).type, mtWarning);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).text, ConnectionFailedMessage);
+    QVERIFY(!m_messages.at(0).details.isEmpty());
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
 }
 

@@ -78,7 +78,8 @@ void tst_ConnectCheck::cleanup()
     Testing::resetConnectCheckTiming();
 }
 
-// Eleven attempts, each with its own message; the final dialog only when asked.
+// Eleven quiet attempts; the one final dialog, with the technical text behind "Ayrıntılar",
+// only when asked.
 void tst_ConnectCheck::nothingListening_data()
 {
     QTest::addColumn<int>("reportFlag");
@@ -92,45 +93,43 @@ void tst_ConnectCheck::nothingListening()
 {
     QFETCH(int, reportFlag);
     QFETCH(bool, finalDialog);
+    int failedAttempts = 0;
+    Testing::setConnectCheckAttemptHook([&](int n) { failedAttempts = n; });
     ServerConnection connection;
     connection.HostName = QStringLiteral("127.0.0.1");
     connection.Port = QString::number(Test::freePort());
     QVERIFY(!ConnectCheck(&connection, reportFlag));
     QVERIFY(!connection.isOpen());
+    QCOMPARE(failedAttempts, 11);
 
-    QCOMPARE(m_shown.size(), 11 + (finalDialog ? 1 : 0));
-    for (int i = 0; i < 11; ++i) {
-        QCOMPARE(m_shown[i].message.type, mtCustom);
-        QCOMPARE(m_shown[i].message.text,
+    QCOMPARE(m_shown.size(), finalDialog ? 1 : 0);
+    if (finalDialog) {
+        const ShownMessage &m = m_shown.last().message;
+        QCOMPARE(m.text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(m.type, mtError);
+        QCOMPARE(m.buttons, mbOKOnly);
+        QCOMPARE(m.details,
                  QStringLiteral("Sunucuya bağlanılamadı (127.0.0.1:%1): bağlantı reddedildi")
                      .arg(connection.Port));
     }
-    if (finalDialog) {
-        QCOMPARE(m_shown.last().message.text,
-                 QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-        QCOMPARE(m_shown.last().message.type, mtError);
-        QCOMPARE(m_shown.last().message.buttons, mbOKOnly);
-    }
 }
 
-// The server starts listening while the second message is on the screen: two messages,
-// the third attempt opens, no final dialog.
+// The server starts listening after the second failed attempt: the third opens, and the
+// user saw nothing.
 void tst_ConnectCheck::acceptsAtTheThirdAttempt()
 {
     const quint16 port = Test::freePort();
     QTcpServer late;
-    setMessageDialogHook([&](const ShownMessage &m) {
-        m_shown.append({m, true});
-        if (m_shown.size() == 2)
+    Testing::setConnectCheckAttemptHook([&](int n) {
+        if (n == 2)
             late.listen(QHostAddress::LocalHost, port);
-        return int(mrOk);
     });
     ServerConnection connection;
     connection.HostName = QStringLiteral("127.0.0.1");
     connection.Port = QString::number(port);
     QVERIFY(ConnectCheck(&connection, 1));
     QVERIFY(connection.isOpen());
-    QCOMPARE(m_shown.size(), 2);
+    QVERIFY(m_shown.isEmpty());
 }
 
 void tst_ConnectCheck::messagesShowOnTheUiThreadWhileAWorkerWaits()
@@ -142,7 +141,7 @@ void tst_ConnectCheck::messagesShowOnTheUiThreadWhileAWorkerWaits()
     QFuture<bool> done = QtConcurrent::run([&] { return ConnectCheck(&connection, 1); });
     QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 30000);
     QVERIFY(!done.result());
-    QCOMPARE(m_shown.size(), 4);
+    QCOMPARE(m_shown.size(), 1);
     for (const Shown &s : std::as_const(m_shown))
         QVERIFY(s.onUiThread);
 }
@@ -195,7 +194,7 @@ void tst_ConnectCheck::remoteCallWithoutServerCallsNothing()
     QVERIFY(!RemoteCall::run(bagc, nullptr, 1,
                              [&](ServerMethodsClient &, SessionCopy &) { called = true; }));
     QVERIFY(!called);
-    QCOMPARE(m_shown.size(), 3);
+    QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown.last().message.text, ConnectionFailedMessage);
 }
 
