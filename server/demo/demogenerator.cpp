@@ -663,9 +663,10 @@ void DemoGenerator::run()
                         e.kind = QStringLiteral("Kredi Kartı");
                         e.cardHolder = QString::fromUtf8(rng.pick(kFirstNames)) + u' '
                                        + QString::fromUtf8(rng.pick(kLastNames));
-                        e.cardMasked = QStringLiteral("%1 **** **** %2")
-                                           .arg(rng.chance(0.5) ? 5406 : 4508)
-                                           .arg(digits(rng, 4));
+                        // Only the last four digits are kept; the draw of the card's
+                        // network stays so that the rest of the demo data does not change.
+                        [[maybe_unused]] const bool visa = rng.chance(0.5);
+                        e.cardMasked = QStringLiteral("**** **** **** ") + digits(rng, 4);
                         e.bank = QString::fromUtf8(rng.pick(banks));
                         e.installments = rng.chance(0.3) ? rng.between(2, 6) : 1;
                         e.description = QStringLiteral("Sanal pos ile kart tahsilatı");

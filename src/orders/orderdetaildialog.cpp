@@ -6,7 +6,7 @@
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
-#include "orders/busycursor.h"
+#include "appcore/busycursor.h"
 #include "orders/orderfooterpanel.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"

@@ -5,7 +5,7 @@
 #include "appcore/shellwindow.h"
 #include "common/money.h"
 #include "common/remotecall.h"
-#include "orders/busycursor.h"
+#include "appcore/busycursor.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"

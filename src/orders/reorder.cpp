@@ -6,7 +6,7 @@
 #include "catalogue/basketlink.h"
 #include "catalogue/itementry.h"
 #include "common/remotecall.h"
-#include "orders/busycursor.h"
+#include "appcore/busycursor.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
