@@ -262,22 +262,20 @@ QHttpServerResponse WebServer::cardPayment(const QHttpServerRequest &request)
         return html(title, QStringLiteral("<p class=\"hata\">Cari hesap bulunamadı.</p>"),
                     QHttpServerResponse::StatusCode::NotFound);
 
-    const QString facts
-        = QStringLiteral("<table><tr><td><b>Firma:</b></td><td>%1</td></tr>"
-                         "<tr><td><b>Cari No:</b></td><td>%2</td></tr>"
-                         "<tr><td><b>Şube:</b></td><td>%3</td></tr>"
-                         "<tr><td><b>Bakiye:</b></td><td>%4 TL</td></tr></table>")
-              .arg(esc(firm.isEmpty() ? customer->FCARIADI : firm))
-              .arg(carino)
-              .arg(esc(branch), esc(balanceText));
+    const QString facts = QStringLiteral("<table><tr><td><b>Firma:</b></td><td>%1</td></tr>"
+                                         "<tr><td><b>Cari No:</b></td><td>%2</td></tr>"
+                                         "<tr><td><b>Şube:</b></td><td>%3</td></tr>"
+                                         "<tr><td><b>Bakiye:</b></td><td>%4 TL</td></tr></table>")
+                              .arg(esc(firm.isEmpty() ? customer->FCARIADI : firm))
+                              .arg(carino)
+                              .arg(esc(branch), esc(balanceText));
     // Without a payment provider no card can be charged, so nothing may change an account.
     if (!m_business.demo()) {
-        return html(title,
-                    QStringLiteral("<p class=\"hata\">Bu sunucuda bir ödeme sağlayıcısı "
-                                   "tanımlı değil; kartla ödeme alınamıyor.</p>"
-                                   "<p>Hesabınızda hiçbir değişiklik yapılmadı. Ödeme için "
-                                   "lütfen temsilcinizle görüşünüz.</p>")
-                        + facts);
+        return html(title, QStringLiteral("<p class=\"hata\">Bu sunucuda bir ödeme sağlayıcısı "
+                                          "tanımlı değil; kartla ödeme alınamıyor.</p>"
+                                          "<p>Hesabınızda hiçbir değişiklik yapılmadı. Ödeme için "
+                                          "lütfen temsilcinizle görüşünüz.</p>")
+                               + facts);
     }
 
     QString message;
@@ -343,29 +341,30 @@ QHttpServerResponse WebServer::cardPayment(const QHttpServerRequest &request)
             }
         }
     }
-    const QString body
-        = message
-          + QStringLiteral("<p><b>Deneme sunucusu:</b> bu sayfa ödemeyi yalnızca taklit eder; "
-                           "karttan para çekilmez, hesaba \"simülasyon\" olarak işlenir. Kart "
-                           "numarasının yalnızca son dört hanesi saklanır.</p>")
-          + facts
-          + QStringLiteral("<form method=\"post\" action=\"/morlenkart.html?%1\">")
-                .arg(esc(query.toString(QUrl::FullyEncoded)))
-          + input(QStringLiteral("kartsahibi"), QStringLiteral("Kart Sahibi:"),
-                  field(posted, QStringLiteral("kartsahibi")))
-          + input(QStringLiteral("kartno"), QStringLiteral("Kart Numarası:"))
-          + input(QStringLiteral("skt"), QStringLiteral("Son Kullanma (AA/YY):"))
-          + input(QStringLiteral("cvv"), QStringLiteral("Güvenlik Kodu:"), QString(),
-                  QStringLiteral("password"))
-          + input(QStringLiteral("tutar"), QStringLiteral("Tutar (TL):"),
-                  field(posted, QStringLiteral("tutar")).isEmpty()
-                      ? QString(balanceText).replace(u'.', u',')
-                      : field(posted, QStringLiteral("tutar")))
-          + QStringLiteral("<label for=\"taksit\">Taksit:</label><select id=\"taksit\" "
-                           "name=\"taksit\"><option value=\"1\">Tek Çekim</option>"
-                           "<option value=\"2\">2 Taksit</option><option value=\"3\">3 Taksit"
-                           "</option><option value=\"6\">6 Taksit</option></select>"
-                           "<button type=\"submit\">Öde</button></form>");
+    const QString body = message
+                         + QStringLiteral(
+                             "<p><b>Deneme sunucusu:</b> bu sayfa ödemeyi yalnızca taklit eder; "
+                             "karttan para çekilmez, hesaba \"simülasyon\" olarak işlenir. Kart "
+                             "numarasının yalnızca son dört hanesi saklanır.</p>")
+                         + facts
+                         + QStringLiteral("<form method=\"post\" action=\"/morlenkart.html?%1\">")
+                               .arg(esc(query.toString(QUrl::FullyEncoded)))
+                         + input(QStringLiteral("kartsahibi"), QStringLiteral("Kart Sahibi:"),
+                                 field(posted, QStringLiteral("kartsahibi")))
+                         + input(QStringLiteral("kartno"), QStringLiteral("Kart Numarası:"))
+                         + input(QStringLiteral("skt"), QStringLiteral("Son Kullanma (AA/YY):"))
+                         + input(QStringLiteral("cvv"), QStringLiteral("Güvenlik Kodu:"), QString(),
+                                 QStringLiteral("password"))
+                         + input(QStringLiteral("tutar"), QStringLiteral("Tutar (TL):"),
+                                 field(posted, QStringLiteral("tutar")).isEmpty()
+                                     ? QString(balanceText).replace(u'.', u',')
+                                     : field(posted, QStringLiteral("tutar")))
+                         + QStringLiteral(
+                             "<label for=\"taksit\">Taksit:</label><select id=\"taksit\" "
+                             "name=\"taksit\"><option value=\"1\">Tek Çekim</option>"
+                             "<option value=\"2\">2 Taksit</option><option value=\"3\">3 Taksit"
+                             "</option><option value=\"6\">6 Taksit</option></select>"
+                             "<button type=\"submit\">Öde</button></form>");
     return html(title, body);
 }
 

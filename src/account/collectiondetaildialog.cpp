@@ -113,8 +113,8 @@ void CollectionDetailDialog::loadCollection(int idno)
             result->loaded = RemoteCall::run(*connection, nullptr, 1,
                                              [&](ServerMethodsClient &client, SessionCopy &) {
                                                  client.Tahsilat(idno, &result->entries);
-                                                 result->receiptNumber
-                                                     = client.SanalposSiranoVer(idno);
+                                                 result->receiptNumber = client.SanalposSiranoVer(
+                                                     idno);
                                                  ApplyMoneyFormat(result->entries);
                                              });
             result->finished = true;

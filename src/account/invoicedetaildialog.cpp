@@ -197,8 +197,8 @@ void InvoiceDetailDialog::showInvoice()
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         const int height = area.height() - 150;
-        setGeometry(area.left() + 40, area.top() + (area.height() - height) / 2,
-                    area.width() - 80, height);
+        setGeometry(area.left() + 40, area.top() + (area.height() - height) / 2, area.width() - 80,
+                    height);
     }
 }
 

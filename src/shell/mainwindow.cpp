@@ -408,8 +408,7 @@ void MainWindow::buildMenu()
     m_webSiteAction = m_mainMenu->addAction(Deployment().webSite);
     m_webSiteAction->setObjectName(QStringLiteral("webSiteAction"));
     m_mainMenu->addSeparator();
-    m_cardPaymentAction = m_mainMenu->addAction(
-        QString::fromUtf8(AccountTexts::CardPaymentEntry));
+    m_cardPaymentAction = m_mainMenu->addAction(QString::fromUtf8(AccountTexts::CardPaymentEntry));
     m_cardPaymentAction->setObjectName(QStringLiteral("cardPaymentAction"));
     m_mainMenu->addSeparator();
     m_exitAction = m_mainMenu->addAction(QStringLiteral("Çıkış"));
@@ -426,8 +425,7 @@ void MainWindow::buildMenu()
     connect(m_passwordRequestAction, &QAction::triggered, this,
             guarded(&MainWindow::requestPasswordChange));
     connect(m_webSiteAction, &QAction::triggered, this, guarded(&MainWindow::openWebSite));
-    connect(m_cardPaymentAction, &QAction::triggered, this,
-            guarded(&MainWindow::showCardPayment));
+    connect(m_cardPaymentAction, &QAction::triggered, this, guarded(&MainWindow::showCardPayment));
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     connect(m_reportsAction, &QAction::triggered, this, guarded(&MainWindow::showReports));
     m_menuButton->setMenu(m_mainMenu);

@@ -291,9 +291,8 @@ void tst_Account::statementTab()
     DataGrid *grid = m_page->statementGrid();
     QCOMPARE(grid->rowCount(), ds.rowCount());
     QVERIFY(!grid->isSortingEnabled());
-    QCOMPARE(grid->visibleColumns(),
-             QStringList({"TARIH", "TURADI", "EVRAK", "BORC", "ALACAK", "KUR", "BAKIYE", "D",
-                          "ACIKLAMA"}));
+    QCOMPARE(grid->visibleColumns(), QStringList({"TARIH", "TURADI", "EVRAK", "BORC", "ALACAK",
+                                                  "KUR", "BAKIYE", "D", "ACIKLAMA"}));
     QVERIFY(!grid->chooserColumns().contains(QStringLiteral("CARINO")));
     QVERIFY(!grid->chooserColumns().contains(QStringLiteral("IDNO")));
 
@@ -335,7 +334,7 @@ InvoiceDetailDialog *tst_Account::openInvoice(int row)
     if (!m_page->statementGrid()->focusRow(row))
         return nullptr;
     m_page->inspectMovement();
-    QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
+    (void)QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
     disconnect(connection);
     return shown;
 }
@@ -348,7 +347,7 @@ CollectionDetailDialog *tst_Account::openCollection(int row)
     if (!m_page->statementGrid()->focusRow(row))
         return nullptr;
     m_page->inspectMovement();
-    QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
+    (void)QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
     disconnect(connection);
     return shown;
 }
@@ -408,8 +407,7 @@ void tst_Account::invoiceLabels()
             lines.setString(row, c, facts[c].left(4) + QString::fromLatin1(suffix));
     }
     DataSet &totals = *dialog.totals();
-    const char *const totalFields[] = {"TOPLAM", "TOPLAMINDIRIM", "MATRAH", "KDVTUTAR",
-                                       "KDVDAHIL"};
+    const char *const totalFields[] = {"TOPLAM", "TOPLAMINDIRIM", "MATRAH", "KDVTUTAR", "KDVDAHIL"};
     for (const char *f : totalFields)
         totals.addField(QString::fromLatin1(f), FieldType::Float);
     totals.open();
@@ -566,9 +564,12 @@ void tst_Account::paymentAddress_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("balance");
-    QTest::newRow("blanks and Turkish letters") << "ÖZ ŞAHİN OTO YEDEK PARÇA ĞÜÇ" << "1234.56";
-    QTest::newRow("ampersand") << "AKIN & OĞULLARI OTO" << "-20.00";
-    QTest::newRow("hash and plus") << "A+B OTO #2 %50=İNDİRİM" << "0.10";
+    QTest::newRow("blanks and Turkish letters") << "ÖZ ŞAHİN OTO YEDEK PARÇA ĞÜÇ"
+                                                << "1234.56";
+    QTest::newRow("ampersand") << "AKIN & OĞULLARI OTO"
+                               << "-20.00";
+    QTest::newRow("hash and plus") << "A+B OTO #2 %50=İNDİRİM"
+                                   << "0.10";
 }
 
 void tst_Account::paymentAddress()
