@@ -37,6 +37,15 @@ GridColumn fieldCaptioned(GridColumn c)
     return c;
 }
 
+// Wide enough for a short caption such as "%İnd1" beside its filter button.
+constexpr int ShortCaptionMinWidth = 72;
+
+GridColumn shortCaptioned(GridColumn c)
+{
+    c.minWidth = ShortCaptionMinWidth;
+    return c;
+}
+
 GridColumn wrapped(GridColumn c)
 {
     c.kind = ColumnKind::WrappedText;
@@ -86,9 +95,9 @@ QList<GridColumn> InvoiceLineColumns()
         col("STOKHAR_MIKTAR", "Miktar", Shown, Offered, 1, 70),
         col("STOKHAR_TLBIRIMFIYATI", "Birim Fiyat", Shown, Offered, 2, 90),
         col("STOKHAR_TLTUTAR", "Tutar", Shown, Offered, 2, 90),
-        col("STOKHAR_INDIRIM1", "%İnd1 ", Shown, Offered, 1, 60),
-        col("STOKHAR_INDIRIM2", "%İnd2", Shown, Offered, 1, 60),
-        col("KDV", "Kdv", Shown, Offered, 1, 60),
+        shortCaptioned(col("STOKHAR_INDIRIM1", "%İnd1 ", Shown, Offered, 1, 60)),
+        shortCaptioned(col("STOKHAR_INDIRIM2", "%İnd2", Shown, Offered, 1, 60)),
+        shortCaptioned(col("KDV", "Kdv", Shown, Offered, 1, 60)),
         col("STOKHAR_TLVERGI", "Vergi", Hidden, Offered, 2, 90),
         col("STOKHAR_TOPLAMINDIRIM", "İndirim Tutarı", Shown, Offered, 2, 90),
         col("STOKHAR_TOPLAMMASRAF", "Masraf Toplamı", Shown, Offered, 2, 90),

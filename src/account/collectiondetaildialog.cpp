@@ -17,6 +17,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -39,7 +40,7 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
     : QDialog(parent)
     , m_shell(shell)
     , m_entries(std::make_unique<DataSet>())
-    , m_receiptFolder(DocumentsFolder())
+    , m_receiptFolder(DocumentsFolder().isEmpty() ? QDir::homePath() : DocumentsFolder())
 {
     using namespace AccountTexts;
     setObjectName(QStringLiteral("collectionDetailDialog"));

@@ -5,6 +5,7 @@
 #include "remote/streamreading.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <optional>
@@ -24,6 +25,8 @@ bool SaveReceipt(QIODevice *stream, qint64 announcedSize, const QString &path)
     const std::optional<QByteArray> bytes = readAnnouncedStream(stream, announcedSize);
     if (!bytes)
         return false;
+    // A new user profile may not have its documents folder yet.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -132,7 +132,7 @@ private Q_SLOTS:
     void pdfButtonByNumber_data();
     void pdfButtonByNumber();
     // A receipt that did not arrive whole is not saved, leaves no file, and an earlier one
-    // stays as it was; a whole one replaces it.
+    // stays as it was; a whole one replaces it, also in a documents folder not made yet.
     void receiptMustArriveWhole();
     // Every value of the payment address reaches the page as written.
     void paymentAddress_data();
@@ -334,7 +334,7 @@ InvoiceDetailDialog *tst_Account::openInvoice(int row)
     if (!m_page->statementGrid()->focusRow(row))
         return nullptr;
     m_page->inspectMovement();
-    (void)QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
+    (void) QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
     disconnect(connection);
     return shown;
 }
@@ -347,7 +347,7 @@ CollectionDetailDialog *tst_Account::openCollection(int row)
     if (!m_page->statementGrid()->focusRow(row))
         return nullptr;
     m_page->inspectMovement();
-    (void)QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
+    (void) QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
     disconnect(connection);
     return shown;
 }
@@ -558,6 +558,13 @@ void tst_Account::receiptMustArriveWhole()
     // An announced size of 0 is nothing to save.
     QBuffer empty;
     QVERIFY(!SaveReceipt(&empty, 0, file));
+
+    // A documents folder that does not exist yet is made.
+    const QString fresh = ReceiptFileName(folder.filePath(QStringLiteral("Belgeler")), 8);
+    QBuffer first;
+    first.setData(receipt);
+    QVERIFY(SaveReceipt(&first, receipt.size(), fresh));
+    QVERIFY(QFileInfo::exists(fresh));
 }
 
 void tst_Account::paymentAddress_data()
