@@ -26,6 +26,8 @@ inline constexpr char GrandTotalCaption[] = "Genel Toplam:";
 inline constexpr char CollectionCaption[] = "Evrak Ayrıntı";
 inline constexpr char PdfButton[] = "PDF Al";
 inline constexpr char ReceiptFilePrefix[] = "sanalposodeme";
+inline constexpr char ReceiptNoViewer[] = "Dekont kaydedildi:\r\n%1\r\nBu bilgisayarda PDF "
+                                          "dosyalarını açacak bir program bulunamadı.";
 
 // Both details
 inline constexpr char CloseButton[] = "Kapat";

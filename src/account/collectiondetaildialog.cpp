@@ -197,8 +197,11 @@ void CollectionDetailDialog::fetchReceipt()
         [this, file, saved, busy] {
             busy->release();
             m_pdfButton->setEnabled(true);
-            if (*saved)
-                OpenWithDesktop(QUrl::fromLocalFile(file));
+            // Saved but nothing on the desktop opens PDF files: say where it is.
+            if (*saved && !OpenWithDesktop(QUrl::fromLocalFile(file)))
+                ShowMessageDialog(str(AccountTexts::ReceiptNoViewer)
+                                      .arg(QDir::toNativeSeparators(file)),
+                                  mtInformation, mbOKOnly, mbOK);
             Q_EMIT receiptFinished(*saved ? file : QString());
         });
 }

@@ -52,8 +52,9 @@ public:
     void saveToExcel();
     /*!
         "PDF Al": fetches the receipt in the background and, once it arrived whole and was
-        saved, opens it with the desktop's PDF viewer. A receipt that did not arrive whole is
-        neither saved nor opened. receiptFinished tells the file, or an empty text.
+        saved, opens it with the desktop's PDF viewer (or says where it was saved when the
+        desktop has none). A receipt that did not arrive whole is neither saved nor opened.
+        receiptFinished tells the file, or an empty text.
     */
     void fetchReceipt();
 

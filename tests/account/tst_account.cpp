@@ -475,6 +475,18 @@ void tst_Account::cardCollectionReceipt()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5).startsWith("%PDF"));
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    QVERIFY(m_messages.isEmpty());
+
+    // Without a PDF viewer on the desktop the dealer is told where the receipt is.
+    m_desktopOpens = false;
+    finished.clear();
+    dialog->fetchReceipt();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toString(), file);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().text.contains(QDir::toNativeSeparators(file)));
+    m_messages.clear();
+    m_desktopOpens = true;
     dialog->close();
 
     // A collection without a card payment offers no receipt.
