@@ -2,11 +2,11 @@
 #include "orders/orderbalanceswindow.h"
 
 #include "appcore/backgroundtask.h"
+#include "appcore/busycursor.h"
 #include "appcore/shellwindow.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
-#include "appcore/busycursor.h"
 #include "orders/changebalancedialog.h"
 #include "orders/changepricedialog.h"
 #include "orders/orderfooterpanel.h"

@@ -2,11 +2,11 @@
 #include "orders/orderdetaildialog.h"
 
 #include "appcore/backgroundtask.h"
+#include "appcore/busycursor.h"
 #include "appcore/shellwindow.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
-#include "appcore/busycursor.h"
 #include "orders/orderfooterpanel.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"

@@ -2,10 +2,10 @@
 #include "orders/ordermovementswindow.h"
 
 #include "appcore/backgroundtask.h"
+#include "appcore/busycursor.h"
 #include "appcore/shellwindow.h"
 #include "common/money.h"
 #include "common/remotecall.h"
-#include "appcore/busycursor.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"
