@@ -284,6 +284,8 @@ void DemoGenerator::run()
         throw StoreError(QStringLiteral("Veritabanında zaten veri var; demo verisi yalnızca boş "
                                         "veritabanına yazılır."));
     Random rng(m_options.seed);
+    Random demoCards(m_options.seed ^ 0x5eed0001u);
+    int demoDealerPayments = 0;
     const QDate today = m_options.today;
     const QDate start = today.addDays(-365);
 
@@ -659,16 +661,23 @@ void DemoGenerator::run()
                 if (amount >= 100) {
                     CollectionEntry e;
                     e.amount = amount;
-                    if (rng.chance(d.cardShare)) {
+                    auto byCard = [&](Random &draw) {
                         e.kind = QStringLiteral("Kredi Kartı");
-                        e.cardHolder = QString::fromUtf8(rng.pick(kFirstNames)) + u' '
-                                       + QString::fromUtf8(rng.pick(kLastNames));
-                        e.cardMasked = QStringLiteral("%1 **** **** %2")
-                                           .arg(rng.chance(0.5) ? 5406 : 4508)
-                                           .arg(digits(rng, 4));
-                        e.bank = QString::fromUtf8(rng.pick(banks));
-                        e.installments = rng.chance(0.3) ? rng.between(2, 6) : 1;
+                        e.cardHolder = QString::fromUtf8(draw.pick(kFirstNames)) + u' '
+                                       + QString::fromUtf8(draw.pick(kLastNames));
+                        // Only the last four digits are kept; the draw of the card's
+                        // network stays so that the rest of the demo data does not change.
+                        [[maybe_unused]] const bool visa = draw.chance(0.5);
+                        e.cardMasked = QStringLiteral("**** **** **** ") + digits(draw, 4);
+                        e.bank = QString::fromUtf8(draw.pick(banks));
+                        e.installments = draw.chance(0.3) ? draw.between(2, 6) : 1;
                         e.description = QStringLiteral("Sanal pos ile kart tahsilatı");
+                        e.documentNo.clear();
+                        e.dueDate = QDate();
+                    };
+                    const bool card = rng.chance(d.cardShare);
+                    if (card) {
+                        byCard(rng);
                     } else {
                         e.kind = QString::fromUtf8(rng.pick(cardKinds));
                         if (e.kind == QLatin1String("Çek")) {
@@ -681,6 +690,11 @@ void DemoGenerator::run()
                                                 : QStringLiteral("Banka havalesi");
                         }
                     }
+                    // The demo dealer pays every third time by card, so that his statement
+                    // has card receipts to show; drawn apart from the rest of the demo data,
+                    // which stays as it was.
+                    if (!card && d.carino == 1001 && ++demoDealerPayments % 3 == 0)
+                        byCard(demoCards);
                     const QDateTime at(day, QTime(rng.between(9, 17), rng.between(0, 59)));
                     m_store.addCollection(d.carino, at, {e}, false);
                     d.paid += amount;

@@ -320,6 +320,17 @@ QByteArray customerSummaryPdf(const QString &company, const CustomerSummary &s)
     return bytes;
 }
 
+QString maskedCardNumber(const QString &stored)
+{
+    // Whatever was stored, a receipt shows no more than the last four digits.
+    QString digits;
+    for (const QChar c : stored) {
+        if (c.isDigit())
+            digits += c;
+    }
+    return QStringLiteral("**** **** **** ") + digits.right(4);
+}
+
 QByteArray cardReceiptPdf(const QString &company, const CardPayment &payment)
 {
     QMutexLocker lock(&g_drawing);
@@ -337,7 +348,7 @@ QByteArray cardReceiptPdf(const QString &company, const CardPayment &payment)
         page.pair(QStringLiteral("Cari Adı:"), payment.customerName);
         page.rule();
         page.pair(QStringLiteral("Kart Sahibi:"), payment.cardHolder);
-        page.pair(QStringLiteral("Kart No:"), payment.cardMasked);
+        page.pair(QStringLiteral("Kart No:"), maskedCardNumber(payment.cardMasked));
         page.pair(QStringLiteral("Banka:"), payment.bank);
         page.pair(QStringLiteral("Taksit:"), payment.installments > 1
                                                  ? QString::number(payment.installments)

@@ -35,6 +35,9 @@ struct PdfTable
 // The documents the server hands out as PDF files. Drawing needs a QGuiApplication.
 QByteArray tablePdf(const PdfTable &table);
 QByteArray customerSummaryPdf(const QString &company, const CustomerSummary &summary);
+// The card-payment receipt: firm, customer, date, amount, card number, reference.
 QByteArray cardReceiptPdf(const QString &company, const CardPayment &payment);
+// A stored card number as receipts show it: "**** **** **** " and its last four digits.
+QString maskedCardNumber(const QString &stored);
 
 } // namespace Mervak::Server

@@ -262,6 +262,22 @@ QHttpServerResponse WebServer::cardPayment(const QHttpServerRequest &request)
         return html(title, QStringLiteral("<p class=\"hata\">Cari hesap bulunamadı.</p>"),
                     QHttpServerResponse::StatusCode::NotFound);
 
+    const QString facts = QStringLiteral("<table><tr><td><b>Firma:</b></td><td>%1</td></tr>"
+                                         "<tr><td><b>Cari No:</b></td><td>%2</td></tr>"
+                                         "<tr><td><b>Şube:</b></td><td>%3</td></tr>"
+                                         "<tr><td><b>Bakiye:</b></td><td>%4 TL</td></tr></table>")
+                              .arg(esc(firm.isEmpty() ? customer->FCARIADI : firm))
+                              .arg(carino)
+                              .arg(esc(branch), esc(balanceText));
+    // Without a payment provider no card can be charged, so nothing may change an account.
+    if (!m_business.demo()) {
+        return html(title, QStringLiteral("<p class=\"hata\">Bu sunucuda bir ödeme sağlayıcısı "
+                                          "tanımlı değil; kartla ödeme alınamıyor.</p>"
+                                          "<p>Hesabınızda hiçbir değişiklik yapılmadı. Ödeme için "
+                                          "lütfen temsilcinizle görüşünüz.</p>")
+                               + facts);
+    }
+
     QString message;
     QUrlQuery posted;
     if (request.method() == QHttpServerRequest::Method::Post) {
@@ -296,21 +312,23 @@ QHttpServerResponse WebServer::cardPayment(const QHttpServerRequest &request)
         if (!message.isEmpty()) {
             message = QStringLiteral("<p class=\"hata\">%1</p>").arg(esc(message));
         } else {
-            // Only the last four digits of the card are ever kept.
+            // Demo mode: no card is charged; the collection is booked as a simulation and
+            // says so in the statement. Only the last four digits of the card are kept.
             CollectionEntry entry;
             entry.kind = QStringLiteral("Kredi Kartı");
             entry.amount = roundDecimal(amount, 2);
             entry.cardHolder = holder;
-            entry.cardMasked = number.left(4) + QStringLiteral(" **** **** ") + number.right(4);
+            entry.cardMasked = QStringLiteral("**** **** **** ") + number.right(4);
             entry.bank = QStringLiteral("DEMO SANAL POS");
             entry.installments = installments;
-            entry.description = QStringLiteral("Sanal pos ile kart tahsilatı");
+            entry.description = QString::fromUtf8(SimulatedPaymentDescription);
             try {
                 const int movement = m_business.store().addCollection(carino, QDateTime(), {entry},
                                                                       false);
                 const int receipt = m_business.store().cardPaymentNumber(movement);
                 return html(title, QStringLiteral(
-                                       "<p class=\"tamam\">Ödemeniz alındı. Teşekkür ederiz.</p>"
+                                       "<p class=\"tamam\">Deneme ödemesi kaydedildi "
+                                       "(simülasyon: karttan para çekilmedi).</p>"
                                        "<table><tr><td>Firma:</td><td>%1</td></tr>"
                                        "<tr><td>Tutar:</td><td>%2 TL</td></tr>"
                                        "<tr><td>Dekont No:</td><td>%3</td></tr></table>"
@@ -323,34 +341,30 @@ QHttpServerResponse WebServer::cardPayment(const QHttpServerRequest &request)
             }
         }
     }
-    const QString body
-        = message
-          + QStringLiteral("<p>Bu sayfa bir deneme ödeme sayfasıdır; kart numarasının yalnızca son "
-                           "dört hanesi "
-                           "saklanır.</p><table><tr><td><b>Firma:</b></td><td>%1</td></tr>"
-                           "<tr><td><b>Cari "
-                           "No:</b></td><td>%2</td></tr><tr><td><b>Şube:</b></td><td>%3</td></tr>"
-                           "<tr><td><b>Bakiye:</b></td><td>%4 TL</td></tr></table>"
-                           "<form method=\"post\" action=\"/morlenkart.html?%5\">")
-                .arg(esc(firm.isEmpty() ? customer->FCARIADI : firm))
-                .arg(carino)
-                .arg(esc(branch))
-                .arg(esc(balanceText), esc(query.toString(QUrl::FullyEncoded)))
-          + input(QStringLiteral("kartsahibi"), QStringLiteral("Kart Sahibi:"),
-                  field(posted, QStringLiteral("kartsahibi")))
-          + input(QStringLiteral("kartno"), QStringLiteral("Kart Numarası:"))
-          + input(QStringLiteral("skt"), QStringLiteral("Son Kullanma (AA/YY):"))
-          + input(QStringLiteral("cvv"), QStringLiteral("Güvenlik Kodu:"), QString(),
-                  QStringLiteral("password"))
-          + input(QStringLiteral("tutar"), QStringLiteral("Tutar (TL):"),
-                  field(posted, QStringLiteral("tutar")).isEmpty()
-                      ? QString(balanceText).replace(u'.', u',')
-                      : field(posted, QStringLiteral("tutar")))
-          + QStringLiteral("<label for=\"taksit\">Taksit:</label><select id=\"taksit\" "
-                           "name=\"taksit\"><option value=\"1\">Tek Çekim</option>"
-                           "<option value=\"2\">2 Taksit</option><option value=\"3\">3 Taksit"
-                           "</option><option value=\"6\">6 Taksit</option></select>"
-                           "<button type=\"submit\">Öde</button></form>");
+    const QString body = message
+                         + QStringLiteral(
+                             "<p><b>Deneme sunucusu:</b> bu sayfa ödemeyi yalnızca taklit eder; "
+                             "karttan para çekilmez, hesaba \"simülasyon\" olarak işlenir. Kart "
+                             "numarasının yalnızca son dört hanesi saklanır.</p>")
+                         + facts
+                         + QStringLiteral("<form method=\"post\" action=\"/morlenkart.html?%1\">")
+                               .arg(esc(query.toString(QUrl::FullyEncoded)))
+                         + input(QStringLiteral("kartsahibi"), QStringLiteral("Kart Sahibi:"),
+                                 field(posted, QStringLiteral("kartsahibi")))
+                         + input(QStringLiteral("kartno"), QStringLiteral("Kart Numarası:"))
+                         + input(QStringLiteral("skt"), QStringLiteral("Son Kullanma (AA/YY):"))
+                         + input(QStringLiteral("cvv"), QStringLiteral("Güvenlik Kodu:"), QString(),
+                                 QStringLiteral("password"))
+                         + input(QStringLiteral("tutar"), QStringLiteral("Tutar (TL):"),
+                                 field(posted, QStringLiteral("tutar")).isEmpty()
+                                     ? QString(balanceText).replace(u'.', u',')
+                                     : field(posted, QStringLiteral("tutar")))
+                         + QStringLiteral(
+                             "<label for=\"taksit\">Taksit:</label><select id=\"taksit\" "
+                             "name=\"taksit\"><option value=\"1\">Tek Çekim</option>"
+                             "<option value=\"2\">2 Taksit</option><option value=\"3\">3 Taksit"
+                             "</option><option value=\"6\">6 Taksit</option></select>"
+                             "<button type=\"submit\">Öde</button></form>");
     return html(title, body);
 }
 

@@ -15,10 +15,14 @@ namespace Mervak::Server {
 
 class Business;
 
+// What a payment taken by the demo card page says in the statement: no card was charged.
+inline constexpr char SimulatedPaymentDescription[] = "Sanal pos deneme ödemesi (simülasyon)";
+
 /*!
     The distributor's web pages that the client opens, served on a port of their own:
     the caller's address ("/ip"), the installer ("/exe/MervakSetup.exe"), the request form
-    ("/formmailgonder.aspx"), the card-payment page ("/morlenkart.html"), item pictures
+    ("/formmailgonder.aspx"), the card-payment page ("/morlenkart.html": a simulated payment
+    in demo mode, otherwise only the note that no payment provider is set up), item pictures
     ("/resim/<stokno>.jpg") and a home page. Lives on the thread that created it.
 */
 class WebServer : public QObject

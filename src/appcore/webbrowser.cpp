@@ -12,6 +12,28 @@
 
 namespace Mervak {
 
+namespace {
+
+DesktopOpenHook &desktopOpenHook()
+{
+    static DesktopOpenHook hook;
+    return hook;
+}
+
+} // namespace
+
+bool OpenWithDesktop(const QUrl &url)
+{
+    if (const DesktopOpenHook &hook = desktopOpenHook())
+        return hook(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void setDesktopOpenHook(DesktopOpenHook hook)
+{
+    desktopOpenHook() = std::move(hook);
+}
+
 WebBrowser::WebBrowser(QWidget *parent)
     : QWidget(parent)
 {
@@ -24,7 +46,9 @@ WebBrowser::WebBrowser(QWidget *parent)
 #else
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
-    auto info = new QLabel(QStringLiteral("Sayfa varsayılan web tarayıcınızda açıldı."), this);
+    auto info = new QLabel(this);
+    info->setObjectName(QStringLiteral("bilgi"));
+    info->setWordWrap(true);
     info->setAlignment(Qt::AlignCenter);
     QFont f = info->font();
     f.setPixelSize(18);
@@ -39,7 +63,8 @@ WebBrowser::WebBrowser(QWidget *parent)
     auto again = new QPushButton(QStringLiteral("Tarayıcıda Tekrar Aç"), this);
     again->setObjectName(QStringLiteral("tekrarac"));
     again->setAutoDefault(false);
-    connect(again, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(m_url); });
+    again->setAccessibleName(again->text());
+    connect(again, &QPushButton::clicked, this, [this] { OpenWithDesktop(m_url); });
     layout->addWidget(again, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     m_view = info;
@@ -55,14 +80,19 @@ bool WebBrowser::isEmbedded()
 #endif
 }
 
-void WebBrowser::navigate(const QUrl &url)
+bool WebBrowser::navigate(const QUrl &url)
 {
     m_url = url;
 #ifdef MERVAK_HAVE_WEBENGINE
     static_cast<QWebEngineView *>(m_view)->setUrl(url);
+    return true;
 #else
-    m_address->setText(url.toString());
-    QDesktopServices::openUrl(url);
+    m_address->setText(url.toDisplayString());
+    const bool opened = OpenWithDesktop(url);
+    static_cast<QLabel *>(m_view)->setText(
+        opened ? QStringLiteral("Sayfa varsayılan web tarayıcınızda açıldı.")
+               : QStringLiteral("Sayfa açılamadı: bu bilgisayarda bir web tarayıcısı bulunamadı."));
+    return opened;
 #endif
 }
 

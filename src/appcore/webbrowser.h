@@ -4,9 +4,21 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 
 namespace Mervak {
+
+/*!
+    Opens a web address in the user's default browser, or a local file with its default
+    program (a PDF in the PDF viewer). False when the desktop has nothing to open it with.
+*/
+bool OpenWithDesktop(const QUrl &url);
+// Tests see what would be opened through this hook instead of a browser or viewer starting;
+// an empty function opens for real again.
+using DesktopOpenHook = std::function<bool(const QUrl &url)>;
+void setDesktopOpenHook(DesktopOpenHook hook);
 
 /*!
     A page of the distributor's web side inside a window: an embedded browser where Qt
@@ -20,7 +32,8 @@ class WebBrowser : public QWidget
 public:
     explicit WebBrowser(QWidget *parent = nullptr);
 
-    void navigate(const QUrl &url);
+    // False when the page could be shown neither inside nor in the default browser.
+    bool navigate(const QUrl &url);
     QUrl url() const { return m_url; }
     static bool isEmbedded();
 

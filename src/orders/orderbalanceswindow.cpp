@@ -2,12 +2,12 @@
 #include "orders/orderbalanceswindow.h"
 
 #include "appcore/backgroundtask.h"
+#include "appcore/busycursor.h"
 #include "appcore/shellwindow.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
-#include "orders/busycursor.h"
 #include "orders/changebalancedialog.h"
 #include "orders/changepricedialog.h"
 #include "orders/orderfooterpanel.h"

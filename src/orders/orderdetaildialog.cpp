@@ -2,12 +2,12 @@
 #include "orders/orderdetaildialog.h"
 
 #include "appcore/backgroundtask.h"
+#include "appcore/busycursor.h"
 #include "appcore/shellwindow.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
-#include "orders/busycursor.h"
 #include "orders/orderfooterpanel.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"

@@ -2,11 +2,11 @@
 #include "orders/ordermovementswindow.h"
 
 #include "appcore/backgroundtask.h"
+#include "appcore/busycursor.h"
 #include "appcore/shellwindow.h"
 #include "common/money.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
-#include "orders/busycursor.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"

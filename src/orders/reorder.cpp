@@ -2,12 +2,12 @@
 #include "orders/reorder.h"
 
 #include "appcore/backgroundtask.h"
+#include "appcore/busycursor.h"
 #include "appcore/shellwindow.h"
 #include "catalogue/basketlink.h"
 #include "catalogue/itementry.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
-#include "orders/busycursor.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"

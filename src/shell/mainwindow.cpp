@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "shell/mainwindow.h"
 
+#include "account/accounttexts.h"
+#include "account/cardpaymentpage.h"
+#include "account/statementpage.h"
 #include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
@@ -9,6 +12,7 @@
 #include "appcore/pictures.h"
 #include "appcore/sharedsettings.h"
 #include "appcore/tabload.h"
+#include "appcore/webbrowser.h"
 #include "catalogue/itementry.h"
 #include "catalogue/productlistpage.h"
 #include "catalogue/stocklistpage.h"
@@ -33,7 +37,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -160,6 +163,10 @@ MainWindow::MainWindow(QWidget *parent)
     page(TabPage::OncekiSiparisler)->layout()->addWidget(m_previousOrdersPage);
     m_previousOrdersPage->setBalancesOpener([this] { showBalancesWindow(); });
     m_previousOrdersPage->setMovementsOpener([this](int stokno) { showOrderMovements(stokno); });
+    m_statementPage = new StatementPage(*this);
+    page(TabPage::CariEkstre)->layout()->addWidget(m_statementPage);
+    m_cardPaymentPage = new CardPaymentPage(*this);
+    page(TabPage::SanalPos)->layout()->addWidget(m_cardPaymentPage);
     m_stockListPage->setOrderMovementsOpener([this](int stokno) { showOrderMovements(stokno); });
     connect(m_searchButton, &QToolButton::clicked, m_stockListPage, &StockListPage::search);
     connect(m_clearButton, &QToolButton::clicked, m_stockListPage, &StockListPage::clearSearch);
@@ -369,6 +376,9 @@ void MainWindow::buildMenu()
     m_webSiteAction = m_mainMenu->addAction(Deployment().webSite);
     m_webSiteAction->setObjectName(QStringLiteral("webSiteAction"));
     m_mainMenu->addSeparator();
+    m_cardPaymentAction = m_mainMenu->addAction(QString::fromUtf8(AccountTexts::CardPaymentEntry));
+    m_cardPaymentAction->setObjectName(QStringLiteral("cardPaymentAction"));
+    m_mainMenu->addSeparator();
     m_exitAction = m_mainMenu->addAction(QStringLiteral("Çıkış"));
     m_exitAction->setObjectName(QStringLiteral("exitAction"));
     m_mainMenu->addSeparator();
@@ -383,6 +393,7 @@ void MainWindow::buildMenu()
     connect(m_passwordRequestAction, &QAction::triggered, this,
             guarded(&MainWindow::requestPasswordChange));
     connect(m_webSiteAction, &QAction::triggered, this, guarded(&MainWindow::openWebSite));
+    connect(m_cardPaymentAction, &QAction::triggered, this, guarded(&MainWindow::showCardPayment));
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     connect(m_reportsAction, &QAction::triggered, this, guarded(&MainWindow::showReports));
     m_menuButton->setMenu(m_mainMenu);
@@ -619,9 +630,20 @@ void MainWindow::requestPasswordChange()
 
 void MainWindow::openWebSite()
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(Deployment().webSite));
+    OpenWithDesktop(QUrl::fromUserInput(Deployment().webSite));
     m_searchEdit->setFocus();
     m_searchEdit->selectAll();
+}
+
+void MainWindow::showCardPayment()
+{
+    const int index = int(TabPage::SanalPos);
+    m_pageControl->setTabVisible(index, true);
+    // Already on the tab: showing it again asks for the balance again.
+    if (m_pageControl->currentIndex() == index)
+        m_cardPaymentPage->showPage();
+    else
+        m_pageControl->setCurrentIndex(index);
 }
 
 void MainWindow::showReports()
@@ -644,8 +666,14 @@ void MainWindow::pageShown(int index)
     case TabPage::OncekiSiparisler:
         m_previousOrdersPage->showPage();
         break;
+    case TabPage::CariEkstre:
+        m_statementPage->showPage();
+        break;
     case TabPage::Bakiyeler:
         runGuarded([this] { showEmbeddedBalances(); });
+        break;
+    case TabPage::SanalPos:
+        m_cardPaymentPage->showPage();
         break;
     default:
         break;

@@ -21,6 +21,7 @@ class QToolButton;
 namespace Mervak {
 
 class BasketPage;
+class CardPaymentPage;
 class BusyIndicator;
 class DataSet;
 class ItemEntry;
@@ -30,6 +31,7 @@ class PreviousOrdersPage;
 class ProductListPage;
 class StockListPage;
 class ServerConnection;
+class StatementPage;
 class TSonucBilgisi;
 
 /*!
@@ -103,11 +105,14 @@ public:
     QMenu *mainMenu() const { return m_mainMenu; }
     QAction *reportsAction() const { return m_reportsAction; }
     QAction *webSiteAction() const { return m_webSiteAction; }
+    QAction *cardPaymentAction() const { return m_cardPaymentAction; }
     QLabel *headerBanner() const { return m_headerBanner; }
     QLabel *upperBanner() const { return m_upperBanner; }
     QWidget *scrollingTextPlace() const { return m_scrollingTextPlace; }
     QWidget *lowerBannerPlace() const { return m_lowerBannerPlace; }
     PreviousOrdersPage *previousOrdersPage() const { return m_previousOrdersPage; }
+    StatementPage *statementPage() const { return m_statementPage; }
+    CardPaymentPage *cardPaymentPage() const { return m_cardPaymentPage; }
     OrderBalancesWindow *embeddedBalances() const;
 
     // The open balances, modally ("Sipariş Bakiyeleriniz" of the earlier orders).
@@ -144,6 +149,8 @@ private:
     void sendMail();
     void requestPasswordChange();
     void openWebSite();
+    // "Sanal Pos ile Ödeme": shows the card-payment tab and opens the page.
+    void showCardPayment();
     void showReports();
     void pageShown(int index);
     void pageHidden(int index);
@@ -163,6 +170,7 @@ private:
     QAction *m_sendMailAction = nullptr;
     QAction *m_passwordRequestAction = nullptr;
     QAction *m_webSiteAction = nullptr;
+    QAction *m_cardPaymentAction = nullptr;
     QAction *m_exitAction = nullptr;
     QAction *m_reportsAction = nullptr;
     // search bar
@@ -187,6 +195,9 @@ private:
     ProductListPage *m_campaignPage = nullptr;
     // the earlier orders and the balances embedded in their tab while it is shown
     PreviousOrdersPage *m_previousOrdersPage = nullptr;
+    // the account
+    StatementPage *m_statementPage = nullptr;
+    CardPaymentPage *m_cardPaymentPage = nullptr;
     QPointer<OrderBalancesWindow> m_embeddedBalances;
     void showEmbeddedBalances();
     void freeEmbeddedBalances();

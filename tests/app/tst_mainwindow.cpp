@@ -60,6 +60,9 @@ private Q_SLOTS:
     void tabCaptionFromWorker();
     void changeOfCustomerResetsStockList();
     void webSiteEntry();
+    // "Sanal Pos ile Ödeme" shows the hidden card-payment tab and activates it; without a
+    // balance from the server the connection error leads back to the stock list.
+    void cardPaymentEntry();
     void accessibleNames();
     void tabKeys_data();
     void tabKeys();
@@ -135,8 +138,9 @@ void tst_MainWindow::layoutAsDesigned()
     QStringList entries;
     for (QAction *a : menu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(entries, (QStringList{"Mail Gönder", "-", "Şifre Değiştirme İsteği", "-",
-                                   Deployment().webSite, "-", "Çıkış", "-", "Raporlar"}));
+    QCOMPARE(entries,
+             (QStringList{"Mail Gönder", "-", "Şifre Değiştirme İsteği", "-", Deployment().webSite,
+                          "-", "Sanal Pos ile Ödeme", "-", "Çıkış", "-", "Raporlar"}));
     QCOMPARE(form.menuButton()->menu(), menu);
     QVERIFY(!form.reportsAction()->isVisible());
     QVERIFY(form.otherCustomerButton()->isHidden());
@@ -375,6 +379,24 @@ void tst_MainWindow::webSiteEntry()
     setDeployment(DeploySettings::builtIn());
     QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("http://www.ornek-dagitici.com.tr"))});
     QCOMPARE(QApplication::focusWidget(), form.searchEdit());
+}
+
+void tst_MainWindow::cardPaymentEntry()
+{
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int tab = int(TabPage::SanalPos);
+    QVERIFY(!form.pageControl()->isTabVisible(tab));
+    QCOMPARE(form.cardPaymentAction()->text(), QStringLiteral("Sanal Pos ile Ödeme"));
+    form.cardPaymentAction()->trigger();
+    QVERIFY(form.pageControl()->isTabVisible(tab));
+    QCOMPARE(form.pageControl()->currentIndex(), tab);
+    // After the connect attempts' own boxes.
+    const QString error = QStringLiteral("Bağlantı Hatası \r\nLütfen Sonra Tekrar Deneyiniz !");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty() && m_messages.last().text == error, 30000);
+    QCOMPARE(m_messages.last().type, mtError);
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "remote/displayformat.h"
 #include "store/sqlitestore.h"
+#include "web/webserver.h"
 
 #include <QEventLoop>
 #include <QImage>
@@ -303,8 +304,9 @@ void TestDemoServer::webPages()
     QCOMPARE(http(web, QStringLiteral("/yok.html")).status, 404);
 }
 
-// The card-payment page takes a payment into the statement, with its receipt; a wrong
-// card number stores nothing; the page never echoes markup from its address.
+// In demo mode the card-payment page books a simulated payment into the statement, marked
+// as such, with its receipt; a wrong card number stores nothing; the page never echoes
+// markup from its address.
 void TestDemoServer::cardPaymentPage()
 {
     const quint16 web = m_server.httpPort();
@@ -332,13 +334,15 @@ void TestDemoServer::cardPaymentPage()
     const HttpReply paid = http(web, path,
                                 "kartsahibi=TEST+KISI&kartno=4111+1111+1111+1111&"
                                 "skt=12%2F39&cvv=123&tutar=100%2C50&taksit=3");
-    QVERIFY2(QString::fromUtf8(paid.body).contains(QStringLiteral("Ödemeniz alındı")),
+    QVERIFY2(QString::fromUtf8(paid.body).contains(QStringLiteral("Deneme ödemesi kaydedildi")),
              paid.body.constData());
     const auto statement = list(port, "CariEkstreVer", carino);
     QCOMPARE(statement->rowCount(), before + 1);
     const int last = statement->rowCount() - 1;
     QCOMPARE(txt(*statement, last, "TURADI"), QStringLiteral("Tahsilat"));
     QCOMPARE(dbl(*statement, last, "ALACAK"), 100.5);
+    QCOMPARE(txt(*statement, last, "ACIKLAMA"),
+             QString::fromUtf8(Server::SimulatedPaymentDescription));
     const int receipt = call(port, "SanalposSiranoVer", int(num(*statement, last, "IDNO")))
                             ->integer(0);
     QVERIFY(receipt > 0);
@@ -348,6 +352,37 @@ void TestDemoServer::cardPaymentPage()
                 ->stream(1)
                 .value_or(QByteArray())
                 .startsWith("%PDF"));
+    Server::SqliteStore store(m_db);
+    const std::optional<Server::CardPayment> payment = store.cardPayment(receipt);
+    QVERIFY(payment);
+    QCOMPARE(payment->cardMasked, QStringLiteral("**** **** **** 1111"));
+}
+
+// Without demo mode the page has no payment provider: it says so, offers no form, and a
+// posted card changes no account.
+void TestDemoServer::cardPaymentPageWithoutProvider()
+{
+    TestServer live;
+    live.setDatabase(m_db);
+    QVERIFY2(live.start(), qPrintable(live.errors()));
+    const quint16 web = live.httpPort();
+    const quint16 port = live.port();
+    const int carino = session(m_server.port(), QStringLiteral("DEMO-TIP0")).FCARINO;
+    const QString path = QStringLiteral("/morlenkart.html?carino=%1&sube=MERKEZ&firmasi=DEMO%20OTO"
+                                        "&bakiye=1234.50")
+                             .arg(carino);
+    const HttpReply page = http(web, path);
+    QCOMPARE(page.status, 200);
+    QVERIFY(QString::fromUtf8(page.body).contains(QStringLiteral("ödeme sağlayıcısı")));
+    QVERIFY(!page.body.contains("<form"));
+
+    const int before = list(port, "CariEkstreVer", carino)->rowCount();
+    const HttpReply posted = http(web, path,
+                                  "kartsahibi=TEST+KISI&kartno=4111+1111+1111+1111&"
+                                  "skt=12%2F39&cvv=123&tutar=100%2C50&taksit=1");
+    QVERIFY(QString::fromUtf8(posted.body).contains(QStringLiteral("değişiklik yapılmadı")));
+    QCOMPARE(list(port, "CariEkstreVer", carino)->rowCount(), before);
+    live.stop();
 }
 
 // The request form of an unregistered computer reaches the outbox; an incomplete one

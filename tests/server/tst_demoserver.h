@@ -23,6 +23,7 @@ private Q_SLOTS:
     void announcementsAndAdverts();
     void webPages();
     void cardPaymentPage();
+    void cardPaymentPageWithoutProvider();
     void requestForm();
     void generatorIsDeterministic();
 

@@ -184,3 +184,22 @@ void TestDocuments::csvTableKeepsMultiLineCells()
                                       .toUtf8();
     QCOMPARE(csvTable(list), expected);
 }
+
+void TestDocuments::receiptCardNumber_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("first and last four")
+        << QStringLiteral("4111 **** **** 1111") << QStringLiteral("**** **** **** 1111");
+    QTest::newRow("whole number") << QStringLiteral("5406123456781234")
+                                  << QStringLiteral("**** **** **** 1234");
+    QTest::newRow("last four only")
+        << QStringLiteral("**** **** **** 0042") << QStringLiteral("**** **** **** 0042");
+}
+
+void TestDocuments::receiptCardNumber()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(Server::maskedCardNumber(stored), shown);
+}

@@ -15,4 +15,7 @@ private Q_SLOTS:
     void csvCells_data();
     void csvCells();
     void csvTableKeepsMultiLineCells();
+    // A receipt shows no more of the card number than its last four digits.
+    void receiptCardNumber_data();
+    void receiptCardNumber();
 };

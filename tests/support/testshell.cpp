@@ -6,8 +6,8 @@
 #include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/pagecontrol.h"
-#include "common/textrules.h"
 #include "catalogue/basketlink.h"
+#include "common/textrules.h"
 #include "common/uithread.h"
 #include "remote/dataset.h"
 
@@ -55,7 +55,8 @@ TestShell::TestShell()
         m_pages->addPage(page, QString::fromUtf8(captions[i]));
         const TabPage tab = TabPage(i);
         if (tab == TabPage::StokListesi || tab == TabPage::Sepet || tab == TabPage::YeniStoklar
-            || tab == TabPage::Kampanyali || tab == TabPage::OncekiSiparisler)
+            || tab == TabPage::Kampanyali || tab == TabPage::OncekiSiparisler
+            || tab == TabPage::CariEkstre)
             m_dataSets[std::size_t(i)] = new DataSet(this);
     }
     m_pages->setCurrentIndex(0);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "orders/busycursor.h"
+#include "appcore/busycursor.h"
 
 #include "common/uithread.h"
 

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "account/cardpaymentpage.h"
+
+#include "account/accounttexts.h"
+#include "appcore/backgroundtask.h"
+#include "appcore/deploysettings.h"
+#include "appcore/pagecontrol.h"
+#include "appcore/shellwindow.h"
+#include "appcore/webbrowser.h"
+#include "common/messagedialog.h"
+#include "common/remotecall.h"
+#include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
+
+#include <QVBoxLayout>
+
+namespace Mervak {
+
+namespace {
+
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString encoded(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+} // namespace
+
+QUrl CardPaymentUrl(const QString &page, int carino, const QString &customerName,
+                    const QString &balance)
+{
+    QUrl url(page.trimmed());
+    const QString query = QStringLiteral("carino=") + QString::number(carino)
+                          + QStringLiteral("&sube=") + encoded(str(AccountTexts::CardPaymentBranch))
+                          + QStringLiteral("&firmasi=") + encoded(customerName)
+                          + QStringLiteral("&bakiye=") + encoded(balance);
+    url.setQuery(query, QUrl::StrictMode);
+    return url;
+}
+
+CardPaymentPage::CardPaymentPage(ShellWindow &shell, QWidget *parent)
+    : QWidget(parent)
+    , m_shell(shell)
+{
+    setObjectName(QStringLiteral("cardPaymentPage"));
+    auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_browser = new WebBrowser(this);
+    m_browser->setObjectName(QStringLiteral("sitem"));
+    m_browser->setAccessibleName(str(AccountTexts::CardPaymentTitle));
+    layout->addWidget(m_browser);
+}
+
+void CardPaymentPage::showPage()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    auto balance = std::make_shared<QString>();
+    // The balance on a clone of its own; any failure leaves it empty.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
+    const int carino = m_shell.session().CARINO();
+    runInBackground(
+        [connection, carino, balance] {
+            try {
+                RemoteCall::run(*connection, nullptr, 0,
+                                [&](ServerMethodsClient &client, SessionCopy &) {
+                                    *balance = client.CariDurumVer(carino);
+                                });
+            } catch (const std::exception &) {
+                balance->clear();
+            }
+        },
+        this,
+        [this, balance] {
+            m_loading = false;
+            openPage(*balance);
+        });
+}
+
+void CardPaymentPage::openPage(const QString &balance)
+{
+    if (balance.isEmpty()) {
+        ShowMessageDialog(str(AccountTexts::CardPaymentConnectionError), mtError, mbOKOnly, mbOK);
+        m_shell.pageControl()->setCurrentIndex(int(TabPage::StokListesi));
+        Q_EMIT pageOpened(QUrl());
+        return;
+    }
+    const TSonucBilgisi &session = m_shell.session();
+    const QUrl url = CardPaymentUrl(Deployment().cardPaymentPage, session.CARINO(),
+                                    session.CariAdi(), balance);
+    if (!m_browser->navigate(url)) {
+        // Neither a web engine inside nor a browser on the desktop.
+        ShowMessageDialog(str(AccountTexts::NotSecureWarning), mtWarning, mbOKOnly, mbOK);
+        Q_EMIT pageOpened(QUrl());
+        return;
+    }
+    Q_EMIT pageOpened(url);
+}
+
+} // namespace Mervak

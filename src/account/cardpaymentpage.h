@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+class QLabel;
+
+namespace Mervak {
+
+class ShellWindow;
+class WebBrowser;
+
+/*!
+    The payment page's address: \a page (the distributor's "…/morlenkart.html") with the
+    customer number, the branch MERKEZ, the customer's name and the balance as its query
+    carino, sube, firmasi and bakiye. Every value is percent-encoded on its own, so a name
+    with "&", "#", "+" or blanks reaches the page as it is written.
+*/
+QUrl CardPaymentUrl(const QString &page, int carino, const QString &customerName,
+                    const QString &balance);
+
+/*!
+    The "Sanal Pos" page: each time it is shown it asks the server for the customer's
+    balance and opens the distributor's card-payment page for it, inside the tab where the
+    program has a web engine, otherwise in the default browser.
+*/
+class CardPaymentPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CardPaymentPage(ShellWindow &shell, QWidget *parent = nullptr);
+
+    WebBrowser *browser() const { return m_browser; }
+    bool isLoading() const { return m_loading; }
+
+    // The tab is shown: fetch the balance, then open the page.
+    void showPage();
+
+Q_SIGNALS:
+    // After the page was opened (or not: \a url empty).
+    void pageOpened(const QUrl &url);
+
+private:
+    void openPage(const QString &balance);
+
+    ShellWindow &m_shell;
+    WebBrowser *m_browser = nullptr;
+    bool m_loading = false;
+};
+
+} // namespace Mervak

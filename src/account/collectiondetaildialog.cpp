@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "account/collectiondetaildialog.h"
+
+#include "account/accountcolumns.h"
+#include "account/accounttexts.h"
+#include "account/receiptfile.h"
+#include "appcore/backgroundtask.h"
+#include "appcore/busycursor.h"
+#include "appcore/shellwindow.h"
+#include "appcore/webbrowser.h"
+#include "common/messagedialog.h"
+#include "common/money.h"
+#include "common/remotecall.h"
+#include "common/systempaths.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "widgets/datagrid.h"
+#include "widgets/excelexport.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace Mervak {
+
+namespace {
+
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *parent)
+    : QDialog(parent)
+    , m_shell(shell)
+    , m_entries(std::make_unique<DataSet>())
+    , m_receiptFolder(DocumentsFolder().isEmpty() ? QDir::homePath() : DocumentsFolder())
+{
+    using namespace AccountTexts;
+    setObjectName(QStringLiteral("collectionDetailDialog"));
+    setWindowTitle(str(CollectionCaption));
+    setAccessibleName(str(CollectionCaption));
+    setDialogFrame(this);
+    resize(1064, 529);
+
+    auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("collectionGrid"));
+    m_grid->setAccessibleName(str(CollectionCaption));
+    m_grid->setColumns(CollectionColumns());
+    m_grid->setRowHeight(40);
+    m_grid->setHeaderHeight(40);
+    m_grid->setFilterButtons(true);
+    m_grid->setIncrementalSearch(true);
+    m_grid->setFooterVisible(true);
+    m_grid->setFooterSummaries({{.column = QStringLiteral("Tutar"), .kind = SummaryKind::Sum}});
+    m_grid->setDataSet(m_entries.get());
+    layout->addWidget(m_grid, 1);
+
+    auto buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_pdfButton = new QPushButton(str(PdfButton), this);
+    m_pdfButton->setObjectName(QStringLiteral("belgeyaz"));
+    m_pdfButton->hide();
+    m_closeButton = new QPushButton(str(CloseButton), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_excelButton = new QPushButton(str(ExcelButton), this);
+    m_excelButton->setObjectName(QStringLiteral("excelButton"));
+    buttons->addWidget(m_pdfButton);
+    buttons->addStretch(1);
+    for (QPushButton *b : {m_pdfButton, m_excelButton, m_closeButton}) {
+        b->setAccessibleName(b->text());
+        b->setMinimumSize(150, 40);
+        b->setAutoDefault(false);
+    }
+    buttons->addWidget(m_excelButton);
+    buttons->addWidget(m_closeButton);
+    layout->addLayout(buttons);
+
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_excelButton, &QPushButton::clicked, this, [this] { saveToExcel(); });
+    connect(m_pdfButton, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { fetchReceipt(); }); });
+    connect(m_grid, &DataGrid::resized, this, [this] { layoutColumns(); });
+}
+
+CollectionDetailDialog::~CollectionDetailDialog() = default;
+
+void CollectionDetailDialog::loadCollection(int idno)
+{
+    m_idno = idno;
+    struct Result
+    {
+        DataSet entries;
+        int receiptNumber = 0;
+        bool loaded = false;
+        bool finished = false;
+    };
+    auto result = std::make_shared<Result>();
+    auto busy = std::make_shared<BusyCursor>();
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
+    runInBackground(
+        [connection, idno, result, busy] {
+            // Both on the same client: the entries, then the card payment behind them.
+            result->loaded = RemoteCall::run(*connection, nullptr, 1,
+                                             [&](ServerMethodsClient &client, SessionCopy &) {
+                                                 client.Tahsilat(idno, &result->entries);
+                                                 result->receiptNumber = client.SanalposSiranoVer(
+                                                     idno);
+                                                 ApplyMoneyFormat(result->entries);
+                                             });
+            result->finished = true;
+        },
+        this,
+        [this, result, busy] {
+            busy->release();
+            if (!result->finished) {
+                Q_EMIT collectionLoaded(false);
+                return;
+            }
+            if (result->loaded)
+                m_entries->takeContent(result->entries);
+            setReceiptNumber(result->loaded ? result->receiptNumber : 0);
+            Q_EMIT collectionLoaded(true);
+        });
+}
+
+void CollectionDetailDialog::setReceiptNumber(int sirano)
+{
+    m_receiptNumber = sirano;
+    m_pdfButton->setVisible(sirano > 0);
+}
+
+void CollectionDetailDialog::showCollection()
+{
+    if (QWidget *owner = parentWidget()) {
+        const QRect area = owner->window()->geometry();
+        move(area.center() - rect().center());
+    }
+}
+
+void CollectionDetailDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    layoutColumns();
+    m_grid->setFocus();
+}
+
+void CollectionDetailDialog::layoutColumns()
+{
+    m_grid->beginUpdate();
+    m_grid->layoutByWeights();
+    m_grid->endUpdate();
+}
+
+void CollectionDetailDialog::saveToExcel()
+{
+    saveGridToExcel(this, *m_grid, str(AccountTexts::ExcelButton));
+}
+
+void CollectionDetailDialog::fetchReceipt()
+{
+    if (m_receiptNumber <= 0 || !m_pdfButton->isEnabled())
+        return;
+    // One download at a time: a second click would write the same file.
+    m_pdfButton->setEnabled(false);
+    auto busy = std::make_shared<BusyCursor>();
+    const int sirano = m_receiptNumber;
+    const QString file = ReceiptFileName(m_receiptFolder, sirano);
+    auto saved = std::make_shared<bool>(false);
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
+    runInBackground(
+        [connection, sirano, file, saved, busy] {
+            // Opened directly, without the check's retries; a receipt that cannot be
+            // fetched is simply not opened.
+            try {
+                RemoteCall::runDirect(*connection, nullptr,
+                                      [&](ServerMethodsClient &client, SessionCopy &) {
+                                          qint64 boy = 0;
+                                          QIODevice *stream = client.SAnalPosPdfVer(sirano, boy);
+                                          *saved = SaveReceipt(stream, boy, file);
+                                      });
+            } catch (const std::exception &) {
+                *saved = false;
+            }
+        },
+        this,
+        [this, file, saved, busy] {
+            busy->release();
+            m_pdfButton->setEnabled(true);
+            // Saved but nothing on the desktop opens PDF files: say where it is.
+            if (*saved && !OpenWithDesktop(QUrl::fromLocalFile(file)))
+                ShowMessageDialog(str(AccountTexts::ReceiptNoViewer)
+                                      .arg(QDir::toNativeSeparators(file)),
+                                  mtInformation, mbOKOnly, mbOK);
+            Q_EMIT receiptFinished(*saved ? file : QString());
+        });
+}
+
+} // namespace Mervak

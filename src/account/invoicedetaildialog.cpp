@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "account/invoicedetaildialog.h"
+
+#include "account/accountcolumns.h"
+#include "account/accounttexts.h"
+#include "appcore/backgroundtask.h"
+#include "appcore/busycursor.h"
+#include "appcore/shellwindow.h"
+#include "common/messagedialog.h"
+#include "common/money.h"
+#include "common/remotecall.h"
+#include "remote/dataset.h"
+#include "remote/displayformat.h"
+#include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
+#include "widgets/datagrid.h"
+#include "widgets/excelexport.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace Mervak {
+
+namespace {
+
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A caption and its value label in row \a row of \a grid; returns the value label.
+QLabel *addPair(QGridLayout *grid, int row, const char *caption, const char *name,
+                bool rightAligned, bool bold = false)
+{
+    auto captionLabel = new QLabel(str(caption));
+    captionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto value = new QLabel;
+    value->setObjectName(QString::fromLatin1(name));
+    value->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setAccessibleName(str(caption).chopped(1));
+    captionLabel->setBuddy(value);
+    if (bold) {
+        QFont f = value->font();
+        f.setBold(true);
+        value->setFont(f);
+        captionLabel->setFont(f);
+    } else {
+        QFont f = value->font();
+        f.setBold(false);
+        value->setFont(f);
+    }
+    grid->addWidget(captionLabel, row, 0);
+    grid->addWidget(value, row, 1);
+    return value;
+}
+
+} // namespace
+
+InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
+    : QDialog(parent)
+    , m_shell(shell)
+    , m_lines(std::make_unique<DataSet>())
+    , m_totals(std::make_unique<DataSet>())
+{
+    using namespace AccountTexts;
+    setObjectName(QStringLiteral("invoiceDetailDialog"));
+    setWindowTitle(str(InvoiceCaption));
+    setAccessibleName(str(InvoiceCaption));
+    setDialogFrame(this);
+    resize(1284, 602);
+
+    auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("invoiceLinesGrid"));
+    m_grid->setAccessibleName(str(InvoiceCaption));
+    m_grid->setColumns(InvoiceLineColumns());
+    m_grid->setRowHeight(40);
+    m_grid->setHeaderHeight(40);
+    m_grid->setFilterButtons(true);
+    m_grid->setIncrementalSearch(true);
+    m_grid->setFooterVisible(true);
+    m_grid->setFooterSummaries(
+        {{.column = QStringLiteral("OEMNO"), .kind = SummaryKind::Count},
+         {.column = QStringLiteral("STOKHAR_MIKTAR"), .kind = SummaryKind::Sum}});
+    m_grid->setDataSet(m_lines.get());
+    layout->addWidget(m_grid, 1);
+
+    auto bottom = new QHBoxLayout;
+    bottom->setSpacing(12);
+
+    auto facts = new QGroupBox(str(DocumentInfoGroup), this);
+    facts->setObjectName(QStringLiteral("documentInfo"));
+    auto factsGrid = new QGridLayout(facts);
+    factsGrid->setColumnStretch(1, 1);
+    m_dateLabel = addPair(factsGrid, 0, DateCaption, "_tarih", false);
+    m_kindLabel = addPair(factsGrid, 1, DocumentKindCaption, "_evrakcinsi", false);
+    m_representativeLabel = addPair(factsGrid, 2, RepresentativeCaption, "_saticiadi", false);
+    m_documentNoLabel = addPair(factsGrid, 3, DocumentNoCaption, "_evrakno", false);
+    m_dueDaysLabel = addPair(factsGrid, 4, DueDaysCaption, "_vadegun", false);
+    bottom->addWidget(facts, 3);
+
+    auto totals = new QFrame(this);
+    totals->setObjectName(QStringLiteral("totalsPanel"));
+    totals->setFrameShape(QFrame::StyledPanel);
+    auto totalsGrid = new QGridLayout(totals);
+    totalsGrid->setColumnMinimumWidth(1, 140);
+    m_totalLabel = addPair(totalsGrid, 0, TotalCaption, "aratoplaml", true);
+    m_discountLabel = addPair(totalsGrid, 1, DiscountTotalCaption, "indiriml", true);
+    m_subtotalLabel = addPair(totalsGrid, 2, SubtotalCaption, "nettutarl", true);
+    m_taxLabel = addPair(totalsGrid, 3, TaxCaption, "vergil", true);
+    m_grandTotalLabel = addPair(totalsGrid, 4, GrandTotalCaption, "geneltoplaml", true, true);
+    bottom->addWidget(totals, 2);
+
+    auto buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    m_excelButton = new QPushButton(str(ExcelButton), this);
+    m_excelButton->setObjectName(QStringLiteral("excelButton"));
+    m_closeButton = new QPushButton(str(CloseButton), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    for (QPushButton *b : {m_excelButton, m_closeButton}) {
+        b->setAccessibleName(b->text());
+        b->setMinimumSize(150, 40);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    bottom->addLayout(buttons);
+    layout->addLayout(bottom);
+
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_excelButton, &QPushButton::clicked, this, [this] { saveToExcel(); });
+    connect(m_grid, &DataGrid::resized, this, [this] { layoutColumns(); });
+}
+
+InvoiceDetailDialog::~InvoiceDetailDialog() = default;
+
+void InvoiceDetailDialog::loadInvoice(int idno)
+{
+    m_idno = idno;
+    struct Result
+    {
+        DataSet lines;
+        DataSet totals;
+        bool linesLoaded = false;
+        bool totalsLoaded = false;
+        bool finished = false;
+    };
+    auto result = std::make_shared<Result>();
+    auto busy = std::make_shared<BusyCursor>();
+    // The work step calls on a clone of its own: the window's connection may be gone by then.
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
+    const int carino = m_shell.session().CARINO();
+    runInBackground(
+        [connection, carino, idno, result, busy] {
+            // A connection that cannot be opened is reported by the check; the dialog then
+            // opens with what could be loaded.
+            result->linesLoaded = RemoteCall::run(*connection, nullptr, 1,
+                                                  [&](ServerMethodsClient &client, SessionCopy &) {
+                                                      client.FaturaGetir(carino, idno,
+                                                                         &result->lines);
+                                                      ApplyMoneyFormat(result->lines);
+                                                  });
+            result->totalsLoaded = RemoteCall::run(*connection, nullptr, 1,
+                                                   [&](ServerMethodsClient &client, SessionCopy &) {
+                                                       client.FaturaAltGetir(idno, &result->totals);
+                                                   });
+            result->finished = true;
+        },
+        this,
+        [this, result, busy] {
+            busy->release();
+            if (!result->finished) {
+                Q_EMIT invoiceLoaded(false);
+                return;
+            }
+            if (result->linesLoaded)
+                m_lines->takeContent(result->lines);
+            if (result->totalsLoaded)
+                m_totals->takeContent(result->totals);
+            Q_EMIT invoiceLoaded(true);
+        });
+}
+
+void InvoiceDetailDialog::showInvoice()
+{
+    fillLabels();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const int height = area.height() - 150;
+        setGeometry(area.left() + 40, area.top() + (area.height() - height) / 2, area.width() - 80,
+                    height);
+    }
+}
+
+void InvoiceDetailDialog::fillLabels()
+{
+    // The totals row; without one the labels stay empty.
+    const DataSet &totals = *m_totals;
+    const QString format = QString::fromLatin1(MoneyFormat);
+    auto total = [&](QLabel *label, const char *field) {
+        const int column = totals.fieldIndex(QString::fromLatin1(field));
+        label->setText(totals.rowCount() > 0 && column >= 0
+                           ? formatFloat(format, totals.doubleAt(0, column))
+                           : QString());
+    };
+    total(m_totalLabel, "TOPLAM");
+    total(m_discountLabel, "TOPLAMINDIRIM");
+    total(m_subtotalLabel, "MATRAH");
+    total(m_taxLabel, "KDVTUTAR");
+    total(m_grandTotalLabel, "KDVDAHIL");
+
+    // The invoice's facts are repeated on every line; they are read from the last one.
+    const DataSet &lines = *m_lines;
+    const int last = lines.rowCount() - 1;
+    auto fact = [&](QLabel *label, const char *field) {
+        const int column = lines.fieldIndex(QString::fromLatin1(field));
+        label->setText(last >= 0 && column >= 0 ? lines.displayText(last, column) : QString());
+    };
+    fact(m_dateLabel, "STOKHAR_HAREKETTARIHI");
+    fact(m_kindLabel, "STOKHAR_HAREKETTIPI2");
+    fact(m_representativeLabel, "SATICIADI");
+    fact(m_documentNoLabel, "EVRAKNO");
+    fact(m_dueDaysLabel, "STOKHAR_VADE");
+}
+
+void InvoiceDetailDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    layoutColumns();
+    m_grid->setFocus();
+}
+
+void InvoiceDetailDialog::layoutColumns()
+{
+    // The visible columns share the grid's width by weight, whatever the screen.
+    m_grid->beginUpdate();
+    m_grid->layoutByWeights();
+    m_grid->endUpdate();
+}
+
+void InvoiceDetailDialog::saveToExcel()
+{
+    saveGridToExcel(this, *m_grid, str(AccountTexts::ExcelButton));
+}
+
+} // namespace Mervak

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#pragma once
+
+#include <QString>
+
+class QIODevice;
+
+namespace Mervak {
+
+// Where the receipt of card payment \a sirano is kept: "sanalposodeme<sirano>.pdf" in \a folder.
+QString ReceiptFileName(const QString &folder, int sirano);
+
+/*!
+    Reads a receipt stream by the stream reading rule (the announced size, whole or nothing)
+    and saves it under \a path through a temporary file in the same folder. An earlier file
+    of that name is replaced only when the new receipt arrived whole; otherwise it stays as
+    it was and no other file is left behind. True when the new receipt was saved.
+*/
+bool SaveReceipt(QIODevice *stream, qint64 announcedSize, const QString &path);
+
+} // namespace Mervak

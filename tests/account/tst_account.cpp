@@ -1,0 +1,686 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+// The account statement, its invoice and collection details, the card receipt and the
+// card-payment page against the reference server: the running balance and its markers, which
+// type names open which detail, the invoice's totals and facts, the receipt only when it
+// arrived whole, and the payment address with every value encoded.
+#include "account/accountcolumns.h"
+#include "account/accounttexts.h"
+#include "account/cardpaymentpage.h"
+#include "account/collectiondetaildialog.h"
+#include "account/invoicedetaildialog.h"
+#include "account/receiptfile.h"
+#include "account/runningbalance.h"
+#include "account/statementpage.h"
+#include "appcore/backgroundtask.h"
+#include "appcore/deploysettings.h"
+#include "appcore/pagecontrol.h"
+#include "appcore/webbrowser.h"
+#include "common/connectcheck.h"
+#include "common/messagedialog.h"
+#include "common/remotecall.h"
+#include "remote/dataset.h"
+#include "remote/displayformat.h"
+#include "support/testserver.h"
+#include "support/testshell.h"
+#include "widgets/datagrid.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <memory>
+#include <optional>
+
+using namespace Mervak;
+using Mervak::Test::TestServer;
+
+namespace {
+
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// One statement line: debit and credit, either of them possibly null.
+struct Movement
+{
+    std::optional<double> debit;
+    std::optional<double> credit;
+};
+using Movements = QList<Movement>;
+
+std::unique_ptr<DataSet> statementOf(const Movements &movements)
+{
+    auto ds = std::make_unique<DataSet>();
+    const int debit = ds->addField(QStringLiteral("BORC"), FieldType::Float);
+    const int credit = ds->addField(QStringLiteral("ALACAK"), FieldType::Float);
+    ds->addField(QStringLiteral("BAKIYE"), FieldType::Float);
+    ds->addField(QStringLiteral("D"), FieldType::String, 1);
+    ds->open();
+    for (const Movement &m : movements) {
+        const int row = ds->appendRow();
+        if (m.debit)
+            ds->setDouble(row, debit, *m.debit);
+        if (m.credit)
+            ds->setDouble(row, credit, *m.credit);
+    }
+    return ds;
+}
+
+Movements cents(int count, double credit)
+{
+    // Many one-cent debits, then one credit that settles them.
+    Movements m;
+    for (int i = 0; i < count; ++i)
+        m.append({0.01, 0.0});
+    m.append({0.0, credit});
+    return m;
+}
+
+int rowOf(const DataSet &ds, const std::function<bool(int row)> &match)
+{
+    for (int row = 0; row < ds.rowCount(); ++row) {
+        if (match(row))
+            return row;
+    }
+    return -1;
+}
+
+QString text(const DataSet &ds, int row, const char *field)
+{
+    return ds.stringAt(row, ds.fieldIndex(QString::fromUtf8(field)));
+}
+
+} // namespace
+
+class tst_Account : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    // Balance and marker line by line: "B" owes, "A" in credit, a blank at exactly zero, also
+    // after many cents; a null amount counts as 0.
+    void runningBalance_data();
+    void runningBalance();
+    // Which type names open which detail.
+    void documentKind_data();
+    void documentKind();
+    // The tab lists the customer's movements in the server's order with the balance computed
+    // here, the sums in the footer, and no sorting by header.
+    void statementTab();
+    // An invoice line opens the invoice: its lines, totals of the totals row and facts of its
+    // last line.
+    void invoiceFromStatement();
+    void invoiceLabels();
+    // A card collection offers "PDF Al"; the receipt is saved and handed to the PDF viewer.
+    void cardCollectionReceipt();
+    // "PDF Al" only for a card-payment number above 0.
+    void pdfButtonByNumber_data();
+    void pdfButtonByNumber();
+    // A receipt that did not arrive whole is not saved, leaves no file, and an earlier one
+    // stays as it was; a whole one replaces it, also in a documents folder not made yet.
+    void receiptMustArriveWhole();
+    // Every value of the payment address reaches the page as written.
+    void paymentAddress_data();
+    void paymentAddress();
+    // The page as the server shows it for that address names the customer as written.
+    void paymentPageSeesTheName();
+    // Showing the tab opens the page for the session's customer; without a browser the
+    // security warning; without a balance the connection error and back to the stock list.
+    void cardPaymentTab();
+    void cardPaymentWithoutBrowser();
+    void cardPaymentWithoutBalance();
+
+private:
+    DataSet &statement() { return *m_shell->dataSet(TabPage::CariEkstre); }
+    void loadStatement();
+    InvoiceDetailDialog *openInvoice(int row);
+    CollectionDetailDialog *openCollection(int row);
+
+    TestServer m_server;
+    std::unique_ptr<TestShell> m_shell;
+    StatementPage *m_page = nullptr;
+    CardPaymentPage *m_cardPage = nullptr;
+    QList<ShownMessage> m_messages;
+    QList<QUrl> m_opened;
+    bool m_desktopOpens = true;
+};
+
+void tst_Account::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
+    Testing::setConnectCheckTiming(2, 0);
+    DeploySettings settings = DeploySettings::builtIn();
+    settings.cardPaymentPage = m_server.httpBase() + QStringLiteral("/morlenkart.html");
+    setDeployment(settings);
+    m_shell = std::make_unique<TestShell>();
+    m_shell->setConnection(&m_server.connection());
+    m_shell->session().Kopyala(m_server.session());
+    QVERIFY(m_shell->session().CARINO() > 0);
+    m_page = new StatementPage(*m_shell);
+    m_shell->placePage(TabPage::CariEkstre, m_page);
+    m_cardPage = new CardPaymentPage(*m_shell);
+    m_shell->placePage(TabPage::SanalPos, m_cardPage);
+    m_shell->resize(1350, 760);
+    m_shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_shell.get()));
+    setDesktopOpenHook([this](const QUrl &url) {
+        m_opened << url;
+        return m_desktopOpens;
+    });
+}
+
+void tst_Account::cleanupTestCase()
+{
+    setMessageDialogHook({});
+    setDesktopOpenHook({});
+    backgroundPool()->waitForDone();
+    Testing::resetConnectCheckTiming();
+    m_shell.reset();
+    m_server.stop();
+}
+
+void tst_Account::init()
+{
+    m_messages.clear();
+    m_opened.clear();
+    m_desktopOpens = true;
+    setMessageDialogHook([this](const ShownMessage &m) {
+        m_messages << m;
+        return int(mrOk);
+    });
+}
+
+void tst_Account::runningBalance_data()
+{
+    QTest::addColumn<Movements>("movements");
+    QTest::addColumn<QList<double>>("balances");
+    QTest::addColumn<QString>("markers");
+
+    QTest::newRow("empty") << Movements{} << QList<double>{} << "";
+    QTest::newRow("owes, settles, in credit")
+        << Movements{{100.0, 0.0}, {0.0, 40.0}, {0.0, 60.0}, {0.0, 25.5}, {10.0, 0.0}}
+        << QList<double>{100.0, 60.0, 0.0, -25.5, -15.5} << "BB AA";
+    QTest::newRow("thousand cents settled") << cents(1000, 10.0) << QList<double>{} << "";
+    QTest::newRow("invoice paid in three parts")
+        << Movements{{100.10, 0.0}, {0.0, 33.37}, {0.0, 33.37}, {0.0, 33.36}}
+        << QList<double>{100.10, 66.73, 33.36, 0.0} << "BBB ";
+    QTest::newRow("null amounts count as 0")
+        << Movements{{std::nullopt, 50.0}, {20.0, std::nullopt}, {std::nullopt, std::nullopt}}
+        << QList<double>{-50.0, -30.0, -30.0} << "AAA";
+}
+
+void tst_Account::runningBalance()
+{
+    QFETCH(Movements, movements);
+    QFETCH(QList<double>, balances);
+    QFETCH(QString, markers);
+    auto ds = statementOf(movements);
+    computeRunningBalance(*ds);
+    const int balance = ds->fieldIndex(QStringLiteral("BAKIYE"));
+    const int marker = ds->fieldIndex(QStringLiteral("D"));
+    QCOMPARE(ds->rowCount(), movements.size());
+    if (balances.isEmpty() && !movements.isEmpty()) {
+        // Many lines: every line before the last owes, the last is exactly zero.
+        const int last = ds->rowCount() - 1;
+        for (int row = 0; row < last; ++row)
+            QCOMPARE(ds->stringAt(row, marker), QStringLiteral("B"));
+        QCOMPARE(ds->doubleAt(last, balance), 0.0);
+        QCOMPARE(ds->stringAt(last, marker), QStringLiteral(" "));
+        QCOMPARE(ds->displayText(last, balance).contains(u'-'), false);
+        return;
+    }
+    for (int row = 0; row < ds->rowCount(); ++row) {
+        QCOMPARE(ds->doubleAt(row, balance), balances[row]);
+        QCOMPARE(ds->stringAt(row, marker), QString(markers[row]));
+    }
+}
+
+void tst_Account::documentKind_data()
+{
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("sales invoice") << "Satış Faturası" << int(DocumentKind::Invoice);
+    QTest::newRow("return invoice") << "İade Faturası" << int(DocumentKind::Invoice);
+    QTest::newRow("Fatura alone") << "Fatura" << int(DocumentKind::Invoice);
+    QTest::newRow("fatura lower case") << "satış faturası" << int(DocumentKind::None);
+    QTest::newRow("Tahsilat") << "Tahsilat" << int(DocumentKind::Collection);
+    QTest::newRow("tahsilat lower case") << "tahsilat" << int(DocumentKind::None);
+    QTest::newRow("Tediye") << "Tediye" << int(DocumentKind::Collection);
+    QTest::newRow("Tediye with a blank") << "Tediye " << int(DocumentKind::None);
+    QTest::newRow("Tahsilat Fişi") << "Tahsilat Fişi" << int(DocumentKind::None);
+    QTest::newRow("opening balance") << "Devir Fişi" << int(DocumentKind::None);
+    QTest::newRow("empty") << "" << int(DocumentKind::None);
+}
+
+void tst_Account::documentKind()
+{
+    QFETCH(QString, typeName);
+    QFETCH(int, kind);
+    QCOMPARE(int(documentKindOf(typeName)), kind);
+}
+
+void tst_Account::loadStatement()
+{
+    QSignalSpy loaded(m_page, &StatementPage::loaded);
+    m_page->showPage();
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(loaded.first().first().toBool(), false);
+}
+
+void tst_Account::statementTab()
+{
+    loadStatement();
+    const DataSet &ds = statement();
+    QVERIFY(ds.rowCount() >= 5);
+    DataGrid *grid = m_page->statementGrid();
+    QCOMPARE(grid->rowCount(), ds.rowCount());
+    QVERIFY(!grid->isSortingEnabled());
+    QCOMPARE(grid->visibleColumns(), QStringList({"TARIH", "TURADI", "EVRAK", "BORC", "ALACAK",
+                                                  "KUR", "BAKIYE", "D", "ACIKLAMA"}));
+    QVERIFY(!grid->chooserColumns().contains(QStringLiteral("CARINO")));
+    QVERIFY(!grid->chooserColumns().contains(QStringLiteral("IDNO")));
+
+    // The balance is recomputed line by line in the server's order.
+    const int debit = ds.fieldIndex(QStringLiteral("BORC"));
+    const int credit = ds.fieldIndex(QStringLiteral("ALACAK"));
+    const int balance = ds.fieldIndex(QStringLiteral("BAKIYE"));
+    const int marker = ds.fieldIndex(QStringLiteral("D"));
+    double running = 0;
+    double debits = 0;
+    double credits = 0;
+    for (int row = 0; row < ds.rowCount(); ++row) {
+        running = roundDecimal(running + ds.doubleAt(row, debit) - ds.doubleAt(row, credit), 2);
+        debits += ds.doubleAt(row, debit);
+        credits += ds.doubleAt(row, credit);
+        QCOMPARE(ds.doubleAt(row, balance), running);
+        const QString expected = running > 0 ? "B" : (running < 0 ? "A" : " ");
+        QCOMPARE(ds.stringAt(row, marker), expected);
+    }
+    QCOMPARE(ds.field(balance).displayFormat, QString::fromLatin1(MoneyFormat));
+    QCOMPARE(grid->footerText(QStringLiteral("BORC")), formatFloat(MoneyFormat, debits));
+    QCOMPARE(grid->footerText(QStringLiteral("ALACAK")), formatFloat(MoneyFormat, credits));
+    QVERIFY(m_messages.isEmpty());
+
+    // A double-click without a focused line opens nothing.
+    grid->focusRow(-1);
+    QSignalSpy invoices(m_page, &StatementPage::invoiceAboutToShow);
+    QSignalSpy collections(m_page, &StatementPage::collectionAboutToShow);
+    m_page->inspectMovement();
+    QTest::qWait(50);
+    QCOMPARE(invoices.size() + collections.size(), 0);
+}
+
+InvoiceDetailDialog *tst_Account::openInvoice(int row)
+{
+    InvoiceDetailDialog *shown = nullptr;
+    auto connection = connect(m_page, &StatementPage::invoiceAboutToShow, this,
+                              [&](InvoiceDetailDialog *d) { shown = d; });
+    if (!m_page->statementGrid()->focusRow(row))
+        return nullptr;
+    m_page->inspectMovement();
+    (void) QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
+    disconnect(connection);
+    return shown;
+}
+
+CollectionDetailDialog *tst_Account::openCollection(int row)
+{
+    CollectionDetailDialog *shown = nullptr;
+    auto connection = connect(m_page, &StatementPage::collectionAboutToShow, this,
+                              [&](CollectionDetailDialog *d) { shown = d; });
+    if (!m_page->statementGrid()->focusRow(row))
+        return nullptr;
+    m_page->inspectMovement();
+    (void) QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
+    disconnect(connection);
+    return shown;
+}
+
+void tst_Account::invoiceFromStatement()
+{
+    loadStatement();
+    const int row = rowOf(statement(), [&](int r) {
+        return text(statement(), r, "TURADI").contains(QLatin1String("Fatura"));
+    });
+    QVERIFY(row >= 0);
+    const int idno = int(statement().intAt(row, statement().fieldIndex(QStringLiteral("IDNO"))));
+    InvoiceDetailDialog *dialog = openInvoice(row);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->idno(), idno);
+    const DataSet &lines = *dialog->lines();
+    QVERIFY(lines.rowCount() > 0);
+    QCOMPARE(dialog->totals()->rowCount(), 1);
+    QCOMPARE(dialog->windowTitle(), str(AccountTexts::InvoiceCaption));
+    // The lines add up to the invoice's total.
+    double sum = 0;
+    for (int r = 0; r < lines.rowCount(); ++r)
+        sum += lines.doubleAt(r, lines.fieldIndex(QStringLiteral("STOKHAR_TLTUTAR")));
+    QCOMPARE(dialog->totalLabel()->text(), formatFloat(MoneyFormat, sum));
+    QCOMPARE(dialog->kindLabel()->text(), text(statement(), row, "TURADI"));
+    QCOMPARE(dialog->documentNoLabel()->text(), text(statement(), row, "EVRAK"));
+    QCOMPARE(lines.field(lines.fieldIndex(QStringLiteral("STOKHAR_TLTUTAR"))).displayFormat,
+             QString::fromLatin1(MoneyFormat));
+    QCOMPARE(dialog->linesGrid()->footerText(QStringLiteral("OEMNO")),
+             QString::number(lines.rowCount()));
+    // Columns shown in their order; the foreign-currency ones never offered.
+    const QStringList shown = dialog->linesGrid()->visibleColumns();
+    QCOMPARE(shown.first(), QStringLiteral("OEMNO"));
+    QCOMPARE(shown.last(), QStringLiteral("STOKHAR_NETTLTUTAR"));
+    QCOMPARE(shown.size(), 17);
+    const QStringList offered = dialog->linesGrid()->chooserColumns();
+    QVERIFY(offered.contains(QStringLiteral("BARKOD")));
+    QVERIFY(!offered.contains(QStringLiteral("STOKHAR_DOVIZTUTAR")));
+    QVERIFY(!offered.contains(QStringLiteral("IDNO")));
+    dialog->close();
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Account::invoiceLabels()
+{
+    // The facts come from the last line, the totals from the totals row, in money format.
+    InvoiceDetailDialog dialog(*m_shell, m_shell.get());
+    DataSet &lines = *dialog.lines();
+    const QStringList facts = {"STOKHAR_HAREKETTARIHI", "STOKHAR_HAREKETTIPI2", "SATICIADI",
+                               "EVRAKNO", "STOKHAR_VADE"};
+    for (const QString &f : facts)
+        lines.addField(f, FieldType::String, 40);
+    lines.open();
+    for (const char *suffix : {"1", "2"}) {
+        const int row = lines.appendRow();
+        for (int c = 0; c < facts.size(); ++c)
+            lines.setString(row, c, facts[c].left(4) + QString::fromLatin1(suffix));
+    }
+    DataSet &totals = *dialog.totals();
+    const char *const totalFields[] = {"TOPLAM", "TOPLAMINDIRIM", "MATRAH", "KDVTUTAR", "KDVDAHIL"};
+    for (const char *f : totalFields)
+        totals.addField(QString::fromLatin1(f), FieldType::Float);
+    totals.open();
+    totals.appendRow();
+    const double values[] = {12345.675, 345.5, 12000.175, 2400.03, 14400.2};
+    for (int c = 0; c < 5; ++c)
+        totals.setDouble(0, c, values[c]);
+    dialog.showInvoice();
+    QCOMPARE(dialog.dateLabel()->text(), QStringLiteral("STOK2"));
+    QCOMPARE(dialog.kindLabel()->text(), QStringLiteral("STOK2"));
+    QCOMPARE(dialog.representativeLabel()->text(), QStringLiteral("SATI2"));
+    QCOMPARE(dialog.documentNoLabel()->text(), QStringLiteral("EVRA2"));
+    QCOMPARE(dialog.dueDaysLabel()->text(), QStringLiteral("STOK2"));
+    QCOMPARE(dialog.totalLabel()->text(), QStringLiteral("12.345,68"));
+    QCOMPARE(dialog.discountLabel()->text(), QStringLiteral("345,50"));
+    QCOMPARE(dialog.subtotalLabel()->text(), QStringLiteral("12.000,18"));
+    QCOMPARE(dialog.taxLabel()->text(), QStringLiteral("2.400,03"));
+    QCOMPARE(dialog.grandTotalLabel()->text(), QStringLiteral("14.400,20"));
+    QVERIFY(dialog.grandTotalLabel()->font().bold());
+
+    // Nothing loaded: empty labels, no failure.
+    InvoiceDetailDialog empty(*m_shell, m_shell.get());
+    empty.showInvoice();
+    QVERIFY(empty.grandTotalLabel()->text().isEmpty());
+    QVERIFY(empty.dateLabel()->text().isEmpty());
+}
+
+void tst_Account::cardCollectionReceipt()
+{
+    loadStatement();
+    // A collection behind which the server keeps a card payment.
+    int row = -1;
+    int sirano = 0;
+    const int idField = statement().fieldIndex(QStringLiteral("IDNO"));
+    for (int r = 0; r < statement().rowCount() && row < 0; ++r) {
+        if (text(statement(), r, "TURADI") != QLatin1String("Tahsilat"))
+            continue;
+        const int idno = int(statement().intAt(r, idField));
+        RemoteCall::run(m_server.connection(), nullptr, 0,
+                        [&](ServerMethodsClient &client, SessionCopy &) {
+                            sirano = client.SanalposSiranoVer(idno);
+                        });
+        if (sirano > 0)
+            row = r;
+    }
+    QVERIFY2(row >= 0, "the demo dealer has no card payment");
+    CollectionDetailDialog *dialog = openCollection(row);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->receiptNumber(), sirano);
+    QVERIFY(dialog->entries()->rowCount() > 0);
+    QVERIFY(!dialog->pdfButton()->isHidden());
+    QCOMPARE(dialog->windowTitle(), str(AccountTexts::CollectionCaption));
+    QCOMPARE(dialog->entriesGrid()->visibleColumns(),
+             QStringList({"Tarih", "Türü", "Cins", "Vade", "Tutar", "Açıklama"}));
+    QVERIFY(!dialog->entriesGrid()->chooserColumns().contains(QStringLiteral("KurTL")));
+
+    QTemporaryDir folder;
+    dialog->setReceiptFolder(folder.path());
+    QSignalSpy finished(dialog, &CollectionDetailDialog::receiptFinished);
+    QTest::mouseClick(dialog->pdfButton(), Qt::LeftButton);
+    QVERIFY(finished.wait(30000));
+    const QString file = finished.first().first().toString();
+    QCOMPARE(file, folder.filePath(QStringLiteral("sanalposodeme%1.pdf").arg(sirano)));
+    QFile pdf(file);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5).startsWith("%PDF"));
+    QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    QVERIFY(m_messages.isEmpty());
+
+    // Without a PDF viewer on the desktop the dealer is told where the receipt is.
+    m_desktopOpens = false;
+    finished.clear();
+    dialog->fetchReceipt();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toString(), file);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().text.contains(QDir::toNativeSeparators(file)));
+    m_messages.clear();
+    m_desktopOpens = true;
+    dialog->close();
+
+    // A collection without a card payment offers no receipt.
+    const int plain = rowOf(statement(), [&](int r) {
+        if (text(statement(), r, "TURADI") != QLatin1String("Tahsilat"))
+            return false;
+        int number = 0;
+        RemoteCall::run(m_server.connection(), nullptr, 0,
+                        [&](ServerMethodsClient &client, SessionCopy &) {
+                            number = client.SanalposSiranoVer(int(statement().intAt(r, idField)));
+                        });
+        return number <= 0;
+    });
+    if (plain >= 0) {
+        CollectionDetailDialog *other = openCollection(plain);
+        QVERIFY(other);
+        QVERIFY(other->pdfButton()->isHidden());
+        other->close();
+    }
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Account::pdfButtonByNumber_data()
+{
+    QTest::addColumn<int>("sirano");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("negative") << -1 << false;
+    QTest::newRow("first") << 1 << true;
+}
+
+void tst_Account::pdfButtonByNumber()
+{
+    QFETCH(int, sirano);
+    QFETCH(bool, offered);
+    CollectionDetailDialog dialog(*m_shell, m_shell.get());
+    dialog.setReceiptNumber(sirano);
+    dialog.show();
+    QCOMPARE(dialog.pdfButton()->isVisible(), offered);
+    // At 0 a click would fetch nothing either.
+    QSignalSpy finished(&dialog, &CollectionDetailDialog::receiptFinished);
+    if (!offered) {
+        dialog.fetchReceipt();
+        QTest::qWait(20);
+        QCOMPARE(finished.size(), 0);
+    }
+}
+
+void tst_Account::receiptMustArriveWhole()
+{
+    QTemporaryDir folder;
+    const QString file = ReceiptFileName(folder.path(), 7);
+    QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("sanalposodeme7.pdf"));
+    const QByteArray receipt = QByteArray("%PDF-1.4\n") + QByteArray(3000, 'x');
+
+    // One byte short of what was announced: nothing at all is written.
+    QBuffer shortStream;
+    shortStream.setData(receipt.left(receipt.size() - 1));
+    QVERIFY(!SaveReceipt(&shortStream, receipt.size(), file));
+    QVERIFY(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // A whole one is saved.
+    QBuffer whole;
+    whole.setData(receipt);
+    QVERIFY(SaveReceipt(&whole, receipt.size(), file));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), receipt);
+    saved.close();
+
+    // A later short one leaves the earlier receipt as it was, and no other file.
+    QBuffer again;
+    again.setData(QByteArray("%PDF-1.7\n") + QByteArray(100, 'y'));
+    QVERIFY(!SaveReceipt(&again, 200, file));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), receipt);
+    saved.close();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("sanalposodeme7.pdf")});
+
+    // An announced size of 0 is nothing to save.
+    QBuffer empty;
+    QVERIFY(!SaveReceipt(&empty, 0, file));
+
+    // A documents folder that does not exist yet is made.
+    const QString fresh = ReceiptFileName(folder.filePath(QStringLiteral("Belgeler")), 8);
+    QBuffer first;
+    first.setData(receipt);
+    QVERIFY(SaveReceipt(&first, receipt.size(), fresh));
+    QVERIFY(QFileInfo::exists(fresh));
+}
+
+void tst_Account::paymentAddress_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("balance");
+    QTest::newRow("blanks and Turkish letters") << "ÖZ ŞAHİN OTO YEDEK PARÇA ĞÜÇ"
+                                                << "1234.56";
+    QTest::newRow("ampersand") << "AKIN & OĞULLARI OTO"
+                               << "-20.00";
+    QTest::newRow("hash and plus") << "A+B OTO #2 %50=İNDİRİM"
+                                   << "0.10";
+}
+
+void tst_Account::paymentAddress()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, balance);
+    const QUrl url = CardPaymentUrl(QStringLiteral("https://odeme.example.com.tr/morlenkart.html"),
+                                    4711, name, balance);
+    QVERIFY(url.isValid());
+    QCOMPARE(url.path(), QStringLiteral("/morlenkart.html"));
+    QVERIFY(url.fragment().isEmpty());
+    // What the page reads back, as it leaves the program.
+    const QUrl sent(QString::fromLatin1(url.toEncoded()));
+    const QUrlQuery query(sent.query(QUrl::FullyEncoded));
+    QCOMPARE(query.queryItems().size(), 4);
+    QCOMPARE(query.queryItemValue(QStringLiteral("carino"), QUrl::FullyDecoded),
+             QStringLiteral("4711"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("sube"), QUrl::FullyDecoded),
+             QStringLiteral("MERKEZ"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("firmasi"), QUrl::FullyDecoded), name);
+    QCOMPARE(query.queryItemValue(QStringLiteral("bakiye"), QUrl::FullyDecoded), balance);
+    // Form decoding reads "+" as a blank: it must not travel bare.
+    QVERIFY(!sent.query(QUrl::FullyEncoded).contains(u'+'));
+    QVERIFY(sent.query(QUrl::FullyEncoded).startsWith(QLatin1String("carino=4711&sube=MERKEZ")));
+}
+
+void tst_Account::paymentPageSeesTheName()
+{
+    const QString name = QStringLiteral("AKIN & OĞULLARI + ORTAK #1");
+    const QUrl url = CardPaymentUrl(Deployment().cardPaymentPage, m_shell->session().CARINO(), name,
+                                    QStringLiteral("1234.50"));
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(url));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(30000));
+    const QString page = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    QVERIFY2(page.contains(name.toHtmlEscaped()), qPrintable(page));
+    QVERIFY(page.contains(QLatin1String("1234.50")));
+}
+
+void tst_Account::cardPaymentTab()
+{
+    QSignalSpy opened(m_cardPage, &CardPaymentPage::pageOpened);
+    m_cardPage->showPage();
+    QVERIFY(opened.wait(30000));
+    const QUrl url = opened.first().first().toUrl();
+    QVERIFY(!url.isEmpty());
+    QVERIFY(m_messages.isEmpty());
+    if (!WebBrowser::isEmbedded())
+        QCOMPARE(m_opened, QList<QUrl>{url});
+    QCOMPARE(m_cardPage->browser()->url(), url);
+    const QUrlQuery query(url);
+    QCOMPARE(query.queryItemValue(QStringLiteral("carino")),
+             QString::number(m_shell->session().CARINO()));
+    QCOMPARE(query.queryItemValue(QStringLiteral("firmasi"), QUrl::FullyDecoded),
+             m_shell->session().CariAdi());
+    QVERIFY(!query.queryItemValue(QStringLiteral("bakiye")).isEmpty());
+}
+
+void tst_Account::cardPaymentWithoutBrowser()
+{
+    if (WebBrowser::isEmbedded())
+        QSKIP("the page opens inside the program");
+    m_desktopOpens = false;
+    QSignalSpy opened(m_cardPage, &CardPaymentPage::pageOpened);
+    m_cardPage->showPage();
+    QVERIFY(opened.wait(30000));
+    QVERIFY(opened.first().first().toUrl().isEmpty());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, str(AccountTexts::NotSecureWarning));
+    QCOMPARE(m_messages.first().type, mtWarning);
+}
+
+void tst_Account::cardPaymentWithoutBalance()
+{
+    // A customer the server does not know has no balance to pay.
+    const int carino = m_shell->session().CARINO();
+    m_shell->session().setCARINO(999999);
+    m_shell->pageControl()->setCurrentIndex(int(TabPage::CariEkstre));
+    QSignalSpy opened(m_cardPage, &CardPaymentPage::pageOpened);
+    m_cardPage->showPage();
+    const bool done = opened.wait(30000);
+    m_shell->session().setCARINO(carino);
+    QVERIFY(done);
+    QVERIFY(opened.first().first().toUrl().isEmpty());
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, str(AccountTexts::CardPaymentConnectionError));
+    QCOMPARE(m_messages.first().type, mtError);
+    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StokListesi));
+}
+
+QTEST_MAIN(tst_Account)
+#include "tst_account.moc"
