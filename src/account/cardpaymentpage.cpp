@@ -9,6 +9,7 @@
 #include "appcore/webbrowser.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 
@@ -17,11 +18,6 @@
 namespace Mervak {
 
 namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QString encoded(const QString &value)
 {
@@ -35,7 +31,8 @@ QUrl CardPaymentUrl(const QString &page, int carino, const QString &customerName
 {
     QUrl url(page.trimmed());
     const QString query = QStringLiteral("carino=") + QString::number(carino)
-                          + QStringLiteral("&sube=") + encoded(str(AccountTexts::CardPaymentBranch))
+                          + QStringLiteral("&sube=")
+                          + encoded(UiText(AccountTexts::CardPaymentBranch))
                           + QStringLiteral("&firmasi=") + encoded(customerName)
                           + QStringLiteral("&bakiye=") + encoded(balance);
     url.setQuery(query, QUrl::StrictMode);
@@ -51,7 +48,7 @@ CardPaymentPage::CardPaymentPage(ShellWindow &shell, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_browser = new WebBrowser(this);
     m_browser->setObjectName(QStringLiteral("sitem"));
-    m_browser->setAccessibleName(str(AccountTexts::CardPaymentTitle));
+    m_browser->setAccessibleName(UiText(AccountTexts::CardPaymentTitle));
     layout->addWidget(m_browser);
 }
 
@@ -85,7 +82,7 @@ void CardPaymentPage::showPage()
 void CardPaymentPage::openPage(const QString &balance)
 {
     if (balance.isEmpty()) {
-        ShowMessageDialog(str(AccountTexts::CardPaymentConnectionError), mtError, mbOKOnly, mbOK);
+        ShowMessageDialog(UiText(AccountTexts::CardPaymentConnectionError), mtError, mbOKOnly, mbOK);
         m_shell.pageControl()->setCurrentIndex(int(TabPage::StokListesi));
         Q_EMIT pageOpened(QUrl());
         return;
@@ -95,7 +92,7 @@ void CardPaymentPage::openPage(const QString &balance)
                                     session.CariAdi(), balance);
     if (!m_browser->navigate(url)) {
         // Neither a web engine inside nor a browser on the desktop.
-        ShowMessageDialog(str(AccountTexts::NotSecureWarning), mtWarning, mbOKOnly, mbOK);
+        ShowMessageDialog(UiText(AccountTexts::NotSecureWarning), mtWarning, mbOKOnly, mbOK);
         Q_EMIT pageOpened(QUrl());
         return;
     }

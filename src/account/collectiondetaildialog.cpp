@@ -12,6 +12,7 @@
 #include "common/money.h"
 #include "common/remotecall.h"
 #include "common/systempaths.h"
+#include "common/textrules.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "widgets/datagrid.h"
@@ -27,15 +28,6 @@
 
 namespace Mervak {
 
-namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *parent)
     : QDialog(parent)
     , m_shell(shell)
@@ -44,8 +36,8 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
 {
     using namespace AccountTexts;
     setObjectName(QStringLiteral("collectionDetailDialog"));
-    setWindowTitle(str(CollectionCaption));
-    setAccessibleName(str(CollectionCaption));
+    setWindowTitle(UiText(CollectionCaption));
+    setAccessibleName(UiText(CollectionCaption));
     setDialogFrame(this);
     resize(1064, 529);
 
@@ -55,7 +47,7 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("collectionGrid"));
-    m_grid->setAccessibleName(str(CollectionCaption));
+    m_grid->setAccessibleName(UiText(CollectionCaption));
     m_grid->setColumns(CollectionColumns());
     m_grid->setRowHeight(40);
     m_grid->setHeaderHeight(40);
@@ -68,12 +60,12 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
 
     auto buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_pdfButton = new QPushButton(str(PdfButton), this);
+    m_pdfButton = new QPushButton(UiText(PdfButton), this);
     m_pdfButton->setObjectName(QStringLiteral("belgeyaz"));
     m_pdfButton->hide();
-    m_closeButton = new QPushButton(str(CloseButton), this);
+    m_closeButton = new QPushButton(UiText(CloseButton), this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_excelButton = new QPushButton(str(ExcelButton), this);
+    m_excelButton = new QPushButton(UiText(ExcelButton), this);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
     buttons->addWidget(m_pdfButton);
     buttons->addStretch(1);
@@ -164,7 +156,7 @@ void CollectionDetailDialog::layoutColumns()
 
 void CollectionDetailDialog::saveToExcel()
 {
-    saveGridToExcel(this, *m_grid, str(AccountTexts::ExcelButton));
+    saveGridToExcel(this, *m_grid, UiText(AccountTexts::ExcelButton));
 }
 
 void CollectionDetailDialog::fetchReceipt()
@@ -199,7 +191,7 @@ void CollectionDetailDialog::fetchReceipt()
             m_pdfButton->setEnabled(true);
             // Saved but nothing on the desktop opens PDF files: say where it is.
             if (*saved && !OpenWithDesktop(QUrl::fromLocalFile(file)))
-                ShowMessageDialog(str(AccountTexts::ReceiptNoViewer)
+                ShowMessageDialog(UiText(AccountTexts::ReceiptNoViewer)
                                       .arg(QDir::toNativeSeparators(file)),
                                   mtInformation, mbOKOnly, mbOK);
             Q_EMIT receiptFinished(*saved ? file : QString());

@@ -9,6 +9,7 @@
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
 #include "remote/serverconnection.h"
@@ -29,22 +30,17 @@ namespace Mervak {
 
 namespace {
 
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // A caption and its value label in row \a row of \a grid; returns the value label.
 QLabel *addPair(QGridLayout *grid, int row, const char *caption, const char *name,
                 bool rightAligned, bool bold = false)
 {
-    auto captionLabel = new QLabel(str(caption));
+    auto captionLabel = new QLabel(UiText(caption));
     captionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto value = new QLabel;
     value->setObjectName(QString::fromLatin1(name));
     value->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    value->setAccessibleName(str(caption).chopped(1));
+    value->setAccessibleName(UiText(caption).chopped(1));
     captionLabel->setBuddy(value);
     if (bold) {
         QFont f = value->font();
@@ -71,8 +67,8 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
 {
     using namespace AccountTexts;
     setObjectName(QStringLiteral("invoiceDetailDialog"));
-    setWindowTitle(str(InvoiceCaption));
-    setAccessibleName(str(InvoiceCaption));
+    setWindowTitle(UiText(InvoiceCaption));
+    setAccessibleName(UiText(InvoiceCaption));
     setDialogFrame(this);
     resize(1284, 602);
 
@@ -82,7 +78,7 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("invoiceLinesGrid"));
-    m_grid->setAccessibleName(str(InvoiceCaption));
+    m_grid->setAccessibleName(UiText(InvoiceCaption));
     m_grid->setColumns(InvoiceLineColumns());
     m_grid->setRowHeight(40);
     m_grid->setHeaderHeight(40);
@@ -98,7 +94,7 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
     auto bottom = new QHBoxLayout;
     bottom->setSpacing(12);
 
-    auto facts = new QGroupBox(str(DocumentInfoGroup), this);
+    auto facts = new QGroupBox(UiText(DocumentInfoGroup), this);
     facts->setObjectName(QStringLiteral("documentInfo"));
     auto factsGrid = new QGridLayout(facts);
     factsGrid->setColumnStretch(1, 1);
@@ -123,9 +119,9 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
 
     auto buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    m_excelButton = new QPushButton(str(ExcelButton), this);
+    m_excelButton = new QPushButton(UiText(ExcelButton), this);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_closeButton = new QPushButton(str(CloseButton), this);
+    m_closeButton = new QPushButton(UiText(CloseButton), this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton *b : {m_excelButton, m_closeButton}) {
         b->setAccessibleName(b->text());
@@ -250,7 +246,7 @@ void InvoiceDetailDialog::layoutColumns()
 
 void InvoiceDetailDialog::saveToExcel()
 {
-    saveGridToExcel(this, *m_grid, str(AccountTexts::ExcelButton));
+    saveGridToExcel(this, *m_grid, UiText(AccountTexts::ExcelButton));
 }
 
 } // namespace Mervak

@@ -12,6 +12,7 @@
 #include "appcore/tabload.h"
 #include "common/money.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
@@ -22,15 +23,6 @@
 #include <QVBoxLayout>
 
 namespace Mervak {
-
-namespace {
-
-QString str(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
 
 StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     : QWidget(parent)
@@ -43,7 +35,7 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("statementGrid"));
-    m_grid->setAccessibleName(str(StatementTitle));
+    m_grid->setAccessibleName(UiText(StatementTitle));
     m_grid->setColumns(StatementColumns());
     // The running balance follows the server's order: the rows are never re-sorted.
     m_grid->setSortingEnabled(false);
@@ -59,7 +51,7 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("statementMenu"));
-    m_inspectAction = m_menu->addAction(str(InspectMovementEntry));
+    m_inspectAction = m_menu->addAction(UiText(InspectMovementEntry));
     m_inspectAction->setObjectName(QStringLiteral("inspectMovementAction"));
     m_grid->setContextMenu(m_menu);
 
