@@ -2,6 +2,7 @@
 #include "appcore/publicaddress.h"
 
 #include "appcore/deploysettings.h"
+#include "remote/tlstrust.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -21,6 +22,7 @@ QString askOnce(QNetworkAccessManager &manager, const PublicAddressRequest &requ
     QNetworkRequest req(QUrl(request.service + QStringLiteral("/ip")));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setSslConfiguration(clientTlsConfiguration(request.caCertificates));
     QNetworkReply *reply = manager.get(req);
 
     QEventLoop loop;
@@ -61,6 +63,7 @@ PublicAddressRequest PublicAddressRequest::fromDeployment()
     r.service = Deployment().ipService;
     r.attempts = Deployment().ipAttempts;
     r.retryPauseMs = Deployment().ipRetryPauseMs;
+    r.caCertificates = Deployment().tlsCaCertificates;
     return r;
 }
 

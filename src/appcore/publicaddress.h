@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 
 namespace Mervak {
@@ -12,6 +14,7 @@ struct PublicAddressRequest
     int readTimeoutMs = 1500;
     int attempts = 5; // then the address counts as empty
     int retryPauseMs = 1000;
+    QList<QSslCertificate> caCertificates; // for an https service; empty: the system's
 
     static PublicAddressRequest fromDeployment();
 };

@@ -15,8 +15,10 @@ inline const QString ConnectionFailedMessage = QStringLiteral(
     times. Each failed attempt shows its error text in a plain message box and pauses
     500 ms; from a worker thread the box appears on the user-interface thread while the
     worker waits, so attempts, boxes and pauses keep their order. With reportFlag 1 a final
-    failure adds the error dialog ConnectionFailedMessage. Answers whether the connection
-    is open; a connection that could not be opened is left closed.
+    failure adds the error dialog ConnectionFailedMessage. A server whose certificate is
+    refused is not tried again: ServerIdentityMessage is shown once, with the reason behind
+    "Ayrıntılar". Answers whether the connection is open; a connection that could not be
+    opened is left closed.
 */
 bool ConnectCheck(ServerConnection *connection, int reportFlag);
 
