@@ -17,7 +17,8 @@ namespace Mervak {
 
 namespace {
 
-QString askOnce(QNetworkAccessManager &manager, const PublicAddressRequest &request)
+QString askOnce(QNetworkAccessManager &manager, const PublicAddressRequest &request,
+                QString *refusedIdentity)
 {
     QNetworkRequest req(QUrl(request.service + QStringLiteral("/ip")));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -48,6 +49,9 @@ QString askOnce(QNetworkAccessManager &manager, const PublicAddressRequest &requ
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!timedOut && reply->error() == QNetworkReply::NoError && status == 200)
         answer = QString::fromUtf8(reply->readAll()).trimmed();
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+        *refusedIdentity = QStringLiteral("%1: %2").arg(req.url().toDisplayString(),
+                                                        reply->errorString());
     reply->deleteLater();
     // A captive portal or an error page is not an address.
     if (!answer.isEmpty() && QHostAddress(answer).isNull())
@@ -67,13 +71,20 @@ PublicAddressRequest PublicAddressRequest::fromDeployment()
     return r;
 }
 
-QString FetchPublicAddress(const PublicAddressRequest &request)
+QString FetchPublicAddress(const PublicAddressRequest &request, QString *refusedIdentity)
 {
     QNetworkAccessManager manager;
     for (int attempt = 1; attempt <= request.attempts; ++attempt) {
-        const QString answer = askOnce(manager, request);
+        QString refused;
+        const QString answer = askOnce(manager, request, &refused);
         if (!answer.isEmpty())
             return answer;
+        // The same certificate would be refused again.
+        if (!refused.isEmpty()) {
+            if (refusedIdentity)
+                *refusedIdentity = refused;
+            return {};
+        }
         if (attempt < request.attempts)
             QThread::msleep(unsigned(request.retryPauseMs));
     }

@@ -23,8 +23,9 @@ struct PublicAddressRequest
     Asks the what-is-my-IP service for this machine's public address and answers it trimmed.
     A failed attempt (no connection, a time-out, an answer other than 200, an answer that is
     not an IP address) is repeated after the pause; after the last attempt the answer is
-    empty. Blocking: call it on a worker.
+    empty. A service whose certificate is refused is not asked again: the answer is empty
+    and \a refusedIdentity gets the reason. Blocking: call it on a worker.
 */
-QString FetchPublicAddress(const PublicAddressRequest &request);
+QString FetchPublicAddress(const PublicAddressRequest &request, QString *refusedIdentity = nullptr);
 
 } // namespace Mervak

@@ -194,7 +194,10 @@ void tst_Tls::webPortOverTls()
     request.caCertificates = m_certificates.ca();
     QCOMPARE(FetchPublicAddress(request), QStringLiteral("127.0.0.1"));
     request.caCertificates = m_certificates.otherCa();
-    QCOMPARE(FetchPublicAddress(request), QString());
+    request.attempts = 3;
+    QString refused;
+    QCOMPARE(FetchPublicAddress(request, &refused), QString());
+    QVERIFY2(refused.startsWith(m_server.httpBase()), qPrintable(refused));
 }
 
 void tst_Tls::serverOptions_data()
