@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // TLS on the method port and the web port: the real server started with a certificate the
 // test makes with openssl, the client trusting the test CA, another CA, or the system's.
+#include "appcore/deploysettings.h"
 #include "appcore/publicaddress.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
@@ -31,6 +32,9 @@ private Q_SLOTS:
     void plainClientGetsNoAnswerFromATlsServer();
     void tlsClientAgainstAPlainServer();
     void webPortOverTls();
+    void deploymentSettings_data();
+    void deploymentSettings();
+    void deploymentCaReachesTheServer();
     void serverOptions_data();
     void serverOptions();
 
@@ -198,6 +202,78 @@ void tst_Tls::webPortOverTls()
     QString refused;
     QCOMPARE(FetchPublicAddress(request, &refused), QString());
     QVERIFY2(refused.startsWith(m_server.httpBase()), qPrintable(refused));
+}
+
+void tst_Tls::deploymentSettings_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("useTls");
+    QTest::newRow("plain by default") << QStringList{} << true << false;
+    QTest::newRow("tls=1") << QStringList{QStringLiteral("--tls"), QStringLiteral("1")} << true
+                           << true;
+    QTest::newRow("tls=evet") << QStringList{QStringLiteral("--tls=evet")} << true << true;
+    QTest::newRow("tls=0") << QStringList{QStringLiteral("--tls"), QStringLiteral("0")} << true
+                           << false;
+    QTest::newRow("tls=belki") << QStringList{QStringLiteral("--tls"), QStringLiteral("belki")}
+                               << false << false;
+    QTest::newRow("a CA file implies TLS")
+        << QStringList{QStringLiteral("--tls-ca"), QString()} << true << true;
+    QTest::newRow("CA file that is not there")
+        << QStringList{QStringLiteral("--tls-ca"), QStringLiteral("/yok/ca.pem")} << false << false;
+}
+
+// "tls" and "tls-ca" of the deployment; a CA file that cannot be read stops the start
+// instead of quietly trusting the system's issuers.
+void tst_Tls::deploymentSettings()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, ok);
+    QFETCH(bool, useTls);
+    for (QString &a : args) {
+        if (a.isEmpty())
+            a = m_certificates.caFile();
+    }
+    DeploySettings s;
+    QString error;
+    QString help;
+    QCOMPARE(LoadDeployment(QStringList{QStringLiteral("mervak-b2b")} + args, &s, &error, &help),
+             ok);
+    if (!ok) {
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QCOMPARE(s.useTls(), useTls);
+    QCOMPARE(s.tlsCaCertificates, args.contains(QStringLiteral("--tls-ca"))
+                                      ? m_certificates.ca()
+                                      : QList<QSslCertificate>());
+}
+
+// The CA named in the deployment file reaches the main connection and its clones.
+void tst_Tls::deploymentCaReachesTheServer()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("mervak-b2b.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[dagitim]\nserver=127.0.0.1:%1\ntls-ca=%2\n")
+                   .arg(m_server.port())
+                   .arg(m_certificates.caFile())
+                   .toUtf8());
+    file.close();
+    DeploySettings s;
+    QString error;
+    QString help;
+    QVERIFY2(LoadDeployment({QStringLiteral("mervak-b2b"), QStringLiteral("--config"),
+                             file.fileName()},
+                            &s, &error, &help),
+             qPrintable(error));
+    ServerConnection main;
+    main.HostName = s.serverHost;
+    applyDeployment(s, &main);
+    const auto c = main.clone();
+    c->open();
+    QCOMPARE(ServerMethodsClient(c.get()).EchoString(QStringLiteral("dağıtım")),
+             QStringLiteral("dağıtım"));
 }
 
 void tst_Tls::serverOptions_data()
