@@ -98,8 +98,14 @@ void ServerConnection::open()
     if (!ok || port == 0 || port > 65535)
         throw TransportError(
             QStringLiteral("Sunucuya bağlanılamadı: geçersiz port \"%1\"").arg(Port));
+    m_identityRefused = false;
     if (useTls) {
-        m_socket = openEncrypted(host, port);
+        try {
+            m_socket = openEncrypted(host, port);
+        } catch (const ServerIdentityError &) {
+            m_identityRefused = true;
+            throw;
+        }
         return;
     }
     auto socket = std::make_unique<QTcpSocket>();

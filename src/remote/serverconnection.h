@@ -47,6 +47,8 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // The last open() failed because the server's certificate was refused.
+    bool identityRefused() const { return m_identityRefused; }
 
     // One request and its reply on the open connection. Throws TransportError (and closes
     // the connection) when the request cannot be sent or no whole reply arrives in time.
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<QTcpSocket> openEncrypted(const QString &host, uint port) const;
 
     std::unique_ptr<QTcpSocket> m_socket;
+    bool m_identityRefused = false;
 };
 
 } // namespace Mervak

@@ -403,6 +403,11 @@ void LoginDialog::continueWithAddress(const QString &address)
                     [this, result] {
                         if (result->ok && m_session)
                             m_session->Kopyala(result->session);
+                        if (result->identityRefused) {
+                            m_busyIndicator->hide();
+                            backToIdle(true);
+                            return;
+                        }
                         checkSession(result->ok);
                     });
 }

@@ -17,11 +17,13 @@
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
+#include "remote/tlstrust.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/selfupdatedialog.h"
 #include "support/freeport.h"
 #include "support/memorypasswordstore.h"
+#include "support/testcertificates.h"
 #include "support/testserver.h"
 #include "widgets/datagrid.h"
 
@@ -86,6 +88,8 @@ private Q_SLOTS:
     void otherServerVersionDownloadsUpdate();
     void unreachableServer();
     void unreachableAddressService();
+    void serverIdentityRefused_data();
+    void serverIdentityRefused();
     void mainWindowAfterDemoLogin();
     void tabLoadFromServer();
 
@@ -109,6 +113,8 @@ private:
     TestServer m_demo;       // demo mode: every demo user, unknown computers registered
     TestServer m_plain;      // not in demo mode: unknown computers stay unknown
     TestServer m_newVersion; // ships version 3
+    Test::TestCertificates m_certificates;
+    TestServer m_tls; // demo mode, with a certificate of the test CA
     ServerConnection m_connection;
     TSonucBilgisi m_session;
     QList<ShownMessage> m_messages;
@@ -145,8 +151,12 @@ void tst_Login::initTestCase()
         QVERIFY2(TestServer::run(QStringList{QStringLiteral("--db"), m_db} + args, &out) == 0,
                  qPrintable(out));
     }
-    for (TestServer *server : {&m_demo, &m_plain, &m_newVersion})
+    for (TestServer *server : {&m_demo, &m_plain, &m_newVersion, &m_tls})
         server->setDatabase(m_db);
+    QString certificateError;
+    QVERIFY2(m_certificates.make(&certificateError), qPrintable(certificateError));
+    QVERIFY2(m_tls.start(QStringList{QStringLiteral("--demo")} + m_certificates.serverOptions()),
+             qPrintable(m_tls.errors()));
     QVERIFY2(m_demo.start({QStringLiteral("--demo")}), qPrintable(m_demo.errors()));
     QVERIFY2(m_plain.start(), qPrintable(m_plain.errors()));
     QVERIFY2(m_newVersion.start({QStringLiteral("--client-version"), QStringLiteral("3")}),
@@ -211,6 +221,8 @@ void tst_Login::useServer(const TestServer &server)
     s.webBaseLan = server.httpBase() + QStringLiteral("/ic/");
     setDeployment(s);
     m_connection.Port = QString::number(server.port());
+    m_connection.useTls = false;
+    m_connection.tlsCaCertificates.clear();
 }
 
 void tst_Login::type(QLineEdit *edit, const QString &text)
@@ -447,6 +459,50 @@ void tst_Login::realKeyringWithoutService()
     QVERIFY(!written); // never inside the call
     QTRY_VERIFY_WITH_TIMEOUT(written.has_value(), 30000);
     QVERIFY(written->status != PasswordStore::Status::Ok);
+}
+
+void tst_Login::serverIdentityRefused_data()
+{
+    QTest::addColumn<bool>("addressService");
+    QTest::addColumn<bool>("rightCa");
+    QTest::newRow("method port, other CA") << false << false;
+    QTest::newRow("address service, other CA") << true << false;
+    QTest::newRow("both with the right CA") << true << true;
+}
+
+// A server whose certificate the deployment's CA did not issue: one clear message with the
+// reason behind "Ayrıntılar", "Giriş" usable again, nothing saved. With the right CA the
+// same server logs in.
+void tst_Login::serverIdentityRefused()
+{
+    QFETCH(bool, addressService);
+    QFETCH(bool, rightCa);
+    DeploySettings s = Deployment();
+    s.serverPort = m_tls.port();
+    s.tls = true;
+    s.tlsCaCertificates = rightCa ? m_certificates.ca() : m_certificates.otherCa();
+    if (addressService)
+        s.ipService = m_tls.httpBase();
+    QVERIFY(!addressService || s.ipService.startsWith(QStringLiteral("https:")));
+    setDeployment(s);
+    applyDeployment(s, &m_connection);
+
+    LoginDialog dialog;
+    const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    if (rightCa) {
+        QVERIFY2(o.accepted, qPrintable(texts().join(QLatin1Char('|'))));
+        QVERIFY(m_messages.isEmpty());
+        return;
+    }
+    QVERIFY(!o.accepted);
+    QVERIFY(!o.ended);
+    QCOMPARE(texts(), QStringList{ServerIdentityMessage});
+    QCOMPARE(m_messages.first().type, mtError);
+    QVERIFY2(m_messages.first().details.contains(
+                 addressService ? m_tls.httpBase() : QStringLiteral("Sunucunun kimliği")),
+             qPrintable(m_messages.first().details));
+    QVERIFY(dialog.loginButton()->isEnabled());
+    QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
 
 void tst_Login::refused_data()
