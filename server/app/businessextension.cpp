@@ -54,10 +54,12 @@ public:
         }
 #ifdef MERVAK_WITH_WEB
         m_web = std::make_unique<WebServer>(*m_business);
-        if (!m_web->listen(config.httpAddress, config.httpPort, error))
+        if (!m_web->listen(config.httpAddress, config.httpPort, error,
+                           config.tls ? &*config.tls : nullptr))
             return false;
-        std::fprintf(stderr, "HTTP %s:%u\n", qPrintable(config.httpAddress.toString()),
-                     unsigned(m_web->port()));
+        // The same line with TLS: scripts and tests read the port from it.
+        std::fprintf(stderr, "HTTP %s:%u%s\n", qPrintable(config.httpAddress.toString()),
+                     unsigned(m_web->port()), config.tls ? " (TLS)" : "");
 #endif
         return true;
     }

@@ -7,10 +7,12 @@
 
 #include <QElapsedTimer>
 #include <QRunnable>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 namespace Mervak::Server {
 
@@ -38,7 +40,15 @@ public:
     void run() override
     {
         m_started = true;
-        QTcpSocket socket;
+        std::unique_ptr<QTcpSocket> plainOrTls;
+        if (m_config.tls) {
+            auto tls = std::make_unique<QSslSocket>();
+            tls->setSslConfiguration(*m_config.tls);
+            plainOrTls = std::move(tls);
+        } else {
+            plainOrTls = std::make_unique<QTcpSocket>();
+        }
+        QTcpSocket &socket = *plainOrTls;
         if (!socket.setSocketDescriptor(m_descriptor)) {
             closeDescriptor(m_descriptor);
             return;
@@ -46,6 +56,8 @@ public:
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const QString peer = socket.peerAddress().toString() + u':'
                              + QString::number(socket.peerPort());
+        if (m_config.tls && !handshake(static_cast<QSslSocket &>(socket), peer))
+            return;
 
         Wire::ReadOptions options;
         options.firstByteTimeoutMs = m_config.idleTimeoutMs;
@@ -99,6 +111,32 @@ public:
     }
 
 private:
+    // The handshake gets the idle time-out: a client that connects and says nothing is
+    // dropped just as on a plain connection. A client that refuses the certificate ends
+    // here too; that is logged, because it usually means a wrong certificate on this side.
+    bool handshake(QSslSocket &socket, const QString &peer)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        socket.startServerEncryption();
+        while (!socket.isEncrypted()) {
+            if (m_stopping || socket.state() != QAbstractSocket::ConnectedState
+                || timer.elapsed() >= m_config.idleTimeoutMs) {
+                socket.abort();
+                return false;
+            }
+            if (!socket.waitForEncrypted(250)
+                && socket.error() != QAbstractSocket::SocketTimeoutError
+                && socket.error() != QAbstractSocket::UnknownSocketError) {
+                logCall(peer, QString(), timer.nsecsElapsed() / 1e6,
+                        QStringLiteral("TLS bağlantısı kurulamadı: %1").arg(socket.errorString()));
+                socket.abort();
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The reply to a bad frame goes out first; the rest of what the client sent is read
     // and dropped for a moment, because closing with unread data would reset the
     // connection and could take the reply with it.

@@ -2,6 +2,10 @@
 #include "framework/serverconfig.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 
 namespace Mervak::Server {
 
@@ -24,6 +28,52 @@ bool parseAddressAndPort(const QString &text, QHostAddress *address, quint16 *po
         return false;
     *address = parsed;
     *port = quint16(value);
+    return true;
+}
+
+bool loadServerTls(const QString &certificateFile, const QString &keyFile,
+                   QSslConfiguration *configuration, QString *error)
+{
+    if (!QSslSocket::supportsSsl()) {
+        *error = QStringLiteral("Bu sistemde TLS desteği yok (OpenSSL bulunamadı)");
+        return false;
+    }
+    QFile certificateText(certificateFile);
+    if (!certificateText.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Sertifika dosyası okunamadı: %1").arg(certificateFile);
+        return false;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificateText.readAll(),
+                                                                   QSsl::Pem);
+    if (chain.isEmpty() || chain.constFirst().isNull()) {
+        *error = QStringLiteral("Sertifika dosyasında PEM sertifikası yok: %1").arg(certificateFile);
+        return false;
+    }
+    QFile keyText(keyFile);
+    if (!keyText.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Anahtar dosyası okunamadı: %1").arg(keyFile);
+        return false;
+    }
+    const QByteArray keyData = keyText.readAll();
+    QSslKey key;
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec}) {
+        key = QSslKey(keyData, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull())
+            break;
+    }
+    if (key.isNull()) {
+        *error = QStringLiteral("Anahtar dosyasında şifresiz bir RSA ya da EC özel anahtarı "
+                                "yok: %1")
+                     .arg(keyFile);
+        return false;
+    }
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.setLocalCertificateChain(chain);
+    c.setPrivateKey(key);
+    c.setProtocol(QSsl::TlsV1_2OrLater);
+    // Clients are not asked for certificates: they prove themselves by their computer ID.
+    c.setPeerVerifyMode(QSslSocket::VerifyNone);
+    *configuration = c;
     return true;
 }
 
@@ -67,8 +117,18 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      QStringLiteral("Aynı anda çalışan çağrı sayısı."),
                                      QStringLiteral("N"));
-    parser.addOptions(
-        {help, listen, db, http, demo, clientVersion, testMethods, idle, read, threads});
+    const QCommandLineOption tlsCert(QStringLiteral("tls-cert"),
+                                     QStringLiteral("TLS sertifikası (PEM; sunucunun sertifikası, "
+                                                    "ardından ara sertifikalar). --tls-key ile "
+                                                    "birlikte: yöntem ve web portları TLS ile "
+                                                    "çalışır."),
+                                     QStringLiteral("DOSYA"));
+    const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
+                                    QStringLiteral("TLS sertifikasının özel anahtarı (PEM, "
+                                                   "şifresiz)."),
+                                    QStringLiteral("DOSYA"));
+    parser.addOptions({help, listen, db, http, demo, clientVersion, testMethods, idle, read,
+                       threads, tlsCert, tlsKey});
 
     *exitCode = 2;
     if (!parser.parse(arguments)) {
@@ -112,6 +172,18 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
         || !number(idle, 1, &config->idleTimeoutMs) || !number(read, 1, &config->readTimeoutMs)
         || !number(threads, 1, &config->threads))
         return false;
+    if (parser.isSet(tlsCert) != parser.isSet(tlsKey)) {
+        *message = QStringLiteral("--tls-cert ve --tls-key birlikte verilmelidir");
+        return false;
+    }
+    if (parser.isSet(tlsCert)) {
+        QSslConfiguration tls;
+        if (!loadServerTls(parser.value(tlsCert), parser.value(tlsKey), &tls, message)) {
+            *exitCode = 1;
+            return false;
+        }
+        config->tls = tls;
+    }
     config->dbFile = parser.value(db);
     config->demo = parser.isSet(demo);
     config->testMethods = parser.isSet(testMethods);

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace Mervak::Server {
 
@@ -21,7 +24,18 @@ struct ServerConfig
     int idleTimeoutMs = 30000; // waiting for the next request of a connection
     int readTimeoutMs = 30000; // longest silence inside a request
     int threads = 0;           // call threads; 0 = chosen from the processors
+    // --tls-cert and --tls-key: TLS on the method port and the web port with this
+    // certificate (chain) and key; none: both ports speak plain TCP and HTTP.
+    std::optional<QSslConfiguration> tls;
 };
+
+/*!
+    The server side of TLS from a PEM certificate file (the server's certificate first, then
+    the issuers it sends along) and a PEM key file (RSA or EC, not encrypted). False with
+    *error set when a file cannot be read or holds no certificate or key.
+*/
+bool loadServerTls(const QString &certificateFile, const QString &keyFile,
+                   QSslConfiguration *configuration, QString *error);
 
 // Parses the arguments (argv[0] first). On false, *message is the text to print and
 // *exitCode the code to end with (0 after --help).

@@ -9,6 +9,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QUrlQuery>
 
 namespace Mervak::Server {
@@ -127,8 +128,11 @@ WebServer::WebServer(Business &business, QObject *parent)
 
 WebServer::~WebServer() = default;
 
-bool WebServer::listen(const QHostAddress &address, quint16 port, QString *error)
+bool WebServer::listen(const QHostAddress &address, quint16 port, QString *error,
+                       const QSslConfiguration *tls)
 {
+    if (tls)
+        m_server->sslSetup(*tls);
     m_port = m_server->listen(address, port);
     if (m_port == 0 && error)
         *error = QStringLiteral("Web sunucusu %1:%2 adresini dinleyemiyor")

@@ -10,6 +10,7 @@
 class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
+class QSslConfiguration;
 
 namespace Mervak::Server {
 
@@ -31,8 +32,10 @@ public:
     explicit WebServer(Business &business, QObject *parent = nullptr);
     ~WebServer() override;
 
-    // Listens; port 0 picks a free one. Returns false with a reason when it cannot.
-    bool listen(const QHostAddress &address, quint16 port, QString *error = nullptr);
+    // Listens; port 0 picks a free one. Returns false with a reason when it cannot. With
+    // tls the pages are served over HTTPS only.
+    bool listen(const QHostAddress &address, quint16 port, QString *error = nullptr,
+                const QSslConfiguration *tls = nullptr);
     quint16 port() const { return m_port; }
 
 private:

@@ -3,6 +3,7 @@
 
 #include "common/messagedialog.h"
 #include "remote/remoteerror.h"
+#include "remote/tlstrust.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -98,6 +99,9 @@ void showDefaultError(std::exception_ptr error)
     try {
         if (error)
             std::rethrow_exception(error);
+    } catch (const ServerIdentityError &e) {
+        ShowMessageDialog(ServerIdentityMessage, mtError, mbOKOnly, mbOK, e.message());
+        return;
     } catch (const TransportError &e) {
         ShowMessageDialog(ServerUnreachableMessage, mtError, mbOKOnly, mbOK, e.message());
         return;

@@ -2,6 +2,8 @@
 #include "appcore/deploysettings.h"
 
 #include "appcore/inifile.h"
+#include "remote/serverconnection.h"
+#include "remote/tlstrust.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -85,6 +87,9 @@ const Entry Entries[] = {
     {"card-payment", "url", "Sanal pos ödeme sayfası"},
     {"web-site", "address", "Dağıtıcının web sitesi (menüde görünür)"},
     {"call-timeout", "seconds", "Yanıt vermeyen sunucunun beklendiği süre (varsayılan 20 sn)"},
+    {"tls", "0|1", "Uygulama sunucusuna TLS ile bağlanır (tls-ca verildiğinde kendiliğinden)"},
+    {"tls-ca", "file",
+     "Sunucu sertifikasını veren kuruluşun sertifikası (PEM); verilmezse sistemin kuruluşları"},
 };
 
 bool applyEntry(DeploySettings *s, const QString &key, const QString &value, QString *error)
@@ -128,6 +133,17 @@ bool applyEntry(DeploySettings *s, const QString &key, const QString &value, QSt
         if (!ok || n < 1 || n > 600)
             return bad();
         s->callTimeoutSeconds = n;
+    } else if (key == QLatin1String("tls")) {
+        const QString v = value.trimmed().toLower();
+        if (v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("evet"))
+            s->tls = true;
+        else if (v == QLatin1String("0") || v == QLatin1String("false")
+                 || v == QLatin1String("hayır"))
+            s->tls = false;
+        else
+            return bad();
+    } else if (key == QLatin1String("tls-ca")) {
+        s->tlsCaFile = value.trimmed();
     } else {
         if (error)
             *error = QStringLiteral("Bilinmeyen ayar: %1").arg(key);
@@ -241,6 +257,8 @@ bool LoadDeployment(const QStringList &arguments, DeploySettings *out, QString *
     }
     if (!s.applyArguments(arguments, error, helpText))
         return false;
+    if (!s.tlsCaFile.isEmpty() && !loadCaCertificates(s.tlsCaFile, &s.tlsCaCertificates, error))
+        return false;
     *out = s;
     return true;
 }
@@ -253,6 +271,14 @@ const DeploySettings &Deployment()
 void setDeployment(const DeploySettings &settings)
 {
     current() = settings;
+}
+
+void applyDeployment(const DeploySettings &settings, ServerConnection *connection)
+{
+    connection->Port = QString::number(settings.serverPort);
+    connection->callTimeoutMs = settings.callTimeoutSeconds * 1000;
+    connection->useTls = settings.useTls();
+    connection->tlsCaCertificates = settings.tlsCaCertificates;
 }
 
 } // namespace Mervak

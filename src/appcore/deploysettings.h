@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,14 @@ struct DeploySettings
     QString cardPaymentPage;     // the card-payment page
     QString webSite;             // the distributor's home page, also the menu caption
     int callTimeoutSeconds = 20; // a call whose server stays silent this long gives up
+    bool tls = false;            // the method port speaks TLS (also when tlsCaFile is set)
+    QString tlsCaFile;           // PEM issuers the server's certificate must come from
+    // Read from tlsCaFile by LoadDeployment; empty: the system's issuers. HTTPS requests
+    // of the client trust the same.
+    QList<QSslCertificate> tlsCaCertificates;
+
+    // TLS on the method port: asked for, or implied by a CA file.
+    bool useTls() const { return tls || !tlsCaFile.isEmpty(); }
 
     static DeploySettings builtIn();
 
@@ -44,9 +54,14 @@ struct DeploySettings
 const DeploySettings &Deployment();
 void setDeployment(const DeploySettings &settings);
 
+class ServerConnection;
+// Host, port, call time-out and TLS of the deployment onto a connection.
+void applyDeployment(const DeploySettings &settings, ServerConnection *connection);
+
 /*!
     Builds the settings the way the program starts: built-in values, the deployment file
-    beside the executable (or the one named by --config), then \a arguments.
+    beside the executable (or the one named by --config), then \a arguments; then reads the
+    CA file, and fails when it names one that cannot be read.
 */
 bool LoadDeployment(const QStringList &arguments, DeploySettings *out, QString *error,
                     QString *helpText);

@@ -129,6 +129,16 @@ bool IniFile::boolValue(const QString &section, const QString &key, bool default
     return ok ? n != 0 : defaultValue;
 }
 
+bool IniFile::remove(const QString &section, const QString &key)
+{
+    bool removed = false;
+    for (int i = find(section, key); i >= 0; i = find(section, key)) {
+        m_lines.erase(m_lines.begin() + i);
+        removed = true;
+    }
+    return removed;
+}
+
 void IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
     const int i = find(section, key);

@@ -34,6 +34,8 @@ public:
     // "1"/"true"/"yes" and any other non-zero number count as true.
     bool boolValue(const QString &section, const QString &key, bool defaultValue) const;
     void setValue(const QString &section, const QString &key, const QString &value);
+    // Every line of the key in the section; answers whether there was one.
+    bool remove(const QString &section, const QString &key);
     QStringList keys(const QString &section) const;
 
 private:

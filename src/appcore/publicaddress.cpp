@@ -2,6 +2,7 @@
 #include "appcore/publicaddress.h"
 
 #include "appcore/deploysettings.h"
+#include "remote/tlstrust.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -16,11 +17,13 @@ namespace Mervak {
 
 namespace {
 
-QString askOnce(QNetworkAccessManager &manager, const PublicAddressRequest &request)
+QString askOnce(QNetworkAccessManager &manager, const PublicAddressRequest &request,
+                QString *refusedIdentity)
 {
     QNetworkRequest req(QUrl(request.service + QStringLiteral("/ip")));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setSslConfiguration(clientTlsConfiguration(request.caCertificates));
     QNetworkReply *reply = manager.get(req);
 
     QEventLoop loop;
@@ -46,6 +49,9 @@ QString askOnce(QNetworkAccessManager &manager, const PublicAddressRequest &requ
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!timedOut && reply->error() == QNetworkReply::NoError && status == 200)
         answer = QString::fromUtf8(reply->readAll()).trimmed();
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+        *refusedIdentity = QStringLiteral("%1: %2").arg(req.url().toDisplayString(),
+                                                        reply->errorString());
     reply->deleteLater();
     // A captive portal or an error page is not an address.
     if (!answer.isEmpty() && QHostAddress(answer).isNull())
@@ -61,16 +67,24 @@ PublicAddressRequest PublicAddressRequest::fromDeployment()
     r.service = Deployment().ipService;
     r.attempts = Deployment().ipAttempts;
     r.retryPauseMs = Deployment().ipRetryPauseMs;
+    r.caCertificates = Deployment().tlsCaCertificates;
     return r;
 }
 
-QString FetchPublicAddress(const PublicAddressRequest &request)
+QString FetchPublicAddress(const PublicAddressRequest &request, QString *refusedIdentity)
 {
     QNetworkAccessManager manager;
     for (int attempt = 1; attempt <= request.attempts; ++attempt) {
-        const QString answer = askOnce(manager, request);
+        QString refused;
+        const QString answer = askOnce(manager, request, &refused);
         if (!answer.isEmpty())
             return answer;
+        // The same certificate would be refused again.
+        if (!refused.isEmpty()) {
+            if (refusedIdentity)
+                *refusedIdentity = refused;
+            return {};
+        }
         if (attempt < request.attempts)
             QThread::msleep(unsigned(request.retryPauseMs));
     }

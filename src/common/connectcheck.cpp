@@ -4,6 +4,7 @@
 #include "common/messagedialog.h"
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
+#include "remote/tlstrust.h"
 
 #include <QThread>
 
@@ -34,6 +35,12 @@ bool ConnectCheck(ServerConnection *connection, int reportFlag)
             try {
                 connection->open();
                 return true;
+            } catch (const ServerIdentityError &e) {
+                // Another attempt meets the same certificate: said once, with the reason
+                // behind "Ayrıntılar", and the caller's own failure report is not added.
+                connection->close();
+                ShowMessageDialog(ServerIdentityMessage, mtError, mbOKOnly, mbOK, e.message());
+                return false;
             } catch (const RemoteError &e) {
                 lastError = e.message();
             }

@@ -18,7 +18,9 @@ inline const QString ConnectionFailedMessage = QStringLiteral(
     the one error dialog ConnectionFailedMessage with the last attempt's technical text
     behind "Ayrıntılar" (from a worker thread on the user-interface thread while the worker
     waits). With reportFlag 0 the caller reports the failure. Answers whether the
-    connection is open; a connection that could not be opened is left closed.
+    connection is open; a connection that could not be opened is left closed. A server whose
+    certificate is refused is not tried again: ServerIdentityMessage is shown once, with the
+    reason behind "Ayrıntılar", whatever the flag.
 */
 bool ConnectCheck(ServerConnection *connection, int reportFlag);
 

@@ -34,4 +34,12 @@ public:
     using RemoteError::RemoteError;
 };
 
+// The server's certificate was refused (unknown issuer, other host name, expired): the
+// connection was not used, and trying again does not help.
+class ServerIdentityError : public TransportError
+{
+public:
+    using TransportError::TransportError;
+};
+
 } // namespace Mervak

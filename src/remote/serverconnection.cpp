@@ -2,8 +2,11 @@
 #include "remote/serverconnection.h"
 
 #include "remote/remoteerror.h"
+#include "remote/tlstrust.h"
 #include "remote/wireframe.h"
 
+#include <QDeadlineTimer>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 namespace Mervak {
@@ -33,6 +36,26 @@ QString connectFailure(const QTcpSocket &socket, int timeoutMs)
     }
 }
 
+// The certificate errors one per line, for the details of the message.
+QString identityDetails(const QString &host, uint port, const QList<QSslError> &errors)
+{
+    QStringList lines;
+    for (const QSslError &e : errors) {
+        QString line = e.errorString();
+        const QSslCertificate certificate = e.certificate();
+        if (!certificate.isNull()) {
+            line += QStringLiteral(" [sertifika: %1; veren: %2]")
+                        .arg(certificate.subjectDisplayName(), certificate.issuerDisplayName());
+        }
+        lines << line;
+    }
+    lines.removeDuplicates();
+    return QStringLiteral("Sunucunun kimliği doğrulanamadı (%1:%2): %3")
+        .arg(host)
+        .arg(port)
+        .arg(lines.join(QStringLiteral("; ")));
+}
+
 } // namespace
 
 ServerConnection::ServerConnection() = default;
@@ -57,6 +80,8 @@ std::unique_ptr<ServerConnection> ServerConnection::clone() const
     copy->DSProxyPort = DSProxyPort;
     copy->connectTimeoutMs = connectTimeoutMs;
     copy->callTimeoutMs = callTimeoutMs;
+    copy->useTls = useTls;
+    copy->tlsCaCertificates = tlsCaCertificates;
     return copy;
 }
 
@@ -73,6 +98,16 @@ void ServerConnection::open()
     if (!ok || port == 0 || port > 65535)
         throw TransportError(
             QStringLiteral("Sunucuya bağlanılamadı: geçersiz port \"%1\"").arg(Port));
+    m_identityRefused = false;
+    if (useTls) {
+        try {
+            m_socket = openEncrypted(host, port);
+        } catch (const ServerIdentityError &) {
+            m_identityRefused = true;
+            throw;
+        }
+        return;
+    }
     auto socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(host, quint16(port));
     if (!socket->waitForConnected(connectTimeoutMs)) {
@@ -83,6 +118,46 @@ void ServerConnection::open()
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket = std::move(socket);
+}
+
+std::unique_ptr<QTcpSocket> ServerConnection::openEncrypted(const QString &host, uint port) const
+{
+    if (!QSslSocket::supportsSsl())
+        throw TransportError(QStringLiteral("Sunucuya bağlanılamadı (%1:%2): bu bilgisayarda TLS "
+                                            "desteği yok")
+                                 .arg(host)
+                                 .arg(port));
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setSslConfiguration(clientTlsConfiguration(tlsCaCertificates));
+    // The connect time-out covers the look-up, the connection and the handshake together.
+    QDeadlineTimer deadline(connectTimeoutMs);
+    socket->connectToHostEncrypted(host, quint16(port));
+    if (!socket->waitForConnected(int(deadline.remainingTime()))) {
+        const QString why = connectFailure(*socket, connectTimeoutMs);
+        socket->abort();
+        throw TransportError(
+            QStringLiteral("Sunucuya bağlanılamadı (%1:%2): %3").arg(host).arg(port).arg(why));
+    }
+    if (!socket->waitForEncrypted(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+        const QList<QSslError> errors = socket->sslHandshakeErrors();
+        const bool timedOut = socket->error() == QAbstractSocket::SocketTimeoutError;
+        const QString why = socket->errorString();
+        socket->abort();
+        if (!errors.isEmpty())
+            throw ServerIdentityError(identityDetails(host, port, errors));
+        if (timedOut)
+            throw TransportError(QStringLiteral("Sunucuya bağlanılamadı (%1:%2): güvenli bağlantı "
+                                                "%3 saniye içinde kurulamadı")
+                                     .arg(host)
+                                     .arg(port)
+                                     .arg(seconds(connectTimeoutMs)));
+        throw TransportError(QStringLiteral("Sunucuyla güvenli bağlantı kurulamadı (%1:%2): %3")
+                                 .arg(host)
+                                 .arg(port)
+                                 .arg(why));
+    }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    return socket;
 }
 
 void ServerConnection::close()

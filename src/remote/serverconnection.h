@@ -4,6 +4,8 @@
 #include "remote/servermethods.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 
 #include <memory>
@@ -17,8 +19,12 @@ namespace Mervak {
     keeps the settings; open() makes one TCP connection for a call sequence and close()
     ends it. Nothing stays open between call sequences.
 
-    The settings other than HostName, Port and the two time-outs are carried for the
-    callers that read them; the transport has no use for them.
+    The settings other than HostName, Port, the two time-outs and the TLS pair are carried
+    for the callers that read them; the transport has no use for them.
+
+    With useTls the connection is TLS: the server's certificate must be issued by one of
+    tlsCaCertificates (the system's when empty) and name HostName; otherwise open() throws
+    ServerIdentityError and nothing is sent.
 
     A connection is used by one thread at a time, from open() to close(); its blocking
     socket needs no event loop, so it works on worker threads. Background tasks work on a
@@ -36,10 +42,13 @@ public:
     std::unique_ptr<ServerConnection> clone() const;
 
     // Connects; throws TransportError with a Turkish text when that fails or takes longer
-    // than the connect time-out. Opening an open connection does nothing.
+    // than the connect time-out (the TLS handshake included), ServerIdentityError when the
+    // server's certificate is refused. Opening an open connection does nothing.
     void open();
     void close();
     bool isOpen() const;
+    // The last open() failed because the server's certificate was refused.
+    bool identityRefused() const { return m_identityRefused; }
 
     // One request and its reply on the open connection. Throws TransportError (and closes
     // the connection) when the request cannot be sent or no whole reply arrives in time.
@@ -60,8 +69,14 @@ public:
     int connectTimeoutMs = 10000; // connecting, host name look-up included
     int callTimeoutMs = 20000;    // longest wait for the next bytes of a reply
 
+    bool useTls = false;                      // TLS on the method port
+    QList<QSslCertificate> tlsCaCertificates; // issuers trusted; empty: the system's
+
 private:
+    std::unique_ptr<QTcpSocket> openEncrypted(const QString &host, uint port) const;
+
     std::unique_ptr<QTcpSocket> m_socket;
+    bool m_identityRefused = false;
 };
 
 } // namespace Mervak

@@ -6,6 +6,7 @@
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "appcore/inifile.h"
+#include "appcore/passwordstore.h"
 #include "appcore/pictures.h"
 #include "appcore/publicaddress.h"
 #include "appcore/requestformdialog.h"
@@ -18,6 +19,7 @@
 #include "common/version.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
+#include "remote/tlstrust.h"
 #include "shell/customerselection.h"
 #include "shell/selfupdatedialog.h"
 #include "shell/sessionfetch.h"
@@ -41,12 +43,48 @@ namespace {
 
 const char Section[] = "kullanici";
 const char KeyName[] = "isim";
+// Older versions kept the password here in plain text; it is moved into the keyring.
 const char KeyPassword[] = "sifre";
 const char KeyRemember[] = "hatırla";
+// Set once the user has been told that this desktop cannot keep the password safely.
+const char KeyNoKeyringTold[] = "anahtarlik_yok_bildirildi";
+// The remembered password's entry in the keyring.
+const char KeyringKey[] = "sifre";
 
 const char NoAddressText[] = "Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !";
 const char NoConnectionText[] = "Bağlantı Kurulamadı !";
 const char WrongLoginText[] = "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !";
+
+QString section()
+{
+    return QString::fromUtf8(Section);
+}
+
+// Said once per installation: repeating it at every login would teach users to ignore it.
+void tellPasswordNotKept(const PasswordStore::Result &result)
+{
+    if (result.status == PasswordStore::Status::Ok)
+        return;
+    IniFile ini(LoginDialog::settingsPath());
+    ini.load();
+    if (ini.boolValue(section(), QString::fromUtf8(KeyNoKeyringTold), false))
+        return;
+    ini.setValue(section(), QString::fromUtf8(KeyNoKeyringTold), QStringLiteral("1"));
+    ini.save();
+    ShowMessageDialog(LoginDialog::passwordNotKeptText(), mtWarning, mbOKOnly, mbOK, result.error);
+}
+
+// Once the keyring keeps it, a later loss of the keyring is told again.
+void passwordKept(const PasswordStore::Result &result)
+{
+    if (result.status != PasswordStore::Status::Ok) {
+        tellPasswordNotKept(result);
+        return;
+    }
+    IniFile ini(LoginDialog::settingsPath());
+    if (ini.load() && ini.remove(section(), QString::fromUtf8(KeyNoKeyringTold)))
+        ini.save();
+}
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
@@ -87,7 +125,7 @@ LoginDialog::LoginDialog(QWidget *parent)
     address.setBold(true);
     m_addressBox->setFont(address);
     m_addressBox->setStyleSheet(QStringLiteral("color: black; background: rgba(255,255,255,150); "
-                                                 "border-radius: 6px;"));
+                                               "border-radius: 6px;"));
     m_addressBox->setText(
         QStringLiteral("Mervak Otomotiv Yedek Parça San. ve Tic. A.Ş.\n"
                        "Sanayi Mah. Yedek Parça Cad. No: 12\nİkitelli OSB / İstanbul\n"
@@ -197,29 +235,57 @@ void LoginDialog::loadStartState()
     loadSettings();
 }
 
+QString LoginDialog::passwordNotKeptText()
+{
+    return QStringLiteral("Şifreniz bu bilgisayarda güvenle saklanamıyor: şifre saklama hizmeti "
+                          "(anahtarlık) çalışmıyor. \"Beni hatırla\" yalnızca kullanıcı adınızı "
+                          "hatırlayacak; şifrenizi her girişte yazınız.");
+}
+
 void LoginDialog::loadSettings()
 {
     IniFile ini(settingsPath());
     if (!ini.exists() || !ini.load())
         return;
-    const QString section = QString::fromUtf8(Section);
-    m_rememberCheck->setChecked(ini.boolValue(section, QString::fromUtf8(KeyRemember), true));
-    if (m_rememberCheck->isChecked()) {
-        m_userNameEdit->setText(ini.value(section, QString::fromUtf8(KeyName)));
-        m_passwordEdit->setText(ini.value(section, QString::fromUtf8(KeyPassword)));
+    m_rememberCheck->setChecked(ini.boolValue(section(), QString::fromUtf8(KeyRemember), true));
+    // A password an older version left in the file leaves it now, whatever happens next.
+    const QString plain = ini.value(section(), QString::fromUtf8(KeyPassword));
+    if (ini.remove(section(), QString::fromUtf8(KeyPassword)))
+        ini.save();
+    if (!m_rememberCheck->isChecked())
+        return;
+    m_userNameEdit->setText(ini.value(section(), QString::fromUtf8(KeyName)));
+    if (!plain.isEmpty()) {
+        m_passwordEdit->setText(plain);
+        // Not tied to the dialog: the keyring finishes the move also after a quick login.
+        passwordStore().write(QString::fromUtf8(KeyringKey), plain, nullptr, passwordKept);
+        return;
     }
+    QPointer<QLineEdit> edit = m_passwordEdit;
+    passwordStore().read(QString::fromUtf8(KeyringKey), this,
+                         [edit](const PasswordStore::Result &result) {
+                             // What the user typed meanwhile stays.
+                             if (edit && result.status == PasswordStore::Status::Ok
+                                 && edit->text().isEmpty())
+                                 edit->setText(result.password);
+                         });
 }
 
 void LoginDialog::saveSettings()
 {
     IniFile ini(settingsPath());
     ini.load();
-    const QString section = QString::fromUtf8(Section);
-    ini.setValue(section, QString::fromUtf8(KeyName), m_userNameEdit->text());
-    ini.setValue(section, QString::fromUtf8(KeyPassword), m_passwordEdit->text());
-    ini.setValue(section, QString::fromUtf8(KeyRemember),
+    ini.setValue(section(), QString::fromUtf8(KeyName), m_userNameEdit->text());
+    ini.remove(section(), QString::fromUtf8(KeyPassword));
+    ini.setValue(section(), QString::fromUtf8(KeyRemember),
                  m_rememberCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     ini.save();
+    // The answers may come after the dialog has closed: they are not tied to it.
+    if (m_rememberCheck->isChecked())
+        passwordStore().write(QString::fromUtf8(KeyringKey), m_passwordEdit->text(), nullptr,
+                              passwordKept);
+    else
+        passwordStore().remove(QString::fromUtf8(KeyringKey), nullptr, {});
 }
 
 bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
@@ -274,22 +340,28 @@ void LoginDialog::login()
     m_loginButton->setEnabled(false);
 
     auto address = std::make_shared<QString>();
+    auto refusedIdentity = std::make_shared<QString>();
     const PublicAddressRequest request = PublicAddressRequest::fromDeployment();
     // The worker touches the animation only through a guard read on the user-interface
     // thread: the dialog may be gone by the time it gets there.
     QPointer<BusyIndicator> busy = m_busyIndicator;
     runInBackground(
-        [busy, address, request] {
+        [busy, address, refusedIdentity, request] {
             runOnUiThreadAndWait([busy] {
                 if (busy)
                     busy->show();
             });
-            *address = FetchPublicAddress(request);
+            *address = FetchPublicAddress(request, refusedIdentity.get());
         },
         this,
-        [this, address] {
+        [this, address, refusedIdentity] {
             m_loginButton->setText(QStringLiteral("Giriş!"));
             m_busyIndicator->hide();
+            if (address->trimmed().isEmpty() && !refusedIdentity->isEmpty()) {
+                ShowMessageDialog(ServerIdentityMessage, mtError, mbOKOnly, mbOK, *refusedIdentity);
+                m_loginButton->setEnabled(true);
+                return;
+            }
             continueWithAddress(*address);
         });
 }
@@ -331,6 +403,11 @@ void LoginDialog::continueWithAddress(const QString &address)
                     [this, result] {
                         if (result->ok && m_session)
                             m_session->Kopyala(result->session);
+                        if (result->identityRefused) {
+                            m_busyIndicator->hide();
+                            backToIdle(true);
+                            return;
+                        }
                         checkSession(result->ok);
                     });
 }

@@ -18,6 +18,10 @@ class TSonucBilgisi;
     The login. Finds the machine's public address, picks the server address from it, fetches
     the session record for this computer ID and compares the typed name and password with it.
     Ends with Accepted only when the user may work; the other ways out end the program.
+    "Beni hatırla" keeps the user name and the flag in "ayar.ini" and the password in the
+    desktop's keyring (passwordStore()); a password an older version left in the file is
+    moved into the keyring at the next start. Where no keyring is available the password is
+    not kept, and the user is told so once.
 */
 class LoginDialog : public QDialog
 {
@@ -33,6 +37,8 @@ public:
     // "ayar.ini" in the settings folder.
     static QString settingsPath();
     static QString upperCased(const QString &text);
+    // Told once when "Beni hatırla" cannot keep the password in the desktop's keyring.
+    static QString passwordNotKeptText();
 
     // This computer's ID, as the server knows it.
     QString computerId() const { return m_computerId; }

@@ -417,8 +417,7 @@ bool MainWindow::Start()
 
     // The login sets the real host name before its own server call.
     m_connection->HostName = ServerHost();
-    m_connection->Port = QString::number(Deployment().serverPort);
-    m_connection->callTimeoutMs = Deployment().callTimeoutSeconds * 1000;
+    applyDeployment(Deployment(), m_connection.get());
 
     if (!Login())
         return false;

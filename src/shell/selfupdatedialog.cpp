@@ -5,6 +5,7 @@
 #include "appcore/endprocess.h"
 #include "common/messagedialog.h"
 #include "common/version.h"
+#include "remote/tlstrust.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -209,6 +210,7 @@ void SelfUpdateDialog::Download()
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setSslConfiguration(clientTlsConfiguration(Deployment().tlsCaCertificates));
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,"
@@ -234,6 +236,16 @@ void SelfUpdateDialog::saveAndStart(QNetworkReply &reply, const QString &path)
     if (status != 0 && (status < 200 || status > 299)) {
         const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         fail(QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed());
+        return;
+    }
+    if (reply.error() == QNetworkReply::SslHandshakeFailedError) {
+        // An installer from a server that could not prove who it is is never started.
+        ShowMessageDialog(ServerIdentityMessage, mtError, mbOKOnly, mbOK,
+                          QStringLiteral("%1: %2").arg(m_url.toDisplayString(),
+                                                       reply.errorString()));
+        m_ending = true;
+        EndProcess(0);
+        done(QDialog::Rejected);
         return;
     }
     if (reply.error() != QNetworkReply::NoError) {

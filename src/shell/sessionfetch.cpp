@@ -24,6 +24,7 @@ SessionFetchResult FetchSession(const SessionFetchInput &input)
                 }
             },
             RemoteCall::Use::Itself);
+        result.identityRefused = !opened && input.connection->identityRefused();
         if (!opened || !found)
             return result;
     } catch (const std::exception &) {

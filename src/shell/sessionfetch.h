@@ -22,6 +22,8 @@ struct SessionFetchInput
 struct SessionFetchResult
 {
     bool ok = false;
+    // The server's certificate was refused; the connect-check has told the user already.
+    bool identityRefused = false;
     TSonucBilgisi session;
 };
 

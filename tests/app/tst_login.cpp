@@ -6,6 +6,7 @@
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "appcore/inifile.h"
+#include "appcore/passwordstore.h"
 #include "appcore/requestformdialog.h"
 #include "appcore/sharedsettings.h"
 #include "appcore/tabload.h"
@@ -16,10 +17,13 @@
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
+#include "remote/tlstrust.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/selfupdatedialog.h"
 #include "support/freeport.h"
+#include "support/memorypasswordstore.h"
+#include "support/testcertificates.h"
 #include "support/testserver.h"
 #include "widgets/datagrid.h"
 
@@ -35,6 +39,8 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -67,6 +73,11 @@ private Q_SLOTS:
     void firstStartWithoutSettings();
     void rememberedOrNot_data();
     void rememberedOrNot();
+    void plainPasswordMovesIntoTheKeyring_data();
+    void plainPasswordMovesIntoTheKeyring();
+    void noKeyringIsToldOnce();
+    void typedPasswordOutrunsTheKeyring();
+    void realKeyringWithoutService();
     void refused_data();
     void refused();
     void enterKeys();
@@ -77,6 +88,8 @@ private Q_SLOTS:
     void otherServerVersionDownloadsUpdate();
     void unreachableServer();
     void unreachableAddressService();
+    void serverIdentityRefused_data();
+    void serverIdentityRefused();
     void mainWindowAfterDemoLogin();
     void tabLoadFromServer();
 
@@ -100,12 +113,15 @@ private:
     TestServer m_demo;       // demo mode: every demo user, unknown computers registered
     TestServer m_plain;      // not in demo mode: unknown computers stay unknown
     TestServer m_newVersion; // ships version 3
+    Test::TestCertificates m_certificates;
+    TestServer m_tls; // demo mode, with a certificate of the test CA
     ServerConnection m_connection;
     TSonucBilgisi m_session;
     QList<ShownMessage> m_messages;
     QList<int> m_exitCodes;
     QList<QUrl> m_opened;
     QStringList m_started;
+    Test::MemoryPasswordStore *m_keyring = nullptr; // owned by passwordStore()
 };
 
 void tst_Login::initTestCase()
@@ -135,8 +151,12 @@ void tst_Login::initTestCase()
         QVERIFY2(TestServer::run(QStringList{QStringLiteral("--db"), m_db} + args, &out) == 0,
                  qPrintable(out));
     }
-    for (TestServer *server : {&m_demo, &m_plain, &m_newVersion})
+    for (TestServer *server : {&m_demo, &m_plain, &m_newVersion, &m_tls})
         server->setDatabase(m_db);
+    QString certificateError;
+    QVERIFY2(m_certificates.make(&certificateError), qPrintable(certificateError));
+    QVERIFY2(m_tls.start(QStringList{QStringLiteral("--demo")} + m_certificates.serverOptions()),
+             qPrintable(m_tls.errors()));
     QVERIFY2(m_demo.start({QStringLiteral("--demo")}), qPrintable(m_demo.errors()));
     QVERIFY2(m_plain.start(), qPrintable(m_plain.errors()));
     QVERIFY2(m_newVersion.start({QStringLiteral("--client-version"), QStringLiteral("3")}),
@@ -172,6 +192,9 @@ void tst_Login::init()
     });
     useServer(m_demo);
     useComputer(QStringLiteral("DEMO-TIP0"));
+    auto keyring = std::make_unique<Test::MemoryPasswordStore>();
+    m_keyring = keyring.get();
+    setPasswordStore(std::move(keyring));
 }
 
 void tst_Login::cleanup()
@@ -180,6 +203,9 @@ void tst_Login::cleanup()
     setEndProcessHook({});
     SelfUpdateDialog::setStarter({});
     backgroundPool()->waitForDone();
+    // The keyring's late answers are not carried into the next test.
+    QCoreApplication::processEvents();
+    m_keyring = nullptr;
 }
 
 void tst_Login::useServer(const TestServer &server)
@@ -195,6 +221,8 @@ void tst_Login::useServer(const TestServer &server)
     s.webBaseLan = server.httpBase() + QStringLiteral("/ic/");
     setDeployment(s);
     m_connection.Port = QString::number(server.port());
+    m_connection.useTls = false;
+    m_connection.tlsCaCertificates.clear();
 }
 
 void tst_Login::type(QLineEdit *edit, const QString &text)
@@ -241,7 +269,7 @@ QStringList tst_Login::texts() const
 }
 
 // The first start: nothing remembered, the box ticked; a good login writes the upper-cased
-// entries that the next start reads.
+// name and the flag that the next start reads, and the password into the keyring.
 void tst_Login::firstStartWithoutSettings()
 {
     LoginDialog dialog;
@@ -266,7 +294,9 @@ void tst_Login::firstStartWithoutSettings()
     QFile f(LoginDialog::settingsPath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()),
-             QStringLiteral("[kullanici]\r\nisim=DEMO\r\nsifre=DEMO\r\nhatırla=1\r\n"));
+             QStringLiteral("[kullanici]\r\nisim=DEMO\r\nhatırla=1\r\n"));
+    QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")), QStringLiteral("DEMO"));
+    QVERIFY(m_messages.isEmpty());
 }
 
 void tst_Login::rememberedOrNot_data()
@@ -276,11 +306,13 @@ void tst_Login::rememberedOrNot_data()
     QTest::newRow("not remembered") << false;
 }
 
-// The entries are written whatever the box says; the box decides whether the next start
-// fills them in.
+// The name and the flag are written whatever the box says, the password only into the
+// keyring and only when it is ticked (unticked, a kept one is removed); the box decides
+// whether the next start fills them in.
 void tst_Login::rememberedOrNot()
 {
     QFETCH(bool, remember);
+    m_keyring->entries.insert(QStringLiteral("sifre"), QStringLiteral("ESKI"));
     {
         LoginDialog dialog;
         QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"), remember).accepted);
@@ -289,15 +321,188 @@ void tst_Login::rememberedOrNot()
     QVERIFY(ini.load());
     QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("isim")),
              QStringLiteral("DEMO"));
-    QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("sifre")),
-             QStringLiteral("DEMO"));
+    QVERIFY(!ini.contains(QStringLiteral("kullanici"), QStringLiteral("sifre")));
     QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("hatırla")),
              remember ? QStringLiteral("1") : QStringLiteral("0"));
+    QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")),
+                 remember ? QStringLiteral("DEMO") : QString());
+    QCOMPARE(m_keyring->entries.contains(QStringLiteral("sifre")), remember);
 
     LoginDialog next;
     QCOMPARE(next.rememberCheck()->isChecked(), remember);
     QCOMPARE(next.userNameEdit()->text(), remember ? QStringLiteral("DEMO") : QString());
-    QCOMPARE(next.passwordEdit()->text(), remember ? QStringLiteral("DEMO") : QString());
+    QTRY_COMPARE(next.passwordEdit()->text(), remember ? QStringLiteral("DEMO") : QString());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Login::plainPasswordMovesIntoTheKeyring_data()
+{
+    QTest::addColumn<bool>("keyring");
+    QTest::addColumn<bool>("remember");
+    QTest::newRow("keyring") << true << true;
+    QTest::newRow("no keyring service") << false << true;
+    QTest::newRow("not remembered") << true << false;
+}
+
+// A password an older version left in "ayar.ini" leaves the file at the next start; with a
+// keyring it moves there, without one it is not written anywhere and the user is told once.
+// Either way this start still logs in with it.
+void tst_Login::plainPasswordMovesIntoTheKeyring()
+{
+    QFETCH(bool, keyring);
+    QFETCH(bool, remember);
+    m_keyring->available = keyring;
+    {
+        QFile f(LoginDialog::settingsPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[kullanici]\r\nisim=DEMO\r\nsifre=DEMO\r\nhatırla=%1\r\n"
+                               "; kendi notum\r\n")
+                    .arg(remember ? 1 : 0)
+                    .toUtf8());
+    }
+    LoginDialog dialog;
+    QCOMPARE(dialog.passwordEdit()->text(), remember ? QStringLiteral("DEMO") : QString());
+    IniFile ini(LoginDialog::settingsPath());
+    QVERIFY(ini.load());
+    QVERIFY(!ini.contains(QStringLiteral("kullanici"), QStringLiteral("sifre")));
+    QVERIFY(ini.text().contains(QStringLiteral("; kendi notum")));
+    QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("isim")),
+             QStringLiteral("DEMO"));
+
+    if (keyring && remember)
+        QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")), QStringLiteral("DEMO"));
+    if (!keyring) {
+        QTRY_COMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().text, LoginDialog::passwordNotKeptText());
+        QCOMPARE(m_messages.first().type, mtWarning);
+        QVERIFY(!m_messages.first().details.isEmpty());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_messages.size(), keyring ? 0 : 1);
+    QCOMPARE(m_keyring->entries.contains(QStringLiteral("sifre")), keyring && remember);
+    if (remember) {
+        // The moved password logs in, and is told about no second time.
+        QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO")).accepted);
+        QTest::qWait(10);
+        QCOMPARE(m_messages.size(), keyring ? 0 : 1);
+        QVERIFY(ini.load());
+        QVERIFY(!ini.contains(QStringLiteral("kullanici"), QStringLiteral("sifre")));
+    }
+}
+
+// Without a keyring the warning comes at the first login that asks to be remembered and
+// never again; the password is written nowhere. A keyring that appears later keeps it, and
+// losing it again is told again.
+void tst_Login::noKeyringIsToldOnce()
+{
+    m_keyring->available = false;
+    for (int i = 0; i < 2; ++i) {
+        LoginDialog dialog;
+        QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO")).accepted);
+        QTRY_COMPARE(m_messages.size(), 1);
+        QTest::qWait(10);
+    }
+    QCOMPARE(m_messages.first().text, LoginDialog::passwordNotKeptText());
+    IniFile ini(LoginDialog::settingsPath());
+    QVERIFY(ini.load());
+    QVERIFY(!ini.contains(QStringLiteral("kullanici"), QStringLiteral("sifre")));
+    QVERIFY(m_keyring->entries.isEmpty());
+    {
+        LoginDialog next;
+        QTest::qWait(10);
+        QVERIFY(next.passwordEdit()->text().isEmpty());
+        QCOMPARE(next.userNameEdit()->text(), QStringLiteral("DEMO"));
+    }
+
+    m_keyring->available = true;
+    {
+        LoginDialog dialog;
+        QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO")).accepted);
+        QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")), QStringLiteral("DEMO"));
+    }
+    m_keyring->available = false;
+    {
+        LoginDialog dialog;
+        QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO")).accepted);
+        QTRY_COMPARE(m_messages.size(), 2);
+    }
+}
+
+// The keyring answers after the dialog is up: what the user typed meanwhile is kept.
+void tst_Login::typedPasswordOutrunsTheKeyring()
+{
+    {
+        IniFile ini(LoginDialog::settingsPath());
+        ini.setValue(QStringLiteral("kullanici"), QStringLiteral("isim"), QStringLiteral("DEMO"));
+        ini.setValue(QStringLiteral("kullanici"), QStringLiteral("hatırla"), QStringLiteral("1"));
+        QVERIFY(ini.save());
+    }
+    m_keyring->entries.insert(QStringLiteral("sifre"), QStringLiteral("KAYITLI"));
+    LoginDialog dialog;
+    dialog.passwordEdit()->setText(QStringLiteral("YAZILAN"));
+    QCoreApplication::processEvents();
+    QTest::qWait(10);
+    QCOMPARE(dialog.passwordEdit()->text(), QStringLiteral("YAZILAN"));
+}
+
+// The keyring store the program uses, on a machine without a session bus (test machines):
+// it answers, without hanging, that it could not keep the password.
+void tst_Login::realKeyringWithoutService()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("a desktop session runs here; its keyring is left alone");
+    const std::unique_ptr<PasswordStore> keyring = createKeyringPasswordStore();
+    std::optional<PasswordStore::Result> written;
+    QObject context;
+    keyring->write(QStringLiteral("tst_login"), QStringLiteral("x"), &context,
+                   [&written](const PasswordStore::Result &r) { written = r; });
+    QVERIFY(!written); // never inside the call
+    QTRY_VERIFY_WITH_TIMEOUT(written.has_value(), 30000);
+    QVERIFY(written->status != PasswordStore::Status::Ok);
+}
+
+void tst_Login::serverIdentityRefused_data()
+{
+    QTest::addColumn<bool>("addressService");
+    QTest::addColumn<bool>("rightCa");
+    QTest::newRow("method port, other CA") << false << false;
+    QTest::newRow("address service, other CA") << true << false;
+    QTest::newRow("both with the right CA") << true << true;
+}
+
+// A server whose certificate the deployment's CA did not issue: one clear message with the
+// reason behind "Ayrıntılar", "Giriş" usable again, nothing saved. With the right CA the
+// same server logs in.
+void tst_Login::serverIdentityRefused()
+{
+    QFETCH(bool, addressService);
+    QFETCH(bool, rightCa);
+    DeploySettings s = Deployment();
+    s.serverPort = m_tls.port();
+    s.tls = true;
+    s.tlsCaCertificates = rightCa ? m_certificates.ca() : m_certificates.otherCa();
+    if (addressService)
+        s.ipService = m_tls.httpBase();
+    QVERIFY(!addressService || s.ipService.startsWith(QStringLiteral("https:")));
+    setDeployment(s);
+    applyDeployment(s, &m_connection);
+
+    LoginDialog dialog;
+    const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    if (rightCa) {
+        QVERIFY2(o.accepted, qPrintable(texts().join(QLatin1Char('|'))));
+        QVERIFY(m_messages.isEmpty());
+        return;
+    }
+    QVERIFY(!o.accepted);
+    QVERIFY(!o.ended);
+    QCOMPARE(texts(), QStringList{ServerIdentityMessage});
+    QCOMPARE(m_messages.first().type, mtError);
+    QVERIFY2(m_messages.first().details.contains(
+                 addressService ? m_tls.httpBase() : QStringLiteral("Sunucunun kimliği")),
+             qPrintable(m_messages.first().details));
+    QVERIFY(dialog.loginButton()->isEnabled());
+    QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
 
 void tst_Login::refused_data()

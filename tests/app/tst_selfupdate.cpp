@@ -3,8 +3,10 @@
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "common/messagedialog.h"
+#include "remote/tlstrust.h"
 #include "shell/selfupdatedialog.h"
 #include "support/freeport.h"
+#include "support/testcertificates.h"
 #include "support/testserver.h"
 
 #include <QApplication>
@@ -33,12 +35,16 @@ private Q_SLOTS:
     void downloadsAndStartsInstaller();
     void refusedDownload_data();
     void refusedDownload();
+    void downloadOverTls_data();
+    void downloadOverTls();
 
 private:
     void setDownloadHost(const QString &host);
 
     QTemporaryDir m_dir;
     TestServer m_server;
+    Mervak::Test::TestCertificates m_certificates;
+    TestServer m_tls; // the web side over HTTPS with a certificate of the test CA
     QList<ShownMessage> m_messages;
     QList<int> m_exitCodes;
     QList<QPair<QString, QStringList>> m_started;
@@ -52,6 +58,10 @@ void tst_SelfUpdate::initTestCase()
     const QString db = m_dir.filePath(QStringLiteral("sunucu.db"));
     m_server.setDatabase(db);
     QVERIFY2(m_server.start({QStringLiteral("--demo")}), qPrintable(m_server.errors()));
+    QString error;
+    QVERIFY2(m_certificates.make(&error), qPrintable(error));
+    m_tls.setDatabase(db);
+    QVERIFY2(m_tls.start(m_certificates.serverOptions()), qPrintable(m_tls.errors()));
 }
 
 void tst_SelfUpdate::init()
@@ -189,6 +199,41 @@ void tst_SelfUpdate::refusedDownload()
     QVERIFY2(text.startsWith(QStringLiteral("Hata Oluştu !\r\nHata: ") + errorStart),
              qPrintable(text));
     QVERIFY(text.size() > QStringLiteral("Hata Oluştu !\r\nHata: ").size());
+}
+
+void tst_SelfUpdate::downloadOverTls_data()
+{
+    QTest::addColumn<bool>("rightCa");
+    QTest::newRow("the deployment's CA") << true;
+    QTest::newRow("another CA") << false;
+}
+
+// The installer comes over HTTPS checked against the deployment's CA; from a server that
+// cannot prove who it is nothing is saved or started, and the dealer reads why.
+void tst_SelfUpdate::downloadOverTls()
+{
+    QFETCH(bool, rightCa);
+    DeploySettings s = DeploySettings::builtIn();
+    s.downloadHost = m_tls.httpBase();
+    s.tlsCaCertificates = rightCa ? m_certificates.ca() : m_certificates.otherCa();
+    setDeployment(s);
+    QVERIFY(s.downloadHost.startsWith(QStringLiteral("https://")));
+    QFile::remove(SelfUpdateDialog::localFilePath());
+    SelfUpdateDialog dialog(3);
+    dialog.show();
+    QTRY_COMPARE(m_exitCodes, QList<int>{0});
+    if (rightCa) {
+        QCOMPARE(m_started.size(), 1);
+        QVERIFY(m_startedContent.startsWith("#!/bin/sh"));
+        QVERIFY(m_messages.isEmpty());
+        return;
+    }
+    QVERIFY(m_started.isEmpty());
+    QVERIFY(!QFile::exists(SelfUpdateDialog::localFilePath()));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, ServerIdentityMessage);
+    QVERIFY2(m_messages.first().details.startsWith(m_tls.httpBase()),
+             qPrintable(m_messages.first().details));
 }
 
 QTEST_MAIN(tst_SelfUpdate)

@@ -781,6 +781,28 @@ void TestBusiness::mailGoesToTheOutbox()
     QCOMPARE(it->mail.kind, QStringLiteral("MailGonserCariNormal"));
 }
 
+// Passwords travel in calls (the request form's "sifre") and in answers (the session
+// record); the call log names methods and errors only, also when such a call fails.
+void TestBusiness::logHoldsNoPassword()
+{
+    const quint16 port = m_server.port();
+    const QString secret = QStringLiteral("GIZLI-Sifre-7351");
+    QVERIFY(call(port, "MailGonserCari", "PC-2001", "Başvuru", "FİRMA", "", "", "", "", "", "", "",
+                 "", "YETKİLİ", "B2001", secret, "b2001@test.com.tr", "")
+                ->integer(0)
+            > 0);
+    const QString refused = callError(port, "MailGonserCari", "PC-2001", "Başvuru", "", "", "", "",
+                                      "", "", "", "", "", "", "B2001",
+                                      secret + QString(100000, u'x'), "", "");
+    QVERIFY2(refused.contains(QStringLiteral("en fazla")), qPrintable(refused));
+    QVERIFY(!refused.contains(secret));
+    QVERIFY(!session(port, QStringLiteral("PC-2001")).SIFRE().isEmpty());
+    const QString log = m_server.errors();
+    QVERIFY(log.contains(QStringLiteral("TServerMethods1.MailGonserCari")));
+    QVERIFY(!log.contains(secret));
+    QVERIFY(!log.contains(session(port, QStringLiteral("PC-2001")).SIFRE()));
+}
+
 // Sales staff see their own customers: a representative those of his representative
 // number, a manager all.
 void TestBusiness::customersByState()

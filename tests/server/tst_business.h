@@ -34,6 +34,7 @@ private Q_SLOTS:
     void badInputIsRefused_data();
     void badInputIsRefused();
     void mailGoesToTheOutbox();
+    void logHoldsNoPassword();
     void customersByState();
     void administrationCommands();
 

@@ -158,6 +158,7 @@ bool TestServer::start(const QStringList &options)
     stop();
     m_port = 0;
     m_httpPort = 0;
+    m_httpTls = false;
     const QStringList arguments = QStringList{QStringLiteral("--db"),
                                               m_database,
                                               QStringLiteral("--listen"),
@@ -178,7 +179,7 @@ bool TestServer::start(const QStringList &options)
 #endif
     static const QRegularExpression listening(QStringLiteral("^LISTENING (\\d+)\\r?$"),
                                               QRegularExpression::MultilineOption);
-    static const QRegularExpression http(QStringLiteral("^HTTP \\S*:(\\d+)\\r?$"),
+    static const QRegularExpression http(QStringLiteral("^HTTP \\S*:(\\d+)( \\(TLS\\))?\\r?$"),
                                          QRegularExpression::MultilineOption);
     QByteArray out;
     QDeadlineTimer deadline(StartTimeoutMs);
@@ -189,8 +190,10 @@ bool TestServer::start(const QStringList &options)
         m_stderr += QString::fromUtf8(m_process.readAllStandardError());
         if (const auto match = listening.match(QString::fromUtf8(out)); match.hasMatch())
             m_port = quint16(match.captured(1).toUInt());
-        if (const auto match = http.match(m_stderr); match.hasMatch())
+        if (const auto match = http.match(m_stderr); match.hasMatch()) {
             m_httpPort = quint16(match.captured(1).toUInt());
+            m_httpTls = !match.captured(2).isEmpty();
+        }
     }
     if (m_port == 0 || (expectWeb && m_httpPort == 0)) {
         m_stderr += QStringLiteral("mervak-server did not announce its ports\n");
@@ -200,6 +203,8 @@ bool TestServer::start(const QStringList &options)
     }
     m_connection.HostName = QStringLiteral("127.0.0.1");
     m_connection.Port = QString::number(m_port);
+    // A server started with a certificate speaks TLS; the connection trusts what the test set.
+    m_connection.useTls = options.contains(QStringLiteral("--tls-cert"));
     return true;
 }
 
@@ -231,7 +236,9 @@ QString TestServer::errors()
 
 QString TestServer::httpBase() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_httpPort);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_httpTls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_httpPort);
 }
 
 TSonucBilgisi TestServer::session(const QString &computerId)

@@ -33,7 +33,9 @@ public:
 
     // Fills the database with the generated demo distributor (items: catalogue size).
     bool generateDemo(int items = 600);
-    // Starts the server on the database with further options ("--demo", "--test-methods").
+    // Starts the server on the database with further options ("--demo", "--test-methods",
+    // TestCertificates::serverOptions(): then connection() uses TLS; set its
+    // tlsCaCertificates to the test CA).
     bool start(const QStringList &options = {});
     // The demo distributor generated, then the server started in demo mode.
     bool startDemo(int items = 600);
@@ -42,7 +44,7 @@ public:
 
     quint16 port() const { return m_port; }
     quint16 httpPort() const { return m_httpPort; }
-    QString httpBase() const; // "http://127.0.0.1:<web port>"
+    QString httpBase() const; // "http://127.0.0.1:<web port>", https with TLS
     qint64 processId() const { return m_process.processId(); }
     // Everything the server wrote on standard error so far (and why it did not start).
     QString errors();
@@ -63,6 +65,7 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
     quint16 m_httpPort = 0;
+    bool m_httpTls = false;
     QString m_stderr;
     ServerConnection m_connection;
 };
