@@ -54,17 +54,17 @@ QList<GridColumn> customerColumns()
         c.weight = weight;
         return c;
     };
-    QList<GridColumn> columns{col("CARINO", false), col("CARIKOD", true),
-                              col("CARIADI", true, 3),  col("SATICISI", true, 2),
-                              col("TLBAKIYE", true),    col("DURUM", true),
+    QList<GridColumn> columns{col("CARINO", false),    col("CARIKOD", true),
+                              col("CARIADI", true, 3), col("SATICISI", true, 2),
+                              col("TLBAKIYE", true),   col("DURUM", true),
                               col("OZELKOD", false)};
-    for (const char *field : {"KOD1", "KOD2", "KOD3", "KOD4", "KOD5", "TEL1", "TEL2", "ILCE", "IL",
-                              "GSM"})
+    for (const char *field :
+         {"KOD1", "KOD2", "KOD3", "KOD4", "KOD5", "TEL1", "TEL2", "ILCE", "IL", "GSM"})
         columns << col(field, false);
     columns << col("SEPET", true);
-    for (const char *field : {"YETKILI", "INDIRIM", "VADE", "VADEKONTROLGUN", "VADEKONTROLAY",
-                              "VERGIDAIRESI", "VERGINO", "ADRES1", "ADRES2", "ANAGRUP", "ALTGRUP",
-                              "FAX1", "FAX2", "EMAIL"})
+    for (const char *field :
+         {"YETKILI", "INDIRIM", "VADE", "VADEKONTROLGUN", "VADEKONTROLAY", "VERGIDAIRESI",
+          "VERGINO", "ADRES1", "ADRES2", "ANAGRUP", "ALTGRUP", "FAX1", "FAX2", "EMAIL"})
         columns << col(field, false);
     for (const char *field : {"ALINDI", "ONAYLANDI", "GORULDU", "HAZIRLANDI", "PARCALIHAZIRLANDI"})
         columns << col(field, true);
@@ -114,11 +114,12 @@ void StateButton::paintEvent(QPaintEvent *)
     QFont titleFont = font();
     titleFont.setBold(true);
     p.setFont(titleFont);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::ButtonText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     const bool hasCount = !text().isEmpty();
-    const QRect titleRect = hasCount ? QRect(area.left(), area.top(), area.width(), area.height() / 2)
-                                     : area;
+    const QRect titleRect = hasCount
+                                ? QRect(area.left(), area.top(), area.width(), area.height() / 2)
+                                : area;
     p.drawText(titleRect, Qt::AlignCenter | Qt::TextWordWrap, m_title);
     if (hasCount) {
         QFont countFont = font();
@@ -581,8 +582,8 @@ void CustomerSelectionWindow::showBalances()
     window->loadBalances();
 }
 
-void CustomerSelectionWindow::requestReport(int report, int carino,
-                                            const QString &representative, bool singleDate)
+void CustomerSelectionWindow::requestReport(int report, int carino, const QString &representative,
+                                            bool singleDate)
 {
     DateDialog dialog(this);
     dialog.setSingleDate(singleDate);
@@ -596,6 +597,7 @@ void CustomerSelectionWindow::requestReport(int report, int carino,
     request.representative = representative;
     request.from = dialog.firstDate();
     request.to = dialog.secondDate();
+    m_lastReport = request;
     downloadReport(m_shell.connection(), request, this,
                    [this](const QString &path) { Q_EMIT reportFinished(path); });
 }
@@ -621,15 +623,13 @@ void CustomerSelectionWindow::showSalesTable()
         return;
     // The table of the customer the entry was chosen on, the one whose representative goes
     // with it, not of the customer the session happens to work for.
-    requestReport(int(PdfReport::SalesTable), carino, row.text(QStringLiteral("SATICISI")),
-                  false);
+    requestReport(int(PdfReport::SalesTable), carino, row.text(QStringLiteral("SATICISI")), false);
 }
 
 void CustomerSelectionWindow::showReceivables()
 {
     const TSonucBilgisi &session = m_shell.session();
-    const QString representative = session.MusteriTipi() == 1 ? session.ADI()
-                                                              : QStringLiteral(".");
+    const QString representative = session.MusteriTipi() == 1 ? session.ADI() : QStringLiteral(".");
     requestReport(int(PdfReport::Customer), 0, representative, true);
 }
 

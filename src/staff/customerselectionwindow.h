@@ -2,6 +2,7 @@
 #pragma once
 
 #include "remote/sessionrecords.h"
+#include "staff/reportdownload.h"
 
 #include <QDialog>
 #include <QHash>
@@ -94,6 +95,8 @@ public:
     void showReceivables();
 
     bool isLoading() const { return m_loadsRunning > 0; }
+    // What the last report request sent.
+    const ReportRequest &lastReportRequest() const { return m_lastReport; }
     DataSet *customers() const { return m_customers.get(); }
     DataGrid *customersGrid() const { return m_grid; }
     QLineEdit *searchEdit() const { return m_searchEdit; }
@@ -134,6 +137,7 @@ private:
     ShellWindow &m_shell;
     std::unique_ptr<DataSet> m_customers;
     TTusSonuclari m_counts;
+    ReportRequest m_lastReport;
     int m_request = 0; // only the newest list is shown
     int m_loadsRunning = 0;
     QPushButton *m_allButton = nullptr;

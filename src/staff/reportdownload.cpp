@@ -33,8 +33,7 @@ void downloadReport(ServerConnection &connection, const ReportRequest &request, 
             const int report = int(request.report);
             qint64 size = 0;
             QIODevice *stream = client.RaporGetir(report, report, request.userNo, request.carino,
-                                                  request.representative,
-                                                  toDayCount(request.from),
+                                                  request.representative, toDayCount(request.from),
                                                   toDayCount(request.to), size);
             if (size == 0 || !stream)
                 return;

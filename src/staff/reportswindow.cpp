@@ -39,12 +39,23 @@ GridColumn column(const char *field, bool shown = true, int weight = 1)
 
 QList<GridColumn> orderColumns()
 {
-    return {column("SATICIADI", false), column("TARIH"),          column("IDNO", false),
-            column("VERGI"),            column("NETTUTAR"),       column("TUTAR"),
-            column("CARINO", false),    column("KUR", false),     column("KURTL", false),
-            column("VERENIDNO", false), column("KARGO"),          column("TESLIM"),
-            column("VEREN"),            column("CARIKOD"),        column("CARIADI", true, 3),
-            column("DURUM", true, 2),   column("KARGOADI", true, 2)};
+    return {column("SATICIADI", false),
+            column("TARIH"),
+            column("IDNO", false),
+            column("VERGI"),
+            column("NETTUTAR"),
+            column("TUTAR"),
+            column("CARINO", false),
+            column("KUR", false),
+            column("KURTL", false),
+            column("VERENIDNO", false),
+            column("KARGO"),
+            column("TESLIM"),
+            column("VEREN"),
+            column("CARIKOD"),
+            column("CARIADI", true, 3),
+            column("DURUM", true, 2),
+            column("KARGOADI", true, 2)};
 }
 
 QList<GridColumn> itemColumns()
@@ -115,8 +126,9 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     m_ordersGrid->setColumns(orderColumns());
     m_ordersGrid->setIndicatorWidth(12);
     m_ordersGrid->setFooterVisible(true);
-    const QList<GridSummary> orderTotals{sum("TUTAR"), {.column = QStringLiteral("TARIH"),
-                                                        .kind = SummaryKind::Count}};
+    const QList<GridSummary> orderTotals{sum("TUTAR"),
+                                         {.column = QStringLiteral("TARIH"),
+                                          .kind = SummaryKind::Count}};
     m_ordersGrid->setFooterSummaries(orderTotals);
     m_ordersGrid->setGroupSummaries(orderTotals);
     m_ordersGrid->setDataSet(m_orders.get());
@@ -128,8 +140,7 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     m_itemsGrid->setGridStyle(GridStyle::skin());
     m_itemsGrid->setColumns(itemColumns());
     m_itemsGrid->setFooterVisible(true);
-    m_itemsGrid->setFooterSummaries(
-        {sum("MIKTAR"), sum("NETTUTAR"), sum("TLVERGI"), sum("TUTAR")});
+    m_itemsGrid->setFooterSummaries({sum("MIKTAR"), sum("NETTUTAR"), sum("TLVERGI"), sum("TUTAR")});
     m_itemsGrid->setDataSet(m_items.get());
     m_tabs->addTab(m_itemsGrid, str(SoldItemsTab));
     layout->addWidget(m_tabs, 1);

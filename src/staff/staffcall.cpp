@@ -60,7 +60,8 @@ void runStaffCall(ServerConnection &connection, const TSonucBilgisi *session, QO
     auto outcome = std::make_shared<CallOutcome>();
     runInBackground([clone, copy, body = std::move(body),
                      outcome] { callCatching(*clone, copy.get(), body, *outcome); },
-                    context, [outcome, done = std::move(done)] {
+                    context,
+                    [outcome, done = std::move(done)] {
                         report(*outcome);
                         if (done)
                             done(outcome->ok);
