@@ -5,6 +5,7 @@
 #include "appcore/endprocess.h"
 #include "appcore/pictures.h"
 #include "appcore/shellwindow.h"
+#include "common/messagedialog.h"
 #include "common/money.h"
 #include "orders/orderbalanceswindow.h"
 #include "remote/dataset.h"

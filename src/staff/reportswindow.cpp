@@ -121,7 +121,7 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
 
     m_ordersGrid = new DataGrid(m_tabs);
     m_ordersGrid->setObjectName(QStringLiteral("ordersGrid"));
-    m_ordersGrid->setAccessibleName(str(ReceivedOrdersTab));
+    m_ordersGrid->setAccessibleName(str(ReceivedOrdersTitle));
     m_ordersGrid->setGridStyle(GridStyle::skin());
     m_ordersGrid->setColumns(orderColumns());
     m_ordersGrid->setIndicatorWidth(12);
@@ -132,17 +132,17 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     m_ordersGrid->setFooterSummaries(orderTotals);
     m_ordersGrid->setGroupSummaries(orderTotals);
     m_ordersGrid->setDataSet(m_orders.get());
-    m_tabs->addTab(m_ordersGrid, str(ReceivedOrdersTab));
+    m_tabs->addTab(m_ordersGrid, str(ReceivedOrdersTitle));
 
     m_itemsGrid = new DataGrid(m_tabs);
     m_itemsGrid->setObjectName(QStringLiteral("itemsGrid"));
-    m_itemsGrid->setAccessibleName(str(SoldItemsTab));
+    m_itemsGrid->setAccessibleName(str(SoldItemsTitle));
     m_itemsGrid->setGridStyle(GridStyle::skin());
     m_itemsGrid->setColumns(itemColumns());
     m_itemsGrid->setFooterVisible(true);
     m_itemsGrid->setFooterSummaries({sum("MIKTAR"), sum("NETTUTAR"), sum("TLVERGI"), sum("TUTAR")});
     m_itemsGrid->setDataSet(m_items.get());
-    m_tabs->addTab(m_itemsGrid, str(SoldItemsTab));
+    m_tabs->addTab(m_itemsGrid, str(SoldItemsTitle));
     layout->addWidget(m_tabs, 1);
 
     connect(m_showButton, &QPushButton::clicked, this,

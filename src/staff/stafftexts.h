@@ -29,8 +29,8 @@ inline constexpr char ReceivablesEntry[] = "Cari Toplu Alacak Vadeleri";
 inline constexpr char ReportsCaption[] = "Raporlar";
 inline constexpr char DatesLabel[] = "Tarihler";
 inline constexpr char ShowButton[] = "Göster";
-inline constexpr char ReceivedOrdersTab[] = "Alınan Siparişler";
-inline constexpr char SoldItemsTab[] = "Satılan Stoklar";
+inline constexpr char ReceivedOrdersTitle[] = "Alınan Siparişler";
+inline constexpr char SoldItemsTitle[] = "Satılan Stoklar";
 inline constexpr char FirstDateName[] = "Başlangıç Tarihi";
 inline constexpr char SecondDateName[] = "Bitiş Tarihi";
 

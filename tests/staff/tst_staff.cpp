@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <map>
@@ -146,10 +147,10 @@ void tst_Staff::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QVERIFY(m_home.isValid());
+    QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
     // The reports are written into the documents folder of this home.
     qputenv("HOME", m_home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral(".config")).toLocal8Bit());
-    QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
     // A representative without customers of his own.
     QString output;
     QCOMPARE(TestServer::run({QStringLiteral("--db"), m_server.database(),
