@@ -127,7 +127,8 @@ void StateButton::paintEvent(QPaintEvent *)
         countFont.setBold(true);
         countFont.setPixelSize(20);
         p.setFont(countFont);
-        p.setPen(QColor(150, 40, 40));
+        // Gold on the buttons' purple: the figure is what the eye looks for.
+        p.setPen(QColor(255, 214, 90));
         p.drawText(QRect(area.left(), area.top() + area.height() / 2, area.width(),
                          area.height() / 2),
                    Qt::AlignCenter, text());
@@ -198,6 +199,15 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     auto rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(4, 0, 0, 0);
     rightLayout->addWidget(buildDetails());
+    m_detailsHint
+        = new QLabel(QStringLiteral(
+                         "Listeden bir cari seçildiğinde bilgileri ve bakiyesi burada görünür."),
+                     right);
+    m_detailsHint->setObjectName(QStringLiteral("detailsHint"));
+    m_detailsHint->setWordWrap(true);
+    m_detailsHint->setAlignment(Qt::AlignCenter);
+    m_detailsHint->setContentsMargins(12, 24, 12, 24);
+    rightLayout->addWidget(m_detailsHint);
     rightLayout->addStretch(1);
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 1);
@@ -366,6 +376,9 @@ QWidget *CustomerSelectionWindow::buildDetails()
 void CustomerSelectionWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The headers whole while the list is still empty.
+    if (m_customers->rowCount() == 0)
+        m_grid->bestFit();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         setGeometry(area.left() + 50, area.top() + 50, area.width() - 100, area.height() - 100);
@@ -494,6 +507,7 @@ void CustomerSelectionWindow::showDetails(const GridRow &row)
 {
     if (!row.isValid()) {
         m_details->hide();
+        m_detailsHint->show();
         return;
     }
     auto set = [this](const char *name, const QString &text) {
@@ -520,6 +534,13 @@ void CustomerSelectionWindow::showDetails(const GridRow &row)
                       + field("DURUM"));
     set("vade", field("VADE"));
     set("indirim", field("INDIRIM"));
+    // Second lines without a value take no room.
+    auto form = static_cast<QFormLayout *>(m_details->layout());
+    for (const char *name : {"adres2", "telefon2", "fax2"}) {
+        QLabel *label = m_detailLabels.value(QString::fromLatin1(name));
+        form->setRowVisible(label, !label->text().trimmed().isEmpty());
+    }
+    m_detailsHint->hide();
     m_details->show();
 }
 

@@ -145,6 +145,7 @@ private:
     QLineEdit *m_searchEdit = nullptr;
     DataGrid *m_grid = nullptr;
     QGroupBox *m_details = nullptr;
+    QLabel *m_detailsHint = nullptr;
     QHash<QString, QLabel *> m_detailLabels;
     QPushButton *m_chooseButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -65,7 +66,22 @@ DateDialog::DateDialog(QWidget *parent)
     m_choose->setMinimumSize(110, 32);
     grid->addWidget(m_choose, 2, 1, Qt::AlignRight);
     connect(m_choose, &QPushButton::clicked, this, &QDialog::accept);
+    // The date edits keep Enter to themselves; here it chooses, as the dialog's one button.
+    m_first->installEventFilter(this);
+    m_second->installEventFilter(this);
     m_first->setFocus();
+}
+
+bool DateDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_choose->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void DateDialog::setSingleDate(bool single)

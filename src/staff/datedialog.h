@@ -33,6 +33,9 @@ public:
     QLabel *secondDateLabel() const { return m_secondLabel; }
     QPushButton *chooseButton() const { return m_choose; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QDateEdit *m_first = nullptr;
     QDateEdit *m_second = nullptr;

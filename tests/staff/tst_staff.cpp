@@ -522,6 +522,11 @@ void tst_Staff::dateDialogLabels()
     QVERIFY(!dialog.secondDateLabel()->isVisible());
     QVERIFY(!dialog.secondDateEdit()->isVisible());
     QCOMPARE(dialog.secondDate(), dialog.firstDate());
+    // Enter in a date chooses.
+    dialog.firstDateEdit()->setFocus();
+    QTest::keyClick(dialog.firstDateEdit(), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
 }
 
 void tst_Staff::reportRequests_data()
