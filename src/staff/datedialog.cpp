@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace Mervak {
@@ -67,8 +68,12 @@ DateDialog::DateDialog(QWidget *parent)
     grid->addWidget(m_choose, 2, 1, Qt::AlignRight);
     connect(m_choose, &QPushButton::clicked, this, &QDialog::accept);
     // The date edits keep Enter to themselves; here it chooses, as the dialog's one button.
-    m_first->installEventFilter(this);
-    m_second->installEventFilter(this);
+    for (QDateEdit *edit : {m_first, m_second}) {
+        edit->installEventFilter(this);
+        // The keys may reach the edit's own line first.
+        for (QLineEdit *line : edit->findChildren<QLineEdit *>())
+            line->installEventFilter(this);
+    }
     m_first->setFocus();
 }
 

@@ -29,8 +29,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -524,7 +526,7 @@ void tst_Staff::dateDialogLabels()
     QCOMPARE(dialog.secondDate(), dialog.firstDate());
     // Enter in a date chooses.
     dialog.firstDateEdit()->setFocus();
-    QTest::keyClick(dialog.firstDateEdit(), Qt::Key_Return);
+    QTest::keyClick(dialog.firstDateEdit()->findChild<QLineEdit *>(), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
 }
@@ -633,6 +635,17 @@ void tst_Staff::reportDownloadsAndOpens()
     QTRY_VERIFY_WITH_TIMEOUT(opened != QStringLiteral("-"), 30000);
     QCOMPARE(opened, path);
     QVERIFY(QFileInfo(path).size() > 1000);
+    // The report renders in a PDF viewer.
+    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!renderer.isEmpty()) {
+        QProcess render;
+        const QString image = m_home.filePath(QStringLiteral("rapor6"));
+        render.start(renderer, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                QStringLiteral("-singlefile"), path, image});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        QVERIFY(QFileInfo(image + QStringLiteral(".png")).size() > 1000);
+    }
     // Nothing but the file itself is left in the folder.
     const QStringList left = QFileInfo(path).dir().entryList(QDir::Files);
     for (const QString &name : left)
