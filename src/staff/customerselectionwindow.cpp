@@ -99,9 +99,17 @@ StateButton::StateButton(const QString &title, QWidget *parent)
     : QPushButton(parent)
     , m_title(title)
 {
-    setFixedSize(155, 60);
+    // 155 wide where there is room; narrower on a small screen rather than off its edge.
+    setMinimumSize(100, 60);
+    setMaximumSize(155, 60);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize StateButton::sizeHint() const
+{
+    return QSize(155, 60);
 }
 
 void StateButton::paintEvent(QPaintEvent *)
@@ -166,13 +174,15 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchEdit->setAccessibleName(str(SearchName));
     m_searchEdit->setPlaceholderText(QStringLiteral("Cari kodu veya adı yazıp Enter'a basın"));
-    m_searchEdit->setFixedSize(620, 32);
+    m_searchEdit->setMinimumWidth(300);
+    m_searchEdit->setMaximumWidth(620);
+    m_searchEdit->setFixedHeight(32);
     QFont searchFont(QStringLiteral("Tahoma"));
     searchFont.setPixelSize(20);
     m_searchEdit->setFont(searchFont);
     m_searchEdit->setStyleSheet(
         QStringLiteral("QLineEdit { color: black; background: rgb(246, 249, 251); }"));
-    searchRow->addWidget(m_searchEdit);
+    searchRow->addWidget(m_searchEdit, 1);
     searchRow->addStretch(1);
     topLayout->addLayout(searchRow);
     layout->addWidget(top);

@@ -40,6 +40,7 @@ class StateButton : public QPushButton
 public:
     StateButton(const QString &title, QWidget *parent = nullptr);
     QString title() const { return m_title; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

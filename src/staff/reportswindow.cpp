@@ -12,9 +12,11 @@
 #include "widgets/datagrid.h"
 
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -152,6 +154,19 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
 
 ReportsWindow::~ReportsWindow() = default;
 
+void ReportsWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Maximised, also where no window manager does it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    // The headers whole before the first report.
+    for (DataGrid *grid : {m_ordersGrid, m_itemsGrid}) {
+        if (grid->rowCount() == 0)
+            grid->bestFit();
+    }
+}
+
 void ReportsWindow::showReport()
 {
     load(m_tabs->currentIndex());
@@ -197,12 +212,15 @@ void ReportsWindow::load(int tab)
                 target->takeContent(*rows);
                 target->enableControls();
                 if (tab == ReceivedOrdersTab) {
-                    // One line per representative with his totals until the user opens it.
                     grid->setGroupColumn(QStringLiteral("SATICIADI"));
                     grid->sortBy(QStringLiteral("SATICIADI"));
-                    grid->collapseAllGroups();
+                    // Measured open, so that the values fit once a group is opened.
+                    grid->expandAllGroups();
                 }
-                grid->bestFit();
+                grid->layoutByWeights();
+                // One line per representative with his totals until the user opens it.
+                if (tab == ReceivedOrdersTab)
+                    grid->collapseAllGroups();
                 grid->endUpdate();
                 if (tab == SoldItemsTab && grid->rowCount() > 0)
                     grid->focusRow(grid->rows().front());

@@ -48,6 +48,9 @@ Q_SIGNALS:
     // A report's load has ended; false when its call failed.
     void reportLoaded(int tab, bool loaded);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void load(int tab);
 
