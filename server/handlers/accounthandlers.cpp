@@ -198,7 +198,7 @@ void addAccountHandlers(Registrar &r, Business &business)
     // --- customers
     r.add("CariAra", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         reply.resultTable(
-            *store.searchCustomers(sessionUser(business, a.session(u"bil")), a.text(u"aranan")));
+            *store.searchCustomers(staffUser(business, a.session(u"bil")), a.text(u"aranan")));
     });
     // sirano 0: the customer registered for the computer; otherwise that customer number.
     r.add("MobilCariBilgisiGetir", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
@@ -245,19 +245,27 @@ void addAccountHandlers(Registrar &r, Business &business)
         const QDate to = a.date(u"tarih2");
         if (to < from)
             throw RemoteError(QStringLiteral("Bitiş tarihi başlangıç tarihinden önce olamaz."));
-        const QByteArray pdf = reportPdf(business, a.integer(u"raporno"), a.integer(u"carino"),
-                                         a.text(u"saticiadi"), from, to);
+        const int carino = a.integer(u"carino");
+        QString rep = a.text(u"saticiadi");
+        if (user->type == SalesRepUser) {
+            // A representative reports on his own customers only, whatever the request names.
+            if (carino > 0 && !store.customerInScope(*user, carino))
+                throw RemoteError(
+                    QStringLiteral("Bu cari size bağlı değil (Cari No: %1).").arg(carino));
+            rep = user->name;
+        }
+        const QByteArray pdf = reportPdf(business, a.integer(u"raporno"), carino, rep, from, to);
         reply.setInt64(u"size", pdf.size());
         reply.resultStream(pdf);
     });
     r.add("RaporAlinanSiparisler", [&business, &store](const MethodArgs &a,
                                                        Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.receivedOrdersReport(sessionUser(business, a.session(u"bilgi")),
+        reply.resultTable(*store.receivedOrdersReport(staffUser(business, a.session(u"bilgi")),
                                                       a.date(u"tarih1"), a.date(u"tarih2")));
     });
     r.add("RaporEnCokSatilanStoklar",
           [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-              reply.resultTable(*store.bestSellersReport(sessionUser(business, a.session(u"bilgi")),
+              reply.resultTable(*store.bestSellersReport(staffUser(business, a.session(u"bilgi")),
                                                          a.date(u"tarih1"), a.date(u"tarih2")));
           });
 }

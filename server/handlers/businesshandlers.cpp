@@ -33,6 +33,14 @@ UserInfo sessionUser(Business &business, const TSonucBilgisi &session)
     return *user;
 }
 
+UserInfo staffUser(Business &business, const TSonucBilgisi &session)
+{
+    const UserInfo user = sessionUser(business, session);
+    if (!isStaff(user.type))
+        throw RemoteError(QStringLiteral("Bu işlem yalnızca satış personeline açıktır."));
+    return user;
+}
+
 std::vector<NamedHandler> businessHandlers(Business &business)
 {
     Registrar r;

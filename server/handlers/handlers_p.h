@@ -37,5 +37,8 @@ void addPromotionHandlers(Registrar &r, Business &business);
 
 // The active user a session record stands for.
 UserInfo sessionUser(Business &business, const TSonucBilgisi &session);
+// The same, for the customer lists, counts and reports of the sales staff: anyone else is
+// refused.
+UserInfo staffUser(Business &business, const TSonucBilgisi &session);
 
 } // namespace Mervak::Server

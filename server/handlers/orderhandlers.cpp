@@ -145,15 +145,14 @@ void addOrderHandlers(Registrar &r, Business &business)
 
     // --- sales staff: customers by state, within the user's customers
     r.add("SepetSayisi", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultInteger(store.customersWithBasket(sessionUser(business, a.session(u"bil"))));
+        reply.resultInteger(store.customersWithBasket(staffUser(business, a.session(u"bil"))));
     });
     r.add("CariSepetVer", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         reply.resultTable(
-            *store.customersByState(sessionUser(business, a.session(u"bil")), a.integer(u"n")));
+            *store.customersByState(staffUser(business, a.session(u"bil")), a.integer(u"n")));
     });
     r.add("TusSonuclariVer", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const TTusSonuclari counts = store.orderStateCounts(
-            sessionUser(business, a.session(u"bil")));
+        const TTusSonuclari counts = store.orderStateCounts(staffUser(business, a.session(u"bil")));
         reply.resultRecord(&counts);
     });
 

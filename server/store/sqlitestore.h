@@ -99,6 +99,7 @@ public:
                        const QString &sellerNote) override;
     int shipOrder(int orderNo, const QList<QPair<int, double>> &deliveries,
                   const QDateTime &at) override;
+    bool customerInScope(const UserInfo &user, int carino) override;
     int customersWithBasket(const UserInfo &user) override;
     DataSetPtr customersByState(const UserInfo &user, int selector) override;
     TTusSonuclari orderStateCounts(const UserInfo &user) override;

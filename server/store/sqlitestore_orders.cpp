@@ -279,8 +279,9 @@ QString SqliteStore::customerScope(const UserInfo &user, QList<QVariant> &params
     if (user.type == SalesManagerUser)
         return QStringLiteral("1 = 1");
     if (user.type == SalesRepUser) {
+        // A representative without customers of his own sees none, not everyone's.
         if (user.repId == 0)
-            return QStringLiteral("1 = 1");
+            return QStringLiteral("0 = 1");
         params << user.repId;
         return alias + QStringLiteral(".rep_id = ?");
     }
@@ -1045,6 +1046,18 @@ DataSetPtr SqliteStore::customerTable(const QString &where, const QList<QVariant
         t.set(row, u"SEVKEDILDI", q.toInt(36));
     }
     return t.take();
+}
+
+bool SqliteStore::customerInScope(const UserInfo &user, int carino)
+{
+    QList<QVariant> params;
+    const QString scope = customerScope(user, params, QStringLiteral("c"));
+    Query q(db(),
+            QStringLiteral("SELECT COUNT(*) FROM customers c WHERE c.carino = ? AND ") + scope);
+    q.bind(carino);
+    for (const QVariant &p : params)
+        q.bind(p);
+    return q.scalar(0).toInt() > 0;
 }
 
 int SqliteStore::customersWithBasket(const UserInfo &user)

@@ -429,6 +429,8 @@ public:
                           const QDateTime &at)
         = 0;
 
+    // Whether the customer is one of those \a user may see (a representative: his own).
+    virtual bool customerInScope(const UserInfo &user, int carino) = 0;
     virtual int customersWithBasket(const UserInfo &user) = 0;
     virtual DataSetPtr customersByState(const UserInfo &user, int selector) = 0;
     virtual TTusSonuclari orderStateCounts(const UserInfo &user) = 0;

@@ -125,6 +125,17 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
 
 OrderBalancesWindow::~OrderBalancesWindow() = default;
 
+void OrderBalancesWindow::setSession(const TSonucBilgisi &session)
+{
+    m_ownSession = std::make_unique<TSonucBilgisi>();
+    m_ownSession->Kopyala(session);
+}
+
+const TSonucBilgisi &OrderBalancesWindow::session() const
+{
+    return m_ownSession ? *m_ownSession : m_shell.session();
+}
+
 void OrderBalancesWindow::applySessionType(int type)
 {
     auto showColumn = [this](const char *field, bool shown) {
@@ -174,7 +185,7 @@ void OrderBalancesWindow::loadBalances(std::function<void(bool loaded)> then)
     auto busy = std::make_shared<BusyCursor>();
     // The work step calls on a clone of its own: the window's connection may be gone by then.
     std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    const int carino = m_shell.session().CARINO();
+    const int carino = session().CARINO();
     callStarted();
     runInBackground(
         [connection, carino, result, busy] {
@@ -330,7 +341,7 @@ void OrderBalancesWindow::changeBalance()
 
     ChangeBalanceDialog dialog(this);
     dialog.setFacts(facts);
-    dialog.setOnHandVisible(m_shell.session().MusteriTipi() != 0);
+    dialog.setOnHandVisible(session().MusteriTipi() != 0);
     Q_EMIT changeBalanceAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -382,7 +393,7 @@ void OrderBalancesWindow::sendChange(RemoteCall::Body call, std::function<void()
 {
     // The session as it is now: the work step must not read the window's record meanwhile.
     auto session = std::make_shared<TSonucBilgisi>();
-    session->Kopyala(m_shell.session());
+    session->Kopyala(this->session());
     auto sent = std::make_shared<bool>(false);
     auto busy = std::make_shared<BusyCursor>();
     // The work step calls on a clone of its own: the window's connection may be gone by then.

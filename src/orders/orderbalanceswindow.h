@@ -43,6 +43,11 @@ public:
     OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *parent = nullptr);
     ~OrderBalancesWindow() override;
 
+    /*!
+        Works on a customer other than the main window's: the lines of \a session's customer,
+        and changes sent with that record. Call before the first load.
+    */
+    void setSession(const TSonucBilgisi &session);
     // The columns and entries of the session's user type, for this use.
     void applySessionType(int type);
     /*!
@@ -85,6 +90,7 @@ Q_SIGNALS:
     void balancesLoaded(bool loaded);
 
 private:
+    const TSonucBilgisi &session() const;
     void focusedRowChanged(const GridRow &row);
     void showBalances(DataSet &rows);
     // Sends one change of a balance line in the background, then reloads the list; \a
@@ -94,6 +100,7 @@ private:
     void callFinished();
 
     ShellWindow &m_shell;
+    std::unique_ptr<TSonucBilgisi> m_ownSession; // null: the main window's
     Use m_use;
     std::unique_ptr<DataSet> m_balances;
     TSiparisDipAyrinti m_footer;

@@ -20,7 +20,6 @@
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 #include "remote/tlstrust.h"
-#include "shell/customerselection.h"
 #include "shell/selfupdatedialog.h"
 #include "shell/sessionfetch.h"
 
@@ -451,8 +450,8 @@ void LoginDialog::checkSession(bool fetched)
         saveSettings();
         if (m_session->AKTIF() == 1) {
             const int type = m_session->MusteriTipi();
-            if ((type == 1 || type == 2) && m_connection
-                && !RunCustomerSelection(this, *m_connection, *m_session)) {
+            // Sales staff work for a customer they choose; anything but a choice ends here.
+            if ((type == 1 || type == 2) && (!m_selectCustomer || !m_selectCustomer(this))) {
                 EndProcess(0);
                 reject();
                 return;

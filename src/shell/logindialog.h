@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +35,12 @@ public:
 
     void setConnection(ServerConnection *connection) { m_connection = connection; }
     void setSession(TSonucBilgisi *session) { m_session = session; }
+    /*!
+        How sales staff choose the customer they work for: true when a customer was chosen.
+        Without it a representative cannot work, and the login ends the program for him.
+    */
+    using CustomerSelection = std::function<bool(QWidget *parent)>;
+    void setCustomerSelection(CustomerSelection select) { m_selectCustomer = std::move(select); }
 
     // "ayar.ini" in the settings folder.
     static QString settingsPath();
@@ -72,6 +80,7 @@ private:
     QString m_computerId;
     ServerConnection *m_connection = nullptr;
     TSonucBilgisi *m_session = nullptr;
+    CustomerSelection m_selectCustomer;
 
     QLabel *m_backgroundImage = nullptr;
     QLabel *m_addressBox = nullptr;

@@ -27,8 +27,9 @@
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
-#include "shell/customerselection.h"
 #include "shell/logindialog.h"
+#include "staff/customerselectionwindow.h"
+#include "staff/reportswindow.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/enterpressesbutton.h"
 #include "widgets/gridpictures.h"
@@ -432,6 +433,8 @@ bool MainWindow::Login()
     LoginDialog girisform;
     girisform.setConnection(m_connection.get());
     girisform.setSession(m_session.get());
+    girisform.setCustomerSelection(
+        [this](QWidget *parent) { return RunCustomerSelection(*this, parent); });
     if (girisform.exec() != QDialog::Accepted) {
         EndProcess(0);
         return false;
@@ -605,7 +608,8 @@ void MainWindow::chooseOtherCustomer()
     // race with it, and its result would then stand for the customer left.
     if (m_stockListPage->searchLoad()->isRunning())
         return;
-    RunCustomerSelection(this, *m_connection, *m_session);
+    // The header, basket and stock list follow whatever the answer was.
+    RunCustomerSelection(*this, this);
     showSessionHeader();
     m_basketPage->StartBasketLoad();
     DataSet *stok = m_dataSets[size_t(TabPage::StokListesi)];
@@ -647,7 +651,9 @@ void MainWindow::showCardPayment()
 
 void MainWindow::showReports()
 {
-    // The reports window comes with the sales-staff part.
+    ReportsWindow window(*this, this);
+    window.setWindowState(Qt::WindowMaximized);
+    window.exec();
 }
 
 void MainWindow::pageShown(int index)

@@ -82,7 +82,9 @@ private Q_SLOTS:
     void refused();
     void enterKeys();
     void cancelEndsProgram();
-    void representativeAcceptsSessionCustomer();
+    // Sales staff choose their customer; anything but a choice ends the program.
+    void representativeChoosesCustomer_data();
+    void representativeChoosesCustomer();
     void unknownComputer_data();
     void unknownComputer();
     void otherServerVersionDownloadsUpdate();
@@ -591,14 +593,43 @@ void tst_Login::cancelEndsProgram()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
-void tst_Login::representativeAcceptsSessionCustomer()
+void tst_Login::representativeChoosesCustomer_data()
 {
-    useComputer(QStringLiteral("DEMO-TIP1"));
+    QTest::addColumn<QString>("computer");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("choice"); // 1 chosen, 0 not chosen, -1 no selection offered
+    for (const auto &[computer, user] :
+         {std::pair{"DEMO-TIP1", "TEMSILCI"}, std::pair{"DEMO-TIP2", "YONETICI"}}) {
+        QTest::addRow("%s chooses", user) << computer << user << 1;
+        QTest::addRow("%s cancels", user) << computer << user << 0;
+        QTest::addRow("%s without selection", user) << computer << user << -1;
+    }
+}
+
+void tst_Login::representativeChoosesCustomer()
+{
+    QFETCH(QString, computer);
+    QFETCH(QString, user);
+    QFETCH(int, choice);
+    useComputer(computer);
     LoginDialog dialog;
-    QVERIFY(login(dialog, QStringLiteral("TEMSILCI"), QStringLiteral("TEMSILCI")).accepted);
-    QCOMPARE(m_session.MusteriTipi(), 1);
-    QVERIFY(m_session.CARINO() != 0);
-    QVERIFY(m_exitCodes.isEmpty());
+    QList<QWidget *> asked;
+    if (choice >= 0) {
+        dialog.setCustomerSelection([&](QWidget *parent) {
+            asked << parent;
+            if (choice == 1)
+                m_session.setCARINO(4321);
+            return choice == 1;
+        });
+    }
+    const Outcome o = login(dialog, user, user);
+    QCOMPARE(asked.size(), choice >= 0 ? 1 : 0);
+    if (choice >= 0)
+        QCOMPARE(asked.first(), &dialog);
+    QCOMPARE(o.accepted, choice == 1);
+    QCOMPARE(m_exitCodes, choice == 1 ? QList<int>() : QList<int>{0});
+    if (choice == 1)
+        QCOMPARE(m_session.CARINO(), 4321);
 }
 
 void tst_Login::unknownComputer_data()

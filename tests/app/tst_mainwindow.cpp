@@ -16,6 +16,7 @@
 #include "remote/servermethodsclient.h"
 #include "remote/sessionrecords.h"
 #include "shell/mainwindow.h"
+#include "staff/customerselectionwindow.h"
 #include "widgets/datagrid.h"
 
 #include "support/testserver.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void headerLabels();
     void tabCaptionFromWorker();
     void changeOfCustomerResetsStockList();
+    // "Başka Cari Seç": the customer chosen in the selection is the one the window works on.
+    void otherCustomerChosen();
     void webSiteEntry();
     // "Sanal Pos ile Ödeme" shows the hidden card-payment tab and activates it; without a
     // balance from the server the connection error leads back to the stock list.
@@ -86,6 +89,8 @@ void tst_MainWindow::init()
         return m_answer;
     });
     setEndProcessHook([this](int code) { m_exitCodes << code; });
+    // "Başka Cari Seç" closes the selection by its close box unless a test chooses.
+    setCustomerSelectionHook([](CustomerSelectionWindow &) { return int(QDialog::Rejected); });
     // Pages load when their tab is shown; without a server those loads fail at once.
     Testing::setConnectCheckTiming(1, 0);
 }
@@ -97,6 +102,7 @@ void tst_MainWindow::cleanup()
         QCoreApplication::processEvents();
     setMessageDialogHook({});
     setEndProcessHook({});
+    setCustomerSelectionHook({});
     Testing::resetConnectCheckTiming();
 }
 
@@ -358,6 +364,51 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
              QStringLiteral("0=Stok Listesi"));
     QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
     QCOMPARE(form.customerNameLabel()->text(), QStringLiteral("İKİNCİ BAYİ"));
+}
+
+void tst_MainWindow::otherCustomerChosen()
+{
+    TestServer server;
+    QVERIFY2(server.startDemo(), qPrintable(server.errors()));
+    MainWindow form;
+    form.connection().HostName = QStringLiteral("127.0.0.1");
+    form.connection().Port = QString::number(server.port());
+    form.session().Kopyala(server.session(QStringLiteral("DEMO-TIP1")));
+    QCOMPARE(form.session().MusteriTipi(), 1);
+    form.ApplyUserType();
+    form.show();
+
+    QString chosenName;
+    int chosen = 0;
+    int counted = -1;
+    setCustomerSelectionHook([&](CustomerSelectionWindow &window) {
+        window.writeBasketCount();
+        window.writeStateCounts();
+        counted = window.stateButton(2)->text().toInt();
+        QSignalSpy loaded(&window, &CustomerSelectionWindow::customersLoaded);
+        window.listAllCustomers();
+        if (!loaded.wait(30000))
+            return int(QDialog::Rejected);
+        DataGrid *grid = window.customersGrid();
+        for (int row : grid->rows()) {
+            const GridRow r = grid->rowAt(row);
+            if (int(r.intValue(QStringLiteral("CARINO"))) != form.session().CARINO()) {
+                grid->focusRow(row);
+                chosen = int(r.intValue(QStringLiteral("CARINO")));
+                chosenName = r.text(QStringLiteral("CARIADI"));
+                break;
+            }
+        }
+        window.chooseButton()->click();
+        return window.result();
+    });
+    QTest::mouseClick(form.otherCustomerButton(), Qt::LeftButton);
+    QVERIFY(chosen > 0);
+    QVERIFY(counted >= 0);
+    QCOMPARE(form.session().CARINO(), chosen);
+    QCOMPARE(form.customerNameLabel()->text(), chosenName);
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
+    QVERIFY(m_messages.isEmpty());
 }
 
 // The web-site entry carries the distributor's address and opens its home page in the

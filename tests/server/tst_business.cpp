@@ -601,11 +601,15 @@ void TestBusiness::tabularReports()
     QCOMPARE(dbl(*sold, r, "MIKTAR"), 8.0);
     const auto orders = table(*call(port, "RaporAlinanSiparisler", manager, from, to), 0);
     QVERIFY(orders->rowCount() >= 2);
-    // A dealer's report holds his own orders only.
+    // A representative's report holds his own customers' orders only.
+    const TSonucBilgisi rep = session(port, QStringLiteral("PC-TEMSILCI"));
+    const auto own = table(*call(port, "RaporAlinanSiparisler", rep, from, to), 0);
+    QCOMPARE(own->rowCount(), orders->rowCount() - 1);
+    QCOMPARE(rowOf(*own, "CARINO", 2002), -1);
+    // Dealers get no reports, whatever they send.
     const TSonucBilgisi dealer = session(port, QStringLiteral("PC-2002"));
-    const auto own = table(*call(port, "RaporAlinanSiparisler", dealer, from, to), 0);
-    QCOMPARE(own->rowCount(), 1);
-    QCOMPARE(num(*own, 0, "CARINO"), 2002);
+    QVERIFY(!callError(port, "RaporAlinanSiparisler", dealer, from, to).isEmpty());
+    QVERIFY(!callError(port, "RaporEnCokSatilanStoklar", dealer, from, to).isEmpty());
 }
 
 // Several clients at once: each with its own basket, and several on one basket. Nothing
@@ -829,6 +833,13 @@ void TestBusiness::customersByState()
     QCOMPARE(tus->FSevkEdildi, 2);
     QVERIFY(tus->FAlindi >= 1);
     QVERIFY(call(port, "SepetSayisi", manager)->integer(0) >= 1);
+
+    // Dealers get none of these, whatever they send.
+    const TSonucBilgisi dealer = session(port, QStringLiteral("PC-2002"));
+    QVERIFY(!callError(port, "CariAra", dealer, "").isEmpty());
+    QVERIFY(!callError(port, "CariSepetVer", dealer, 2).isEmpty());
+    QVERIFY(!callError(port, "TusSonuclariVer", dealer).isEmpty());
+    QVERIFY(!callError(port, "SepetSayisi", dealer).isEmpty());
 }
 
 // The administration commands register and switch off users and computers; the running

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "staff/reportdownload.h"
+
+#include "appcore/webbrowser.h"
+#include "common/systempaths.h"
+#include "remote/streamreading.h"
+#include "staff/staffcall.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace Mervak {
+
+QString reportFilePath(PdfReport report, int carino)
+{
+    QString folder = DocumentsFolder();
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("rapor%1.pdf").arg(int(report) + carino));
+}
+
+void downloadReport(ServerConnection &connection, const ReportRequest &request, QObject *context,
+                    std::function<void(const QString &openedPath)> done)
+{
+    const QString path = reportFilePath(request.report, request.carino);
+    auto saved = std::make_shared<bool>(false);
+    runStaffCall(
+        connection, nullptr, context,
+        [request, path, saved](ServerMethodsClient &client, SessionCopy &) {
+            const int report = int(request.report);
+            qint64 size = 0;
+            QIODevice *stream = client.RaporGetir(report, report, request.userNo, request.carino,
+                                                  request.representative, toDayCount(request.from),
+                                                  toDayCount(request.to), size);
+            if (size == 0 || !stream)
+                return;
+            const std::optional<QByteArray> bytes = readAnnouncedStream(stream, size);
+            if (!bytes)
+                return;
+            // Written beside the old file and put in its place only when complete: an
+            // interrupted download never leaves half a report, nor removes the last good one.
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size())
+                return;
+            *saved = file.commit();
+        },
+        [path, saved, done = std::move(done)](bool) {
+            const bool opened = *saved && OpenWithDesktop(QUrl::fromLocalFile(path));
+            if (done)
+                done(opened ? path : QString());
+        });
+}
+
+} // namespace Mervak

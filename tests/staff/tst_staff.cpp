@@ -1,0 +1,863 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+// The sales staff's windows against the reference server: the customer selection with its
+// counts, search and choice, the balances and PDF reports opened from it, the reports
+// window, and what the server lets each kind of user see.
+#include "appcore/backgroundtask.h"
+#include "appcore/endprocess.h"
+#include "appcore/webbrowser.h"
+#include "common/connectcheck.h"
+#include "common/messagedialog.h"
+#include "common/remotecall.h"
+#include "orders/orderbalanceswindow.h"
+#include "remote/dataset.h"
+#include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
+#include "staff/customerselectionwindow.h"
+#include "staff/datedialog.h"
+#include "staff/reportdownload.h"
+#include "staff/reportswindow.h"
+#include "support/freeport.h"
+#include "support/testserver.h"
+#include "support/testshell.h"
+#include "widgets/datagrid.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <set>
+
+using namespace Mervak;
+using Mervak::Test::TestServer;
+
+namespace {
+
+const QString RepComputer = QStringLiteral("DEMO-TIP1");
+const QString ManagerComputer = QStringLiteral("DEMO-TIP2");
+const QString DealerComputer = QStringLiteral("DEMO-TIP0");
+const QString LoneRepComputer = QStringLiteral("TEST-TIP1-CARISIZ");
+
+double num(const DataSet &ds, int row, const char *field)
+{
+    return ds.doubleAt(row, ds.fieldIndex(QString::fromLatin1(field)));
+}
+
+QString text(const DataSet &ds, int row, const char *field)
+{
+    return ds.displayText(row, ds.fieldIndex(QString::fromLatin1(field)));
+}
+
+// Accepts the next date dialog once it runs, after \a adjust had its say.
+void acceptDateDialog(CustomerSelectionWindow &window, std::function<void(DateDialog *)> adjust = {})
+{
+    QObject::connect(
+        &window, &CustomerSelectionWindow::dateDialogAboutToShow, &window,
+        [adjust](DateDialog *dialog) {
+            if (adjust)
+                adjust(dialog);
+            QTimer::singleShot(0, dialog, [dialog] { dialog->chooseButton()->click(); });
+        },
+        Qt::SingleShotConnection);
+}
+
+} // namespace
+
+class tst_Staff : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    // The search text goes without the dotless ı and without surrounding blanks.
+    void searchText_data();
+    void searchText();
+    // Enter in an empty edit lists every customer the user may see, as "Tüm Cariler" does.
+    void enterInEmptyEditListsAll();
+    // The counts on the buttons: the basket's caption stays empty at 0, the states show theirs.
+    void counts();
+    void basketCountZeroLeavesCaptionEmpty();
+    // A state button lists the customers with orders in that state.
+    void stateListsCustomersInState();
+    // The details panel shows the focused customer and hides when nothing is focused.
+    void detailsFollowFocus();
+    // Choosing writes CARINO, carikod and CariAdi; a row without a customer number cannot
+    // be chosen; "Vazgeç" ends the program.
+    void chooseWritesSession();
+    void rowWithoutNumberCannotBeChosen();
+    void cancelEndsProgram();
+    // A server that cannot be reached is told once; the list stays as it was.
+    void unreachableServerKeepsList();
+    // "Bakiyelerini Göster": the focused customer's lines, the columns by user type.
+    void balancesOfFocusedCustomer_data();
+    void balancesOfFocusedCustomer();
+    // The date dialog: the period's end has its own label; single dates hide it.
+    void dateDialogLabels();
+    // What the report entries send.
+    void reportRequests_data();
+    void reportRequests();
+    void reportWithoutCustomerIsNotRequested();
+    // Reports 6 for customer 4 and 7 for customer 3 share a file; the newer replaces it.
+    void reportFileNames();
+    void reportDownloadsAndOpens();
+    // A failed download keeps the earlier report and opens nothing.
+    void failedDownloadKeepsEarlierFile();
+    // The received orders are grouped by representative, collapsed, with each one's sums.
+    void receivedOrdersGroupedByRepresentative();
+    // "Göster" loads only the report of the tab in front.
+    void showLoadsActiveTabOnly();
+    // The server: staff only, and a representative sees his own customers only.
+    void dealersAreRefused_data();
+    void dealersAreRefused();
+    void representativeSeesOwnCustomers();
+    void representativeReportsOnOwnCustomersOnly();
+
+private:
+    void useComputer(const QString &computerId);
+    std::unique_ptr<CustomerSelectionWindow> selectionWindow();
+    bool waitForList(CustomerSelectionWindow &window, const std::function<void()> &start);
+    std::unique_ptr<DataSet> customersOf(const QString &computerId);
+
+    TestServer m_server;
+    std::unique_ptr<TestShell> m_shell;
+    QTemporaryDir m_home;
+    QList<ShownMessage> m_messages;
+    QList<int> m_exitCodes;
+    QStringList m_opened;
+};
+
+void tst_Staff::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    QVERIFY(m_home.isValid());
+    QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
+    // The reports are written into the documents folder of this home.
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral(".config")).toLocal8Bit());
+    // A representative without customers of his own.
+    QString output;
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_server.database(),
+                              QStringLiteral("user-add"), QStringLiteral("--name"),
+                              QStringLiteral("CARISIZ"), QStringLiteral("--password"),
+                              QStringLiteral("CARISIZ"), QStringLiteral("--type"),
+                              QStringLiteral("1"), QStringLiteral("--carino"),
+                              QStringLiteral("1001")},
+                             &output),
+             0);
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_server.database(),
+                              QStringLiteral("computer-add"), LoneRepComputer,
+                              QStringLiteral("CARISIZ")},
+                             &output),
+             0);
+    Testing::setConnectCheckTiming(2, 0);
+    m_shell = std::make_unique<TestShell>();
+    m_shell->setConnection(&m_server.connection());
+}
+
+void tst_Staff::cleanupTestCase()
+{
+    setMessageDialogHook({});
+    setEndProcessHook({});
+    setDesktopOpenHook({});
+    backgroundPool()->waitForDone();
+    Testing::resetConnectCheckTiming();
+    m_shell.reset();
+    m_server.stop();
+}
+
+void tst_Staff::init()
+{
+    m_messages.clear();
+    m_exitCodes.clear();
+    m_opened.clear();
+    setMessageDialogHook([this](const ShownMessage &m) {
+        m_messages << m;
+        return int(mrOk);
+    });
+    setEndProcessHook([this](int code) { m_exitCodes << code; });
+    setDesktopOpenHook([this](const QUrl &url) {
+        m_opened << url.toLocalFile();
+        return true;
+    });
+    useComputer(RepComputer);
+}
+
+void tst_Staff::cleanup()
+{
+    backgroundPool()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
+void tst_Staff::useComputer(const QString &computerId)
+{
+    m_shell->session().Kopyala(m_server.session(computerId));
+    QVERIFY2(m_shell->session().Sirano() > 0, qPrintable(computerId));
+}
+
+std::unique_ptr<CustomerSelectionWindow> tst_Staff::selectionWindow()
+{
+    auto window = std::make_unique<CustomerSelectionWindow>(*m_shell, m_shell.get());
+    window->resize(1300, 700);
+    return window;
+}
+
+bool tst_Staff::waitForList(CustomerSelectionWindow &window, const std::function<void()> &start)
+{
+    QSignalSpy loaded(&window, &CustomerSelectionWindow::customersLoaded);
+    start();
+    return (!loaded.isEmpty() || loaded.wait(30000)) && loaded.last().first().toBool();
+}
+
+std::unique_ptr<DataSet> tst_Staff::customersOf(const QString &computerId)
+{
+    const TSonucBilgisi session = m_server.session(computerId);
+    auto rows = std::make_unique<DataSet>();
+    RemoteCall::runDirect(
+        m_server.connection(), &session,
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
+            client.CariAra(std::move(copy), QString(), rows.get());
+        },
+        RemoteCall::Use::Clone);
+    return rows;
+}
+
+void tst_Staff::searchText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("plain") << QStringLiteral("OTO") << QStringLiteral("OTO");
+    QTest::newRow("dotless ı") << QStringLiteral("kılıç") << QStringLiteral("kiliç");
+    QTest::newRow("blanks") << QStringLiteral("  ışık  ") << QStringLiteral("işik");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_Staff::searchText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QCOMPARE(CustomerSelectionWindow::searchTextToSend(typed), sent);
+}
+
+void tst_Staff::enterInEmptyEditListsAll()
+{
+    useComputer(ManagerComputer);
+    auto window = selectionWindow();
+    window->show();
+    const int all = customersOf(ManagerComputer)->rowCount();
+    QVERIFY(all > 5);
+
+    window->searchEdit()->setText(QStringLiteral("   "));
+    QVERIFY(waitForList(*window, [&] { QTest::keyClick(window->searchEdit(), Qt::Key_Return); }));
+    QCOMPARE(window->customers()->rowCount(), all);
+    QCOMPARE(window->customersGrid()->footerText(QStringLiteral("CARIKOD")), QString::number(all));
+
+    // A search narrows the list; the button lists everyone again and empties the edit.
+    const QString code = text(*window->customers(), 0, "CARIKOD");
+    window->searchEdit()->setText(code);
+    QVERIFY(waitForList(*window, [&] { window->searchCustomers(); }));
+    QVERIFY(window->customers()->rowCount() < all);
+    QVERIFY(waitForList(*window, [&] { window->allCustomersButton()->click(); }));
+    QCOMPARE(window->customers()->rowCount(), all);
+    QVERIFY(window->searchEdit()->text().isEmpty());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Staff::counts()
+{
+    useComputer(ManagerComputer);
+    auto window = selectionWindow();
+    window->writeBasketCount();
+    window->writeStateCounts();
+    const TSonucBilgisi &session = m_shell->session();
+    int basket = 0;
+    TTusSonuclari expected;
+    RemoteCall::runDirect(
+        m_server.connection(), &session,
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
+            basket = client.SepetSayisi(RemoteCall::copySession(session));
+            expected = *client.TusSonuclariVer(std::move(copy));
+        },
+        RemoteCall::Use::Clone);
+    QVERIFY(basket > 0);
+    QCOMPARE(window->stateButton(1)->text(), QString::number(basket));
+    QCOMPARE(window->stateButton(2)->text(), QString::number(expected.Alindi()));
+    QCOMPARE(window->stateButton(3)->text(), QString::number(expected.Onaylandi()));
+    QCOMPARE(window->stateButton(4)->text(), QString::number(expected.Goruldu()));
+    QCOMPARE(window->stateButton(5)->text(), QString::number(expected.ParcaliHazirlandi()));
+    QCOMPARE(window->stateButton(6)->text(), QString::number(expected.Hazirlandi()));
+    QCOMPARE(window->stateButton(7)->text(), QString::number(expected.SevkEdildi()));
+    QVERIFY(window->allCustomersButton()->text().isEmpty());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Staff::basketCountZeroLeavesCaptionEmpty()
+{
+    useComputer(LoneRepComputer);
+    auto window = selectionWindow();
+    window->writeBasketCount();
+    window->writeStateCounts();
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(window->stateButton(1)->text(), QString());
+    // The states show their 0.
+    QCOMPARE(window->stateButton(2)->text(), QStringLiteral("0"));
+}
+
+void tst_Staff::stateListsCustomersInState()
+{
+    useComputer(ManagerComputer);
+    auto window = selectionWindow();
+    window->show();
+    for (int state = 1; state <= 7; ++state) {
+        QVERIFY(waitForList(*window, [&] { window->stateButton(state)->click(); }));
+        const DataSet &rows = *window->customers();
+        const char *field = state == 1 ? "SEPET" : nullptr;
+        if (field) {
+            for (int row = 0; row < rows.rowCount(); ++row)
+                QVERIFY(num(rows, row, field) > 0);
+        }
+    }
+    // The basket list gives the edit its focus back with the text selected.
+    window->searchEdit()->setText(QStringLiteral("ABC"));
+    QVERIFY(waitForList(*window, [&] { window->stateButton(1)->click(); }));
+    QCOMPARE(window->searchEdit()->selectedText(), QStringLiteral("ABC"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Staff::detailsFollowFocus()
+{
+    auto window = selectionWindow();
+    window->show();
+    QVERIFY(window->detailsPanel()->isHidden());
+    QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
+    QVERIFY(window->customers()->rowCount() > 0);
+    QVERIFY(window->detailsPanel()->isVisible());
+    const DataSet &rows = *window->customers();
+    const int row = window->customersGrid()->focusedRow().row();
+    QCOMPARE(window->detailText(QStringLiteral("carikod")), text(rows, row, "CARIKOD"));
+    QCOMPARE(window->detailText(QStringLiteral("ilce")),
+             text(rows, row, "ILCE") + u'/' + text(rows, row, "IL"));
+    const QString balance = window->detailText(QStringLiteral("bakiye"));
+    QVERIFY2(balance.endsWith(u' ' + text(rows, row, "DURUM")), qPrintable(balance));
+    QVERIFY2(balance.contains(u','), qPrintable(balance)); // two decimals, Turkish style
+
+    window->searchEdit()->setText(QStringLiteral("BÖYLE BİR CARİ YOK ZZZ"));
+    QVERIFY(waitForList(*window, [&] { window->searchCustomers(); }));
+    QCOMPARE(window->customers()->rowCount(), 0);
+    QVERIFY(window->detailsPanel()->isHidden());
+}
+
+void tst_Staff::chooseWritesSession()
+{
+    auto window = selectionWindow();
+    window->show();
+    QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
+    const DataSet &rows = *window->customers();
+    QVERIFY(rows.rowCount() > 1);
+    const int row = window->customersGrid()->rows().back();
+    QVERIFY(window->customersGrid()->focusRow(row));
+    const int carino = int(num(rows, row, "CARINO"));
+    QVERIFY(carino != m_shell->session().CARINO());
+    window->chooseButton()->click();
+    QCOMPARE(window->result(), int(QDialog::Accepted));
+    QCOMPARE(m_shell->session().CARINO(), carino);
+    QCOMPARE(m_shell->session().carikod(), text(rows, row, "CARIKOD"));
+    QCOMPARE(m_shell->session().CariAdi(), text(rows, row, "CARIADI"));
+    QVERIFY(m_exitCodes.isEmpty());
+}
+
+void tst_Staff::rowWithoutNumberCannotBeChosen()
+{
+    auto window = selectionWindow();
+    window->show();
+    DataSet *rows = window->customers();
+    rows->disableControls();
+    rows->clear();
+    const int carino = rows->addField(QStringLiteral("CARINO"), FieldType::Integer);
+    const int code = rows->addField(QStringLiteral("CARIKOD"), FieldType::String, 25);
+    rows->open();
+    const int row = rows->appendRow();
+    rows->setInt(row, carino, 0);
+    rows->setString(row, code, QStringLiteral("BOS"));
+    rows->enableControls();
+    QVERIFY(window->customersGrid()->focusRow(row));
+    TSonucBilgisi before;
+    before.Kopyala(m_shell->session());
+    window->chooseButton()->click();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->result(), 0);
+    QCOMPARE(m_shell->session().CARINO(), before.CARINO());
+    QCOMPARE(m_shell->session().carikod(), before.carikod());
+}
+
+void tst_Staff::cancelEndsProgram()
+{
+    auto window = selectionWindow();
+    window->show();
+    const int carino = m_shell->session().CARINO();
+    window->cancelButton()->click();
+    QCOMPARE(m_exitCodes, QList<int>{0});
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->result(), int(QDialog::Rejected));
+    QCOMPARE(m_shell->session().CARINO(), carino);
+
+    // The close box cancels without ending the program.
+    m_exitCodes.clear();
+    auto second = selectionWindow();
+    second->show();
+    second->close();
+    QCOMPARE(second->result(), int(QDialog::Rejected));
+    QVERIFY(m_exitCodes.isEmpty());
+}
+
+void tst_Staff::unreachableServerKeepsList()
+{
+    auto window = selectionWindow();
+    window->show();
+    QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
+    const int shown = window->customers()->rowCount();
+    QVERIFY(shown > 0);
+
+    ServerConnection nowhere;
+    nowhere.HostName = QStringLiteral("127.0.0.1");
+    nowhere.Port = QString::number(Mervak::Test::freePort());
+    m_shell->setConnection(&nowhere);
+    QSignalSpy loaded(window.get(), &CustomerSelectionWindow::customersLoaded);
+    window->searchCustomers();
+    QVERIFY(loaded.wait(30000));
+    m_shell->setConnection(&m_server.connection());
+    QCOMPARE(loaded.first().first().toBool(), false);
+    QCOMPARE(window->customers()->rowCount(), shown);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text,
+             QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+    QCOMPARE(m_messages.first().type, mtError);
+}
+
+void tst_Staff::balancesOfFocusedCustomer_data()
+{
+    QTest::addColumn<QString>("computer");
+    QTest::addColumn<bool>("managerColumns");
+    QTest::newRow("type 1") << RepComputer << false;
+    QTest::newRow("type 2") << ManagerComputer << true;
+}
+
+void tst_Staff::balancesOfFocusedCustomer()
+{
+    QFETCH(QString, computer);
+    QFETCH(bool, managerColumns);
+    useComputer(computer);
+    auto window = selectionWindow();
+    window->show();
+    QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
+    // A customer other than the session's, with open balances.
+    const DataSet &rows = *window->customers();
+    int chosen = -1;
+    for (int row = 0; row < rows.rowCount() && chosen < 0; ++row) {
+        const int carino = int(num(rows, row, "CARINO"));
+        if (carino == m_shell->session().CARINO())
+            continue;
+        DataSet balances;
+        RemoteCall::runDirect(
+            m_server.connection(), nullptr,
+            [&](ServerMethodsClient &client, SessionCopy &) {
+                client.BakiyelerVer2(carino, &balances);
+            },
+            RemoteCall::Use::Clone);
+        if (balances.rowCount() > 0)
+            chosen = row;
+    }
+    QVERIFY(chosen >= 0);
+    QVERIFY(window->customersGrid()->focusRow(chosen));
+    const int carino = int(num(rows, chosen, "CARINO"));
+
+    QPointer<OrderBalancesWindow> balances;
+    connect(window.get(), &CustomerSelectionWindow::balancesAboutToShow, this,
+            [&](OrderBalancesWindow *w) { balances = w; });
+    window->balancesAction()->trigger();
+    QVERIFY(balances);
+    QSignalSpy loaded(balances.data(), &OrderBalancesWindow::balancesLoaded);
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(loaded.first().first().toBool());
+    QVERIFY(balances->balances()->rowCount() > 0);
+    // The customer's lines, not the session's: the session itself is unchanged.
+    QVERIFY(m_shell->session().CARINO() != carino);
+    QVERIFY(balances->windowTitle().contains(text(rows, chosen, "CARIADI")));
+    const DataGrid *grid = balances->balancesGrid();
+    QCOMPARE(grid->isColumnShown(QStringLiteral("ILKFIYAT")), managerColumns);
+    QCOMPARE(grid->isColumnOffered(QStringLiteral("ILKFIYAT")), managerColumns);
+    QCOMPARE(balances->priceAction()->isVisible(), managerColumns);
+    for (const char *field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
+        QVERIFY2(grid->isColumnShown(QString::fromLatin1(field)), field);
+    balances->close();
+    QTRY_VERIFY(!balances);
+}
+
+void tst_Staff::dateDialogLabels()
+{
+    DateDialog dialog;
+    dialog.show();
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Tarih Seç"));
+    QCOMPARE(dialog.secondDateLabel()->text(), QStringLiteral("Tarih 2:"));
+    QCOMPARE(dialog.firstDate(), QDate::currentDate());
+    dialog.secondDateEdit()->setDate(QDate::currentDate().addDays(5));
+    QCOMPARE(dialog.secondDate(), QDate::currentDate().addDays(5));
+    dialog.setSingleDate(true);
+    QVERIFY(!dialog.secondDateLabel()->isVisible());
+    QVERIFY(!dialog.secondDateEdit()->isVisible());
+    QCOMPARE(dialog.secondDate(), dialog.firstDate());
+    // Enter in a date chooses.
+    dialog.firstDateEdit()->setFocus();
+    QTest::keyClick(dialog.firstDateEdit()->findChild<QLineEdit *>(), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_Staff::reportRequests_data()
+{
+    QTest::addColumn<QString>("computer");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("report");
+    QTest::addColumn<bool>("focusedCustomer");
+    QTest::addColumn<bool>("period");
+    QTest::addColumn<QString>("representative"); // "*": the focused row's SATICISI
+    QTest::newRow("summary") << RepComputer << "summaryAction" << 6 << true << false << "*";
+    QTest::newRow("sales table") << RepComputer << "salesTableAction" << 7 << true << true << "*";
+    QTest::newRow("receivables type 1")
+        << RepComputer << "receivablesAction" << 6 << false << false << "TEMSILCI";
+    QTest::newRow("receivables type 2")
+        << ManagerComputer << "receivablesAction" << 6 << false << false << ".";
+}
+
+void tst_Staff::reportRequests()
+{
+    QFETCH(QString, computer);
+    QFETCH(QString, entry);
+    QFETCH(int, report);
+    QFETCH(bool, focusedCustomer);
+    QFETCH(bool, period);
+    QFETCH(QString, representative);
+    useComputer(computer);
+    auto window = selectionWindow();
+    window->show();
+    QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
+    const DataSet &rows = *window->customers();
+    const int row = window->customersGrid()->rows().back();
+    QVERIFY(window->customersGrid()->focusRow(row));
+
+    const QDate from = QDate::currentDate().addDays(-40);
+    const QDate to = QDate::currentDate().addDays(-2);
+    bool secondShown = true;
+    acceptDateDialog(*window, [&](DateDialog *dialog) {
+        dialog->firstDateEdit()->setDate(from);
+        dialog->secondDateEdit()->setDate(to);
+        secondShown = !dialog->isSingleDate();
+    });
+    QSignalSpy finished(window.get(), &CustomerSelectionWindow::reportFinished);
+    window->findChild<QAction *>(entry)->trigger();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(secondShown, period);
+
+    const ReportRequest &sent = window->lastReportRequest();
+    QCOMPARE(int(sent.report), report);
+    QCOMPARE(sent.userNo, m_shell->session().Sirano());
+    QCOMPARE(sent.carino, focusedCustomer ? int(num(rows, row, "CARINO")) : 0);
+    QCOMPARE(sent.representative,
+             representative == u'*' ? text(rows, row, "SATICISI") : representative);
+    QCOMPARE(sent.from, from);
+    // Single dates go as start and end alike.
+    QCOMPARE(sent.to, period ? to : from);
+
+    const QString path = finished.first().first().toString();
+    QCOMPARE(path, reportFilePath(PdfReport(report), sent.carino));
+    QCOMPARE(m_opened, QStringList{path});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Staff::reportWithoutCustomerIsNotRequested()
+{
+    auto window = selectionWindow();
+    window->show();
+    bool asked = false;
+    connect(window.get(), &CustomerSelectionWindow::dateDialogAboutToShow, this,
+            [&](DateDialog *) { asked = true; });
+    // Nothing listed, nothing focused.
+    window->summaryAction()->trigger();
+    window->salesTableAction()->trigger();
+    QVERIFY(!asked);
+    QVERIFY(m_opened.isEmpty());
+}
+
+void tst_Staff::reportFileNames()
+{
+    QCOMPARE(QFileInfo(reportFilePath(PdfReport::Customer, 1234)).fileName(),
+             QStringLiteral("rapor1240.pdf"));
+    QCOMPARE(QFileInfo(reportFilePath(PdfReport::Customer, 0)).fileName(),
+             QStringLiteral("rapor6.pdf"));
+    QCOMPARE(reportFilePath(PdfReport::Customer, 4), reportFilePath(PdfReport::SalesTable, 3));
+    QCOMPARE(QFileInfo(reportFilePath(PdfReport::SalesTable, 3)).fileName(),
+             QStringLiteral("rapor10.pdf"));
+}
+
+void tst_Staff::reportDownloadsAndOpens()
+{
+    useComputer(ManagerComputer);
+    const QString path = reportFilePath(PdfReport::Customer, 0);
+    QFile::remove(path);
+    ReportRequest request;
+    request.userNo = m_shell->session().Sirano();
+    request.representative = QStringLiteral(".");
+    request.from = request.to = QDate::currentDate();
+    QString opened = QStringLiteral("-");
+    QObject context;
+    downloadReport(m_server.connection(), request, &context, [&](const QString &p) { opened = p; });
+    QTRY_VERIFY_WITH_TIMEOUT(opened != QStringLiteral("-"), 30000);
+    QCOMPARE(opened, path);
+    QVERIFY(QFileInfo(path).size() > 1000);
+    // The report renders in a PDF viewer.
+    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!renderer.isEmpty()) {
+        QProcess render;
+        const QString image = m_home.filePath(QStringLiteral("rapor6"));
+        render.start(renderer, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                QStringLiteral("-singlefile"), path, image});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        QVERIFY(QFileInfo(image + QStringLiteral(".png")).size() > 1000);
+    }
+    // Nothing but the file itself is left in the folder.
+    const QStringList left = QFileInfo(path).dir().entryList(QDir::Files);
+    for (const QString &name : left)
+        QVERIFY2(name.startsWith(QStringLiteral("rapor")) && name.endsWith(QStringLiteral(".pdf")),
+                 qPrintable(name));
+}
+
+void tst_Staff::failedDownloadKeepsEarlierFile()
+{
+    const QString path = reportFilePath(PdfReport::SalesTable, 3);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 earlier");
+    }
+    ServerConnection nowhere;
+    nowhere.HostName = QStringLiteral("127.0.0.1");
+    nowhere.Port = QString::number(Mervak::Test::freePort());
+    ReportRequest request;
+    request.report = PdfReport::SalesTable;
+    request.userNo = m_shell->session().Sirano();
+    request.carino = 3;
+    request.from = request.to = QDate::currentDate();
+    QString opened = QStringLiteral("-");
+    QObject context;
+    downloadReport(nowhere, request, &context, [&](const QString &p) { opened = p; });
+    QTRY_VERIFY_WITH_TIMEOUT(opened != QStringLiteral("-"), 30000);
+    QVERIFY(opened.isEmpty());
+    QVERIFY(m_opened.isEmpty());
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("%PDF-1.4 earlier"));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text,
+             QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+}
+
+void tst_Staff::receivedOrdersGroupedByRepresentative()
+{
+    useComputer(ManagerComputer);
+    ReportsWindow window(*m_shell);
+    window.resize(1300, 700);
+    window.show();
+    window.firstDateEdit()->setDate(QDate::currentDate().addYears(-3));
+    window.secondDateEdit()->setDate(QDate::currentDate());
+    QSignalSpy loaded(&window, &ReportsWindow::reportLoaded);
+    window.showButton()->click();
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(loaded.first().at(0).toInt(), int(ReportsWindow::ReceivedOrdersTab));
+    QVERIFY(loaded.first().at(1).toBool());
+
+    const DataSet &rows = *window.orders();
+    QVERIFY(rows.rowCount() > 3);
+    std::map<QString, std::pair<double, int>> expected;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        auto &[sum, count] = expected[text(rows, row, "SATICIADI")];
+        sum += num(rows, row, "TUTAR");
+        ++count;
+    }
+    DataGrid *grid = window.ordersGrid();
+    QCOMPARE(grid->groupColumn(), QStringLiteral("SATICIADI"));
+    QCOMPARE(grid->groupCount(), int(expected.size()));
+    QVERIFY(grid->groupCount() >= 2);
+    const GridSummary amount{.column = QStringLiteral("TUTAR"), .kind = SummaryKind::Sum};
+    double total = 0;
+    for (int g = 0; g < grid->groupCount(); ++g) {
+        QVERIFY(grid->isGroupCollapsed(g));
+        const auto &[sum, count] = expected.at(grid->groupValue(g));
+        QCOMPARE(grid->groupRowCount(g), count);
+        QVERIFY(qAbs(grid->summaryValue(amount, g) - sum) < 0.005);
+        QCOMPARE(grid->groupFooterText(g, QStringLiteral("TARIH")), QString::number(count));
+        QVERIFY(!grid->groupFooterText(g, QStringLiteral("TUTAR")).isEmpty());
+        total += sum;
+    }
+    QVERIFY(qAbs(grid->summaryValue(amount) - total) < 0.005);
+    QCOMPARE(grid->footerText(QStringLiteral("TARIH")), QString::number(rows.rowCount()));
+
+    // A day without orders empties the report.
+    window.firstDateEdit()->setDate(QDate(2001, 1, 1));
+    window.secondDateEdit()->setDate(QDate(2001, 1, 1));
+    loaded.clear();
+    window.showButton()->click();
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(window.orders()->rowCount(), 0);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Staff::showLoadsActiveTabOnly()
+{
+    useComputer(ManagerComputer);
+    ReportsWindow window(*m_shell);
+    window.show();
+    window.firstDateEdit()->setDate(QDate::currentDate().addYears(-3));
+    window.tabs()->setCurrentIndex(ReportsWindow::SoldItemsTab);
+    QSignalSpy loaded(&window, &ReportsWindow::reportLoaded);
+    window.showButton()->click();
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(loaded.first().at(0).toInt(), int(ReportsWindow::SoldItemsTab));
+    QVERIFY(window.items()->rowCount() > 0);
+    QVERIFY(!window.orders()->isOpen() || window.orders()->rowCount() == 0);
+    // The sums of the footer are those of the rows.
+    double quantity = 0;
+    for (int row = 0; row < window.items()->rowCount(); ++row)
+        quantity += num(*window.items(), row, "MIKTAR");
+    const GridSummary sum{.column = QStringLiteral("MIKTAR"), .kind = SummaryKind::Sum};
+    QVERIFY(qAbs(window.itemsGrid()->summaryValue(sum) - quantity) < 0.005);
+    // Switching tabs loads nothing.
+    window.tabs()->setCurrentIndex(ReportsWindow::ReceivedOrdersTab);
+    QTest::qWait(50);
+    QCOMPARE(loaded.size(), 1);
+}
+
+void tst_Staff::dealersAreRefused_data()
+{
+    QTest::addColumn<QString>("method");
+    for (const char *m : {"CariAra", "CariSepetVer", "SepetSayisi", "TusSonuclariVer",
+                          "RaporAlinanSiparisler", "RaporEnCokSatilanStoklar", "RaporGetir"})
+        QTest::newRow(m) << QString::fromLatin1(m);
+}
+
+void tst_Staff::dealersAreRefused()
+{
+    QFETCH(QString, method);
+    const TSonucBilgisi dealer = m_server.session(DealerComputer);
+    QVERIFY(dealer.MusteriTipi() == 0);
+    const double today = toDayCount(QDate::currentDate());
+    QString refused;
+    try {
+        RemoteCall::runDirect(
+            m_server.connection(), &dealer,
+            [&](ServerMethodsClient &client, SessionCopy &copy) {
+                DataSet rows;
+                qint64 size = 0;
+                if (method == u"CariAra")
+                    client.CariAra(std::move(copy), QString(), &rows);
+                else if (method == u"CariSepetVer")
+                    client.CariSepetVer(std::move(copy), 2, &rows);
+                else if (method == u"SepetSayisi")
+                    client.SepetSayisi(std::move(copy));
+                else if (method == u"TusSonuclariVer")
+                    client.TusSonuclariVer(std::move(copy));
+                else if (method == u"RaporAlinanSiparisler")
+                    client.RaporAlinanSiparisler(std::move(copy), today - 900, today, &rows);
+                else if (method == u"RaporEnCokSatilanStoklar")
+                    client.RaporEnCokSatilanStoklar(std::move(copy), today - 900, today, &rows);
+                else
+                    client.RaporGetir(6, 6, dealer.Sirano(), dealer.CARINO(), QStringLiteral("."),
+                                      today, today, size);
+            },
+            RemoteCall::Use::Clone);
+    } catch (const RemoteError &e) {
+        refused = e.message();
+    }
+    QVERIFY2(!refused.isEmpty(), qPrintable(method));
+}
+
+void tst_Staff::representativeSeesOwnCustomers()
+{
+    const std::unique_ptr<DataSet> minePtr = customersOf(RepComputer);
+    const std::unique_ptr<DataSet> allPtr = customersOf(ManagerComputer);
+    const DataSet &mine = *minePtr;
+    const DataSet &all = *allPtr;
+    QVERIFY(mine.rowCount() > 0);
+    QVERIFY(mine.rowCount() < all.rowCount());
+    std::set<QString> reps;
+    for (int row = 0; row < mine.rowCount(); ++row)
+        reps.insert(text(mine, row, "SATICISI"));
+    QCOMPARE(reps.size(), std::size_t(1));
+    QCOMPARE(customersOf(LoneRepComputer)->rowCount(), 0);
+}
+
+void tst_Staff::representativeReportsOnOwnCustomersOnly()
+{
+    const std::unique_ptr<DataSet> minePtr = customersOf(RepComputer);
+    const std::unique_ptr<DataSet> allPtr = customersOf(ManagerComputer);
+    const DataSet &mine = *minePtr;
+    const DataSet &all = *allPtr;
+    std::set<int> own;
+    for (int row = 0; row < mine.rowCount(); ++row)
+        own.insert(int(num(mine, row, "CARINO")));
+    int foreign = 0;
+    for (int row = 0; row < all.rowCount() && foreign == 0; ++row) {
+        const int carino = int(num(all, row, "CARINO"));
+        if (!own.contains(carino))
+            foreign = carino;
+    }
+    QVERIFY(foreign > 0);
+    const TSonucBilgisi rep = m_server.session(RepComputer);
+    const double today = toDayCount(QDate::currentDate());
+    auto ask = [&](int report, int carino) {
+        QString refused;
+        try {
+            RemoteCall::runDirect(
+                m_server.connection(), nullptr,
+                [&](ServerMethodsClient &client, SessionCopy &) {
+                    qint64 size = 0;
+                    client.RaporGetir(report, report, rep.Sirano(), carino, QStringLiteral("."),
+                                      today - 30, today, size);
+                },
+                RemoteCall::Use::Clone);
+        } catch (const RemoteError &e) {
+            refused = e.message();
+        }
+        return refused;
+    };
+    QVERIFY(!ask(6, foreign).isEmpty());
+    QVERIFY(!ask(7, foreign).isEmpty());
+    QVERIFY(ask(6, *own.begin()).isEmpty());
+    QVERIFY(ask(6, 0).isEmpty());
+}
+
+QTEST_MAIN(tst_Staff)
+#include "tst_staff.moc"
