@@ -2,6 +2,7 @@
 #include "promo/announcementspage.h"
 
 #include "appcore/backgroundtask.h"
+#include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
 #include "common/remotecall.h"
@@ -31,9 +32,13 @@ AnnouncementsPage::AnnouncementsPage(ShellWindow &shell, PromoActions actions, Q
     m_grid->setObjectName(QStringLiteral("announcementsGrid"));
     m_grid->setAccessibleName(title);
     m_grid->view()->setAccessibleName(title);
-    m_grid->setUnboundFields({{QString::fromLatin1(PictureField), FieldType::Blob},
-                              {QString::fromLatin1(TitleField), FieldType::String, 100},
-                              {QString::fromLatin1(ActionField), FieldType::String, 100}});
+    m_grid->setUnboundFields(
+        {{.name = QString::fromLatin1(PictureField), .type = FieldType::Blob, .size = 0,
+          .displayFormat = {}},
+         {.name = QString::fromLatin1(TitleField), .type = FieldType::String, .size = 100,
+          .displayFormat = {}},
+         {.name = QString::fromLatin1(ActionField), .type = FieldType::String, .size = 100,
+          .displayFormat = {}}});
     // One picture column over the whole width; title and action ride along unseen and
     // cannot be brought out.
     m_grid->setColumns({

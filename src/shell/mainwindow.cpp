@@ -617,6 +617,11 @@ void MainWindow::loadBalloons(const StartUpStep &step)
     });
 }
 
+AdvertViewer *MainWindow::advertViewer() const
+{
+    return m_advertViewer.data();
+}
+
 void MainWindow::showOpeningAdverts()
 {
     m_openingAdvertsSeen = true;
@@ -625,6 +630,9 @@ void MainWindow::showOpeningAdverts()
     viewer->setWindowModality(Qt::ApplicationModal);
     m_advertViewer = viewer;
     connect(viewer, &QDialog::finished, this, [this, viewer](int result) {
+        // The keyboard comes back to the window where the user left it.
+        activateWindow();
+        m_searchEdit->setFocus();
         if (result != QDialog::Accepted)
             return;
         const QString action = viewer->actionText();

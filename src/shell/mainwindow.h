@@ -115,7 +115,7 @@ public:
     Marquee *lowerBanner() const { return m_lowerBanner; }     // the lower scrolling banner
     AnnouncementsPage *announcementsPage() const { return m_announcementsPage; }
     // The opening adverts while they are shown.
-    AdvertViewer *advertViewer() const { return m_advertViewer; }
+    AdvertViewer *advertViewer() const;
     const PromoActions &promoActions() const { return m_promoActions; }
     PreviousOrdersPage *previousOrdersPage() const { return m_previousOrdersPage; }
     OrderBalancesWindow *embeddedBalances() const;
