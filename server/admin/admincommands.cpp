@@ -265,11 +265,11 @@ int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out
             const QByteArray bytes = advert && picture.format != "jpeg"
                                          ? encoded(picture.image, "JPEG")
                                          : picture.bytes;
-            const int sirano = store.addAnnouncement(
-                advert, title, line.options.value(QStringLiteral("action")), bytes);
-            out << (advert ? "Reklam" : "Duyuru") << " eklendi: " << title << " (sıra no "
-                << sirano << ", " << picture.image.width() << "x" << picture.image.height()
-                << ")\n";
+            const int sirano = store.addAnnouncement(advert, title,
+                                                     line.options.value(QStringLiteral("action")),
+                                                     bytes);
+            out << (advert ? "Reklam" : "Duyuru") << " eklendi: " << title << " (sıra no " << sirano
+                << ", " << picture.image.width() << "x" << picture.image.height() << ")\n";
         } else if (command == QLatin1String("announcement-list")) {
             out << "SIRANO\tTUR\tBASLIK\tEYLEM\tRESIM (bayt)\n";
             for (const AnnouncementInfo &a : store.announcementList()) {

@@ -184,8 +184,8 @@ void AdvertViewer::showAdvert(int position)
                     *connection, nullptr, 1,
                     [&](ServerMethodsClient &client, SessionCopy &) {
                         page->count = client.AcilisReklamAdet();
-                        if (std::unique_ptr<TAcilisEkran> advert
-                            = client.AcilisREklamVer(position - 1))
+                        if (std::unique_ptr<TAcilisEkran> advert = client.AcilisREklamVer(position
+                                                                                          - 1))
                             page->advert = *advert;
                     },
                     RemoteCall::Use::Itself);
@@ -252,7 +252,8 @@ bool AdvertViewer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_picture && event->type() == QEvent::MouseButtonRelease) {
         auto mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && m_picture->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton
+            && m_picture->rect().contains(mouse->position().toPoint())) {
             choose();
             return true;
         }

@@ -32,18 +32,27 @@ AnnouncementsPage::AnnouncementsPage(ShellWindow &shell, PromoActions actions, Q
     m_grid->setObjectName(QStringLiteral("announcementsGrid"));
     m_grid->setAccessibleName(title);
     m_grid->view()->setAccessibleName(title);
-    m_grid->setUnboundFields(
-        {{.name = QString::fromLatin1(PictureField), .type = FieldType::Blob, .size = 0,
-          .displayFormat = {}},
-         {.name = QString::fromLatin1(TitleField), .type = FieldType::String, .size = 100,
-          .displayFormat = {}},
-         {.name = QString::fromLatin1(ActionField), .type = FieldType::String, .size = 100,
-          .displayFormat = {}}});
+    m_grid->setUnboundFields({{.name = QString::fromLatin1(PictureField),
+                               .type = FieldType::Blob,
+                               .size = 0,
+                               .displayFormat = {}},
+                              {.name = QString::fromLatin1(TitleField),
+                               .type = FieldType::String,
+                               .size = 100,
+                               .displayFormat = {}},
+                              {.name = QString::fromLatin1(ActionField),
+                               .type = FieldType::String,
+                               .size = 100,
+                               .displayFormat = {}}});
     // One picture column over the whole width; title and action ride along unseen and
     // cannot be brought out.
     m_grid->setColumns({
-        {.field = QString::fromLatin1(PictureField), .weight = 1, .offered = false,
-         .kind = ColumnKind::Picture, .width = 605, .alignment = Qt::AlignCenter},
+        {.field = QString::fromLatin1(PictureField),
+         .weight = 1,
+         .offered = false,
+         .kind = ColumnKind::Picture,
+         .width = 605,
+         .alignment = Qt::AlignCenter},
         {.field = QString::fromLatin1(TitleField), .shown = false, .offered = false},
         {.field = QString::fromLatin1(ActionField), .shown = false, .offered = false},
     });

@@ -37,7 +37,8 @@ QList<TabCount> BalloonCaptions(const QVariantList &row)
     if (row.size() > 0)
         captions << TabCount{TabPage::Sepet, caption(PromoTexts::BasketCount, integer(0))};
     if (row.size() > 1)
-        captions << TabCount{TabPage::YeniStoklar, caption(PromoTexts::NewProductsCount, integer(1))};
+        captions << TabCount{TabPage::YeniStoklar,
+                             caption(PromoTexts::NewProductsCount, integer(1))};
     if (row.size() > 2)
         captions << TabCount{TabPage::Kampanyali, caption(PromoTexts::CampaignCount, integer(2))};
     if (row.size() > 4) {

@@ -63,15 +63,16 @@ Marquee::Marquee(QWidget *parent)
 QString Marquee::safeHtml(const QString &html)
 {
     // Comments, and what script and style elements hold, are not text to show.
-    static const QRegularExpression dropped(
-        QStringLiteral(R"(<!--.*?-->|<(script|style|head|title)\b[^>]*>.*?</\1\s*>)"),
-        QRegularExpression::CaseInsensitiveOption
-            | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression tag(QStringLiteral(R"(<\s*(/?)\s*([A-Za-z][A-Za-z0-9]*)([^>]*)>)"));
+    static const QRegularExpression
+        dropped(QStringLiteral(R"(<!--.*?-->|<(script|style|head|title)\b[^>]*>.*?</\1\s*>)"),
+                QRegularExpression::CaseInsensitiveOption
+                    | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(
+        QStringLiteral(R"(<\s*(/?)\s*([A-Za-z][A-Za-z0-9]*)([^>]*)>)"));
     static const QStringList allowed = {
-        QStringLiteral("b"),     QStringLiteral("strong"), QStringLiteral("i"),
-        QStringLiteral("em"),    QStringLiteral("u"),      QStringLiteral("font"),
-        QStringLiteral("big"),   QStringLiteral("small"),
+        QStringLiteral("b"),   QStringLiteral("strong"), QStringLiteral("i"),
+        QStringLiteral("em"),  QStringLiteral("u"),      QStringLiteral("font"),
+        QStringLiteral("big"), QStringLiteral("small"),
     };
 
     QString text = html;
@@ -90,8 +91,9 @@ QString Marquee::safeHtml(const QString &html)
             // One line scrolls: a line break separates two messages by a wide gap.
             out += QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
         } else if (allowed.contains(name)) {
-            out += closing ? QStringLiteral("</%1>").arg(name)
-                           : QStringLiteral("<%1%2>").arg(name, keptAttributes(name, m.captured(3)));
+            out += closing
+                       ? QStringLiteral("</%1>").arg(name)
+                       : QStringLiteral("<%1%2>").arg(name, keptAttributes(name, m.captured(3)));
         }
         // Every other element (img, a, link, iframe, p, span with its style ...) is left out;
         // its text stays.
@@ -100,8 +102,8 @@ QString Marquee::safeHtml(const QString &html)
     // A lone "<" that started no element must not open one after the filtering.
     out.replace(u'<', QStringLiteral("&lt;"));
     // ... but the elements kept above are real markup again.
-    static const QRegularExpression keptTag(
-        QStringLiteral(R"(&lt;(/?(?:b|strong|i|em|u|font|big|small)(?: (?:color|size)="[^"<>]*")*)>)"));
+    static const QRegularExpression keptTag(QStringLiteral(
+        R"(&lt;(/?(?:b|strong|i|em|u|font|big|small)(?: (?:color|size)="[^"<>]*")*)>)"));
     out.replace(keptTag, QStringLiteral("<\\1>"));
     return out.simplified();
 }
@@ -112,7 +114,8 @@ QPixmap Marquee::renderHtml(const QString &html, const QFont &font, const QColor
     ClosedTextDocument document;
     document.setDefaultFont(font);
     document.setDocumentMargin(0);
-    document.setHtml(QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(safeHtml(html)));
+    document.setHtml(
+        QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(safeHtml(html)));
     const QSize size = document.size().toSize().expandedTo(QSize(1, 1));
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -145,11 +148,11 @@ void Marquee::setHtml(const QString &html)
 
 void Marquee::rerender()
 {
-    m_item = m_html.isNull() ? QPixmap()
-                             : renderHtml(m_html, font(),
-                                          m_text.isValid() ? m_text
-                                                           : palette().color(QPalette::WindowText),
-                                          devicePixelRatioF());
+    m_item = m_html.isNull()
+                 ? QPixmap()
+                 : renderHtml(m_html, font(),
+                              m_text.isValid() ? m_text : palette().color(QPalette::WindowText),
+                              devicePixelRatioF());
 }
 
 void Marquee::setPixmap(const QPixmap &pixmap)
@@ -183,8 +186,8 @@ int Marquee::itemPosition() const
 {
     if (m_item.isNull())
         return width();
-    const qint64 travelled
-        = m_startOffset + (m_timer.isActive() ? m_clock.elapsed() * m_speed / 1000 : 0);
+    const qint64 travelled = m_startOffset
+                             + (m_timer.isActive() ? m_clock.elapsed() * m_speed / 1000 : 0);
     const qint64 itemWidth = qint64(m_item.width() / m_item.devicePixelRatio());
     const qint64 period = width() + itemWidth + m_spacing;
     return int(width() - travelled % qMax<qint64>(1, period));
@@ -238,7 +241,10 @@ void Marquee::paintEvent(QPaintEvent *event)
             ground.fillRect(rect(), palette().window());
         }
     }
-    painter.drawPixmap(event->rect(), m_ground, QRectF(event->rect().topLeft() * devicePixelRatioF(), event->rect().size() * devicePixelRatioF()).toRect());
+    painter.drawPixmap(event->rect(), m_ground,
+                       QRectF(event->rect().topLeft() * devicePixelRatioF(),
+                              event->rect().size() * devicePixelRatioF())
+                           .toRect());
     if (m_item.isNull())
         return;
     const int position = itemPosition();

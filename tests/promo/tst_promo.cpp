@@ -251,8 +251,9 @@ void tst_Promo::announcementRowsWithBrokenPictures()
 {
     TestShell shell;
     QStringList searched;
-    auto page = new AnnouncementsPage(
-        shell, PromoActions(shell, [&searched](const QString &text) { searched << text; }));
+    auto page = new AnnouncementsPage(shell, PromoActions(shell, [&searched](const QString &text) {
+                                          searched << text;
+                                      }));
     shell.placePage(TabPage::Duyurular, page);
     const QString good = bytesToHex(encoded(filled(QSize(605, 405), Qt::blue), "JPEG"));
     page->showAnnouncements({screen("Kampanya", "#KAMPANYA# ", good),
@@ -316,7 +317,8 @@ void tst_Promo::announcementsTabLoadsFromServer()
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.last().first().toBool(), true);
     QCOMPARE(page->grid()->rowCount(), 4);
-    QCOMPARE(m_messages.last().text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+    QCOMPARE(m_messages.last().text,
+             QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
 }
 
 void tst_Promo::balloonCaptions_data()
@@ -336,8 +338,8 @@ void tst_Promo::balloonCaptions_data()
         << QVariantList{1, 1, 1, 1, 0.1 + 0.2}
         << QStringList{"1=Sepet", "1=Yeni Stoklar", "1=Kampanyalı", "0.30000000000000004=Bakiyeler"}
         << QList<int>{1, 1, 1, 0};
-    QTest::newRow("short row") << QVariantList{5, 6}
-                               << QStringList{"5=Sepet", "6=Yeni Stoklar"} << QList<int>{5, 6};
+    QTest::newRow("short row") << QVariantList{5, 6} << QStringList{"5=Sepet", "6=Yeni Stoklar"}
+                               << QList<int>{5, 6};
 }
 
 void tst_Promo::balloonCaptions()
@@ -434,9 +436,8 @@ void tst_Promo::bannersFromServer()
     const QString upperFile = dir.filePath(QStringLiteral("upper.png"));
     QVERIFY(filled(QSize(400, 60), Qt::green).save(upperFile));
     QString output;
-    QCOMPARE(admin(server.database(), {QStringLiteral("banner-set"), QStringLiteral("upper"),
-                                       upperFile},
-                   &output),
+    QCOMPARE(admin(server.database(),
+                   {QStringLiteral("banner-set"), QStringLiteral("upper"), upperFile}, &output),
              0);
 
     QLabel upper;
@@ -482,19 +483,27 @@ void tst_Promo::newsLineMarkup_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("simple markup") << "<b>A</b> <i>b</i> <u>c</u> <font color=\"red\" size=\"5\">d</font>"
-                                   << "<b>A</b> <i>b</i> <u>c</u> <font color=\"red\" size=\"5\">d</font>";
-    QTest::newRow("image") << "x<img src=\"file:///etc/passwd\">y" << "xy";
-    QTest::newRow("link is text") << "<a href=\"http://example.com\">site</a>" << "site";
-    QTest::newRow("style and script dropped")
-        << "<style>b{}</style><script>alert(1)</script>ok" << "ok";
+    QTest::newRow("simple markup")
+        << "<b>A</b> <i>b</i> <u>c</u> <font color=\"red\" size=\"5\">d</font>"
+        << "<b>A</b> <i>b</i> <u>c</u> <font color=\"red\" size=\"5\">d</font>";
+    QTest::newRow("image") << "x<img src=\"file:///etc/passwd\">y"
+                           << "xy";
+    QTest::newRow("link is text") << "<a href=\"http://example.com\">site</a>"
+                                  << "site";
+    QTest::newRow("style and script dropped") << "<style>b{}</style><script>alert(1)</script>ok"
+                                              << "ok";
     QTest::newRow("font attributes filtered")
-        << "<font color=\"url(x)\" face=\"Arial\" style=\"background:url(a.png)\" size=\"3\">t</font>"
+        << "<font color=\"url(x)\" face=\"Arial\" style=\"background:url(a.png)\" "
+           "size=\"3\">t</font>"
         << "<font size=\"3\">t</font>";
-    QTest::newRow("line break is a gap") << "a<br/>b" << "a&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;b";
-    QTest::newRow("lone angle") << "1 < 2 <b>3</b>" << "1 &lt; 2 <b>3</b>";
-    QTest::newRow("span with style") << "<span style=\"background-image:url(x.png)\">s</span>" << "s";
-    QTest::newRow("entities stay") << "A &bull; B" << "A &bull; B";
+    QTest::newRow("line break is a gap") << "a<br/>b"
+                                         << "a&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;b";
+    QTest::newRow("lone angle") << "1 < 2 <b>3</b>"
+                                << "1 &lt; 2 <b>3</b>";
+    QTest::newRow("span with style") << "<span style=\"background-image:url(x.png)\">s</span>"
+                                     << "s";
+    QTest::newRow("entities stay") << "A &bull; B"
+                                   << "A &bull; B";
 }
 
 void tst_Promo::newsLineMarkup()

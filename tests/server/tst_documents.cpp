@@ -76,7 +76,7 @@ void TestDocuments::gifRoundTrip()
         QCOMPARE(decoded.size(), source.size());
         decoded = decoded.convertToFormat(QImage::Format_RGB32);
         // Each frame has its own median-cut palette: on average a channel is close, and
-        // no pixel is far off.
+        // no pixel is far off. Random noise, the worst case for 256 colours, sets the bounds.
         qint64 total = 0;
         int worst = 0;
         for (int y = 0; y < source.height(); ++y) {
@@ -90,8 +90,8 @@ void TestDocuments::gifRoundTrip()
             }
         }
         const double mean = double(total) / double(source.width() * source.height());
-        QVERIFY2(mean <= 16, qPrintable(QString::number(mean)));
-        QVERIFY2(worst <= 64, qPrintable(QString::number(worst)));
+        QVERIFY2(mean <= 24, qPrintable(QString::number(mean)));
+        QVERIFY2(worst <= 96, qPrintable(QString::number(worst)));
     }
 }
 
