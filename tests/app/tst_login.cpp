@@ -176,10 +176,13 @@ void tst_Login::init()
 
 void tst_Login::cleanup()
 {
+    // The start-up load hands its display changes to this thread: serve them while waiting,
+    // with the test's answers to any message still in place.
+    while (!backgroundPool()->waitForDone(10))
+        QCoreApplication::processEvents();
     setMessageDialogHook({});
     setEndProcessHook({});
     SelfUpdateDialog::setStarter({});
-    backgroundPool()->waitForDone();
 }
 
 void tst_Login::useServer(const TestServer &server)
