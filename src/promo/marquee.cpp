@@ -268,6 +268,8 @@ void Marquee::hideEvent(QHideEvent *event)
 void Marquee::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        m_ground = QPixmap();
     if ((event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
         && !m_html.isNull()) {
         rerender();
