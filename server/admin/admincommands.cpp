@@ -2,9 +2,14 @@
 #include "admin/admincommands.h"
 
 #include "demo/demogenerator.h"
+#include "documents/gifwriter.h"
 #include "store/store.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QImageReader>
 
 namespace Mervak::Server {
 
@@ -20,6 +25,13 @@ const QStringList kCommands = {QStringLiteral("user-add"),
                                QStringLiteral("computer-activate"),
                                QStringLiteral("outbox-list"),
                                QStringLiteral("setting-set"),
+                               QStringLiteral("announcement-add"),
+                               QStringLiteral("advert-add"),
+                               QStringLiteral("announcement-list"),
+                               QStringLiteral("announcement-remove"),
+                               QStringLiteral("banner-set"),
+                               QStringLiteral("banner-remove"),
+                               QStringLiteral("news-set"),
                                QStringLiteral("demo-generate")};
 
 // "--name value" pairs after the command, and the words that are not options.
@@ -57,6 +69,55 @@ QString yesNo(bool value)
     return value ? QStringLiteral("evet") : QStringLiteral("hayır");
 }
 
+// A picture file as it was read: its bytes, the format Qt found and the first frame.
+struct PictureFile
+{
+    QByteArray bytes;
+    QByteArray format; // "gif", "jpeg", "bmp", ...
+    QImage image;
+    QString error;
+};
+
+PictureFile readPictureFile(const QString &path)
+{
+    PictureFile file;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        file.error = QStringLiteral("Dosya okunamadı: %1").arg(path);
+        return file;
+    }
+    file.bytes = f.readAll();
+    QBuffer buffer(&file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    file.format = reader.format().toLower();
+    file.image = reader.read();
+    if (file.image.isNull())
+        file.error = QStringLiteral("Resim dosyası değil: %1").arg(path);
+    return file;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+// The banner slot of a place name: 1 header, 2 upper, 3 lower; 0 for anything else.
+int bannerSlot(const QString &place)
+{
+    if (place == QLatin1String("header"))
+        return 1;
+    if (place == QLatin1String("upper"))
+        return 2;
+    if (place == QLatin1String("lower"))
+        return 3;
+    return 0;
+}
+
 } // namespace
 
 QString adminCommandsHelp()
@@ -76,6 +137,19 @@ QString adminCommandsHelp()
         "  outbox-list                       Gönderilmek üzere bekleyen mailleri listeler.\n"
         "  setting-set ANAHTAR DEGER         Ayar yazar: istemci_surumu (beklenen istemci\n"
         "      sürümü, 2), firma_adi, yeni_urun_gun (yeni sayılan gün, 60), kayan_yazi (HTML).\n"
+        "  announcement-add DOSYA --title BASLIK [--action EYLEM]\n"
+        "      \"Duyurular\" sekmesine resim dosyasından duyuru ekler. EYLEM: #KAMPANYA#\n"
+        "      (kampanyalı ürünler), #YENİ# (yeni ürünler) ya da stokta aranacak metin.\n"
+        "  advert-add DOSYA --title BASLIK [--action EYLEM]\n"
+        "      Girişte gösterilen açılış reklamı ekler (resim JPEG olarak saklanır).\n"
+        "  announcement-list                 Duyuruları ve açılış reklamlarını listeler.\n"
+        "  announcement-remove SIRANO        Duyuruyu ya da reklamı siler.\n"
+        "  banner-set header|upper|lower DOSYA\n"
+        "      Banner koyar: header (üst bilgi, 409x100) ve upper (pencere boyu) GIF olarak\n"
+        "      (hareketli GIF olduğu gibi), lower (kayan alt banner) BMP olarak saklanır.\n"
+        "  banner-remove header|upper|lower  Banner'ı kaldırır.\n"
+        "  news-set METIN                    Kayan yazıyı yazar (basit HTML: <b>, <i>, <u>,\n"
+        "      <font color=.. size=..>, <br>).\n"
         "  demo-generate [--items N]         Boş veritabanına demo verisi yazar.\n");
 }
 
@@ -172,6 +246,87 @@ int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out
                 return 2;
             store.setSetting(line.words[0], line.words[1]);
             out << line.words[0] << " = " << line.words[1] << "\n";
+        } else if (command == QLatin1String("announcement-add")
+                   || command == QLatin1String("advert-add")) {
+            if (!needWords(1))
+                return 2;
+            const QString title = line.options.value(QStringLiteral("title"));
+            if (title.isEmpty()) {
+                err << command << ": --title gerekli\n";
+                return 2;
+            }
+            const PictureFile picture = readPictureFile(line.words[0]);
+            if (!picture.error.isEmpty()) {
+                err << picture.error << "\n";
+                return 1;
+            }
+            const bool advert = command == QLatin1String("advert-add");
+            // Adverts are JPEG pictures; announcements keep the file as it is.
+            const QByteArray bytes = advert && picture.format != "jpeg"
+                                         ? encoded(picture.image, "JPEG")
+                                         : picture.bytes;
+            const int sirano = store.addAnnouncement(advert, title,
+                                                     line.options.value(QStringLiteral("action")),
+                                                     bytes);
+            out << (advert ? "Reklam" : "Duyuru") << " eklendi: " << title << " (sıra no " << sirano
+                << ", " << picture.image.width() << "x" << picture.image.height() << ")\n";
+        } else if (command == QLatin1String("announcement-list")) {
+            out << "SIRANO\tTUR\tBASLIK\tEYLEM\tRESIM (bayt)\n";
+            for (const AnnouncementInfo &a : store.announcementList()) {
+                out << a.sirano << '\t' << (a.advert ? "reklam" : "duyuru") << '\t' << a.title
+                    << '\t' << a.action << '\t' << a.pictureBytes << '\n';
+            }
+        } else if (command == QLatin1String("announcement-remove")) {
+            if (!needWords(1))
+                return 2;
+            bool ok = false;
+            const int sirano = line.words[0].toInt(&ok);
+            if (!ok) {
+                err << "announcement-remove: sıra no bir sayı olmalı\n";
+                return 2;
+            }
+            if (!store.removeAnnouncement(sirano)) {
+                err << "Duyuru bulunamadı: " << sirano << "\n";
+                return 1;
+            }
+            out << "Silindi: " << sirano << "\n";
+        } else if (command == QLatin1String("banner-set")
+                   || command == QLatin1String("banner-remove")) {
+            const bool set = command == QLatin1String("banner-set");
+            if (!needWords(set ? 2 : 1))
+                return 2;
+            const int slot = bannerSlot(line.words[0]);
+            if (slot == 0) {
+                err << command << ": yer header, upper ya da lower olmalı\n";
+                return 2;
+            }
+            if (!set) {
+                store.removeBanner(slot);
+                out << "Banner kaldırıldı: " << line.words[0] << "\n";
+                return 0;
+            }
+            const PictureFile picture = readPictureFile(line.words[1]);
+            if (!picture.error.isEmpty()) {
+                err << picture.error << "\n";
+                return 1;
+            }
+            QByteArray bytes;
+            if (slot == 3)
+                bytes = picture.format == "bmp" ? picture.bytes : encoded(picture.image, "BMP");
+            else
+                bytes = picture.format == "gif" ? picture.bytes : writeGif({picture.image});
+            if (bytes.isEmpty()) {
+                err << "Resim yazılamadı: " << line.words[1] << "\n";
+                return 1;
+            }
+            store.setBanner(slot, bytes);
+            out << "Banner " << line.words[0] << ": " << picture.image.width() << "x"
+                << picture.image.height() << ", " << bytes.size() << " bayt\n";
+        } else if (command == QLatin1String("news-set")) {
+            if (!needWords(1))
+                return 2;
+            store.setSetting(QStringLiteral("kayan_yazi"), line.words[0]);
+            out << "Kayan yazı: " << line.words[0] << "\n";
         } else if (command == QLatin1String("demo-generate")) {
             DemoOptions options;
             if (line.options.contains(QStringLiteral("items"))) {

@@ -878,12 +878,6 @@ void DemoGenerator::run()
                                            {QStringLiteral("%%1'ye varan indirim").arg(bestPercent),
                                             QStringLiteral("Tıklayın, kampanyalı ürünleri görün")},
                                            QColor(200, 40, 40))));
-    m_store.addAnnouncement(true, QStringLiteral("Yeni Gelenler"), QStringLiteral("#YENİ#"),
-                            jpegBytes(
-                                noticePicture(advertSize, QStringLiteral("YENİ GELENLER"),
-                                              {QStringLiteral("%1 yeni ürün").arg(fresh->rowCount()),
-                                               QStringLiteral("Tıklayın, yeni ürünleri görün")},
-                                              QColor(20, 120, 70))));
     m_store.addAnnouncement(true, QStringLiteral("MOTOFİL Filtreler"), QStringLiteral("MOTOFİL"),
                             jpegBytes(
                                 noticePicture(advertSize, QStringLiteral("MOTOFİL"),
@@ -891,6 +885,12 @@ void DemoGenerator::run()
                                                    "Yağ, hava, polen ve yakıt filtreleri"),
                                                QStringLiteral("Tıklayın, ürünleri listeleyin")},
                                               QColor(30, 80, 150))));
+    // An advert that only informs: a click on it does nothing.
+    m_store.addAnnouncement(true, QStringLiteral("Çalışma Saatleri"), QString(),
+                            jpegBytes(noticePicture(advertSize, QStringLiteral("BİLGİ"),
+                                                    {QStringLiteral("Hafta içi 08:30 - 18:00"),
+                                                     QStringLiteral("Cumartesi 09:00 - 14:00")},
+                                                    QColor(90, 90, 90))));
 
     // --- documents to download
     PdfTable brochure;

@@ -688,6 +688,36 @@ int SqliteStore::addAnnouncement(bool advert, const QString &title, const QStrin
     return int(q.lastInsertId());
 }
 
+void SqliteStore::removeBanner(int slot)
+{
+    Query(db(), QStringLiteral("DELETE FROM banners WHERE slot = ?")).bind(slot).exec();
+}
+
+QList<AnnouncementInfo> SqliteStore::announcementList()
+{
+    Query q(db(), QStringLiteral("SELECT sirano, advert, title, action, LENGTH(picture) FROM "
+                                 "announcements WHERE active = 1 ORDER BY advert, sirano"));
+    q.exec();
+    QList<AnnouncementInfo> list;
+    while (q.next()) {
+        AnnouncementInfo a;
+        a.sirano = q.toInt(0);
+        a.advert = q.toInt(1) != 0;
+        a.title = q.toString(2);
+        a.action = q.toString(3);
+        a.pictureBytes = q.toInt(4);
+        list << a;
+    }
+    return list;
+}
+
+bool SqliteStore::removeAnnouncement(int sirano)
+{
+    Query q(db(), QStringLiteral("DELETE FROM announcements WHERE sirano = ?"));
+    q.bind(sirano).exec();
+    return q.rowsAffected() > 0;
+}
+
 int SqliteStore::addDocument(const QString &name, const QString &title, const QByteArray &data)
 {
     Query q(db(), QStringLiteral(

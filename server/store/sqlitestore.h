@@ -64,6 +64,9 @@ public:
     int addAnnouncement(bool advert, const QString &title, const QString &action,
                         const QByteArray &jpeg) override;
     int addDocument(const QString &name, const QString &title, const QByteArray &data) override;
+    void removeBanner(int slot) override;
+    QList<AnnouncementInfo> announcementList() override;
+    bool removeAnnouncement(int sirano) override;
 
     // --- catalogue
     DataSetPtr searchStock(const StockQuery &query, int carino) override;

@@ -281,6 +281,16 @@ struct StoredDocument
     QByteArray data;
 };
 
+// One announcement or advert as the administration lists it.
+struct AnnouncementInfo
+{
+    int sirano = 0;
+    bool advert = false;
+    QString title;
+    QString action;
+    qint64 pictureBytes = 0;
+};
+
 struct BalloonCounts
 {
     int basketLines = 0;
@@ -387,6 +397,10 @@ public:
                                 const QByteArray &jpeg)
         = 0;
     virtual int addDocument(const QString &name, const QString &title, const QByteArray &data) = 0;
+    // Administration of the promotional content.
+    virtual void removeBanner(int slot) = 0;
+    virtual QList<AnnouncementInfo> announcementList() = 0;
+    virtual bool removeAnnouncement(int sirano) = 0; // false: no such announcement
 
     // --- catalogue
     virtual DataSetPtr searchStock(const StockQuery &query, int carino) = 0;

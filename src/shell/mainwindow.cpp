@@ -24,6 +24,11 @@
 #include "orders/orderbalanceswindow.h"
 #include "orders/ordermovementswindow.h"
 #include "orders/previousorderspage.h"
+#include "promo/advertviewer.h"
+#include "promo/announcementspage.h"
+#include "promo/balloons.h"
+#include "promo/banners.h"
+#include "promo/marquee.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
@@ -96,6 +101,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_connection(std::make_unique<ServerConnection>())
     , m_session(std::make_unique<TSonucBilgisi>())
+    , m_promoActions(*this, [this](const QString &text) { m_stockListPage->SearchFor(text); })
 {
     setObjectName(QStringLiteral("mainWindow"));
     installEnterPressesButton();
@@ -127,7 +133,8 @@ MainWindow::MainWindow(QWidget *parent)
     // The upper banner strip takes no room until a banner is loaded.
     m_upperBanner = new QLabel(central);
     m_upperBanner->setObjectName(QStringLiteral("upperBanner"));
-    m_upperBanner->setScaledContents(true);
+    m_upperBanner->setAccessibleName(QStringLiteral("Üst banner"));
+    m_upperBanner->setAlignment(Qt::AlignCenter);
     m_upperBanner->setFixedHeight(0);
     layout->addWidget(m_upperBanner);
 
@@ -139,11 +146,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     layout->addWidget(createStatusLegend(central));
 
-    auto footerPanel = new QFrame(central);
-    footerPanel->setObjectName(QStringLiteral("footerPanel"));
-    footerPanel->setFixedHeight(40);
-    buildFooter(footerPanel);
-    layout->addWidget(footerPanel);
+    m_footerPanel = new QFrame(central);
+    m_footerPanel->setObjectName(QStringLiteral("footerPanel"));
+    m_footerPanel->setFixedHeight(NewsLineHeight);
+    buildFooter(m_footerPanel);
+    layout->addWidget(m_footerPanel);
 
     setCentralWidget(central);
     buildMenu();
@@ -159,6 +166,8 @@ MainWindow::MainWindow(QWidget *parent)
     page(TabPage::Sepet)->layout()->addWidget(m_basketPage);
     page(TabPage::YeniStoklar)->layout()->addWidget(m_newProductsPage);
     page(TabPage::Kampanyali)->layout()->addWidget(m_campaignPage);
+    m_announcementsPage = new AnnouncementsPage(*this, m_promoActions);
+    page(TabPage::Duyurular)->layout()->addWidget(m_announcementsPage);
     // Earlier orders, their balances and the order movements.
     m_previousOrdersPage = new PreviousOrdersPage(*this, m_itemEntry);
     page(TabPage::OncekiSiparisler)->layout()->addWidget(m_previousOrdersPage);
@@ -229,7 +238,8 @@ void MainWindow::buildHeader(QFrame *panel)
     m_headerBanner->setObjectName(QStringLiteral("headerBanner"));
     m_headerBanner->setFixedSize(409, 100);
     m_headerBanner->setScaledContents(true);
-    // An empty banner place would only squeeze the user's particulars: it shows with a banner.
+    m_headerBanner->setAccessibleName(QStringLiteral("Ana banner"));
+    // Its room goes to the user information until a banner arrives.
     m_headerBanner->hide();
     row->addWidget(m_headerBanner);
 
@@ -337,30 +347,32 @@ void MainWindow::buildPages()
 
 void MainWindow::buildFooter(QFrame *panel)
 {
-    auto row = new QHBoxLayout(panel);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(4);
-    // The places of the scrolling text and the lower scrolling banner; the announcements
-    // part puts its marquees into them.
-    m_scrollingTextPlace = new QWidget(panel);
-    m_scrollingTextPlace->setObjectName(QStringLiteral("scrollingText"));
-    auto kl = new QHBoxLayout(m_scrollingTextPlace);
-    kl->setContentsMargins(0, 0, 0, 0);
+    // The lower banner scrolls above the news line; it takes no room until one arrives.
+    auto column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QColor top(0x4a, 0x24, 0x66);
+    const QColor bottom(0x35, 0x18, 0x50);
+
+    m_lowerBanner = new Marquee(panel);
+    m_lowerBanner->setObjectName(QStringLiteral("lowerBanner"));
+    m_lowerBanner->setAccessibleName(QStringLiteral("Alt banner"));
+    m_lowerBanner->setColours(top, top, Qt::white);
+    m_lowerBanner->setFixedHeight(0);
+    m_lowerBanner->hide();
+    column->addWidget(m_lowerBanner);
+
+    m_scrollingText = new Marquee(panel);
+    m_scrollingText->setObjectName(QStringLiteral("kayanyazi"));
+    m_scrollingText->setAccessibleName(QStringLiteral("Kayan yazı"));
     QFont marquee(QStringLiteral("Arial"));
     marquee.setPixelSize(24);
-    m_scrollingTextPlace->setFont(marquee);
-    row->addWidget(m_scrollingTextPlace, 1);
-
-    m_lowerBannerPlace = new QWidget(panel);
-    m_lowerBannerPlace->setObjectName(QStringLiteral("lowerBanner"));
-    auto ml = new QHBoxLayout(m_lowerBannerPlace);
-    ml->setContentsMargins(0, 0, 0, 0);
-    m_lowerBannerPlace->hide();
-    row->addWidget(m_lowerBannerPlace, 1);
-
-    m_footerImage = new QLabel(panel);
-    m_footerImage->setObjectName(QStringLiteral("footerImage"));
-    m_footerImage->hide();
+    marquee.setBold(false);
+    m_scrollingText->setFont(marquee);
+    m_scrollingText->setSpacing(5);
+    m_scrollingText->setColours(top, bottom, Qt::white);
+    m_scrollingText->setFixedHeight(NewsLineHeight);
+    column->addWidget(m_scrollingText);
 }
 
 void MainWindow::buildMenu()
@@ -507,7 +519,8 @@ void MainWindow::StartUpLoad()
     // meanwhile cannot tear what a worker reads.
     auto copy = std::make_shared<TSonucBilgisi>();
     copy->Kopyala(*m_session);
-    StartUpStep step{copy, QPointer<MainWindow>(this)};
+    std::shared_ptr<const ServerConnection> connection = m_connection->clone();
+    StartUpStep step{copy, connection, QPointer<MainWindow>(this)};
     runInBackground(
         [step] {
             step.handOver([](MainWindow &window) { window.showSessionHeader(); });
@@ -525,40 +538,91 @@ void MainWindow::StartUpLoad()
         });
 }
 
-void MainWindow::loadScrollingText(const StartUpStep &)
+void MainWindow::loadScrollingText(const StartUpStep &step)
 {
-    // The scrolling text comes with the announcements part.
+    const std::optional<QString> text = fetchScrollingText(*step.connection);
+    if (!text)
+        return;
+    step.handOver([&text](MainWindow &window) { showScrollingText(window.m_scrollingText, *text); });
 }
 
-void MainWindow::loadHeaderBanner(const StartUpStep &)
+void MainWindow::loadHeaderBanner(const StartUpStep &step)
 {
-    // The header banner comes with the banners part.
+    const BannerDownload download = downloadBanner(*step.connection, Banner::Header);
+    if (!download.connected)
+        return;
+    step.handOver(
+        [&download](MainWindow &window) { showHeaderBanner(window.m_headerBanner, download); });
 }
 
-void MainWindow::loadUpperBanner(const StartUpStep &)
+void MainWindow::loadUpperBanner(const StartUpStep &step)
 {
-    // The upper banner strip comes with the banners part.
+    const BannerDownload download = downloadBanner(*step.connection, Banner::Upper);
+    if (!download.connected)
+        return;
+    step.handOver(
+        [&download](MainWindow &window) { showUpperBanner(window.m_upperBanner, download); });
 }
 
-void MainWindow::loadLowerBanner(const StartUpStep &)
+void MainWindow::loadLowerBanner(const StartUpStep &step)
 {
-    // The lower scrolling banner comes with the banners part.
+    const BannerDownload download = downloadBanner(*step.connection, Banner::Lower);
+    if (!download.connected)
+        return;
+    step.handOver([&download](MainWindow &window) {
+        showLowerBanner(window.m_lowerBanner, window.m_footerPanel, download);
+    });
 }
 
-void MainWindow::loadOpeningAdvertCount(const StartUpStep &)
+void MainWindow::loadOpeningAdvertCount(const StartUpStep &step)
 {
-    // The opening-advert count comes with the opening adverts part.
+    step.handOver([](MainWindow &window) { window.m_openingAdvertCount = 0; });
+    const std::optional<int> count = fetchAdvertCount(*step.connection);
+    if (!count)
+        return;
+    step.handOver([&count](MainWindow &window) {
+        window.m_openingAdvertCount = *count;
+        window.setTabCaption(TabPage::Duyurular, AnnouncementsCaption(*count));
+    });
 }
 
-void MainWindow::loadBalloons(const StartUpStep &)
+void MainWindow::loadBalloons(const StartUpStep &step)
 {
-    // The balloon counters come with the banners part.
+    Mervak::loadBalloons(*step.connection, *step.session, [&step](const QList<TabCount> &captions) {
+        step.handOver([&captions](MainWindow &window) {
+            for (const TabCount &count : captions)
+                window.setTabCaption(count.page, count.caption);
+        });
+    });
+}
+
+AdvertViewer *MainWindow::advertViewer() const
+{
+    return m_advertViewer.data();
 }
 
 void MainWindow::showOpeningAdverts()
 {
-    // The opening adverts window comes with the opening adverts part.
     m_openingAdvertsSeen = true;
+    auto viewer = new AdvertViewer(this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setWindowModality(Qt::ApplicationModal);
+    m_advertViewer = viewer;
+    connect(viewer, &QDialog::finished, this, [this, viewer](int result) {
+        // The keyboard comes back to the window where the user left it.
+        activateWindow();
+        m_searchEdit->setFocus();
+        if (result != QDialog::Accepted)
+            return;
+        const QString action = viewer->actionText();
+        runGuarded([this, action] { m_promoActions.run(action); });
+    });
+    viewer->Ac(*m_connection, m_session.get());
+    // Centred on the main window.
+    viewer->move(frameGeometry().center() - viewer->rect().center());
+    viewer->show();
+    viewer->activateWindow();
+    viewer->setFocus();
 }
 
 QWidget *MainWindow::page(TabPage page) const
@@ -667,6 +731,9 @@ void MainWindow::pageShown(int index)
         break;
     case TabPage::Kampanyali:
         m_campaignPage->reload();
+        break;
+    case TabPage::Duyurular:
+        m_announcementsPage->reload();
         break;
     case TabPage::OncekiSiparisler:
         m_previousOrdersPage->showPage();

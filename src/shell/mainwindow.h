@@ -2,6 +2,7 @@
 #pragma once
 
 #include "appcore/shellwindow.h"
+#include "promo/promoaction.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,9 +21,12 @@ class QToolButton;
 
 namespace Mervak {
 
+class AdvertViewer;
+class AnnouncementsPage;
 class BasketPage;
 class CardPaymentPage;
 class BusyIndicator;
+class Marquee;
 class DataSet;
 class ItemEntry;
 class OrderBalancesWindow;
@@ -48,6 +52,8 @@ class MainWindow;
 struct StartUpStep
 {
     std::shared_ptr<const TSonucBilgisi> session;
+    // The settings of bagc taken at the start; each step clones it for its own calls.
+    std::shared_ptr<const ServerConnection> connection;
     QPointer<MainWindow> window; // read on the user-interface thread only
 
     // Runs \a change on the user-interface thread while the window exists, and waits.
@@ -98,7 +104,6 @@ public:
     QPushButton *otherCustomerButton() const { return m_otherCustomerButton; }
     QToolButton *clearButton() const { return m_clearButton; }   // "Temizle"
     QToolButton *searchButton() const { return m_searchButton; } // "Ara"
-    QLabel *footerImage() const { return m_footerImage; }
     StockListPage *stockListPage() const { return m_stockListPage; }
     BasketPage *basketPage() const { return m_basketPage; }
     QToolButton *menuButton() const { return m_menuButton; }
@@ -108,8 +113,13 @@ public:
     QAction *cardPaymentAction() const { return m_cardPaymentAction; }
     QLabel *headerBanner() const { return m_headerBanner; }
     QLabel *upperBanner() const { return m_upperBanner; }
-    QWidget *scrollingTextPlace() const { return m_scrollingTextPlace; }
-    QWidget *lowerBannerPlace() const { return m_lowerBannerPlace; }
+    QFrame *footerPanel() const { return m_footerPanel; }
+    Marquee *scrollingText() const { return m_scrollingText; } // kayanyazi
+    Marquee *lowerBanner() const { return m_lowerBanner; }     // the lower scrolling banner
+    AnnouncementsPage *announcementsPage() const { return m_announcementsPage; }
+    // The opening adverts while they are shown.
+    AdvertViewer *advertViewer() const;
+    const PromoActions &promoActions() const { return m_promoActions; }
     PreviousOrdersPage *previousOrdersPage() const { return m_previousOrdersPage; }
     StatementPage *statementPage() const { return m_statementPage; }
     CardPaymentPage *cardPaymentPage() const { return m_cardPaymentPage; }
@@ -184,9 +194,13 @@ private:
     PageControl *m_pageControl = nullptr;
     std::array<QWidget *, TabPageCount> m_pages{};
     std::array<DataSet *, TabPageCount> m_dataSets{};
-    QWidget *m_scrollingTextPlace = nullptr;
-    QWidget *m_lowerBannerPlace = nullptr;
-    QLabel *m_footerImage = nullptr;
+    QFrame *m_footerPanel = nullptr;
+    Marquee *m_scrollingText = nullptr;
+    Marquee *m_lowerBanner = nullptr;
+    // announcements, adverts and what their actions do
+    PromoActions m_promoActions;
+    AnnouncementsPage *m_announcementsPage = nullptr;
+    QPointer<AdvertViewer> m_advertViewer;
     // the ordering pages
     ItemEntry *m_itemEntry = nullptr;
     StockListPage *m_stockListPage = nullptr;

@@ -201,10 +201,13 @@ void tst_Login::init()
 
 void tst_Login::cleanup()
 {
+    // The start-up load hands its display changes to this thread: serve them while waiting,
+    // with the test's answers to any message still in place.
+    while (!backgroundPool()->waitForDone(10))
+        QCoreApplication::processEvents();
     setMessageDialogHook({});
     setEndProcessHook({});
     SelfUpdateDialog::setStarter({});
-    backgroundPool()->waitForDone();
     // The keyring's late answers are not carried into the next test.
     QCoreApplication::processEvents();
     m_keyring = nullptr;

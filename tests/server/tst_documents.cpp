@@ -75,17 +75,23 @@ void TestDocuments::gifRoundTrip()
         QVERIFY2(!decoded.isNull(), qPrintable(reader.errorString()));
         QCOMPARE(decoded.size(), source.size());
         decoded = decoded.convertToFormat(QImage::Format_RGB32);
+        // Each frame has its own median-cut palette: on average a channel is close, and
+        // no pixel is far off. Random noise, the worst case for 256 colours, sets the bounds.
+        qint64 total = 0;
         int worst = 0;
         for (int y = 0; y < source.height(); ++y) {
             for (int x = 0; x < source.width(); ++x) {
                 const QRgb a = source.pixel(x, y);
                 const QRgb b = decoded.pixel(x, y);
-                worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
-                                  qAbs(qBlue(a) - qBlue(b))});
+                const int off = std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                          qAbs(qBlue(a) - qBlue(b))});
+                total += off;
+                worst = std::max(worst, off);
             }
         }
-        // The palette is a 6-level colour cube: no channel is off by more than half a step.
-        QVERIFY2(worst <= 26, qPrintable(QString::number(worst)));
+        const double mean = double(total) / double(source.width() * source.height());
+        QVERIFY2(mean <= 24, qPrintable(QString::number(mean)));
+        QVERIFY2(worst <= 96, qPrintable(QString::number(worst)));
     }
 }
 

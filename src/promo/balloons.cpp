@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "promo/balloons.h"
+
+#include "common/remotecall.h"
+#include "promo/promotexts.h"
+#include "remote/dataset.h"
+#include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
+
+#include <QLocale>
+
+#include <exception>
+
+namespace Mervak {
+
+namespace {
+
+QString caption(const char *pattern, const QString &count)
+{
+    return QString::fromUtf8(pattern).arg(count);
+}
+
+} // namespace
+
+QVariantList rowValues(const DataSet &table, int row)
+{
+    QVariantList values;
+    for (int c = 0; c < table.fieldCount(); ++c)
+        values << table.value(row, c);
+    return values;
+}
+
+QList<TabCount> BalloonCaptions(const QVariantList &row)
+{
+    QList<TabCount> captions;
+    auto integer = [&row](int position) { return QString::number(row.at(position).toLongLong()); };
+    if (row.size() > 0)
+        captions << TabCount{TabPage::Sepet, caption(PromoTexts::BasketCount, integer(0))};
+    if (row.size() > 1)
+        captions << TabCount{TabPage::YeniStoklar,
+                             caption(PromoTexts::NewProductsCount, integer(1))};
+    if (row.size() > 2)
+        captions << TabCount{TabPage::Kampanyali, caption(PromoTexts::CampaignCount, integer(2))};
+    if (row.size() > 4) {
+        // Shortest round-trip form: 12 for a whole value, 2.5 for a fraction, which the tab
+        // painter reads as no count.
+        const QString balance = QString::number(row.at(4).toDouble(), 'g',
+                                                QLocale::FloatingPointShortest);
+        captions << TabCount{TabPage::Bakiyeler, caption(PromoTexts::BalancesCount, balance)};
+    }
+    return captions;
+}
+
+bool loadBalloons(const ServerConnection &connection, const TSonucBilgisi &session,
+                  const std::function<void(const QList<TabCount> &captions)> &setCaptions)
+{
+    const std::unique_ptr<ServerConnection> own = connection.clone();
+    QList<QVariantList> rows;
+    const bool connected = RemoteCall::run(
+        *own, &session, 1,
+        [&](ServerMethodsClient &client, SessionCopy &copy) {
+            DataSet table;
+            client.BalonGetir(std::move(copy), &table);
+            for (int r = 0; r < table.rowCount(); ++r)
+                rows << rowValues(table, r);
+        },
+        RemoteCall::Use::Itself);
+    // A later row overwrites the captions of an earlier one.
+    for (const QVariantList &row : std::as_const(rows))
+        setCaptions(BalloonCaptions(row));
+    return connected;
+}
+
+QString AnnouncementsCaption(int advertCount)
+{
+    return QString::fromUtf8(PromoTexts::AnnouncementsCount).arg(advertCount);
+}
+
+std::optional<int> fetchAdvertCount(const ServerConnection &connection)
+{
+    try {
+        const std::unique_ptr<ServerConnection> own = connection.clone();
+        int count = 0;
+        const bool connected = RemoteCall::run(
+            *own, nullptr, 1,
+            [&](ServerMethodsClient &client, SessionCopy &) { count = client.AcilisReklamAdet(); },
+            RemoteCall::Use::Itself);
+        if (!connected)
+            return std::nullopt;
+        return count;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace Mervak

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#pragma once
+
+#include "appcore/shellwindow.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace Mervak {
+
+class DataSet;
+class ServerConnection;
+class TSonucBilgisi;
+
+// One tab caption a balloon row sets ("count=title").
+struct TabCount
+{
+    TabPage page = TabPage::Sepet;
+    QString caption;
+    friend bool operator==(const TabCount &, const TabCount &) = default;
+};
+
+/*!
+    The captions of one balloon row, read by position: 0 the basket, 1 the new products,
+    2 the campaign items (integers), 3 not shown (the announcements tab shows the advert
+    count), 4 the balances (a floating-point number in its shortest decimal form, so a
+    fraction shows no count). Positions the row does not have are left out.
+*/
+QList<TabCount> BalloonCaptions(const QVariantList &row);
+QVariantList rowValues(const DataSet &table, int row);
+
+/*!
+    Fetches the balloon rows (BalonGetir) on a clone of \a connection with a copy of
+    \a session and hands the captions of each row, in order, to \a setCaptions. False when
+    the connection could not be opened (ConnectCheck reported it); a failing call throws.
+*/
+bool loadBalloons(const ServerConnection &connection, const TSonucBilgisi &session,
+                  const std::function<void(const QList<TabCount> &captions)> &setCaptions);
+
+// The advert count caption of the announcements tab.
+QString AnnouncementsCaption(int advertCount);
+
+/*!
+    The number of opening adverts; nothing when the connection could not be opened
+    (ConnectCheck reported it) or the call failed.
+*/
+std::optional<int> fetchAdvertCount(const ServerConnection &connection);
+
+} // namespace Mervak
