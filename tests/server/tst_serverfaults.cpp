@@ -59,9 +59,26 @@ constexpr int kItemsPerRound = 3;
 constexpr int kFirstItem = 5;  // items 5..60 of the fixture, each used once by a dealer
 constexpr int kMaxRounds = 18; // 18 x 3 items fit in 5..60
 
+// The server dies by SIGKILL the moment this many orders have been confirmed: the other
+// dealers are in the middle of their calls then.
+struct Killer
+{
+    qint64 processId = 0;
+    int afterOrders = 0;
+    std::atomic<int> orders{0};
+
+    void orderConfirmed()
+    {
+#ifdef Q_OS_UNIX
+        if (++orders == afterOrders)
+            ::kill(pid_t(processId), SIGKILL);
+#endif
+    }
+};
+
 // Adds three lines, changes the first one's quantity and orders the basket, round after
 // round, until a call fails (the server is gone).
-void placeOrders(quint16 port, int carino, std::vector<Round> *rounds, std::atomic<int> *orders)
+void placeOrders(quint16 port, int carino, std::vector<Round> *rounds, Killer *killer)
 {
     TSonucBilgisi s;
     try {
@@ -98,7 +115,7 @@ void placeOrders(quint16 port, int carino, std::vector<Round> *rounds, std::atom
             if (!call(port, "SiparisKaydet", s, carino, 2, 1, "", s.FSirano, 11)->boolean(0))
                 return;
             round.order = Outcome::Done;
-            ++*orders;
+            killer->orderConfirmed();
         } catch (const std::exception &) {
             return;
         }
@@ -140,7 +157,7 @@ void TestServerFaults::killedServerKeepsOrdersWholeAndBasketsExact()
     Fixture::build(db);
     const QList<int> dealers{2008, 2009, 2010, 2011, 2012, 2013};
     std::map<int, int> ordersBefore;
-    std::atomic<int> orders{0};
+    Killer killer;
     std::map<int, std::vector<Round>> rounds;
     {
         TestServer server;
@@ -150,16 +167,16 @@ void TestServerFaults::killedServerKeepsOrdersWholeAndBasketsExact()
             ordersBefore[carino] = list(server.port(), "OncekiSiparisler", carino)->rowCount();
             QCOMPARE(list(server.port(), "SepetVer2", carino)->rowCount(), 0);
         }
+        killer.processId = server.processId();
+        killer.afterOrders = 2 * int(dealers.size());
         std::vector<std::thread> threads;
         for (const int carino : dealers) {
             std::vector<Round> *own = &rounds[carino];
-            threads.emplace_back(placeOrders, server.port(), carino, own, &orders);
+            threads.emplace_back(placeOrders, server.port(), carino, own, &killer);
         }
-        // Killed in full flow: once a few orders are through, while the rest are under way.
-        QTRY_VERIFY_WITH_TIMEOUT(orders >= 2 * int(dealers.size()), 120000);
-        QCOMPARE(::kill(pid_t(server.processId()), SIGKILL), 0);
         for (std::thread &t : threads)
             t.join();
+        QVERIFY2(killer.orders >= killer.afterOrders, "the server was not killed");
         server.stop();
     }
 
@@ -222,7 +239,7 @@ void TestServerFaults::killedServerKeepsOrdersWholeAndBasketsExact()
         // No order of lines that never belonged together.
         QCOMPARE(int(orderLines.size()) - ordersBefore[carino], matched);
     }
-    qInfo("%d orders confirmed before the kill, %d more stored without a reply", int(orders),
+    qInfo("%d orders confirmed before the kill, %d more stored without a reply", int(killer.orders),
           unsureOrders);
 #endif
 }
