@@ -41,7 +41,9 @@ for t in "${targets[@]}"; do
     # The last status line: "#N DONE cov: C ft: F corp: ... exec/s: E ..."
     last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
     runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
-    summary+=("$t: runs ${runs:-?}; ${last#* }")
+    # Edges of the code linked into the target, for the "cov:" count to be read against.
+    edges=$(grep -m1 -oE '[0-9]+ inline 8-bit counters' "$log" | awk '{print $1}' || true)
+    summary+=("$t: runs ${runs:-?}, edges in the target ${edges:-?}; ${last#* }")
     if [ "$status" -ne 0 ]; then
         failed=1
         echo "run-fuzzers: $t failed (exit $status); input kept in $artifacts/" >&2
