@@ -6,12 +6,14 @@
 #include "remote/wireframe.h"
 
 #include <QElapsedTimer>
+#include <QMutexLocker>
 #include <QRunnable>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace Mervak::Server {
@@ -24,17 +26,20 @@ class Connection : public QRunnable
 {
 public:
     Connection(qintptr descriptor, const ServerConfig &config, const Dispatcher &dispatcher,
-               const std::atomic<bool> &stopping)
+               QSemaphore &calls, const std::atomic<bool> &stopping, std::function<void()> ended)
         : m_descriptor(descriptor)
         , m_config(config)
         , m_dispatcher(dispatcher)
+        , m_calls(calls)
         , m_stopping(stopping)
+        , m_ended(std::move(ended))
     {}
 
     ~Connection() override
     {
         if (!m_started) // dropped from the queue at shutdown
             closeDescriptor(m_descriptor);
+        m_ended();
     }
 
     void run() override
@@ -71,7 +76,9 @@ public:
             QElapsedTimer timer;
             timer.start();
             if (status == Wire::ReadStatus::Ok) {
+                m_calls.acquire();
                 const Dispatcher::Outcome outcome = m_dispatcher.handle(payload);
+                m_calls.release();
                 payload.clear();
                 const bool sent = Wire::writeFrame(socket, outcome.reply, kWriteTimeoutMs);
                 logCall(peer, outcome.command, timer.nsecsElapsed() / 1e6,
@@ -159,8 +166,14 @@ private:
     bool m_started = false;
     const ServerConfig &m_config;
     const Dispatcher &m_dispatcher;
+    QSemaphore &m_calls;
     const std::atomic<bool> &m_stopping;
+    std::function<void()> m_ended;
 };
+
+// Threads are made as connections come and end after a while unused, their database
+// connections with them.
+constexpr int kIdleThreadExpiryMs = 5 * 60 * 1000;
 
 } // namespace
 
@@ -169,11 +182,12 @@ CallServer::CallServer(const ServerConfig &config, const HandlerRegistry &regist
     , m_config(config)
     , m_dispatcher(registry)
 {
-    const int threads = config.threads > 0 ? config.threads
-                                           : std::max(8, 4 * QThread::idealThreadCount());
-    m_pool.setMaxThreadCount(threads);
-    // Threads are kept: handlers may hold per-thread resources such as database connections.
-    m_pool.setExpiryTimeout(-1);
+    m_callLimit = config.threads > 0 ? config.threads
+                                     : std::max(8, 4 * QThread::idealThreadCount());
+    m_calls.release(m_callLimit);
+    // A thread for every connection admitted: none waits in the queue behind idle ones.
+    m_pool.setMaxThreadCount(std::max(m_callLimit, config.maxConnections));
+    m_pool.setExpiryTimeout(kIdleThreadExpiryMs);
 }
 
 CallServer::~CallServer()
@@ -207,9 +221,48 @@ void CallServer::incomingConnection(qintptr socketDescriptor)
         closeDescriptor(socketDescriptor);
         return;
     }
-    auto *connection = new Connection(socketDescriptor, m_config, m_dispatcher, m_stopping);
+    const QHostAddress peer = peerAddressOf(socketDescriptor);
+    if (!admit(peer)) {
+        closeDescriptor(socketDescriptor);
+        return;
+    }
+    auto *connection = new Connection(socketDescriptor, m_config, m_dispatcher, m_calls, m_stopping,
+                                      [this, peer] { release(peer); });
     connection->setAutoDelete(true);
     m_pool.start(connection);
+}
+
+bool CallServer::admit(const QHostAddress &peer)
+{
+    QString refused;
+    {
+        QMutexLocker lock(&m_connectionsMutex);
+        int &fromPeer = m_connectionsByAddress[peer];
+        if (fromPeer >= m_config.maxConnectionsPerAddress) {
+            refused = QStringLiteral("bağlantı reddedildi: bu adresten %1 bağlantı açık")
+                          .arg(fromPeer);
+        } else if (m_connections >= m_config.maxConnections) {
+            refused = QStringLiteral("bağlantı reddedildi: toplam %1 bağlantı açık")
+                          .arg(m_connections);
+        } else {
+            ++fromPeer;
+            ++m_connections;
+            return true;
+        }
+        if (fromPeer == 0)
+            m_connectionsByAddress.remove(peer);
+    }
+    logCall(peer.toString(), QString(), 0, refused);
+    return false;
+}
+
+void CallServer::release(const QHostAddress &peer)
+{
+    QMutexLocker lock(&m_connectionsMutex);
+    const auto it = m_connectionsByAddress.find(peer);
+    if (it != m_connectionsByAddress.end() && --it.value() <= 0)
+        m_connectionsByAddress.erase(it);
+    --m_connections;
 }
 
 } // namespace Mervak::Server

@@ -4,6 +4,10 @@
 #include "framework/dispatcher.h"
 #include "framework/serverconfig.h"
 
+#include <QHash>
+#include <QHostAddress>
+#include <QMutex>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QThreadPool>
 
@@ -15,6 +19,10 @@ namespace Mervak::Server {
     Accepts connections and serves each on a thread of its pool: one call sequence per
     connection, request and reply in turn, until the client closes it. The accepting thread
     only hands sockets over, so a slow call never holds up the others.
+
+    Every open connection has its thread, so idle or slow clients never keep a waiting one
+    from being served; the number of calls running at once is limited separately. The
+    connections of one address, and in all, are capped: one beyond the cap is closed at once.
 */
 class CallServer : public QTcpServer
 {
@@ -29,16 +37,25 @@ public:
     // Stops accepting, lets the calls in progress finish and ends the connections.
     void stop();
 
-    int threadCount() const { return m_pool.maxThreadCount(); }
+    int callLimit() const { return m_callLimit; }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    bool admit(const QHostAddress &peer);
+    void release(const QHostAddress &peer);
+
     ServerConfig m_config;
     Dispatcher m_dispatcher;
+    int m_callLimit = 0;
+    QSemaphore m_calls;
     QThreadPool m_pool;
     std::atomic<bool> m_stopping{false};
+
+    QMutex m_connectionsMutex;
+    QHash<QHostAddress, int> m_connectionsByAddress;
+    int m_connections = 0;
 };
 
 } // namespace Mervak::Server

@@ -127,8 +127,18 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                     QStringLiteral("TLS sertifikasının özel anahtarı (PEM, "
                                                    "şifresiz)."),
                                     QStringLiteral("DOSYA"));
+
+    const QCommandLineOption perAddress(QStringLiteral("max-connections-per-address"),
+                                        QStringLiteral("Bir adresten aynı anda açık bağlantı "
+                                                       "sayısı (varsayılan 64); fazlası "
+                                                       "hemen kapatılır."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption connections(QStringLiteral("max-connections"),
+                                         QStringLiteral("Toplam açık bağlantı sayısı "
+                                                        "(varsayılan 1024)."),
+                                         QStringLiteral("N"));
     parser.addOptions({help, listen, db, http, demo, clientVersion, testMethods, idle, read,
-                       threads, tlsCert, tlsKey});
+                       threads, tlsCert, tlsKey, perAddress, connections});
 
     *exitCode = 2;
     if (!parser.parse(arguments)) {
@@ -170,7 +180,9 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
     };
     if (!number(clientVersion, 1, &config->clientVersion)
         || !number(idle, 1, &config->idleTimeoutMs) || !number(read, 1, &config->readTimeoutMs)
-        || !number(threads, 1, &config->threads))
+        || !number(threads, 1, &config->threads)
+        || !number(perAddress, 1, &config->maxConnectionsPerAddress)
+        || !number(connections, 1, &config->maxConnections))
         return false;
     if (parser.isSet(tlsCert) != parser.isSet(tlsKey)) {
         *message = QStringLiteral("--tls-cert ve --tls-key birlikte verilmelidir");

@@ -23,7 +23,11 @@ struct ServerConfig
     bool testMethods = false;  // --test-methods: fixed answers for the tests
     int idleTimeoutMs = 30000; // waiting for the next request of a connection
     int readTimeoutMs = 30000; // longest silence inside a request
-    int threads = 0;           // call threads; 0 = chosen from the processors
+    int threads = 0;           // calls served at once; 0 = chosen from the processors
+    // Open connections from one client address, and in all; a connection beyond either is
+    // closed at once. Every open connection has a thread of its own while it waits.
+    int maxConnectionsPerAddress = 64;
+    int maxConnections = 1024;
     // --tls-cert and --tls-key: TLS on the method port and the web port with this
     // certificate (chain) and key; none: both ports speak plain TCP and HTTP.
     std::optional<QSslConfiguration> tls;

@@ -78,6 +78,9 @@ void SignalWatcher::install()
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A write past the file size limit fails with an error the call reports, instead of
+    // ending the server with every other call in it.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -3,6 +3,7 @@
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #else
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,6 +31,28 @@ void shutdownSending(qintptr descriptor)
 #else
     ::shutdown(int(descriptor), SHUT_WR);
 #endif
+}
+
+QHostAddress peerAddressOf(qintptr descriptor)
+{
+    if (descriptor < 0)
+        return {};
+    sockaddr_storage storage{};
+#ifdef Q_OS_WIN
+    int length = int(sizeof storage);
+    if (::getpeername(SOCKET(descriptor), reinterpret_cast<sockaddr *>(&storage), &length) != 0)
+        return {};
+#else
+    socklen_t length = sizeof storage;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&storage), &length) != 0)
+        return {};
+#endif
+    QHostAddress address(reinterpret_cast<const sockaddr *>(&storage));
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped && address.protocol() == QAbstractSocket::IPv6Protocol)
+        address = QHostAddress(v4);
+    return address;
 }
 
 } // namespace Mervak::Server

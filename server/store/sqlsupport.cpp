@@ -10,15 +10,29 @@ namespace {
 
 const QString kDatabaseError = QStringLiteral("Veritabanı hatası oluştu, lütfen tekrar deneyiniz.");
 const QString kDatabaseBusy = QStringLiteral("Sunucu şu anda meşgul, lütfen tekrar deneyiniz.");
+const QString kDatabaseUnwritable = QStringLiteral(
+    "Veritabanına yazılamıyor (disk dolu ya da dosya yazmaya kapalı); "
+    "değişiklik kaydedilmedi. Lütfen sistem yöneticinize bildiriniz.");
 
 [[noreturn]] void fail(const QSqlError &error, const QString &statement)
 {
     qWarning("store: %s [%s]", qPrintable(error.text()), qPrintable(statement.simplified()));
-    // SQLITE_BUSY (5) and SQLITE_LOCKED (6): another writer held the lock past the timeout.
-    const QString code = error.nativeErrorCode();
-    if (code == QLatin1String("5") || code == QLatin1String("6"))
+    // The primary result code; extended codes keep it in their low byte.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        throw StoreError(kDatabaseError);
+    switch (code) {
+    case 5: // SQLITE_BUSY, SQLITE_LOCKED: another writer held the lock past the timeout
+    case 6:
         throw StoreError(kDatabaseBusy);
-    throw StoreError(kDatabaseError);
+    case 8:  // SQLITE_READONLY
+    case 10: // SQLITE_IOERR: a write or sync failed
+    case 13: // SQLITE_FULL
+        throw StoreError(kDatabaseUnwritable);
+    default:
+        throw StoreError(kDatabaseError);
+    }
 }
 
 } // namespace

@@ -14,6 +14,17 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Reading trims a value and takes off quotes around it: a value that would lose spaces at
+// either end or its own quotes that way is written in quotes.
+QString writtenValue(const QString &value)
+{
+    const bool quoted = value.size() >= 2 && value.startsWith(QLatin1Char('"'))
+                        && value.endsWith(QLatin1Char('"'));
+    if (quoted || value != value.trimmed())
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
+}
+
 } // namespace
 
 IniFile::IniFile(const QString &path)
@@ -78,7 +89,7 @@ QString IniFile::text() const
         if (line.key.isEmpty())
             out += line.raw;
         else
-            out += line.key + QLatin1Char('=') + line.value;
+            out += line.key + QLatin1Char('=') + writtenValue(line.value);
         out += QStringLiteral("\r\n");
     }
     return out;

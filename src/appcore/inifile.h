@@ -13,7 +13,9 @@ namespace Mervak {
     treat it: sections in brackets, "key=value" lines, section and key names compared
     without regard to case, values trimmed, other lines (comments, blank lines) kept as they
     were. Keys are written exactly as given, so a key such as "hatırla" stays readable by any
-    INI reader (QSettings would percent-encode it).
+    INI reader (QSettings would percent-encode it). Values in double quotes are read without
+    them; a value with spaces at either end or quotes around it is written in quotes, so it
+    reads back as it was set.
 */
 class IniFile
 {

@@ -207,7 +207,6 @@ public:
     StringColumn() = default;
     StringColumn(const StringColumn &) = delete;
     StringColumn &operator=(const StringColumn &) = delete;
-    StringColumn(StringColumn &&) = default;
     ~StringColumn() { stopSharing(); }
 
     QString get(std::string_view bytes)

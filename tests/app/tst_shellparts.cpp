@@ -26,6 +26,8 @@ private Q_SLOTS:
     void iniUpdatesInPlace();
     void iniBoolValues_data();
     void iniBoolValues();
+    void iniValuesReadBackAsSet_data();
+    void iniValuesReadBackAsSet();
 
     void deploymentLayers();
     void deploymentArguments_data();
@@ -99,6 +101,51 @@ void tst_ShellParts::iniBoolValues()
     IniFile ini;
     ini.parse(QStringLiteral("[s]\n") + text);
     QCOMPARE(ini.boolValue(QStringLiteral("s"), QStringLiteral("k"), true), expected);
+}
+
+// What is saved is what is read next time: a password with a space at its end, or in
+// quotes of its own, is not cut.
+void tst_ShellParts::iniValuesReadBackAsSet_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the file as it was
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("spaces around")
+        << QByteArray() << QStringLiteral("kullanici") << QStringLiteral("  ŞİFRE 1 ");
+    QTest::newRow("quotes around")
+        << QByteArray() << QStringLiteral("kullanici") << QStringLiteral("\"alıntı\"");
+    QTest::newRow("quotes and spaces") << QByteArray("[kullanici]\nsifre=eski\n")
+                                       << QStringLiteral("kullanici") << QStringLiteral("\" \"");
+    QTest::newRow("tab at the end") << QByteArray() << QString() << QStringLiteral("a\t");
+    // Found by fuzzing: a value ending in a space, set among odd lines without a section.
+    const QByteArray fuzzed = QByteArray::fromHex("3d6200000000000000f5f5f5f5006f207361ff"
+                                                  "01205d0a5b615d622f0a6b3d3d760a6e616b23"
+                                                  "683d7461720a5b205d0a0a");
+    QTest::newRow("fuzz: trailing space")
+        << fuzzed << QString() << QString::fromUtf8(fuzzed).left(16);
+}
+
+void tst_ShellParts::iniValuesReadBackAsSet()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ayar.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+
+    IniFile ini(path);
+    QVERIFY(ini.load());
+    ini.setValue(section, QStringLiteral("sifre"), value);
+    QVERIFY(ini.save());
+    IniFile again(path);
+    QVERIFY(again.load());
+    QCOMPARE(again.value(section, QStringLiteral("sifre")), value);
+    // Saving again changes nothing.
+    QCOMPARE(again.text(), ini.text());
 }
 
 void tst_ShellParts::deploymentLayers()

@@ -5,8 +5,10 @@
 #include "framework/calllog.h"
 #include "framework/dispatcher.h"
 #include "framework/handlerregistry.h"
+#include "framework/serverconfig.h"
 #include "rawexchange.h"
 #include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
 #include "remote/wireframe.h"
 #include "support/testserver.h"
 
@@ -32,12 +34,15 @@ QString errorOf(const QByteArray &reply)
     return QJsonDocument::fromJson(reply).object().value(u"error").toString();
 }
 
-// A client connection that reads whole frames with a deadline.
+// A client connection that reads whole frames with a deadline; from another loopback
+// address (127.0.0.2, ...) when one is given.
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port)
+    explicit RawClient(quint16 port, const QHostAddress &from = {})
     {
+        if (!from.isNull())
+            m_socket.bind(from);
         m_socket.connectToHost(QHostAddress::LocalHost, port);
         m_socket.waitForConnected(5000);
     }
@@ -100,6 +105,8 @@ private Q_SLOTS:
     void manyConnectionsAtOnce();
     void logsOneLinePerCall();
     void stopsCleanlyOnSigterm();
+    void connectionsPerAddressAreCapped();
+    void floodDoesNotStarveAWellBehavedClient();
 
     void dispatcherNotImplemented();
     void dispatcherHandlerFailures_data();
@@ -263,6 +270,83 @@ void tst_CallFramework::stopsCleanlyOnSigterm()
     QCOMPARE(server.stop(), 0);
     QVERIFY(server.errors().contains(u"mervak-server durdu"));
 #endif
+}
+
+using Clients = std::vector<std::unique_ptr<RawClient>>;
+
+Clients connectFrom(const QHostAddress &from, quint16 port, int count)
+{
+    Clients clients;
+    for (int i = 0; i < count; ++i)
+        clients.push_back(std::make_unique<RawClient>(port, from));
+    return clients;
+}
+
+int closedCount(const Clients &clients)
+{
+    return int(std::count_if(clients.begin(), clients.end(),
+                             [](const auto &c) { return !c->connected(); }));
+}
+
+bool echoes(RawClient &client, const QByteArray &text, int timeoutMs = 10000)
+{
+    client.send(Test::frame(request("EchoString", "[\"" + text + "\"]")));
+    return client.receive(timeoutMs) == "{\"result\":[\"" + text + "\"]}";
+}
+
+// Beyond the cap, a connection from the same address is closed at once; the ones admitted
+// and other addresses are served, and a closed connection makes room again.
+void tst_CallFramework::connectionsPerAddressAreCapped()
+{
+    Test::TestServer server;
+    QVERIFY2(server.start({QStringLiteral("--test-methods"),
+                           QStringLiteral("--max-connections-per-address"), QStringLiteral("8")}),
+             qPrintable(server.errors()));
+    const QHostAddress from(QStringLiteral("127.0.0.2"));
+    Clients clients = connectFrom(from, server.port(), 12);
+    QTRY_COMPARE_WITH_TIMEOUT(closedCount(clients), 4, 20000);
+    for (const auto &c : clients) {
+        if (c->connected())
+            QVERIFY(echoes(*c, "kabul"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(server.errors().contains(
+                                 u"127.0.0.2 - 0.0 ms HATA: bağlantı reddedildi: bu adresten 8 "
+                                 u"bağlantı açık"),
+                             10000);
+    RawClient local(server.port());
+    QVERIFY(echoes(local, "yerel"));
+
+    clients.erase(
+        std::find_if(clients.begin(), clients.end(), [](const auto &c) { return c->connected(); }));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            RawClient again(server.port(), from);
+            return echoes(again, "yer açıldı", 2000);
+        }(),
+        20000);
+}
+
+// Hundreds of idle connections and slow half-sent requests (each of those kept open for
+// the server's full time-outs) do not keep a well-behaved client waiting longer than the
+// client's normal call time-out; those beyond the cap of one address are closed.
+void tst_CallFramework::floodDoesNotStarveAWellBehavedClient()
+{
+    Test::TestServer server;
+    QVERIFY2(server.start({QStringLiteral("--test-methods")}), qPrintable(server.errors()));
+    const int cap = Server::ServerConfig().maxConnectionsPerAddress;
+    Clients idle = connectFrom(QHostAddress(QStringLiteral("127.0.0.3")), server.port(), 300);
+    Clients slow = connectFrom(QHostAddress(QStringLiteral("127.0.0.4")), server.port(), 40);
+    const QByteArray half = Test::frame(request("EchoString", "[\"yavaş\"]")).left(6);
+    for (const auto &c : slow)
+        c->send(half);
+
+    const int callTimeoutMs = ServerConnection().callTimeoutMs;
+    for (int i = 0; i < 3; ++i) {
+        RawClient good(server.port());
+        QVERIFY(echoes(good, "sıradaki " + QByteArray::number(i), callTimeoutMs));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(closedCount(idle), 300 - cap, 20000);
+    QCOMPARE(closedCount(slow), 0);
 }
 
 void tst_CallFramework::dispatcherNotImplemented()
