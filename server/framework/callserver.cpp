@@ -44,8 +44,13 @@ public:
             return;
         }
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        const QString peer = socket.peerAddress().toString() + u':'
-                             + QString::number(socket.peerPort());
+        QHostAddress peerAddress = socket.peerAddress();
+        // An IPv4 caller on a dual-stack socket counts as its IPv4 address.
+        bool isV4 = false;
+        if (const quint32 v4 = peerAddress.toIPv4Address(&isV4); isV4)
+            peerAddress = QHostAddress(v4);
+        const QString address = peerAddress.toString();
+        const QString peer = address + u':' + QString::number(socket.peerPort());
 
         Wire::ReadOptions options;
         options.firstByteTimeoutMs = m_config.idleTimeoutMs;
@@ -59,7 +64,7 @@ public:
             QElapsedTimer timer;
             timer.start();
             if (status == Wire::ReadStatus::Ok) {
-                const Dispatcher::Outcome outcome = m_dispatcher.handle(payload);
+                const Dispatcher::Outcome outcome = m_dispatcher.handle(payload, address);
                 payload.clear();
                 const bool sent = Wire::writeFrame(socket, outcome.reply, kWriteTimeoutMs);
                 logCall(peer, outcome.command, timer.nsecsElapsed() / 1e6,
@@ -129,7 +134,7 @@ private:
 CallServer::CallServer(const ServerConfig &config, const HandlerRegistry &registry, QObject *parent)
     : QTcpServer(parent)
     , m_config(config)
-    , m_dispatcher(registry)
+    , m_dispatcher(registry, config.sessionIdleMs)
 {
     const int threads = config.threads > 0 ? config.threads
                                            : std::max(8, 4 * QThread::idealThreadCount());

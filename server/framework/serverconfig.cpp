@@ -67,8 +67,20 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      QStringLiteral("Aynı anda çalışan çağrı sayısı."),
                                      QStringLiteral("N"));
-    parser.addOptions(
-        {help, listen, db, http, demo, clientVersion, testMethods, idle, read, threads});
+    const QCommandLineOption sessionIdle(QStringLiteral("session-idle"),
+                                         QStringLiteral("Çağrı gelmeyen oturumun kapanma süresi, "
+                                                        "ms (varsayılan 1800000)."),
+                                         QStringLiteral("MS"));
+    const QCommandLineOption attempts(QStringLiteral("signin-attempts"),
+                                      QStringLiteral("Bir adresin bekletilmeden önceki hatalı "
+                                                     "giriş sayısı (varsayılan 5)."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption lockout(QStringLiteral("signin-lockout"),
+                                     QStringLiteral("Hatalı girişlerin sayıldığı ve adresin "
+                                                    "bekletildiği süre, ms (varsayılan 900000)."),
+                                     QStringLiteral("MS"));
+    parser.addOptions({help, listen, db, http, demo, clientVersion, testMethods, idle, read,
+                       threads, sessionIdle, attempts, lockout});
 
     *exitCode = 2;
     if (!parser.parse(arguments)) {
@@ -110,7 +122,10 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
     };
     if (!number(clientVersion, 1, &config->clientVersion)
         || !number(idle, 1, &config->idleTimeoutMs) || !number(read, 1, &config->readTimeoutMs)
-        || !number(threads, 1, &config->threads))
+        || !number(threads, 1, &config->threads)
+        || !number(sessionIdle, 1, &config->sessionIdleMs)
+        || !number(attempts, 1, &config->signInAttempts)
+        || !number(lockout, 1, &config->signInLockoutMs))
         return false;
     config->dbFile = parser.value(db);
     config->demo = parser.isSet(demo);

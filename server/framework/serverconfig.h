@@ -21,6 +21,9 @@ struct ServerConfig
     int idleTimeoutMs = 30000; // waiting for the next request of a connection
     int readTimeoutMs = 30000; // longest silence inside a request
     int threads = 0;           // call threads; 0 = chosen from the processors
+    int sessionIdleMs = 30 * 60 * 1000;   // a session ends after this long without a call
+    int signInAttempts = 5;               // failed sign-ins of an address before it waits
+    int signInLockoutMs = 15 * 60 * 1000; // the window the failures are counted in
 };
 
 // Parses the arguments (argv[0] first). On false, *message is the text to print and

@@ -129,6 +129,8 @@ public:
     DataSetPtr searchCustomers(const UserInfo &user, const QString &text) override;
     std::optional<TMobilCariBilgisi> customerInfo(int carino) override;
     std::optional<TMobilCariBilgisi> customerInfoForComputer(const QString &computerId) override;
+    std::optional<int> customerRep(int carino) override;
+    std::optional<int> customerOf(CustomerRecord kind, int number) override;
     int queueMail(const OutgoingMail &mail) override;
     QList<QueuedMail> outbox() override;
     bool remindPassword(const QString &computerId) override;

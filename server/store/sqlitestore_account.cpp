@@ -656,6 +656,39 @@ DataSetPtr SqliteStore::searchCustomers(const UserInfo &user, const QString &tex
     return customerTable(where, params);
 }
 
+std::optional<int> SqliteStore::customerRep(int carino)
+{
+    Query q(db(), QStringLiteral("SELECT COALESCE(rep_id, 0) FROM customers WHERE carino = ?"));
+    q.bind(carino).exec();
+    if (!q.next())
+        return std::nullopt;
+    return q.toInt(0);
+}
+
+std::optional<int> SqliteStore::customerOf(CustomerRecord kind, int number)
+{
+    QString select;
+    switch (kind) {
+    case CustomerRecord::BasketLine:
+        select = QStringLiteral("SELECT carino FROM basket_lines WHERE sirano = ?");
+        break;
+    case CustomerRecord::Order:
+        select = QStringLiteral("SELECT carino FROM orders WHERE idno = ?");
+        break;
+    case CustomerRecord::Movement:
+        select = QStringLiteral("SELECT carino FROM account_movements WHERE idno = ?");
+        break;
+    case CustomerRecord::CardPayment:
+        select = QStringLiteral("SELECT carino FROM card_payments WHERE sirano = ?");
+        break;
+    }
+    Query q(db(), select);
+    q.bind(number).exec();
+    if (!q.next())
+        return std::nullopt;
+    return q.toInt(0);
+}
+
 std::optional<TMobilCariBilgisi> SqliteStore::customerInfo(int carino)
 {
     Query q(

@@ -48,7 +48,8 @@ public:
     QString errors();
 
     // A connection set to the server once it runs, and the session it keeps for a computer
-    // ("DEMO-TIP0" is the demo dealer), fetched through that connection.
+    // ("DEMO-TIP0" is the demo dealer), fetched through that connection. An active user is
+    // signed in too: the connection then carries his session token.
     ServerConnection &connection() { return m_connection; }
     TSonucBilgisi session(const QString &computerId = QStringLiteral("DEMO-TIP0"));
 
