@@ -660,9 +660,9 @@ std::optional<int> SqliteStore::customerRep(int carino)
 {
     Query q(db(), QStringLiteral("SELECT COALESCE(rep_id, 0) FROM customers WHERE carino = ?"));
     q.bind(carino).exec();
-    if (!q.next())
-        return std::nullopt;
-    return q.toInt(0);
+    const std::optional<int> rep = q.next() ? std::optional<int>(q.toInt(0)) : std::nullopt;
+    q.finish();
+    return rep;
 }
 
 std::optional<int> SqliteStore::customerOf(CustomerRecord kind, int number)
@@ -684,9 +684,9 @@ std::optional<int> SqliteStore::customerOf(CustomerRecord kind, int number)
     }
     Query q(db(), select);
     q.bind(number).exec();
-    if (!q.next())
-        return std::nullopt;
-    return q.toInt(0);
+    const std::optional<int> carino = q.next() ? std::optional<int>(q.toInt(0)) : std::nullopt;
+    q.finish();
+    return carino;
 }
 
 std::optional<TMobilCariBilgisi> SqliteStore::customerInfo(int carino)

@@ -478,6 +478,9 @@ void TestAccess::forgedNumbersAreRefused()
     QFETCH(Attempt, attempt);
     QFETCH(QString, expected);
     const quint16 port = m_server.port();
+    // The server logs every call on standard error: read it, or its pipe fills and the
+    // server waits for it.
+    m_server.errors();
     const TSonucBilgisi me = session(port, caller);
     QVERIFY(me.AKTIF() == 1);
     const QString before = victimState();
