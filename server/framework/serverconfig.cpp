@@ -122,8 +122,7 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
     };
     if (!number(clientVersion, 1, &config->clientVersion)
         || !number(idle, 1, &config->idleTimeoutMs) || !number(read, 1, &config->readTimeoutMs)
-        || !number(threads, 1, &config->threads)
-        || !number(sessionIdle, 1, &config->sessionIdleMs)
+        || !number(threads, 1, &config->threads) || !number(sessionIdle, 1, &config->sessionIdleMs)
         || !number(attempts, 1, &config->signInAttempts)
         || !number(lockout, 1, &config->signInLockoutMs))
         return false;

@@ -14,13 +14,13 @@ struct ServerConfig
     quint16 listenPort = 9090; // 0: any free port (printed on the first line)
     QString dbFile;            // --db: the SQLite file of the store
     QHostAddress httpAddress = QHostAddress::LocalHost;
-    quint16 httpPort = 8080;   // --http: the web side
-    bool demo = false;         // --demo: unknown computers become the demo dealer
-    int clientVersion = 0;     // --client-version: 0 = the stored setting
-    bool testMethods = false;  // --test-methods: fixed answers for the tests
-    int idleTimeoutMs = 30000; // waiting for the next request of a connection
-    int readTimeoutMs = 30000; // longest silence inside a request
-    int threads = 0;           // call threads; 0 = chosen from the processors
+    quint16 httpPort = 8080;              // --http: the web side
+    bool demo = false;                    // --demo: unknown computers become the demo dealer
+    int clientVersion = 0;                // --client-version: 0 = the stored setting
+    bool testMethods = false;             // --test-methods: fixed answers for the tests
+    int idleTimeoutMs = 30000;            // waiting for the next request of a connection
+    int readTimeoutMs = 30000;            // longest silence inside a request
+    int threads = 0;                      // call threads; 0 = chosen from the processors
     int sessionIdleMs = 30 * 60 * 1000;   // a session ends after this long without a call
     int signInAttempts = 5;               // failed sign-ins of an address before it waits
     int signInLockoutMs = 15 * 60 * 1000; // the window the failures are counted in

@@ -95,7 +95,8 @@ Scope::Scope(Business &business, const MethodArgs &args)
 void Scope::requireStaff() const
 {
     if (!m_unrestricted && !isStaff(m_user.type))
-        throw RemoteError(QStringLiteral("Bu işlem için yetkiniz yok: yalnızca satış personeli yapabilir."));
+        throw RemoteError(
+            QStringLiteral("Bu işlem için yetkiniz yok: yalnızca satış personeli yapabilir."));
 }
 
 bool Scope::reaches(int carino) const

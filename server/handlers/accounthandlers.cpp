@@ -137,8 +137,7 @@ void addAccountHandlers(Registrar &r, Business &business)
     // The password goes by mail (into the outbox) when the user has an address.
     r.add("SifremiUnuttum", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         checkAttemptsLeft(business, a.caller().address);
-        const bool known = store.lookupComputer(a.text(u"idsi"), business.clientVersion(), 0)
-                               .FVarmi;
+        const bool known = store.lookupComputer(a.text(u"idsi"), business.clientVersion(), 0).FVarmi;
         if (!known)
             business.failedAttempts().noteFailure(a.caller().address);
         const bool sent = known && store.remindPassword(a.text(u"idsi"));
@@ -164,12 +163,10 @@ void addAccountHandlers(Registrar &r, Business &business)
             throw RemoteError(QStringLiteral("Bitiş tarihi başlangıç tarihinden önce olamaz."));
         reply.resultTable(*store.statementBetween(carino, from, to));
     });
-    r.add("CariEkstreVer2Baslik", [&store, customer](const MethodArgs &a,
-                                                     Wire::ReplyWriter &reply) {
+    r.add("CariEkstreVer2Baslik", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
         reply.resultTable(*store.statementHeader(customer(a, u"carino"), a.date(u"tarih1")));
     });
-    r.add("FaturaGetir", [&store, customer, record](const MethodArgs &a,
-                                                    Wire::ReplyWriter &reply) {
+    r.add("FaturaGetir", [&store, customer, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
         const int carino = customer(a, u"carino");
         reply.resultTable(
             *store.invoiceLines(carino, record(a, CustomerRecord::Movement, u"idnosu")));
@@ -178,12 +175,10 @@ void addAccountHandlers(Registrar &r, Business &business)
         reply.resultTable(*store.invoiceTotals(record(a, CustomerRecord::Movement, u"idnosu")));
     });
     r.add("Tahsilat", [&store, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(
-            *store.collectionEntries(record(a, CustomerRecord::Movement, u"idnosu")));
+        reply.resultTable(*store.collectionEntries(record(a, CustomerRecord::Movement, u"idnosu")));
     });
     r.add("SanalposSiranoVer", [&store, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultInteger(
-            store.cardPaymentNumber(record(a, CustomerRecord::Movement, u"idnosu")));
+        reply.resultInteger(store.cardPaymentNumber(record(a, CustomerRecord::Movement, u"idnosu")));
     });
     r.add("SAnalPosPdfVer", [&business, &store, record](const MethodArgs &a,
                                                         Wire::ReplyWriter &reply) {
@@ -199,10 +194,10 @@ void addAccountHandlers(Registrar &r, Business &business)
     r.add("CariDurumVer", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
         reply.resultString(store.balanceText(customer(a, u"carino")));
     });
-    r.add("CariVadeGunGecmismiBul", [&store, customer](const MethodArgs &a,
-                                                       Wire::ReplyWriter &reply) {
-        reply.resultString(store.overdueWarning(customer(a, u"carino")));
-    });
+    r.add("CariVadeGunGecmismiBul",
+          [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+              reply.resultString(store.overdueWarning(customer(a, u"carino")));
+          });
 
     // --- documents and files
     auto document = [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
@@ -250,10 +245,9 @@ void addAccountHandlers(Registrar &r, Business &business)
             throw RemoteError(QStringLiteral("Yalnızca oturum açılan bilgisayarın cari "
                                              "bilgisi alınabilir."));
         }
-        const std::optional<TMobilCariBilgisi> info = sirano > 0
-                                                          ? store.customerInfo(sirano)
-                                                          : store.customerInfoForComputer(
-                                                              computerId);
+        const std::optional<TMobilCariBilgisi> info = sirano > 0 ? store.customerInfo(sirano)
+                                                                 : store.customerInfoForComputer(
+                                                                     computerId);
         reply.resultRecord(info ? &*info : nullptr);
     });
     r.add("CarileriVer", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
@@ -261,8 +255,7 @@ void addAccountHandlers(Registrar &r, Business &business)
         scope.requireStaff();
         UserInfo everyone;
         everyone.type = SalesManagerUser;
-        const DataSetPtr rows = store.searchCustomers(scope.unrestricted() ? everyone
-                                                                           : scope.user(),
+        const DataSetPtr rows = store.searchCustomers(scope.unrestricted() ? everyone : scope.user(),
                                                       QString());
         const char *const fields[] = {"CARINO", "CARIKOD", "CARIADI", "SATICISI", "IL",
                                       "ILCE",   "TEL1",    "EMAIL",   "TLBAKIYE", "DURUM"};
@@ -289,13 +282,13 @@ void addAccountHandlers(Registrar &r, Business &business)
         ownComputer(a);
         reply.resultInteger(store.queueMail(mailFrom(a, "MailGonserCari")));
     });
-    r.add("MailGonserCariNormal", [&store, ownComputer](const MethodArgs &a,
-                                                        Wire::ReplyWriter &reply) {
-        ownComputer(a);
-        OutgoingMail m = mailFrom(a, "MailGonserCariNormal");
-        m.body = a.text(u"konu");
-        reply.resultInteger(store.queueMail(m));
-    });
+    r.add("MailGonserCariNormal",
+          [&store, ownComputer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+              ownComputer(a);
+              OutgoingMail m = mailFrom(a, "MailGonserCariNormal");
+              m.body = a.text(u"konu");
+              reply.resultInteger(store.queueMail(m));
+          });
 
     // --- reports, for the distributor's staff
     r.add("RaporGetir", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
@@ -318,14 +311,14 @@ void addAccountHandlers(Registrar &r, Business &business)
         reply.setInt64(u"size", pdf.size());
         reply.resultStream(pdf);
     });
-    r.add("RaporAlinanSiparisler", [&business, &store](const MethodArgs &a,
-                                                       Wire::ReplyWriter &reply) {
-        const Scope scope(business, a);
-        const TSonucBilgisi &session = a.session(u"bilgi");
-        scope.actingUser(session.FSirano);
-        reply.resultTable(*store.receivedOrdersReport(scope.listUser(&session), a.date(u"tarih1"),
-                                                      a.date(u"tarih2")));
-    });
+    r.add("RaporAlinanSiparisler",
+          [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+              const Scope scope(business, a);
+              const TSonucBilgisi &session = a.session(u"bilgi");
+              scope.actingUser(session.FSirano);
+              reply.resultTable(*store.receivedOrdersReport(scope.listUser(&session),
+                                                            a.date(u"tarih1"), a.date(u"tarih2")));
+          });
     r.add("RaporEnCokSatilanStoklar",
           [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
               const Scope scope(business, a);

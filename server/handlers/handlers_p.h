@@ -36,5 +36,4 @@ void addOrderHandlers(Registrar &r, Business &business);
 void addAccountHandlers(Registrar &r, Business &business);
 void addPromotionHandlers(Registrar &r, Business &business);
 
-
 } // namespace Mervak::Server

@@ -52,10 +52,10 @@ void addOrderHandlers(Registrar &r, Business &business)
         return carino;
     };
 
-    r.add({"SepetVer2", "SepetVer"}, [&store, customer](const MethodArgs &a,
-                                                        Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.basket(customer(a, u"carino")));
-    });
+    r.add({"SepetVer2", "SepetVer"},
+          [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+              reply.resultTable(*store.basket(customer(a, u"carino")));
+          });
     r.add("SepetMobilVer", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
         customer(a, u"carino");
         const TMobilSepetler lines = store.basketRecords(a.integer(u"carino"));
@@ -154,8 +154,7 @@ void addOrderHandlers(Registrar &r, Business &business)
               reply.resultTable(*store.orderLines(carino, a.integer(u"idnosu")));
           });
     // Customer 0: the order is found by its number alone.
-    r.add("SiparisAytintisiDip", [&business, &store](const MethodArgs &a,
-                                                     Wire::ReplyWriter &reply) {
+    r.add("SiparisAytintisiDip", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         const Scope scope(business, a);
         if (a.integer(u"carino") != 0)
             scope.requireCustomer(a.integer(u"carino"));
@@ -202,8 +201,7 @@ void addOrderHandlers(Registrar &r, Business &business)
         store.changeBalance(balanceRequest(Scope(business, a), a));
         reply.resultInteger(1);
     });
-    r.add("BakiyeFiyatDegistir", [&business, &store](const MethodArgs &a,
-                                                     Wire::ReplyWriter &reply) {
+    r.add("BakiyeFiyatDegistir", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         const Scope scope(business, a);
         scope.requireStaff();
         BalanceRequest request = balanceRequest(scope, a);

@@ -339,10 +339,10 @@ struct CustomerSummary
 
 // Numbered records that belong to one customer, for the checks of who may touch them.
 enum class CustomerRecord {
-    BasketLine,  // basket_lines.sirano
-    Order,       // orders.idno
-    Movement,    // account_movements.idno (invoices, collections, payments)
-    CardPayment  // card_payments.sirano
+    BasketLine, // basket_lines.sirano
+    Order,      // orders.idno
+    Movement,   // account_movements.idno (invoices, collections, payments)
+    CardPayment // card_payments.sirano
 };
 
 /*!

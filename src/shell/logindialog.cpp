@@ -87,7 +87,7 @@ LoginDialog::LoginDialog(QWidget *parent)
     address.setBold(true);
     m_addressBox->setFont(address);
     m_addressBox->setStyleSheet(QStringLiteral("color: black; background: rgba(255,255,255,150); "
-                                                 "border-radius: 6px;"));
+                                               "border-radius: 6px;"));
     m_addressBox->setText(
         QStringLiteral("Mervak Otomotiv Yedek Parça San. ve Tic. A.Ş.\n"
                        "Sanayi Mah. Yedek Parça Cad. No: 12\nİkitelli OSB / İstanbul\n"

@@ -41,8 +41,7 @@ QString signIn(quint16 port, const QString &computerId, const QString &userName,
 */
 QString sessionTokenFor(quint16 port, const QString &computerId);
 
-inline void noteComputer(QString *, const auto &)
-{}
+inline void noteComputer(QString *, const auto &) {}
 inline void noteComputer(QString *computerId, const TSonucBilgisi &session)
 {
     *computerId = session.BILGISAYARID();

@@ -21,9 +21,9 @@ namespace {
 
 using Attempt = std::function<QString(quint16 port, const TSonucBilgisi &me)>;
 
-constexpr int Victim = 2002;           // representative 2
+constexpr int Victim = 2002; // representative 2
 const QString VictimComputer = QStringLiteral("PC-2002");
-const QString DealerComputer = QStringLiteral("PC-2003"); // customer 2003, representative 1
+const QString DealerComputer = QStringLiteral("PC-2003");  // customer 2003, representative 1
 const QString RepComputer = QStringLiteral("PC-TEMSILCI"); // representative 1
 
 int column(const DataSet &d, const char *name)
@@ -90,8 +90,8 @@ void TestAccess::initTestCase()
         call(port, "SepetEkle2", victim, Victim, stokno, "", "", 2.0, 20.0, 0.0, 0.0,
              victim.FSirano, 0, 0.0, 0.0, 0.0);
     QVERIFY(call(port, "SiparisKaydet", victim, Victim, 1, 1, "", victim.FSirano, 11)->boolean(0));
-    call(port, "SepetEkle2", victim, Victim, 7, "", "", 3.0, 20.0, 0.0, 0.0, victim.FSirano, 0,
-         0.0, 0.0, 0.0);
+    call(port, "SepetEkle2", victim, Victim, 7, "", "", 3.0, 20.0, 0.0, 0.0, victim.FSirano, 0, 0.0,
+         0.0, 0.0);
     const auto basket = table(*call(port, "SepetVer2", Victim), 0);
     QCOMPARE(basket->rowCount(), 1);
     m_basketLine = num(*basket, 0, "SIRANO");
@@ -176,14 +176,27 @@ void TestAccess::signInChecksEverything_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
 
-    QTest::newRow("right") << "PC-2003" << "B2003" << "S2003" << true;
-    QTest::newRow("wrong password") << "PC-2003" << "B2003" << "S2004" << false;
-    QTest::newRow("another user's name") << "PC-2003" << "B2004" << "S2004" << false;
-    QTest::newRow("staff name on a dealer's computer")
-        << "PC-2003" << "YONETICI" << "YONETICI" << false;
-    QTest::newRow("unknown computer") << "PC-YOK" << "B2003" << "S2003" << false;
-    QTest::newRow("inactive user") << "PC-PASIF" << "PASIF" << "PASIF" << false;
-    QTest::newRow("empty password") << "PC-2003" << "B2003" << "" << false;
+    QTest::newRow("right") << "PC-2003"
+                           << "B2003"
+                           << "S2003" << true;
+    QTest::newRow("wrong password") << "PC-2003"
+                                    << "B2003"
+                                    << "S2004" << false;
+    QTest::newRow("another user's name") << "PC-2003"
+                                         << "B2004"
+                                         << "S2004" << false;
+    QTest::newRow("staff name on a dealer's computer") << "PC-2003"
+                                                       << "YONETICI"
+                                                       << "YONETICI" << false;
+    QTest::newRow("unknown computer") << "PC-YOK"
+                                      << "B2003"
+                                      << "S2003" << false;
+    QTest::newRow("inactive user") << "PC-PASIF"
+                                   << "PASIF"
+                                   << "PASIF" << false;
+    QTest::newRow("empty password") << "PC-2003"
+                                    << "B2003"
+                                    << "" << false;
 }
 
 void TestAccess::signInChecksEverything()
@@ -289,13 +302,13 @@ void TestAccess::forgedNumbersAreRefused_data()
                 return callError(port, "SiparisAyrintisi2", Victim, m_order);
             }),
             customer);
-        row(caller, "SiparisAyrintisi own number", Attempt([this](quint16 port,
-                                                                  const TSonucBilgisi &me) {
+        row(caller, "SiparisAyrintisi own number",
+            Attempt([this](quint16 port, const TSonucBilgisi &me) {
                 return callError(port, "SiparisAyrintisi", me.FCARINO, m_order);
             }),
             QStringLiteral("siparişe erişim yetkiniz yok"));
-        row(caller, "SiparisAytintisiDip(0, n)", Attempt([this](quint16 port,
-                                                                const TSonucBilgisi &) {
+        row(caller, "SiparisAytintisiDip(0, n)",
+            Attempt([this](quint16 port, const TSonucBilgisi &) {
                 return callError(port, "SiparisAytintisiDip", 0, m_order);
             }),
             QStringLiteral("siparişe erişim yetkiniz yok"));
@@ -303,8 +316,8 @@ void TestAccess::forgedNumbersAreRefused_data()
                 return callError(port, "FaturaGetir", Victim, m_invoice);
             }),
             customer);
-        row(caller, "FaturaGetir own number", Attempt([this](quint16 port,
-                                                             const TSonucBilgisi &me) {
+        row(caller, "FaturaGetir own number",
+            Attempt([this](quint16 port, const TSonucBilgisi &me) {
                 return callError(port, "FaturaGetir", me.FCARINO, m_invoice);
             }),
             QStringLiteral("cari harekete erişim yetkiniz yok"));
@@ -358,13 +371,13 @@ void TestAccess::forgedNumbersAreRefused_data()
             customer);
         row(caller, "SepetGuncelle2 of the victim's line",
             Attempt([this](quint16 port, const TSonucBilgisi &me) {
-                return callError(port, "SepetGuncelle2", me, me.FCARINO, 7, "", "", 9.0, 20.0,
-                                 1.0, 0.0, me.FSirano, m_basketLine, 0.0, 0.0, 0.0);
+                return callError(port, "SepetGuncelle2", me, me.FCARINO, 7, "", "", 9.0, 20.0, 1.0,
+                                 0.0, me.FSirano, m_basketLine, 0.0, 0.0, 0.0);
             }),
             QStringLiteral("sepet satırına erişim yetkiniz yok"));
         row(caller, "SepetGuncelle", Attempt([this](quint16 port, const TSonucBilgisi &me) {
-                return callError(port, "SepetGuncelle", me, Victim, 7, "", "", 9.0, 20.0, 1.0,
-                                 0.0, me.FSirano, m_basketLine);
+                return callError(port, "SepetGuncelle", me, Victim, 7, "", "", 9.0, 20.0, 1.0, 0.0,
+                                 me.FSirano, m_basketLine);
             }),
             customer);
         row(caller, "SepetSecimGuncelle", Attempt([this](quint16 port, const TSonucBilgisi &) {
@@ -380,8 +393,8 @@ void TestAccess::forgedNumbersAreRefused_data()
                 return callError(port, "SepetHepsiniSil", forged(me, Victim, me.FSirano));
             }),
             customer);
-        row(caller, "SepetHepsiniSil as the victim", Attempt([this](quint16 port,
-                                                                    const TSonucBilgisi &me) {
+        row(caller, "SepetHepsiniSil as the victim",
+            Attempt([this](quint16 port, const TSonucBilgisi &me) {
                 return callError(port, "SepetHepsiniSil", forged(me, Victim, m_victimUserId));
             }),
             user);
@@ -397,8 +410,8 @@ void TestAccess::forgedNumbersAreRefused_data()
                 customer);
         }
         row(caller, "MailGonserCari", Attempt([](quint16 port, const TSonucBilgisi &) {
-                return callError(port, "MailGonserCari", VictimComputer, "Konu", "", "", "", "",
-                                 "", "", "", "", "", "", "", "", "", "");
+                return callError(port, "MailGonserCari", VictimComputer, "Konu", "", "", "", "", "",
+                                 "", "", "", "", "", "", "", "", "");
             }),
             QStringLiteral("oturum açılan bilgisayar"));
     }
@@ -431,9 +444,8 @@ void TestAccess::forgedNumbersAreRefused_data()
             return callError(port, "CariAra", forged(me, me.FCARINO, m_managerId), "");
         }),
         staff);
-    row(DealerComputer, "CarileriVer", Attempt([](quint16 port, const TSonucBilgisi &) {
-            return callError(port, "CarileriVer");
-        }),
+    row(DealerComputer, "CarileriVer",
+        Attempt([](quint16 port, const TSonucBilgisi &) { return callError(port, "CarileriVer"); }),
         staff);
     for (const char *method : {"SepetSayisi", "TusSonuclariVer"}) {
         row(DealerComputer, method, Attempt([method](quint16 port, const TSonucBilgisi &me) {
@@ -457,15 +469,15 @@ void TestAccess::forgedNumbersAreRefused_data()
                              day(QDate::currentDate()), Out());
         }),
         QStringLiteral("yalnızca satış personeli"));
-    row(DealerComputer, "BakiyeFiyatDegistir", Attempt([this](quint16 port,
-                                                             const TSonucBilgisi &me) {
+    row(DealerComputer, "BakiyeFiyatDegistir",
+        Attempt([this](quint16 port, const TSonucBilgisi &me) {
             return callError(port, "BakiyeFiyatDegistir", me, 0, m_balanceBasketLine,
                              m_balanceOrderLine, 1.0, 1.0, "x", 0.01, 0.0);
         }),
         staff);
     // --- a representative's report on a customer not assigned to him
-    row(RepComputer, "RaporGetir on the victim", Attempt([from](quint16 port,
-                                                                const TSonucBilgisi &me) {
+    row(RepComputer, "RaporGetir on the victim",
+        Attempt([from](quint16 port, const TSonucBilgisi &me) {
             return callError(port, "RaporGetir", 7, 7, me.FSirano, Victim, ".", from,
                              day(QDate::currentDate()), Out());
         }),

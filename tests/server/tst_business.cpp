@@ -578,8 +578,7 @@ void TestBusiness::reportsArePdfs()
     SqliteStore store(m_db);
     const int userId = store.userByName(user)->id;
     // The user asks from his own computer.
-    session(m_server.port(),
-            QStringLiteral("PC-") + (user.startsWith(u'B') ? user.mid(1) : user));
+    session(m_server.port(), QStringLiteral("PC-") + (user.startsWith(u'B') ? user.mid(1) : user));
     const double from = day(Fixture::statementStart());
     const double to = day(QDate::currentDate());
     if (!pdf) {
