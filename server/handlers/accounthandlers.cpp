@@ -261,12 +261,12 @@ void addAccountHandlers(Registrar &r, Business &business)
                                       "ILCE",   "TEL1",    "EMAIL",   "TLBAKIYE", "DURUM"};
         QJsonArray list;
         for (int row = 0; row < rows->rowCount(); ++row) {
-            QJsonObject customer;
+            QJsonObject entry;
             for (const char *field : fields) {
                 const int c = rows->fieldIndex(QLatin1String(field));
-                customer.insert(QLatin1String(field), QJsonValue::fromVariant(rows->value(row, c)));
+                entry.insert(QLatin1String(field), QJsonValue::fromVariant(rows->value(row, c)));
             }
-            list.append(customer);
+            list.append(entry);
         }
         reply.resultJsonArray(list);
     });
