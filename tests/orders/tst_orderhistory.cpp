@@ -473,7 +473,11 @@ void tst_OrderHistory::managerChangesPrice()
     QCOMPARE(manager.MusteriTipi(), 2);
     manager.setCARINO(dealer.CARINO());
     m_shell->session().Kopyala(manager);
-    const auto restore = qScopeGuard([&] { m_shell->session().Kopyala(dealer); });
+    // The connection now carries the manager's session; the dealer signs in again after.
+    const auto restore = qScopeGuard([&] {
+        m_shell->session().Kopyala(dealer);
+        m_server.session();
+    });
 
     auto window = balancesWindow();
     QVERIFY(window->priceAction()->isVisible());
