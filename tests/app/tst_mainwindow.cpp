@@ -552,6 +552,11 @@ void tst_MainWindow::customerChangeWaitsForSearch()
         },
         RemoteCall::Use::Clone);
     QCOMPARE(representative.MusteriTipi(), 1);
+    // Signed in as the login does it: the form's calls carry the representative's session.
+    const std::unique_ptr<ServerConnection> signing = form.connection().clone();
+    signing->open();
+    signing->signIn(QStringLiteral("DEMO-TIP1"), representative.ADI(), representative.SIFRE());
+    form.connection().setSessionToken(signing->sessionToken());
     form.session().Kopyala(representative);
     form.ApplyUserType();
     form.show();

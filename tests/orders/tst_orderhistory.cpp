@@ -9,7 +9,6 @@
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
-#include "support/testserver.h"
 #include "orders/basketpage.h"
 #include "orders/changebalancedialog.h"
 #include "orders/changepricedialog.h"
@@ -20,6 +19,7 @@
 #include "orders/ordertotals.h"
 #include "orders/previousorderspage.h"
 #include "remote/dataset.h"
+#include "support/testserver.h"
 #include "support/testshell.h"
 #include "widgets/datagrid.h"
 
