@@ -64,8 +64,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 #endif
-    if (config.testMethods)
+    if (config.testMethods) {
         registerTestHandlers(registry);
+        // The fixed answers of the protocol's tests are given without a session.
+        registry.setAccessControl(nullptr);
+    }
 
     CallServer server(config, registry);
     if (!server.start(&message)) {

@@ -4,6 +4,7 @@
 #include "admin/admincommands.h"
 #include "demo/demogenerator.h"
 #include "framework/serverextension.h"
+#include "handlers/access.h"
 #include "handlers/business.h"
 #include "handlers/businesshandlers.h"
 #include "store/sqlitestore.h"
@@ -40,6 +41,9 @@ public:
             options.demo = config.demo;
             if (config.clientVersion > 0)
                 options.clientVersion = config.clientVersion;
+            options.signInRequired = !config.testMethods;
+            options.signInAttempts = config.signInAttempts;
+            options.signInLockoutMs = config.signInLockoutMs;
             m_business = std::make_unique<Business>(*m_store, options);
             if (config.demo && m_business->demoUserId() == 0)
                 std::fprintf(stderr,
@@ -48,6 +52,7 @@ public:
                              DemoUserName);
             for (NamedHandler &h : businessHandlers(*m_business))
                 registry.registerHandler(h.method, std::move(h.handler));
+            registry.setAccessControl(std::make_shared<BusinessAccess>(*m_business));
         } catch (const StoreError &e) {
             *error = QStringLiteral("Veritabanı açılamadı (%1): %2").arg(config.dbFile, e.text());
             return false;

@@ -185,7 +185,11 @@ void registerTestHandlers(HandlerRegistry &registry)
         out.resultStream(bytes);
     });
     registry.registerHandler(u"BelgeIndir", [](const Wire::Request &in, Wire::ReplyWriter &out) {
-        const QByteArray bytes = pattern(integer(in, u"sirano"));
+        // The document's size is the number asked for, within what one reply frame can carry.
+        const int size = integer(in, u"sirano");
+        if (size < 0 || size > 16 * 1024 * 1024)
+            throw RemoteError(QStringLiteral("Belge boyutu geçersiz: %1").arg(size));
+        const QByteArray bytes = pattern(size);
         out.setInt64(u"size", bytes.size());
         out.setString(u"adi", QStringLiteral("belge-%1.pdf").arg(bytes.size()));
         out.resultStream(bytes);

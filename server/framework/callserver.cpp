@@ -59,8 +59,13 @@ public:
             return;
         }
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        const QString peer = socket.peerAddress().toString() + u':'
-                             + QString::number(socket.peerPort());
+        QHostAddress peerAddress = socket.peerAddress();
+        // An IPv4 caller on a dual-stack socket counts as its IPv4 address.
+        bool isV4 = false;
+        if (const quint32 v4 = peerAddress.toIPv4Address(&isV4); isV4)
+            peerAddress = QHostAddress(v4);
+        const QString address = peerAddress.toString();
+        const QString peer = address + u':' + QString::number(socket.peerPort());
         if (m_config.tls && !handshake(static_cast<QSslSocket &>(socket), peer))
             return;
 
@@ -77,7 +82,7 @@ public:
             timer.start();
             if (status == Wire::ReadStatus::Ok) {
                 m_calls.acquire();
-                const Dispatcher::Outcome outcome = m_dispatcher.handle(payload);
+                const Dispatcher::Outcome outcome = m_dispatcher.handle(payload, address);
                 m_calls.release();
                 payload.clear();
                 const bool sent = Wire::writeFrame(socket, outcome.reply, kWriteTimeoutMs);
@@ -180,7 +185,7 @@ constexpr int kIdleThreadExpiryMs = 5 * 60 * 1000;
 CallServer::CallServer(const ServerConfig &config, const HandlerRegistry &registry, QObject *parent)
     : QTcpServer(parent)
     , m_config(config)
-    , m_dispatcher(registry)
+    , m_dispatcher(registry, config.sessionIdleMs)
 {
     m_callLimit = config.threads > 0 ? config.threads
                                      : std::max(8, 4 * QThread::idealThreadCount());

@@ -14,10 +14,44 @@ QString Dispatcher::notImplementedText(const MethodInfo &method)
     return QStringLiteral("%1: bu yöntem bu sunucuda uygulanmamış").arg(method.command);
 }
 
-Dispatcher::Outcome Dispatcher::handle(const QByteArray &payload) const
+QString Dispatcher::noSessionText(const MethodInfo &method)
+{
+    return QStringLiteral("%1: oturum açılmamış veya oturumun süresi dolmuş; lütfen yeniden "
+                          "giriş yapınız")
+        .arg(method.command);
+}
+
+Dispatcher::Outcome Dispatcher::signIn(const Wire::Request &request) const
+{
+    const Wire::SignIn &in = *request.signIn;
+    Outcome out;
+    // The log names who tried, never the password.
+    out.command = QStringLiteral("Oturum açma (%1 / %2)").arg(in.computerId, in.userName);
+    AccessControl *access = m_registry.accessControl();
+    if (!access) {
+        out.error = QStringLiteral("Bu sunucuda oturum açılmaz: yöntemler oturumsuz çağrılır");
+        out.reply = Wire::errorReply(out.error);
+        return out;
+    }
+    try {
+        const int userId = access->signIn(in, request.caller.address);
+        out.reply = Wire::signInReply(m_sessions.open(userId, in.computerId),
+                                      m_sessions.idleMs() / 1000);
+        return out;
+    } catch (const RemoteError &e) {
+        out.error = e.message();
+    } catch (const std::exception &e) {
+        out.error = QStringLiteral("Oturum açılamadı: %1").arg(QString::fromUtf8(e.what()));
+    }
+    out.reply = Wire::errorReply(out.error);
+    return out;
+}
+
+Dispatcher::Outcome Dispatcher::handle(const QByteArray &payload, const QString &address) const
 {
     Outcome out;
     Wire::Request request;
+    request.caller.address = address;
     QString error;
     switch (Wire::readRequest(payload, &request, &error)) {
     case Wire::RequestError::Frame:
@@ -33,8 +67,18 @@ Dispatcher::Outcome Dispatcher::handle(const QByteArray &payload) const
         break;
     }
 
+    if (request.signIn)
+        return signIn(request);
+
     const MethodInfo &method = *request.method;
     out.command = method.command;
+    AccessControl *access = m_registry.accessControl();
+    if (access && !access->isPublic(method)
+        && !m_sessions.use(request.sessionToken, &request.caller)) {
+        out.error = noSessionText(method);
+        out.reply = Wire::errorReply(out.error);
+        return out;
+    }
     const Handler *handler = m_registry.handler(method);
     if (!handler) {
         out.error = notImplementedText(method);
@@ -45,6 +89,8 @@ Dispatcher::Outcome Dispatcher::handle(const QByteArray &payload) const
         Wire::ReplyWriter reply(method);
         (*handler)(request, reply);
         out.reply = reply.finish();
+        if (access && access->endsSession(method))
+            m_sessions.close(request.sessionToken);
         if (quint64(out.reply.size()) <= Wire::MaxFrameSize)
             return out;
         // Too large for one frame: say so rather than leave the client with a cut connection.

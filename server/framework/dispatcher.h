@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/handlerregistry.h"
+#include "framework/sessiontable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,8 +17,9 @@ namespace Mervak::Server {
 class Dispatcher
 {
 public:
-    explicit Dispatcher(const HandlerRegistry &registry)
+    explicit Dispatcher(const HandlerRegistry &registry, int sessionIdleMs = 30 * 60 * 1000)
         : m_registry(registry)
+        , m_sessions(sessionIdleMs)
     {}
 
     struct Outcome
@@ -28,12 +30,19 @@ public:
         QString error;                // the error text sent, empty on success
     };
 
-    Outcome handle(const QByteArray &payload) const;
+    // address: the caller's, without the port.
+    Outcome handle(const QByteArray &payload, const QString &address = QString()) const;
 
     static QString notImplementedText(const MethodInfo &method);
+    static QString noSessionText(const MethodInfo &method);
+
+    SessionTable &sessions() const { return m_sessions; }
 
 private:
+    Outcome signIn(const Wire::Request &request) const;
+
     const HandlerRegistry &m_registry;
+    mutable SessionTable m_sessions;
 };
 
 } // namespace Mervak::Server

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include "framework/accesscontrol.h"
 #include "remote/wirecodec.h"
 
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Mervak::Server {
@@ -33,8 +35,14 @@ public:
     bool hasHandler(QStringView method) const;
     const Handler *handler(const MethodInfo &method) const;
 
+    // Who may call; without one (the framework alone, the protocol's test methods) every
+    // call is answered without a session.
+    void setAccessControl(std::shared_ptr<AccessControl> access) { m_access = std::move(access); }
+    AccessControl *accessControl() const { return m_access.get(); }
+
 private:
     std::vector<Handler> m_handlers; // by MethodInfo::index
+    std::shared_ptr<AccessControl> m_access;
 };
 
 } // namespace Mervak::Server

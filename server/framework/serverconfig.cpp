@@ -137,8 +137,21 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                          QStringLiteral("Toplam açık bağlantı sayısı "
                                                         "(varsayılan 1024)."),
                                          QStringLiteral("N"));
+    const QCommandLineOption sessionIdle(QStringLiteral("session-idle"),
+                                         QStringLiteral("Çağrı gelmeyen oturumun kapanma süresi, "
+                                                        "ms (varsayılan 1800000)."),
+                                         QStringLiteral("MS"));
+    const QCommandLineOption attempts(QStringLiteral("signin-attempts"),
+                                      QStringLiteral("Bir adresin bekletilmeden önceki hatalı "
+                                                     "giriş sayısı (varsayılan 5)."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption lockout(QStringLiteral("signin-lockout"),
+                                     QStringLiteral("Hatalı girişlerin sayıldığı ve adresin "
+                                                    "bekletildiği süre, ms (varsayılan 900000)."),
+                                     QStringLiteral("MS"));
     parser.addOptions({help, listen, db, http, demo, clientVersion, testMethods, idle, read,
-                       threads, tlsCert, tlsKey, perAddress, connections});
+                       threads, tlsCert, tlsKey, perAddress, connections, sessionIdle, attempts,
+                       lockout});
 
     *exitCode = 2;
     if (!parser.parse(arguments)) {
@@ -182,7 +195,10 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
         || !number(idle, 1, &config->idleTimeoutMs) || !number(read, 1, &config->readTimeoutMs)
         || !number(threads, 1, &config->threads)
         || !number(perAddress, 1, &config->maxConnectionsPerAddress)
-        || !number(connections, 1, &config->maxConnections))
+        || !number(connections, 1, &config->maxConnections)
+        || !number(sessionIdle, 1, &config->sessionIdleMs)
+        || !number(attempts, 1, &config->signInAttempts)
+        || !number(lockout, 1, &config->signInLockoutMs))
         return false;
     if (parser.isSet(tlsCert) != parser.isSet(tlsKey)) {
         *message = QStringLiteral("--tls-cert ve --tls-key birlikte verilmelidir");

@@ -31,6 +31,9 @@ struct ServerConfig
     // --tls-cert and --tls-key: TLS on the method port and the web port with this
     // certificate (chain) and key; none: both ports speak plain TCP and HTTP.
     std::optional<QSslConfiguration> tls;
+    int sessionIdleMs = 30 * 60 * 1000;   // a session ends after this long without a call
+    int signInAttempts = 5;               // failed sign-ins of an address before it waits
+    int signInLockoutMs = 15 * 60 * 1000; // the window the failures are counted in
 };
 
 /*!

@@ -104,19 +104,43 @@ void addAccountHandlers(Registrar &r, Business &business)
 {
     Store &store = business.store();
 
+    // A customer number of a call must be within the caller's reach.
+    auto customer = [&business](const MethodArgs &a, QStringView name) {
+        const int carino = a.integer(name);
+        Scope(business, a).requireCustomer(carino);
+        return carino;
+    };
+    // A numbered record must belong to a customer within the caller's reach.
+    auto record = [&business](const MethodArgs &a, CustomerRecord kind, QStringView name) {
+        const int number = a.integer(name);
+        Scope(business, a).requireRecord(kind, number);
+        return number;
+    };
+
     // --- sign-in and general methods
+    // Open to everyone: an unknown computer counts as a failed attempt of the address.
     r.add("BuyukGetir", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        checkAttemptsLeft(business, a.caller().address);
         const TSonucBilgisi session = store.lookupComputer(a.text(u"idsi"),
                                                            business.clientVersion(),
                                                            business.demoUserId());
+        if (!session.FVarmi)
+            business.failedAttempts().noteFailure(a.caller().address);
         reply.resultRecord(&session);
     });
-    r.add("CikisGonder", [&store](const MethodArgs &a, Wire::ReplyWriter &) {
-        store.noteSignOut(a.session(u"bilgi").FBILGISAYARID);
+    r.add("CikisGonder", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &) {
+        const TSonucBilgisi &session = a.session(u"bilgi");
+        const Scope scope(business, a);
+        scope.actingUser(session.FSirano);
+        store.noteSignOut(scope.unrestricted() ? session.FBILGISAYARID : a.caller().computerId);
     });
     // The password goes by mail (into the outbox) when the user has an address.
-    r.add("SifremiUnuttum", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const bool sent = store.remindPassword(a.text(u"idsi"));
+    r.add("SifremiUnuttum", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        checkAttemptsLeft(business, a.caller().address);
+        const bool known = store.lookupComputer(a.text(u"idsi"), business.clientVersion(), 0).FVarmi;
+        if (!known)
+            business.failedAttempts().noteFailure(a.caller().address);
+        const bool sent = known && store.remindPassword(a.text(u"idsi"));
         reply.setInteger(u"mailvarmi", sent ? 1 : 0);
         reply.resultBoolean(sent);
     });
@@ -127,34 +151,38 @@ void addAccountHandlers(Registrar &r, Business &business)
     });
 
     // --- statement and its documents
-    r.add("CariEkstreVer", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.statement(a.integer(u"carino")));
+    r.add("CariEkstreVer", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        reply.resultTable(*store.statement(customer(a, u"carino")));
     });
     // A period of the statement, opened by the balance carried from before it.
-    r.add("CariEkstreVer2", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+    r.add("CariEkstreVer2", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        const int carino = customer(a, u"carino");
         const QDate from = a.date(u"TARIH1");
         const QDate to = a.date(u"TARIH2");
         if (to < from)
             throw RemoteError(QStringLiteral("Bitiş tarihi başlangıç tarihinden önce olamaz."));
-        reply.resultTable(*store.statementBetween(a.integer(u"carino"), from, to));
+        reply.resultTable(*store.statementBetween(carino, from, to));
     });
-    r.add("CariEkstreVer2Baslik", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.statementHeader(a.integer(u"carino"), a.date(u"tarih1")));
+    r.add("CariEkstreVer2Baslik", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        reply.resultTable(*store.statementHeader(customer(a, u"carino"), a.date(u"tarih1")));
     });
-    r.add("FaturaGetir", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.invoiceLines(a.integer(u"carino"), a.integer(u"idnosu")));
+    r.add("FaturaGetir", [&store, customer, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        const int carino = customer(a, u"carino");
+        reply.resultTable(
+            *store.invoiceLines(carino, record(a, CustomerRecord::Movement, u"idnosu")));
     });
-    r.add("FaturaAltGetir", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.invoiceTotals(a.integer(u"idnosu")));
+    r.add("FaturaAltGetir", [&store, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        reply.resultTable(*store.invoiceTotals(record(a, CustomerRecord::Movement, u"idnosu")));
     });
-    r.add("Tahsilat", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.collectionEntries(a.integer(u"idnosu")));
+    r.add("Tahsilat", [&store, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        reply.resultTable(*store.collectionEntries(record(a, CustomerRecord::Movement, u"idnosu")));
     });
-    r.add("SanalposSiranoVer", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultInteger(store.cardPaymentNumber(a.integer(u"idnosu")));
+    r.add("SanalposSiranoVer", [&store, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        reply.resultInteger(store.cardPaymentNumber(record(a, CustomerRecord::Movement, u"idnosu")));
     });
-    r.add("SAnalPosPdfVer", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const int sirano = a.integer(u"sirano");
+    r.add("SAnalPosPdfVer", [&business, &store, record](const MethodArgs &a,
+                                                        Wire::ReplyWriter &reply) {
+        const int sirano = record(a, CustomerRecord::CardPayment, u"sirano");
         const std::optional<CardPayment> payment = store.cardPayment(sirano);
         if (!payment)
             throw RemoteError(QStringLiteral("Sanal pos ödemesi bulunamadı (No: %1).").arg(sirano));
@@ -163,12 +191,13 @@ void addAccountHandlers(Registrar &r, Business &business)
         reply.resultStream(pdf);
     });
     // The balance the card-payment page offers to pay, "1234.56"; negative when in credit.
-    r.add("CariDurumVer", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultString(store.balanceText(a.integer(u"carino")));
+    r.add("CariDurumVer", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        reply.resultString(store.balanceText(customer(a, u"carino")));
     });
-    r.add("CariVadeGunGecmismiBul", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultString(store.overdueWarning(a.integer(u"carino")));
-    });
+    r.add("CariVadeGunGecmismiBul",
+          [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+              reply.resultString(store.overdueWarning(customer(a, u"carino")));
+          });
 
     // --- documents and files
     auto document = [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
@@ -181,8 +210,8 @@ void addAccountHandlers(Registrar &r, Business &business)
         reply.resultStream(doc->data);
     };
     r.add("BelgeIndir", document);
-    r.add("BelgeIndir2", [document](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        a.session(u"bilgi");
+    r.add("BelgeIndir2", [&business, document](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        Scope(business, a).sessionCustomer(a.session(u"bilgi"));
         document(a, reply);
     });
     // The one file of the download area: the client's installer.
@@ -196,76 +225,108 @@ void addAccountHandlers(Registrar &r, Business &business)
     });
 
     // --- customers
+    // The staff's customer lists hold the customers of the caller.
     r.add("CariAra", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(
-            *store.searchCustomers(staffUser(business, a.session(u"bil")), a.text(u"aranan")));
+        const Scope scope(business, a);
+        scope.requireStaff();
+        const TSonucBilgisi &session = a.session(u"bil");
+        scope.actingUser(session.FSirano);
+        reply.resultTable(*store.searchCustomers(scope.listUser(&session), a.text(u"aranan")));
     });
     // sirano 0: the customer registered for the computer; otherwise that customer number.
-    r.add("MobilCariBilgisiGetir", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+    r.add("MobilCariBilgisiGetir", [&business, &store](const MethodArgs &a,
+                                                       Wire::ReplyWriter &reply) {
+        const Scope scope(business, a);
         const int sirano = a.integer(u"sirano");
+        QString computerId = a.text(u"_idsi");
+        if (sirano > 0) {
+            scope.requireCustomer(sirano);
+        } else if (!scope.unrestricted() && computerId != a.caller().computerId) {
+            throw RemoteError(QStringLiteral("Yalnızca oturum açılan bilgisayarın cari "
+                                             "bilgisi alınabilir."));
+        }
         const std::optional<TMobilCariBilgisi> info = sirano > 0 ? store.customerInfo(sirano)
                                                                  : store.customerInfoForComputer(
-                                                                     a.text(u"_idsi"));
+                                                                     computerId);
         reply.resultRecord(info ? &*info : nullptr);
     });
-    r.add("CarileriVer", [&store](const MethodArgs &, Wire::ReplyWriter &reply) {
+    r.add("CarileriVer", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        const Scope scope(business, a);
+        scope.requireStaff();
         UserInfo everyone;
         everyone.type = SalesManagerUser;
-        const DataSetPtr rows = store.searchCustomers(everyone, QString());
+        const DataSetPtr rows = store.searchCustomers(scope.unrestricted() ? everyone : scope.user(),
+                                                      QString());
         const char *const fields[] = {"CARINO", "CARIKOD", "CARIADI", "SATICISI", "IL",
                                       "ILCE",   "TEL1",    "EMAIL",   "TLBAKIYE", "DURUM"};
         QJsonArray list;
         for (int row = 0; row < rows->rowCount(); ++row) {
-            QJsonObject customer;
+            QJsonObject entry;
             for (const char *field : fields) {
                 const int c = rows->fieldIndex(QLatin1String(field));
-                customer.insert(QLatin1String(field), QJsonValue::fromVariant(rows->value(row, c)));
+                entry.insert(QLatin1String(field), QJsonValue::fromVariant(rows->value(row, c)));
             }
-            list.append(customer);
+            list.append(entry);
         }
         reply.resultJsonArray(list);
     });
 
     // --- mail: into the outbox; the answer is the message's number
-    r.add("MailGonserCari", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+    // Only for the caller's own computer: the mail goes out in its customer's name.
+    auto ownComputer = [&business](const MethodArgs &a) {
+        if (!Scope(business, a).unrestricted() && a.text(u"idsi") != a.caller().computerId)
+            throw RemoteError(QStringLiteral("Mail yalnızca oturum açılan bilgisayar adına "
+                                             "gönderilebilir."));
+    };
+    r.add("MailGonserCari", [&store, ownComputer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        ownComputer(a);
         reply.resultInteger(store.queueMail(mailFrom(a, "MailGonserCari")));
     });
-    r.add("MailGonserCariNormal", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        OutgoingMail m = mailFrom(a, "MailGonserCariNormal");
-        m.body = a.text(u"konu");
-        reply.resultInteger(store.queueMail(m));
-    });
+    r.add("MailGonserCariNormal",
+          [&store, ownComputer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+              ownComputer(a);
+              OutgoingMail m = mailFrom(a, "MailGonserCariNormal");
+              m.body = a.text(u"konu");
+              reply.resultInteger(store.queueMail(m));
+          });
 
     // --- reports, for the distributor's staff
     r.add("RaporGetir", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const std::optional<UserInfo> user = store.userById(a.integer(u"idno"));
+        const Scope scope(business, a);
+        const std::optional<UserInfo> user = store.userById(scope.actingUser(a.integer(u"idno")));
         if (!user || !user->active || !isStaff(user->type))
             throw RemoteError(QStringLiteral("Raporları yalnızca satış personeli alabilir."));
+        if (a.integer(u"carino") > 0)
+            scope.requireCustomer(a.integer(u"carino"));
+        // A representative's reports cover his own customers only.
+        QString repName = a.text(u"saticiadi");
+        if (!scope.unrestricted() && user->type == SalesRepUser)
+            repName = store.lookupComputer(a.caller().computerId, 0, 0).FSaticiAdi;
         const QDate from = a.date(u"tarih1");
         const QDate to = a.date(u"tarih2");
         if (to < from)
             throw RemoteError(QStringLiteral("Bitiş tarihi başlangıç tarihinden önce olamaz."));
-        const int carino = a.integer(u"carino");
-        QString rep = a.text(u"saticiadi");
-        if (user->type == SalesRepUser) {
-            // A representative reports on his own customers only, whatever the request names.
-            if (carino > 0 && !store.customerInScope(*user, carino))
-                throw RemoteError(
-                    QStringLiteral("Bu cari size bağlı değil (Cari No: %1).").arg(carino));
-            rep = user->name;
-        }
-        const QByteArray pdf = reportPdf(business, a.integer(u"raporno"), carino, rep, from, to);
+        const QByteArray pdf = reportPdf(business, a.integer(u"raporno"), a.integer(u"carino"),
+                                         repName, from, to);
         reply.setInt64(u"size", pdf.size());
         reply.resultStream(pdf);
     });
-    r.add("RaporAlinanSiparisler", [&business, &store](const MethodArgs &a,
-                                                       Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.receivedOrdersReport(staffUser(business, a.session(u"bilgi")),
-                                                      a.date(u"tarih1"), a.date(u"tarih2")));
-    });
+    r.add("RaporAlinanSiparisler",
+          [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+              const Scope scope(business, a);
+              scope.requireStaff();
+              const TSonucBilgisi &session = a.session(u"bilgi");
+              scope.actingUser(session.FSirano);
+              reply.resultTable(*store.receivedOrdersReport(scope.listUser(&session),
+                                                            a.date(u"tarih1"), a.date(u"tarih2")));
+          });
     r.add("RaporEnCokSatilanStoklar",
           [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-              reply.resultTable(*store.bestSellersReport(staffUser(business, a.session(u"bilgi")),
+              const Scope scope(business, a);
+              scope.requireStaff();
+              const TSonucBilgisi &session = a.session(u"bilgi");
+              scope.actingUser(session.FSirano);
+              reply.resultTable(*store.bestSellersReport(scope.listUser(&session),
                                                          a.date(u"tarih1"), a.date(u"tarih2")));
           });
 }

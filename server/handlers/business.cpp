@@ -11,6 +11,7 @@ namespace Mervak::Server {
 Business::Business(Store &store, const BusinessOptions &options)
     : m_store(store)
     , m_options(options)
+    , m_failedAttempts(options.signInAttempts, options.signInLockoutMs)
 {}
 
 int Business::clientVersion()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/version.h"
+#include "framework/sessiontable.h"
 
 #include <QMutex>
 #include <QString>
@@ -16,6 +17,11 @@ struct BusinessOptions
 {
     bool demo = false;                // unknown computers become the demo dealer
     std::optional<int> clientVersion; // overrides the stored setting for this run
+    // false: calls come without a session and are taken as they claim (the protocol's
+    // test methods only)
+    bool signInRequired = true;
+    int signInAttempts = 5;               // failed attempts of an address ...
+    int signInLockoutMs = 15 * 60 * 1000; // ... within this time, then it waits
 };
 
 /*!
@@ -29,6 +35,9 @@ public:
 
     Store &store() const { return m_store; }
     bool demo() const { return m_options.demo; }
+    bool signInRequired() const { return m_options.signInRequired; }
+    // Failed sign-ins and look-ups of unknown computers, by address.
+    AttemptLimiter &failedAttempts() { return m_failedAttempts; }
 
     // The client version the server expects: the option, else the setting, else 2.
     int clientVersion();
@@ -42,6 +51,7 @@ private:
     BusinessOptions m_options;
     QMutex m_mutex;
     int m_demoUserId = -1;
+    AttemptLimiter m_failedAttempts;
 };
 
 // The settings keys of the store that the server reads.

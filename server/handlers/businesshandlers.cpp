@@ -25,22 +25,6 @@ void Registrar::add(std::initializer_list<const char *> methods, const Handler &
         add(method, handler);
 }
 
-UserInfo sessionUser(Business &business, const TSonucBilgisi &session)
-{
-    const std::optional<UserInfo> user = business.store().userById(session.FSirano);
-    if (!user || !user->active)
-        throw RemoteError(QStringLiteral("Kullanıcı bulunamadı veya pasif."));
-    return *user;
-}
-
-UserInfo staffUser(Business &business, const TSonucBilgisi &session)
-{
-    const UserInfo user = sessionUser(business, session);
-    if (!isStaff(user.type))
-        throw RemoteError(QStringLiteral("Bu işlem yalnızca satış personeline açıktır."));
-    return user;
-}
-
 std::vector<NamedHandler> businessHandlers(Business &business)
 {
     Registrar r;

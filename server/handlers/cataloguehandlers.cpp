@@ -29,28 +29,40 @@ void addCatalogueHandlers(Registrar &r, Business &business)
 {
     Store &store = business.store();
 
+    // The customer whose prices a search shows: the session record's, within reach.
+    auto priced = [&business](const MethodArgs &a) {
+        return Scope(business, a).sessionCustomer(a.session(u"bilgi"));
+    };
+    auto customer = [&business](const MethodArgs &a, QStringView name) {
+        const int carino = a.integer(name);
+        Scope(business, a).requireCustomer(carino);
+        return carino;
+    };
+
     // The firm-named variants of the search answer the same catalogue for the session's
     // customer.
     r.add({"StokAraGetir", "StokAraYaldor", "StokAraSamvo", "StokAraBrenik", "StokAraBrenik2",
            "Korvaldin", "FermozStokAraGetir"},
-          [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+          [&store, priced](const MethodArgs &a, Wire::ReplyWriter &reply) {
               StockQuery query;
               query.text = a.text(u"kod");
-              reply.resultTable(*store.searchStock(query, a.session(u"bilgi").FCARINO));
+              reply.resultTable(*store.searchStock(query, priced(a)));
           });
 
-    r.add("StokAra", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+    r.add("StokAra", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         bool ok = false;
         const QString text = a.text(u"carino").trimmed();
         const int carino = text.isEmpty() ? 0 : text.toInt(&ok);
         if (!text.isEmpty() && !ok)
             throw RemoteError(QStringLiteral("Geçersiz cari numarası: %1").arg(text));
+        if (carino != 0)
+            Scope(business, a).requireCustomer(carino);
         StockQuery query;
         query.text = a.text(u"kod");
         reply.resultTable(*store.searchStock(query, carino));
     });
 
-    r.add("StokAraGetirQRV", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+    r.add("StokAraGetirQRV", [&store, priced](const MethodArgs &a, Wire::ReplyWriter &reply) {
         StockQuery query;
         query.text = a.text(u"kod");
         query.department = a.text(u"_deparman");
@@ -60,7 +72,7 @@ void addCatalogueHandlers(Registrar &r, Business &business)
         query.newOnly = a.flag(u"_yeni");
         query.inStockOnly = a.flag(u"_var");
         query.withPictureOnly = a.flag(u"_resim");
-        reply.resultTable(*store.searchStock(query, a.session(u"bilgi").FCARINO));
+        reply.resultTable(*store.searchStock(query, priced(a)));
     });
 
     // Without a customer: list prices only.
@@ -70,30 +82,30 @@ void addCatalogueHandlers(Registrar &r, Business &business)
         reply.resultTable(*store.searchStock(query, 0));
     });
 
-    r.add("MobilStokNoAra", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const TMobilStok item = store.stockRecord(a.integer(u"stokno"), a.session(u"bilgi").FCARINO);
+    r.add("MobilStokNoAra", [&store, priced](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        const TMobilStok item = store.stockRecord(a.integer(u"stokno"), priced(a));
         reply.resultRecord(&item);
     });
 
     // neresi: the first row (0-based), nekadar: how many rows (0 or less: all).
-    r.add("MobilStokara", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+    r.add("MobilStokara", [&store, priced](const MethodArgs &a, Wire::ReplyWriter &reply) {
         StockQuery query;
         query.text = a.text(u"kod");
         query.offset = qMax(0, a.integer(u"neresi"));
         query.limit = a.integer(u"nekadar") > 0 ? a.integer(u"nekadar") : -1;
-        const TMobilStoklar list = store.stockRecords(query, a.session(u"bilgi").FCARINO, nullptr);
+        const TMobilStoklar list = store.stockRecords(query, priced(a), nullptr);
         reply.resultRecord(&list);
     });
 
     // The stepwise search pages with ilk (0-based) and Adet; kalan tells whether more rows
     // follow, toplam how many match.
-    r.add("MobilStokaraAdimli", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+    r.add("MobilStokaraAdimli", [&store, priced](const MethodArgs &a, Wire::ReplyWriter &reply) {
         StockQuery query;
         query.text = a.text(u"kod");
         query.offset = qMax(0, a.integer(u"ilk"));
         query.limit = a.integer(u"Adet") > 0 ? a.integer(u"Adet") : -1;
         int total = 0;
-        const TMobilStoklar list = store.stockRecords(query, a.session(u"bilgi").FCARINO, &total);
+        const TMobilStoklar list = store.stockRecords(query, priced(a), &total);
         reply.setBoolean(u"kalan", query.offset + list.Count() < total);
         reply.setInteger(u"toplam", total);
         reply.resultRecord(&list);
@@ -105,13 +117,13 @@ void addCatalogueHandlers(Registrar &r, Business &business)
     });
 
     r.add({"YenilerVer2", "YenilerVer", "SamvoYenilerVer", "YenilerVerMobile"},
-          [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-              reply.resultTable(*store.newItems(a.integer(u"carino")));
+          [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+              reply.resultTable(*store.newItems(customer(a, u"carino")));
           });
 
     r.add({"KampanyaliVer2", "KampanyaliVer", "SamvoKampanyaliVer", "KampanyaliVermMobil"},
-          [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-              reply.resultTable(*store.campaignItems(a.integer(u"cario")));
+          [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+              reply.resultTable(*store.campaignItems(customer(a, u"cario")));
           });
 
     r.add("DepartmanlariGetir", [&store](const MethodArgs &, Wire::ReplyWriter &reply) {

@@ -3,6 +3,7 @@
 
 // Shared by the handler source files only.
 
+#include "handlers/access.h"
 #include "handlers/business.h"
 #include "handlers/businesshandlers.h"
 #include "handlers/methodargs.h"
@@ -34,11 +35,5 @@ void addCatalogueHandlers(Registrar &r, Business &business);
 void addOrderHandlers(Registrar &r, Business &business);
 void addAccountHandlers(Registrar &r, Business &business);
 void addPromotionHandlers(Registrar &r, Business &business);
-
-// The active user a session record stands for.
-UserInfo sessionUser(Business &business, const TSonucBilgisi &session);
-// The same, for the customer lists, counts and reports of the sales staff: anyone else is
-// refused.
-UserInfo staffUser(Business &business, const TSonucBilgisi &session);
 
 } // namespace Mervak::Server

@@ -29,6 +29,8 @@ public:
     const TransferRecord *record(QStringView name) const; // nullptr for null
     // The session record; a call without one is refused.
     const TSonucBilgisi &session(QStringView name) const;
+    // Who the server found the caller to be (the session's user and computer).
+    const Wire::Caller &caller() const { return m_request.caller; }
 
 private:
     const Wire::ArgValue &value(QStringView name) const;

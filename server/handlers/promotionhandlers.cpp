@@ -26,8 +26,9 @@ void addPromotionHandlers(Registrar &r, Business &business)
 
     // One row read by position: basket lines, new items, campaign items, announcements,
     // and the quantity still to be delivered on open orders.
-    r.add("BalonGetir", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const BalloonCounts counts = store.balloons(a.session(u"bil").FCARINO);
+    r.add("BalonGetir", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        const BalloonCounts counts = store.balloons(
+            Scope(business, a).sessionCustomer(a.session(u"bil")));
         DataSet table;
         table.addField(QStringLiteral("SEPET"), FieldType::Integer);
         table.addField(QStringLiteral("YENI"), FieldType::Integer);
@@ -43,8 +44,10 @@ void addPromotionHandlers(Registrar &r, Business &business)
         table.setDouble(row, 4, counts.openBalance);
         reply.resultTable(table);
     });
-    r.add("BalonGetir2", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const BalloonCounts counts = store.balloons(a.integer(u"carino"));
+    r.add("BalonGetir2", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
+        const int carino = a.integer(u"carino");
+        Scope(business, a).requireCustomer(carino);
+        const BalloonCounts counts = store.balloons(carino);
         reply.setInteger(u"sepet", counts.basketLines);
         reply.setInteger(u"yenistok", counts.newItems);
         reply.setInteger(u"kampnayali", counts.campaignItems);

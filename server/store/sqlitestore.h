@@ -102,7 +102,6 @@ public:
                        const QString &sellerNote) override;
     int shipOrder(int orderNo, const QList<QPair<int, double>> &deliveries,
                   const QDateTime &at) override;
-    bool customerInScope(const UserInfo &user, int carino) override;
     int customersWithBasket(const UserInfo &user) override;
     DataSetPtr customersByState(const UserInfo &user, int selector) override;
     TTusSonuclari orderStateCounts(const UserInfo &user) override;
@@ -133,6 +132,8 @@ public:
     DataSetPtr searchCustomers(const UserInfo &user, const QString &text) override;
     std::optional<TMobilCariBilgisi> customerInfo(int carino) override;
     std::optional<TMobilCariBilgisi> customerInfoForComputer(const QString &computerId) override;
+    std::optional<int> customerRep(int carino) override;
+    std::optional<int> customerOf(CustomerRecord kind, int number) override;
     int queueMail(const OutgoingMail &mail) override;
     QList<QueuedMail> outbox() override;
     bool remindPassword(const QString &computerId) override;

@@ -656,6 +656,39 @@ DataSetPtr SqliteStore::searchCustomers(const UserInfo &user, const QString &tex
     return customerTable(where, params);
 }
 
+std::optional<int> SqliteStore::customerRep(int carino)
+{
+    Query q(db(), QStringLiteral("SELECT COALESCE(rep_id, 0) FROM customers WHERE carino = ?"));
+    q.bind(carino).exec();
+    const std::optional<int> rep = q.next() ? std::optional<int>(q.toInt(0)) : std::nullopt;
+    q.finish();
+    return rep;
+}
+
+std::optional<int> SqliteStore::customerOf(CustomerRecord kind, int number)
+{
+    QString select;
+    switch (kind) {
+    case CustomerRecord::BasketLine:
+        select = QStringLiteral("SELECT carino FROM basket_lines WHERE sirano = ?");
+        break;
+    case CustomerRecord::Order:
+        select = QStringLiteral("SELECT carino FROM orders WHERE idno = ?");
+        break;
+    case CustomerRecord::Movement:
+        select = QStringLiteral("SELECT carino FROM account_movements WHERE idno = ?");
+        break;
+    case CustomerRecord::CardPayment:
+        select = QStringLiteral("SELECT carino FROM card_payments WHERE sirano = ?");
+        break;
+    }
+    Query q(db(), select);
+    q.bind(number).exec();
+    const std::optional<int> carino = q.next() ? std::optional<int>(q.toInt(0)) : std::nullopt;
+    q.finish();
+    return carino;
+}
+
 std::optional<TMobilCariBilgisi> SqliteStore::customerInfo(int carino)
 {
     Query q(

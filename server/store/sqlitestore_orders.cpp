@@ -1048,18 +1048,6 @@ DataSetPtr SqliteStore::customerTable(const QString &where, const QList<QVariant
     return t.take();
 }
 
-bool SqliteStore::customerInScope(const UserInfo &user, int carino)
-{
-    QList<QVariant> params;
-    const QString scope = customerScope(user, params, QStringLiteral("c"));
-    Query q(db(),
-            QStringLiteral("SELECT COUNT(*) FROM customers c WHERE c.carino = ? AND ") + scope);
-    q.bind(carino);
-    for (const QVariant &p : params)
-        q.bind(p);
-    return q.scalar(0).toInt() > 0;
-}
-
 int SqliteStore::customersWithBasket(const UserInfo &user)
 {
     QList<QVariant> params;

@@ -347,6 +347,14 @@ struct CustomerSummary
     DataSetPtr lastMovements; // TARIH, TURADI, EVRAK, BORC, ALACAK
 };
 
+// Numbered records that belong to one customer, for the checks of who may touch them.
+enum class CustomerRecord {
+    BasketLine, // basket_lines.sirano
+    Order,      // orders.idno
+    Movement,   // account_movements.idno (invoices, collections, payments)
+    CardPayment // card_payments.sirano
+};
+
 /*!
     Everything the server keeps: the one place its data is read and written. Handlers call
     these operations and never see SQL, so another database can stand behind the same
@@ -443,8 +451,6 @@ public:
                           const QDateTime &at)
         = 0;
 
-    // Whether the customer is one of those \a user may see (a representative: his own).
-    virtual bool customerInScope(const UserInfo &user, int carino) = 0;
     virtual int customersWithBasket(const UserInfo &user) = 0;
     virtual DataSetPtr customersByState(const UserInfo &user, int selector) = 0;
     virtual TTusSonuclari orderStateCounts(const UserInfo &user) = 0;
@@ -479,6 +485,10 @@ public:
     virtual DataSetPtr searchCustomers(const UserInfo &user, const QString &text) = 0;
     virtual std::optional<TMobilCariBilgisi> customerInfo(int carino) = 0;
     virtual std::optional<TMobilCariBilgisi> customerInfoForComputer(const QString &computerId) = 0;
+    // The customer's sales representative (0: none); nullopt when there is no such customer.
+    virtual std::optional<int> customerRep(int carino) = 0;
+    // The customer a record belongs to; nullopt when there is no such record.
+    virtual std::optional<int> customerOf(CustomerRecord kind, int number) = 0;
     virtual int queueMail(const OutgoingMail &mail) = 0;
     virtual QList<QueuedMail> outbox() = 0;
     virtual bool remindPassword(const QString &computerId) = 0;

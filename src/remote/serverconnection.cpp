@@ -3,6 +3,7 @@
 
 #include "remote/remoteerror.h"
 #include "remote/tlstrust.h"
+#include "remote/wirecodec.h"
 #include "remote/wireframe.h"
 
 #include <QDeadlineTimer>
@@ -82,6 +83,7 @@ std::unique_ptr<ServerConnection> ServerConnection::clone() const
     copy->callTimeoutMs = callTimeoutMs;
     copy->useTls = useTls;
     copy->tlsCaCertificates = tlsCaCertificates;
+    copy->m_sessionToken = m_sessionToken;
     return copy;
 }
 
@@ -175,15 +177,32 @@ bool ServerConnection::isOpen() const
 
 QByteArray ServerConnection::exchange(const MethodInfo &method, const QByteArray &request)
 {
+    return roundTrip(method.command, Wire::withSessionToken(request, m_sessionToken));
+}
+
+void ServerConnection::signIn(const QString &computerId, const QString &userName,
+                              const QString &password)
+{
+    m_sessionToken.clear();
+    const QByteArray reply = roundTrip(QStringLiteral("Oturum açma"),
+                                       Wire::signInRequest({computerId, userName, password}));
+    try {
+        m_sessionToken = Wire::readSignInReply(reply);
+    } catch (const TransportError &) {
+        close();
+        throw;
+    }
+}
+
+QByteArray ServerConnection::roundTrip(const QString &what, const QByteArray &request)
+{
     if (!isOpen()) {
         close();
-        throw TransportError(
-            QStringLiteral("Sunucu bağlantısı açık değil (%1)").arg(method.command));
+        throw TransportError(QStringLiteral("Sunucu bağlantısı açık değil (%1)").arg(what));
     }
     if (!Wire::writeFrame(*m_socket, request, callTimeoutMs)) {
         close();
-        throw TransportError(
-            QStringLiteral("İstek sunucuya gönderilemedi (%1)").arg(method.command));
+        throw TransportError(QStringLiteral("İstek sunucuya gönderilemedi (%1)").arg(what));
     }
     Wire::ReadOptions options;
     options.firstByteTimeoutMs = callTimeoutMs;
@@ -198,18 +217,17 @@ QByteArray ServerConnection::exchange(const MethodInfo &method, const QByteArray
     case Wire::ReadStatus::Idle:
     case Wire::ReadStatus::Stalled:
         why = QStringLiteral("Sunucu %1 saniye içinde yanıt vermedi (%2)")
-                  .arg(seconds(callTimeoutMs), method.command);
+                  .arg(seconds(callTimeoutMs), what);
         break;
     case Wire::ReadStatus::BadLength:
         why = QStringLiteral("Sunucudan gelen yanıt okunamadı (%1): geçersiz uzunluk %2")
-                  .arg(method.command)
+                  .arg(what)
                   .arg(announced);
         break;
     case Wire::ReadStatus::Closed:
     case Wire::ReadStatus::Broken:
     case Wire::ReadStatus::Cancelled:
-        why = QStringLiteral("Sunucu bağlantıyı yanıt tamamlanmadan kapattı (%1)")
-                  .arg(method.command);
+        why = QStringLiteral("Sunucu bağlantıyı yanıt tamamlanmadan kapattı (%1)").arg(what);
         break;
     }
     close();

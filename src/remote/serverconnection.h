@@ -50,9 +50,17 @@ public:
     // The last open() failed because the server's certificate was refused.
     bool identityRefused() const { return m_identityRefused; }
 
-    // One request and its reply on the open connection. Throws TransportError (and closes
-    // the connection) when the request cannot be sent or no whole reply arrives in time.
+    // One request and its reply on the open connection; the request carries the session
+    // token when there is one. Throws TransportError (and closes the connection) when the
+    // request cannot be sent or no whole reply arrives in time.
     QByteArray exchange(const MethodInfo &method, const QByteArray &request);
+
+    // Proves the computer ID, the user name and the password to the server on the open
+    // connection and keeps the session token it hands out, for every later call of this
+    // connection and its clones. Throws RemoteError with the server's text when it refuses.
+    void signIn(const QString &computerId, const QString &userName, const QString &password);
+    QString sessionToken() const { return m_sessionToken; }
+    void setSessionToken(const QString &token) { m_sessionToken = token; }
 
     // --- settings
     QString ConnectionName = QStringLiteral("DataSnapCONNECTION");
@@ -77,6 +85,8 @@ private:
 
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_identityRefused = false;
+    QByteArray roundTrip(const QString &what, const QByteArray &request);
+    QString m_sessionToken;
 };
 
 } // namespace Mervak

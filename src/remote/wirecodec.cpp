@@ -200,6 +200,82 @@ QByteArray RequestWriter::finish()
     return m_w.take();
 }
 
+// --- sign-in
+
+namespace {
+
+RequestError readSignIn(const dom::element &value, Request *request, QString *error)
+{
+    dom::object fields;
+    std::string_view computer, user, password;
+    if (value.get_object().get(fields) || fields.at_key("computer").get_string().get(computer)
+        || fields.at_key("user").get_string().get(user)
+        || fields.at_key("password").get_string().get(password)) {
+        *error = QStringLiteral("Geçersiz oturum açma isteği: \"computer\", \"user\" ve "
+                                "\"password\" metinleri gerekir");
+        return RequestError::Call;
+    }
+    request->signIn = SignIn{toQString(computer), toQString(user), toQString(password)};
+    return RequestError::None;
+}
+
+} // namespace
+
+QByteArray signInRequest(const SignIn &signIn)
+{
+    JsonWriter w;
+    w.beginObject();
+    w.key(u"signin");
+    w.beginObject();
+    w.key(u"computer");
+    w.value(signIn.computerId);
+    w.key(u"user");
+    w.value(signIn.userName);
+    w.key(u"password");
+    w.value(signIn.password);
+    w.endObject();
+    w.endObject();
+    return w.take();
+}
+
+QByteArray signInReply(const QString &token, int idleSeconds)
+{
+    JsonWriter w;
+    w.beginObject();
+    w.key(u"session");
+    w.value(token);
+    w.key(u"idle");
+    w.value(idleSeconds);
+    w.endObject();
+    return w.take();
+}
+
+QString readSignInReply(const QByteArray &payload)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(payload, &parseError);
+    const QJsonObject obj = doc.object();
+    if (obj.value(QLatin1String("error")).isString())
+        throw RemoteError(obj.value(QLatin1String("error")).toString());
+    const QString token = obj.value(QLatin1String("session")).toString();
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject() || token.isEmpty())
+        throw TransportError(QStringLiteral("Sunucudan gelen oturum yanıtı okunamadı"));
+    return token;
+}
+
+QByteArray withSessionToken(const QByteArray &request, const QString &token)
+{
+    // Requests are written as one object: the member goes in before its closing brace.
+    const qsizetype end = request.lastIndexOf('}');
+    if (token.isEmpty() || end < 0)
+        return request;
+    QByteArray member = QByteArrayLiteral(",\"session\":");
+    JsonWriter::appendString(member, token);
+    QByteArray out = request;
+    out.insert(end, member);
+    return out;
+}
+
 // --- readRequest
 
 RequestError readRequest(const QByteArray &payload, Request *request, QString *error)
@@ -217,6 +293,17 @@ RequestError readRequest(const QByteArray &payload, Request *request, QString *e
     if (doc.get_object().get(obj)) {
         *error = QStringLiteral("Geçersiz istek: JSON nesnesi bekleniyordu");
         return RequestError::Frame;
+    }
+    dom::element signInValue;
+    if (!obj.at_key("signin").get(signInValue))
+        return readSignIn(signInValue, request, error);
+    if (dom::element token; !obj.at_key("session").get(token)) {
+        std::string_view tokenText;
+        if (token.get_string().get(tokenText)) {
+            *error = QStringLiteral("Geçersiz istek: \"session\" metin olmalı");
+            return RequestError::Frame;
+        }
+        request->sessionToken = toQString(tokenText);
     }
     std::string_view methodText;
     if (obj.at_key("method").get_string().get(methodText)) {

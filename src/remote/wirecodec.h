@@ -55,10 +55,31 @@ private:
 using ArgValue
     = std::variant<std::monostate, QString, qint64, double, bool, std::unique_ptr<TransferRecord>>;
 
+// The sign-in exchange: {"signin":{"computer":...,"user":...,"password":...}} in place of a
+// method call. The server answers {"session":"<token>","idle":<seconds>} or an error.
+struct SignIn
+{
+    QString computerId;
+    QString userName;
+    QString password;
+};
+
+// Who the server found the caller to be. Never read from the wire: the server fills it in
+// from the connection and the session before the handler runs.
+struct Caller
+{
+    QString address;    // the peer's address, without the port
+    int userId = 0;     // 0: no session (a call open to everyone, or a server without sign-in)
+    QString computerId; // the computer the session was opened for
+};
+
 struct Request
 {
-    const MethodInfo *method = nullptr;
-    std::vector<ArgValue> args; // one per declared parameter
+    const MethodInfo *method = nullptr; // null for a sign-in
+    std::vector<ArgValue> args;         // one per declared parameter
+    std::optional<SignIn> signIn;       // set for a sign-in instead of a method call
+    QString sessionToken;               // the "session" member of a call, empty without one
+    Caller caller;
 };
 
 enum class RequestError {
@@ -70,6 +91,15 @@ enum class RequestError {
 // Reads a request frame received by readFrame (payload keeps its padding). On failure the
 // reply text is in *error.
 RequestError readRequest(const QByteArray &payload, Request *request, QString *error);
+
+// The sign-in request (client) and its successful reply (server).
+QByteArray signInRequest(const SignIn &signIn);
+QByteArray signInReply(const QString &token, int idleSeconds);
+// The session token of a sign-in reply; throws RemoteError with the server's text for an
+// error reply and TransportError for a reply that cannot be read.
+QString readSignInReply(const QByteArray &payload);
+// The request with a "session" member added, for a caller that has signed in.
+QByteArray withSessionToken(const QByteArray &request, const QString &token);
 
 // --- replies: the server writes them, the client reads them
 

@@ -397,6 +397,8 @@ void LoginDialog::continueWithAddress(const QString &address)
     input.computerId = m_computerId;
     input.publicAddress = trimmed;
     input.addressRequest = PublicAddressRequest::fromDeployment();
+    input.userName = m_userNameEdit->text();
+    input.password = m_passwordEdit->text();
     auto result = std::make_shared<SessionFetchResult>();
     runInBackground([input, result] { *result = FetchSession(input); }, this,
                     [this, result] {
@@ -407,6 +409,9 @@ void LoginDialog::continueWithAddress(const QString &address)
                             backToIdle(true);
                             return;
                         }
+                        if (m_connection)
+                            m_connection->setSessionToken(result->sessionToken);
+                        m_signInError = result->signInError;
                         checkSession(result->ok);
                     });
 }
@@ -449,6 +454,15 @@ void LoginDialog::checkSession(bool fetched)
     if (m_session->ADI() == m_userNameEdit->text() && m_session->SIFRE() == m_passwordEdit->text()) {
         saveSettings();
         if (m_session->AKTIF() == 1) {
+            // The server checks the name and password too; without its session no call
+            // after the login would be answered.
+            if (m_connection && m_connection->sessionToken().isEmpty()) {
+                ShowMessageDialog(m_signInError.isEmpty() ? QString::fromUtf8(NoConnectionText)
+                                                          : m_signInError,
+                                  mtWarning, mbOKOnly, mbOK);
+                backToIdle(true);
+                return;
+            }
             const int type = m_session->MusteriTipi();
             // Sales staff work for a customer they choose; anything but a choice ends here.
             if ((type == 1 || type == 2) && (!m_selectCustomer || !m_selectCustomer(this))) {

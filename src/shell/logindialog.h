@@ -78,6 +78,7 @@ private:
     void upperCaseEdit(QLineEdit *edit, const QString &text);
 
     QString m_computerId;
+    QString m_signInError; // the server's reason when it refused the sign-in
     ServerConnection *m_connection = nullptr;
     TSonucBilgisi *m_session = nullptr;
     CustomerSelection m_selectCustomer;

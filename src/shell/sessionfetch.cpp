@@ -3,6 +3,7 @@
 
 #include "common/machineidentity.h"
 #include "common/remotecall.h"
+#include "common/version.h"
 #include "remote/remoteerror.h"
 
 namespace Mervak {
@@ -21,6 +22,18 @@ SessionFetchResult FetchSession(const SessionFetchInput &input)
                         input.computerId)) {
                     result.session.Kopyala(*record);
                     found = true;
+                }
+                const TSonucBilgisi &s = result.session;
+                if (!found || !s.Varmi() || s.Version() != ClientVersion || s.AKTIF() != 1
+                    || s.ADI() != input.userName || s.SIFRE() != input.password)
+                    return;
+                try {
+                    input.connection->signIn(input.computerId, input.userName, input.password);
+                    result.sessionToken = input.connection->sessionToken();
+                } catch (const TransportError &) {
+                    throw;
+                } catch (const RemoteError &e) {
+                    result.signInError = e.message();
                 }
             },
             RemoteCall::Use::Itself);

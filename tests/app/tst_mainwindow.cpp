@@ -374,6 +374,7 @@ void tst_MainWindow::otherCustomerChosen()
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
     form.session().Kopyala(server.session(QStringLiteral("DEMO-TIP1")));
+    form.connection().setSessionToken(server.connection().sessionToken());
     QCOMPARE(form.session().MusteriTipi(), 1);
     form.ApplyUserType();
     form.show();
@@ -625,6 +626,11 @@ void tst_MainWindow::customerChangeWaitsForSearch()
         },
         RemoteCall::Use::Clone);
     QCOMPARE(representative.MusteriTipi(), 1);
+    // Signed in as the login does it: the form's calls carry the representative's session.
+    const std::unique_ptr<ServerConnection> signing = form.connection().clone();
+    signing->open();
+    signing->signIn(QStringLiteral("DEMO-TIP1"), representative.ADI(), representative.SIFRE());
+    form.connection().setSessionToken(signing->sessionToken());
     form.session().Kopyala(representative);
     form.ApplyUserType();
     form.show();

@@ -9,7 +9,6 @@
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
-#include "support/testserver.h"
 #include "orders/basketpage.h"
 #include "orders/changebalancedialog.h"
 #include "orders/changepricedialog.h"
@@ -20,6 +19,7 @@
 #include "orders/ordertotals.h"
 #include "orders/previousorderspage.h"
 #include "remote/dataset.h"
+#include "support/testserver.h"
 #include "support/testshell.h"
 #include "widgets/datagrid.h"
 
@@ -473,7 +473,11 @@ void tst_OrderHistory::managerChangesPrice()
     QCOMPARE(manager.MusteriTipi(), 2);
     manager.setCARINO(dealer.CARINO());
     m_shell->session().Kopyala(manager);
-    const auto restore = qScopeGuard([&] { m_shell->session().Kopyala(dealer); });
+    // The connection now carries the manager's session; the dealer signs in again after.
+    const auto restore = qScopeGuard([&] {
+        m_shell->session().Kopyala(dealer);
+        m_server.session();
+    });
 
     auto window = balancesWindow();
     QVERIFY(window->priceAction()->isVisible());

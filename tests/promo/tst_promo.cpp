@@ -74,6 +74,25 @@ int admin(const QString &database, const QStringList &command, QString *output =
     return TestServer::run(QStringList{QStringLiteral("--db"), database} + command, output);
 }
 
+// A plain server knows nobody: a manager and his computer are added and signed in, as the
+// start-up load runs only after a login.
+bool startSignedIn(TestServer &server)
+{
+    if (!server.start())
+        return false;
+    const QString db = server.database();
+    if (admin(db, {QStringLiteral("user-add"), QStringLiteral("--name"), QStringLiteral("PROMO"),
+                   QStringLiteral("--password"), QStringLiteral("PROMO"), QStringLiteral("--type"),
+                   QStringLiteral("2")})
+            != 0
+        || admin(db, {QStringLiteral("computer-add"), QStringLiteral("PROMO-PC"),
+                      QStringLiteral("PROMO")})
+               != 0)
+        return false;
+    return server.session(QStringLiteral("PROMO-PC")).Varmi()
+           && !server.connection().sessionToken().isEmpty();
+}
+
 } // namespace
 
 class tst_Promo : public QObject
@@ -195,6 +214,7 @@ void tst_Promo::newTagOpensAndLoadsNewProducts()
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
     form.session().Kopyala(server.session());
+    form.connection().setSessionToken(server.connection().sessionToken());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     DataSet *fresh = form.dataSet(TabPage::YeniStoklar);
@@ -431,7 +451,7 @@ void tst_Promo::bannerSizeRules()
 void tst_Promo::bannersFromServer()
 {
     TestServer server;
-    QVERIFY2(server.start(), qPrintable(server.errors()));
+    QVERIFY2(startSignedIn(server), qPrintable(server.errors()));
     QTemporaryDir dir;
     const QString upperFile = dir.filePath(QStringLiteral("upper.png"));
     QVERIFY(filled(QSize(400, 60), Qt::green).save(upperFile));
@@ -561,7 +581,7 @@ void tst_Promo::marqueeMovesAndBlankTextHasNoItem()
 void tst_Promo::advertPaging()
 {
     TestServer server;
-    QVERIFY2(server.start(), qPrintable(server.errors()));
+    QVERIFY2(startSignedIn(server), qPrintable(server.errors()));
     QTemporaryDir dir;
     for (int i = 1; i <= 3; ++i) {
         const QString file = dir.filePath(QStringLiteral("advert%1.png").arg(i));
@@ -635,7 +655,7 @@ void tst_Promo::advertPaging()
 void tst_Promo::advertClick()
 {
     TestServer server;
-    QVERIFY2(server.start(), qPrintable(server.errors()));
+    QVERIFY2(startSignedIn(server), qPrintable(server.errors()));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("advert.png"));
     QVERIFY(filled(QSize(600, 400), Qt::red).save(file));

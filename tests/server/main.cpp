@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // One executable for the server's tests: the business rules on known numbers, the demo
 // distributor with its pictures and web pages, and the documents the server writes.
+#include "tst_access.h"
 #include "tst_business.h"
 #include "tst_demoserver.h"
 #include "tst_documents.h"
@@ -33,9 +34,10 @@ int main(int argc, char *argv[])
     TestDocuments documents;
     TestBusiness business;
     TestDemoServer demo;
+    TestAccess access;
     int failed = 0;
     for (QObject *test : {static_cast<QObject *>(&documents), static_cast<QObject *>(&business),
-                          static_cast<QObject *>(&demo)}) {
+                          static_cast<QObject *>(&demo), static_cast<QObject *>(&access)}) {
         if (hasFunctions(*test, argc, argv))
             failed += QTest::qExec(test, argc, argv);
     }

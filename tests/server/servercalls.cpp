@@ -4,6 +4,8 @@
 #include "remote/remoteerror.h"
 #include "remote/wireframe.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QTcpSocket>
 
 namespace Mervak::Test {
@@ -66,13 +68,65 @@ std::unique_ptr<DataSet> table(const Wire::ReplyReader &reply, int pos)
     return data;
 }
 
+namespace {
+
+struct Sessions
+{
+    QMutex mutex;
+    QHash<quint16, QHash<QString, QString>> byComputer;
+    QHash<quint16, QString> last;
+};
+
+Sessions &sessions()
+{
+    static Sessions s;
+    return s;
+}
+
+} // namespace
+
+QString signIn(quint16 port, const QString &computerId, const QString &userName,
+               const QString &password)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(10000))
+        throw RemoteError(QStringLiteral("no connection to the server"));
+    if (!Wire::writeFrame(socket, Wire::signInRequest({computerId, userName, password}), 30000))
+        throw RemoteError(QStringLiteral("request not sent"));
+    QByteArray payload;
+    Wire::ReadOptions options;
+    options.firstByteTimeoutMs = 120000;
+    if (Wire::readFrame(socket, options, &payload) != Wire::ReadStatus::Ok)
+        throw RemoteError(QStringLiteral("no reply from the server"));
+    socket.disconnectFromHost();
+    return Wire::readSignInReply(payload);
+}
+
+QString sessionTokenFor(quint16 port, const QString &computerId)
+{
+    Sessions &s = sessions();
+    QMutexLocker lock(&s.mutex);
+    const QHash<QString, QString> tokens = s.byComputer.value(port);
+    if (!computerId.isEmpty() && tokens.contains(computerId))
+        return tokens.value(computerId);
+    return tokens.value(s.last.value(port));
+}
+
 TSonucBilgisi session(quint16 port, const QString &computerId)
 {
-    const auto reply = call(port, "BuyukGetir", computerId);
+    const auto reply = callWithToken(port, QString(), "BuyukGetir", computerId);
     std::unique_ptr<TransferRecord> record = reply->record(0);
     auto *typed = dynamic_cast<TSonucBilgisi *>(record.get());
     if (!typed)
         throw RemoteError(QStringLiteral("BuyukGetir answered no session"));
+    if (typed->Varmi() && typed->AKTIF() == 1) {
+        const QString token = signIn(port, computerId, typed->ADI(), typed->SIFRE());
+        Sessions &s = sessions();
+        QMutexLocker lock(&s.mutex);
+        s.byComputer[port].insert(computerId, token);
+        s.last.insert(port, computerId);
+    }
     return *typed;
 }
 

@@ -30,15 +30,42 @@ void addArg(Wire::RequestWriter &w, Out);
 std::unique_ptr<Wire::ReplyReader> sendRequest(quint16 port, const MethodInfo &method,
                                                const QByteArray &request);
 
+// Signs in on a connection of its own; the session token, or RemoteError with the reason.
+QString signIn(quint16 port, const QString &computerId, const QString &userName,
+               const QString &password);
+
+/*
+    The session a call carries: the one session() opened for the computer of the session
+    record among the arguments, else the one session() opened last on that port. So a test
+    acts as the user whose record it fetched, as the client does after its login.
+*/
+QString sessionTokenFor(quint16 port, const QString &computerId);
+
+inline void noteComputer(QString *, const auto &) {}
+inline void noteComputer(QString *computerId, const TSonucBilgisi &session)
+{
+    *computerId = session.BILGISAYARID();
+}
+
+// A call made with the given session token (empty: none).
 template<typename... Args>
-std::unique_ptr<Wire::ReplyReader> call(quint16 port, const char *method, const Args &...args)
+std::unique_ptr<Wire::ReplyReader> callWithToken(quint16 port, const QString &token,
+                                                 const char *method, const Args &...args)
 {
     const MethodInfo *info = ServerMethods::find(QString::fromLatin1(method));
     if (!info)
         throw std::logic_error(std::string("unknown method ") + method);
     Wire::RequestWriter w(*info);
     (addArg(w, args), ...);
-    return sendRequest(port, *info, w.finish());
+    return sendRequest(port, *info, Wire::withSessionToken(w.finish(), token));
+}
+
+template<typename... Args>
+std::unique_ptr<Wire::ReplyReader> call(quint16 port, const char *method, const Args &...args)
+{
+    QString computerId;
+    (noteComputer(&computerId, args), ...);
+    return callWithToken(port, sessionTokenFor(port, computerId), method, args...);
 }
 
 // The text of the error reply a call gets; empty when it succeeds.
@@ -53,10 +80,22 @@ QString callError(quint16 port, const char *method, const Args &...args)
     return QString();
 }
 
+template<typename... Args>
+QString callErrorWithToken(quint16 port, const QString &token, const char *method,
+                           const Args &...args)
+{
+    try {
+        callWithToken(port, token, method, args...);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
 // A table result at position pos of the reply.
 std::unique_ptr<DataSet> table(const Wire::ReplyReader &reply, int pos);
 
-// The session record the server keeps for a computer.
+// The session record the server keeps for a computer; an active user is signed in too.
 TSonucBilgisi session(quint16 port, const QString &computerId);
 
 } // namespace Mervak::Test

@@ -57,9 +57,12 @@ int rowOf(const DataSet &d, const char *field, qint64 value)
     return -1;
 }
 
+// A customer's list as the sales manager reads it (the checks look at any customer).
 std::unique_ptr<DataSet> list(quint16 port, const char *method, int carino)
 {
-    return table(*call(port, method, carino), 0);
+    return table(*callWithToken(port, sessionTokenFor(port, QStringLiteral("PC-YONETICI")), method,
+                                carino),
+                 0);
 }
 
 double day(const QDate &d)
@@ -76,6 +79,7 @@ void TestBusiness::initTestCase()
     Fixture::build(m_db);
     m_server.setDatabase(m_db);
     QVERIFY2(m_server.start(), qPrintable(m_server.errors()));
+    session(m_server.port(), QStringLiteral("PC-YONETICI"));
     // A second server on the same file, in demo mode and expecting another client version.
     m_demoServer.setDatabase(m_db);
     QVERIFY2(m_demoServer.start({QStringLiteral("--demo"), QStringLiteral("--client-version"),
@@ -434,6 +438,7 @@ void TestBusiness::balanceChanges()
 void TestBusiness::statementAndDocuments()
 {
     const quint16 port = m_server.port();
+    session(port, QStringLiteral("PC-2002"));
     const auto rows = list(port, "CariEkstreVer", 2002);
     QCOMPARE(rows->rowCount(), 5);
     const QStringList types{QStringLiteral("Devir Fişi"), QStringLiteral("Satış Faturası"),
@@ -466,7 +471,10 @@ void TestBusiness::statementAndDocuments()
     QCOMPARE(dbl(*totals, 0, "MATRAH"), 845.0);
     QCOMPARE(dbl(*totals, 0, "KDVTUTAR"), 169.0);
     QCOMPARE(dbl(*totals, 0, "KDVDAHIL"), 1014.0);
-    QVERIFY(callError(port, "FaturaGetir", 2001, invoice).contains(u"Fatura"));
+    // Even the manager, who reaches both customers, gets an invoice only with its own customer.
+    QVERIFY(callErrorWithToken(port, sessionTokenFor(port, QStringLiteral("PC-YONETICI")),
+                               "FaturaGetir", 2001, invoice)
+                .contains(u"Fatura"));
 
     const int cash = int(num(*rows, 2, "IDNO"));
     const int card = int(num(*rows, 3, "IDNO"));
@@ -569,6 +577,8 @@ void TestBusiness::reportsArePdfs()
     QFETCH(bool, pdf);
     SqliteStore store(m_db);
     const int userId = store.userByName(user)->id;
+    // The user asks from his own computer.
+    session(m_server.port(), QStringLiteral("PC-") + (user.startsWith(u'B') ? user.mid(1) : user));
     const double from = day(Fixture::statementStart());
     const double to = day(QDate::currentDate());
     if (!pdf) {
@@ -669,19 +679,30 @@ void TestBusiness::badInputIsRefused_data()
     QTest::addColumn<QString>("expected");
 
     auto dealer = [](quint16 port) { return session(port, QStringLiteral("PC-2016")); };
+    // Only the manager reaches every customer number, so he meets the unknown ones.
+    auto manager = [](quint16 port) { return session(port, QStringLiteral("PC-YONETICI")); };
     const QString huge(100000, u'A');
-    QTest::newRow("unknown customer, basket") << std::function<QString(quint16)>([](quint16 port) {
-        return callError(port, "SepetVer2", 999999);
-    }) << "Cari hesap bulunamadı";
-    QTest::newRow("unknown customer, statement") << std::function<QString(quint16)>(
-        [](quint16 port) { return callError(port, "CariEkstreVer", 999999); })
-                                                 << "Cari hesap bulunamadı";
-    QTest::newRow("unknown customer, new items") << std::function<QString(quint16)>(
-        [](quint16 port) { return callError(port, "YenilerVer2", -5); })
-                                                 << "Cari hesap bulunamadı";
+    QTest::newRow("unknown customer, basket")
+        << std::function<QString(quint16)>([manager](quint16 port) {
+               manager(port);
+               return callError(port, "SepetVer2", 999999);
+           })
+        << "Cari hesap bulunamadı";
+    QTest::newRow("unknown customer, statement")
+        << std::function<QString(quint16)>([manager](quint16 port) {
+               manager(port);
+               return callError(port, "CariEkstreVer", 999999);
+           })
+        << "Cari hesap bulunamadı";
+    QTest::newRow("unknown customer, new items")
+        << std::function<QString(quint16)>([manager](quint16 port) {
+               manager(port);
+               return callError(port, "YenilerVer2", -5);
+           })
+        << "Cari hesap bulunamadı";
     QTest::newRow("unknown customer, adding")
-        << std::function<QString(quint16)>([dealer](quint16 port) {
-               const TSonucBilgisi s = dealer(port);
+        << std::function<QString(quint16)>([manager](quint16 port) {
+               const TSonucBilgisi s = manager(port);
                return callError(port, "SepetEkle2", s, 999999, 5, "", "", 1.0, 20.0, 0.0, 0.0,
                                 s.FSirano, 0, 0.0, 0.0, 0.0);
            })
@@ -730,7 +751,7 @@ void TestBusiness::badInputIsRefused_data()
                return callError(port, "MailGonserCariNormal", "KIMSE", "Konu", "", "", "", "", "",
                                 "", "", "", "", "", "", "", "", "", "metin");
            })
-        << "kayıtlı değil";
+        << "oturum açılan bilgisayar";
     QTest::newRow("order state selector") << std::function<QString(quint16)>([](quint16 port) {
         return callError(port, "CariSepetVer", session(port, QStringLiteral("PC-YONETICI")), 9);
     }) << "Geçersiz";
@@ -760,12 +781,14 @@ void TestBusiness::badInputIsRefused()
 void TestBusiness::mailGoesToTheOutbox()
 {
     const quint16 port = m_server.port();
+    session(port, QStringLiteral("PC-2001"));
     const auto info = call(port, "MobilCariBilgisiGetir", 0, "PC-2001")->record(0);
     const auto *customer = dynamic_cast<const TMobilCariBilgisi *>(info.get());
     QVERIFY(customer);
     QCOMPARE(customer->FCARIADI, QStringLiteral("TEST BAYİ 2001"));
     QCOMPARE(customer->FKULLANICIADI, QStringLiteral("B2001"));
-    QVERIFY(!call(port, "MobilCariBilgisiGetir", 0, "KIMSE")->record(0));
+    // Another computer's customer is not given by its ID.
+    QVERIFY(callError(port, "MobilCariBilgisiGetir", 0, "KIMSE").contains(u"oturum açılan"));
 
     const int id = call(port, "MailGonserCariNormal", "PC-2001", " Sipariş hakkında ",
                         customer->FCARIADI, customer->FADRES1, "", customer->FILCE,

@@ -376,6 +376,7 @@ void TestDemoServer::cardPaymentPageWithoutProvider()
     QVERIFY(QString::fromUtf8(page.body).contains(QStringLiteral("ödeme sağlayıcısı")));
     QVERIFY(!page.body.contains("<form"));
 
+    session(port, QStringLiteral("DEMO-TIP0")); // the statement is read as the dealer
     const int before = list(port, "CariEkstreVer", carino)->rowCount();
     const HttpReply posted = http(web, path,
                                   "kartsahibi=TEST+KISI&kartno=4111+1111+1111+1111&"

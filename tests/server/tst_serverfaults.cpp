@@ -31,9 +31,19 @@ int column(const DataSet &d, const char *name)
     return c;
 }
 
+// A call as the dealer of the customer himself (computer "PC-<carino>"), freshly signed in.
+template<typename... Args>
+std::unique_ptr<Wire::ReplyReader> callAsDealer(quint16 port, int carino, const char *method,
+                                                const Args &...args)
+{
+    const QString computer = QStringLiteral("PC-%1").arg(carino);
+    session(port, computer);
+    return callWithToken(port, sessionTokenFor(port, computer), method, args...);
+}
+
 std::unique_ptr<DataSet> list(quint16 port, const char *method, int carino)
 {
-    return table(*call(port, method, carino), 0);
+    return table(*callAsDealer(port, carino, method, carino), 0);
 }
 
 void addLine(quint16 port, const TSonucBilgisi &s, int carino, int stokno, double quantity)
@@ -192,7 +202,7 @@ void TestServerFaults::killedServerKeepsOrdersWholeAndBasketsExact()
         std::vector<std::map<int, double>> orderLines;
         for (int row = 0; row < stored->rowCount(); ++row) {
             const int idno = int(stored->intAt(row, column(*stored, "IDNO")));
-            const auto lines = table(*call(port, "SiparisAyrintisi2", carino, idno), 0);
+            const auto lines = table(*callAsDealer(port, carino, "SiparisAyrintisi2", carino, idno), 0);
             std::map<int, double> items;
             QVERIFY2(quantities(*lines, &items), who + ": an order with an item twice");
             orderLines.push_back(items);

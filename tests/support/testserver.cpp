@@ -2,6 +2,7 @@
 #include "support/testserver.h"
 
 #include "common/remotecall.h"
+#include "remote/remoteerror.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -146,7 +147,9 @@ bool TestServer::generateDemo(int items)
 
 bool TestServer::startDemo(int items)
 {
-    return generateDemo(items) && start({QStringLiteral("--demo")});
+    // Signed in as the demo dealer, as the client is once its login is through.
+    return generateDemo(items) && start({QStringLiteral("--demo")})
+           && !session().ADI().isEmpty() && !m_connection.sessionToken().isEmpty();
 }
 
 bool TestServer::start(const QStringList &options)
@@ -251,6 +254,18 @@ TSonucBilgisi TestServer::session(const QString &computerId)
                 result.Kopyala(*found);
         },
         RemoteCall::Use::Clone);
+    // Signs in as the client's login does, so that the calls of the connection (and of its
+    // clones) act as this user from now on.
+    if (result.Varmi() && result.AKTIF() == 1) {
+        const std::unique_ptr<ServerConnection> signing = m_connection.clone();
+        try {
+            signing->open();
+            signing->signIn(computerId, result.ADI(), result.SIFRE());
+            m_connection.setSessionToken(signing->sessionToken());
+        } catch (const RemoteError &) {
+            // A refused sign-in leaves the connection as it was; the record still tells why.
+        }
+    }
     return result;
 }
 

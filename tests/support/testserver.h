@@ -37,7 +37,8 @@ public:
     // TestCertificates::serverOptions(): then connection() uses TLS; set its
     // tlsCaCertificates to the test CA).
     bool start(const QStringList &options = {});
-    // The demo distributor generated, then the server started in demo mode.
+    // The demo distributor generated, then the server started in demo mode; connection()
+    // is signed in as the demo dealer.
     bool startDemo(int items = 600);
     // Stops it (SIGTERM, then waited for); the exit code, -1 when it did not end by itself.
     int stop();
@@ -50,7 +51,8 @@ public:
     QString errors();
 
     // A connection set to the server once it runs, and the session it keeps for a computer
-    // ("DEMO-TIP0" is the demo dealer), fetched through that connection.
+    // ("DEMO-TIP0" is the demo dealer), fetched through that connection. An active user is
+    // signed in too: the connection then carries his session token.
     ServerConnection &connection() { return m_connection; }
     TSonucBilgisi session(const QString &computerId = QStringLiteral("DEMO-TIP0"));
 
