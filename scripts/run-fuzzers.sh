@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs each for a bounded time
-# (FUZZ_SECONDS, 30 by default), starting from the seed corpus in fuzz/corpus/<target>/.
+# (FUZZ_SECONDS, 30 by default; FUZZ_SEED, 1 by default), starting from the seed corpus in fuzz/corpus/<target>/.
 # The seeds are not changed: new inputs go to build-fuzz/corpus/. A crash, a leak, a
 # sanitizer report or a time-out fails the run; the input is kept in
 # build-fuzz/artifacts/<target>/ and belongs in the regression tests of the normal suite.
@@ -35,8 +35,10 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus" "$artifacts"
     echo "== $t (${seconds} s)"
     status=0
-    "build-fuzz/fuzz/$t" "$corpus" "fuzz/corpus/$t" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    # A fixed seed (FUZZ_SEED) makes a run repeatable: what passed on a fresh clone here
+    # passes the same way elsewhere. Change the seed to explore further.
+    "build-fuzz/fuzz/$t" "$corpus" "fuzz/corpus/$t" -max_total_time="$seconds" \
+        -seed="${FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
         >"$log" 2>&1 || status=$?
     # The last status line: "#N DONE cov: C ft: F corp: ... exec/s: E ..."
     last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)

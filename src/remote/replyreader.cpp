@@ -691,7 +691,13 @@ ReplyReader::ReplyReader(const MethodInfo &method, const QByteArray &payload)
             std::string_view text;
             if (!readString(value, &text))
                 fail(QStringLiteral("\"error\" metin değil"));
-            throw RemoteError(toQString(text));
+            const QString message = toQString(text);
+            // A blank error must still tell the user that the call failed.
+            if (message.trimmed().isEmpty())
+                throw RemoteError(
+                    QStringLiteral("Sunucu işlemi tamamlayamadı; hata açıklaması gelmedi (%1)")
+                        .arg(method.name));
+            throw RemoteError(message);
         }
         if (root.at_key("result").get(value))
             fail(QStringLiteral("\"result\" dizisi yok"));

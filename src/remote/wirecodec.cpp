@@ -255,8 +255,13 @@ QString readSignInReply(const QByteArray &payload)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(payload, &parseError);
     const QJsonObject obj = doc.object();
-    if (obj.value(QLatin1String("error")).isString())
-        throw RemoteError(obj.value(QLatin1String("error")).toString());
+    if (obj.value(QLatin1String("error")).isString()) {
+        const QString message = obj.value(QLatin1String("error")).toString();
+        if (message.trimmed().isEmpty())
+            throw RemoteError(
+                QStringLiteral("Sunucu oturum açmayı reddetti; hata açıklaması gelmedi"));
+        throw RemoteError(message);
+    }
     const QString token = obj.value(QLatin1String("session")).toString();
     if (parseError.error != QJsonParseError::NoError || !doc.isObject() || token.isEmpty())
         throw TransportError(QStringLiteral("Sunucudan gelen oturum yanıtı okunamadı"));

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void decodedStringsStayIndependent();
     void repeatedValuesShareOneString();
     void outParametersInOrder();
+    void errorReplyCarriesServerText_data();
     void errorReplyCarriesServerText();
     void brokenReplies_data();
     void brokenReplies();
@@ -433,16 +434,30 @@ void tst_Wire::outParametersInOrder()
     QCOMPARE(none.finish(), QByteArray(R"({"result":[]})"));
 }
 
+void tst_Wire::errorReplyCarriesServerText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString text = QStringLiteral("Sepet bulunamadı \"3\"");
+    const QString blank = QStringLiteral(
+        "Sunucu işlemi tamamlayamadı; hata açıklaması gelmedi (SepetVer2)");
+    QTest::newRow("text") << text << text;
+    // An empty message box would look like success.
+    QTest::newRow("empty") << QString() << blank;
+    QTest::newRow("blanks") << QStringLiteral(" \t ") << blank;
+}
+
 void tst_Wire::errorReplyCarriesServerText()
 {
-    const QString text = QStringLiteral("Sepet bulunamadı \"3\"");
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
     try {
         Wire::ReplyReader(method(u"SepetVer2"), received(Wire::errorReply(text)));
         QFAIL("no exception");
     } catch (const TransportError &) {
         QFAIL("a server error is not a transport failure");
     } catch (const RemoteError &e) {
-        QCOMPARE(e.message(), text);
+        QCOMPARE(e.message(), shown);
     }
 }
 
