@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,14 +70,42 @@ AdvertViewer::AdvertViewer(QWidget *parent)
     m_title->setAccessibleName(text(PromoTexts::AdvertTitle));
     layout->addWidget(m_title);
 
-    m_picture = new QLabel(frame);
+    // The picture sits in a scroll area so that a zoomed picture can be moved around; the
+    // zoom bar belongs to the picture, right under it.
+    m_pictureArea = new QScrollArea(frame);
+    m_pictureArea->setObjectName(QStringLiteral("advertPictureArea"));
+    m_pictureArea->setFrameShape(QFrame::NoFrame);
+    m_pictureArea->setAlignment(Qt::AlignCenter);
+    m_pictureArea->setFocusPolicy(Qt::NoFocus);
+    m_pictureArea->setMinimumSize(600, 350);
+    m_picture = new QLabel;
     m_picture->setObjectName(QStringLiteral("advertPicture"));
     m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setMinimumSize(600, 380);
     m_picture->setCursor(Qt::PointingHandCursor);
     m_picture->setAccessibleName(text(PromoTexts::AdvertPicture));
     m_picture->installEventFilter(this);
-    layout->addWidget(m_picture, 1);
+    m_pictureArea->setWidget(m_picture);
+    // Fitting depends on the area's final size, known only once the viewer is laid out.
+    m_pictureArea->installEventFilter(this);
+    layout->addWidget(m_pictureArea, 1);
+
+    m_zoom = new QSlider(Qt::Horizontal, frame);
+    m_zoom->setObjectName(QStringLiteral("advertZoom"));
+    m_zoom->setRange(MinimumZoom, MaximumZoom);
+    m_zoom->setSingleStep(ZoomStep);
+    m_zoom->setPageStep(ZoomStep);
+    m_zoom->setTickInterval(ZoomStep * 3);
+    m_zoom->setTickPosition(QSlider::TicksBelow);
+    m_zoom->setValue(100);
+    m_zoom->setAccessibleName(text(PromoTexts::AdvertZoom));
+    m_zoom->setToolTip(text(PromoTexts::AdvertZoomTip).arg(100));
+    // Keys belong to the viewer (+ and - zoom), so the bar is worked by mouse.
+    m_zoom->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_zoom);
+    connect(m_zoom, &QSlider::valueChanged, this, [this](int percent) {
+        m_zoom->setToolTip(text(PromoTexts::AdvertZoomTip).arg(percent));
+        showPicture();
+    });
 
     auto bottom = new QFrame(frame);
     bottom->setObjectName(QStringLiteral("advertButtons"));
@@ -212,18 +243,43 @@ void AdvertViewer::showAdvert(int position)
         });
 }
 
+int AdvertViewer::zoom() const
+{
+    return m_zoom->value();
+}
+
+void AdvertViewer::setZoom(int percent)
+{
+    m_zoom->setValue(percent);
+}
+
 void AdvertViewer::setPicture(const QImage &image)
 {
     m_image = image;
-    if (image.isNull()) {
+    showPicture();
+}
+
+void AdvertViewer::showPicture()
+{
+    if (m_image.isNull()) {
         m_picture->clear();
+        m_picture->resize(m_pictureArea->viewport()->size());
         return;
     }
-    const QSize room = m_picture->size().expandedTo(QSize(600, 380));
-    const QImage shown = image.width() > room.width() || image.height() > room.height()
-                             ? image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                             : image;
+    // At 100 % a picture larger than the area is fitted into it and a smaller one keeps its
+    // own size; the zoom bar scales from there.
+    // The room without scroll bars, so that a fitted picture needs none.
+    const QSize room = m_pictureArea->maximumViewportSize();
+    QSize fitted = m_image.size();
+    if (fitted.width() > room.width() || fitted.height() > room.height())
+        fitted.scale(room, Qt::KeepAspectRatio);
+    const QSize shownSize = (QSizeF(fitted) * (zoom() / 100.0)).toSize().expandedTo(QSize(1, 1));
+    const QImage shown = shownSize == m_image.size()
+                             ? m_image
+                             : m_image.scaled(shownSize, Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation);
     m_picture->setPixmap(QPixmap::fromImage(shown));
+    m_picture->resize(shown.size().expandedTo(room));
 }
 
 void AdvertViewer::keyPressEvent(QKeyEvent *event)
@@ -236,6 +292,15 @@ void AdvertViewer::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right:
         event->accept();
         showNext();
+        return;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: // + without Shift on many layouts
+        event->accept();
+        setZoom(zoom() + ZoomStep);
+        return;
+    case Qt::Key_Minus:
+        event->accept();
+        setZoom(zoom() - ZoomStep);
         return;
     default:
         if (isModifierOnly(event->key())) {
@@ -250,6 +315,8 @@ void AdvertViewer::keyPressEvent(QKeyEvent *event)
 
 bool AdvertViewer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_pictureArea && event->type() == QEvent::Resize)
+        showPicture();
     if (watched == m_picture && event->type() == QEvent::MouseButtonRelease) {
         auto mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton

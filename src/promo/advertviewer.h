@@ -7,6 +7,8 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
+class QSlider;
 class QToolButton;
 class QPushButton;
 
@@ -45,6 +47,13 @@ public:
     bool isLoading() const { return m_loading; }
     QString positionText() const;
 
+    // Percent of the size that fits the picture area; 100 fits.
+    static constexpr int MinimumZoom = 25;
+    static constexpr int MaximumZoom = 400;
+    static constexpr int ZoomStep = 25;
+    int zoom() const;
+    void setZoom(int percent);
+
     void showPrevious();
     void showNext();
     // A click on the picture.
@@ -53,6 +62,7 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QLabel *pictureLabel() const { return m_picture; }
     QLabel *positionLabel() const { return m_positionLabel; }
+    QSlider *zoomBar() const { return m_zoom; }
     QToolButton *previousButton() const { return m_previous; }
     QToolButton *nextButton() const { return m_next; }
     QPushButton *closeButton() const { return m_close; }
@@ -68,10 +78,13 @@ protected:
 private:
     void showAdvert(int position);
     void setPicture(const QImage &image);
+    void showPicture();
 
     std::shared_ptr<ServerConnection> m_connection; // con
     QLabel *m_title = nullptr;
     QLabel *m_picture = nullptr;
+    QScrollArea *m_pictureArea = nullptr;
+    QSlider *m_zoom = nullptr;
     QLabel *m_positionLabel = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;

@@ -27,6 +27,9 @@ inline constexpr char NextAdvert[] = "Sonraki reklam";
 inline constexpr char AdvertPicture[] = "Reklam resmi";
 inline constexpr char AdvertPosition[] = "Reklam sırası";
 inline constexpr char AdvertTitle[] = "Reklam başlığı";
+inline constexpr char AdvertZoom[] = "Yakınlaştırma";
+// Turkish puts the percent sign before the number: "%150".
+inline constexpr char AdvertZoomTip[] = "Yakınlaştırma: %%1 (+ ve - tuşları)";
 inline constexpr char Close[] = "Kapat";
 
 } // namespace Mervak::PromoTexts

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMovie>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -134,6 +135,7 @@ private Q_SLOTS:
     // bounds follow the latest count, a click answers the advert's action.
     void advertPaging();
     void advertClick();
+    void advertZoom();
 
 private:
     QList<ShownMessage> m_messages;
@@ -686,6 +688,53 @@ void tst_Promo::advertClick()
     QTest::mouseClick(viewer->pictureLabel(), Qt::LeftButton);
     QCOMPARE(finished.size(), 2);
     QCOMPARE(finished.last().first().toInt(), int(QDialog::Accepted));
+}
+
+void tst_Promo::advertZoom()
+{
+    TestServer server;
+    QVERIFY2(startSignedIn(server), qPrintable(server.errors()));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.png"));
+    QVERIFY(filled(QSize(1200, 800), Qt::blue).save(file));
+    QCOMPARE(admin(server.database(), {QStringLiteral("advert-add"), file,
+                                       QStringLiteral("--title"), QStringLiteral("Büyük")}),
+             0);
+
+    QWidget owner;
+    auto viewer = new AdvertViewer(&owner);
+    QSignalSpy loaded(viewer, &AdvertViewer::pageLoaded);
+    QSignalSpy finished(viewer, &QDialog::finished);
+    viewer->Ac(server.connection());
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(viewer->zoomBar()->accessibleName(), QStringLiteral("Yakınlaştırma"));
+    QCOMPARE(viewer->zoomBar()->focusPolicy(), Qt::NoFocus);
+
+    // A picture larger than the viewer is fitted at 100 %, keeping its shape.
+    const QSize fitted = viewer->pictureLabel()->pixmap().size();
+    auto near = [](QSize a, QSize b) {
+        return qAbs(a.width() - b.width()) <= 1 && qAbs(a.height() - b.height()) <= 1;
+    };
+    QVERIFY(fitted.width() <= 606 && fitted.height() <= 400);
+    QVERIFY(qAbs(fitted.width() * 2 - fitted.height() * 3) <= 3);
+
+    viewer->zoomBar()->setValue(200);
+    QVERIFY(near(viewer->pictureLabel()->pixmap().size(), fitted * 2));
+    // + and - step the zoom and do not close the viewer; the bar's ends hold.
+    QTest::keyClick(viewer, Qt::Key_Minus);
+    QCOMPARE(viewer->zoom(), 175);
+    QTest::keyClick(viewer, Qt::Key_Plus);
+    QCOMPARE(viewer->zoom(), 200);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(viewer, Qt::Key_Minus);
+    QCOMPARE(viewer->zoom(), AdvertViewer::MinimumZoom);
+    QVERIFY(near(viewer->pictureLabel()->pixmap().size(), fitted / 4));
+    QVERIFY(finished.isEmpty());
+    // The zoomed picture still chooses on a click.
+    QTest::mouseClick(viewer->pictureLabel(), Qt::LeftButton);
+    QCOMPARE(finished.size(), 1);
 }
 
 QTEST_MAIN(tst_Promo)
