@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace Mervak {
@@ -190,10 +189,8 @@ void CollectionDetailDialog::fetchReceipt()
             busy->release();
             m_pdfButton->setEnabled(true);
             // Saved but nothing on the desktop opens PDF files: say where it is.
-            if (*saved && !OpenWithDesktop(QUrl::fromLocalFile(file)))
-                ShowMessageDialog(UiText(AccountTexts::ReceiptNoViewer)
-                                      .arg(QDir::toNativeSeparators(file)),
-                                  mtInformation, mbOKOnly, mbOK);
+            if (*saved)
+                OpenSavedDocument(file, UiText(AccountTexts::ReceiptNoViewer));
             Q_EMIT receiptFinished(*saved ? file : QString());
         });
 }

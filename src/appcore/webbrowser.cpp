@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "appcore/webbrowser.h"
 
+#include "common/messagedialog.h"
+
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,6 +30,15 @@ bool OpenWithDesktop(const QUrl &url)
     if (const DesktopOpenHook &hook = desktopOpenHook())
         return hook(url);
     return QDesktopServices::openUrl(url);
+}
+
+bool OpenSavedDocument(const QString &path, const QString &noViewerText)
+{
+    if (OpenWithDesktop(QUrl::fromLocalFile(path)))
+        return true;
+    ShowMessageDialog(noViewerText.arg(QDir::toNativeSeparators(path)), mtInformation, mbOKOnly,
+                      mbOK);
+    return false;
 }
 
 void setDesktopOpenHook(DesktopOpenHook hook)

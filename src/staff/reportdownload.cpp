@@ -3,8 +3,10 @@
 
 #include "appcore/webbrowser.h"
 #include "common/systempaths.h"
+#include "common/textrules.h"
 #include "remote/streamreading.h"
 #include "staff/staffcall.h"
+#include "staff/stafftexts.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -50,7 +52,8 @@ void downloadReport(ServerConnection &connection, const ReportRequest &request, 
             *saved = file.commit();
         },
         [path, saved, done = std::move(done)](bool) {
-            const bool opened = *saved && OpenWithDesktop(QUrl::fromLocalFile(path));
+            const bool opened = *saved
+                                && OpenSavedDocument(path, UiText(StaffTexts::ReportNoViewer));
             if (done)
                 done(opened ? path : QString());
         });

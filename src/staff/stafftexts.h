@@ -38,6 +38,9 @@ inline constexpr char DateCaption[] = "Tarih Seç";
 inline constexpr char FirstDateLabel[] = "Tarih 1:";
 inline constexpr char SecondDateLabel[] = "Tarih 2:";
 
+inline constexpr char ReportNoViewer[] = "Rapor kaydedildi:\r\n%1\r\nBu bilgisayarda PDF "
+                                         "dosyalarını açacak bir program bulunamadı.";
+
 inline constexpr char ConnectionFailed[] = "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!";
 
 } // namespace Mervak::StaffTexts

@@ -646,6 +646,19 @@ void tst_Staff::reportDownloadsAndOpens()
         QCOMPARE(render.exitCode(), 0);
         QVERIFY(QFileInfo(image + QStringLiteral(".png")).size() > 1000);
     }
+    QVERIFY(m_messages.isEmpty());
+
+    // Nothing on the desktop opens PDF files: the user is told where the report is.
+    setDesktopOpenHook([](const QUrl &) { return false; });
+    opened = QStringLiteral("-");
+    downloadReport(m_server.connection(), request, &context, [&](const QString &p) { opened = p; });
+    QTRY_VERIFY_WITH_TIMEOUT(opened != QStringLiteral("-"), 30000);
+    QVERIFY(opened.isEmpty());
+    QVERIFY(QFileInfo(path).size() > 1000);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().text.startsWith(QStringLiteral("Rapor kaydedildi:\r\n")
+                                               + QDir::toNativeSeparators(path)));
+
     // Nothing but the file itself is left in the folder.
     const QStringList left = QFileInfo(path).dir().entryList(QDir::Files);
     for (const QString &name : left)
