@@ -55,13 +55,13 @@ QList<GridColumn> quickOrderColumns()
                           .weight = weight,
                           .width = width};
     };
-    GridColumn status = text("DURUM", T::StatusColumn, 1, 60);
+    GridColumn status = text("DURUM", T::StatusColumn, 1, 70);
     status.kind = ColumnKind::StatusPicture;
-    GridColumn result = text("SONUC", T::ResultColumn, 3, 220);
+    GridColumn result = text("SONUC", T::ResultColumn, 3, 200);
     result.kind = ColumnKind::WrappedText;
-    GridColumn name = text("ADI", T::NameColumn, 4, 260);
+    GridColumn name = text("ADI", T::NameColumn, 4, 230);
     name.kind = ColumnKind::WrappedText;
-    return {text("SATIR", T::LineColumn, 1, 50),
+    return {text("SATIR", T::LineColumn, 1, 60),
             text("KOD", T::CodeColumn, 2, 150),
             text("MIKTAR", T::QuantityColumn, 1, 70),
             result,
@@ -69,10 +69,10 @@ QList<GridColumn> quickOrderColumns()
             text("STOKKODU", T::StockCodeColumn, 2, 120),
             text("BARKOD", T::BarcodeColumn, 2, 130),
             name,
-            text("KOLI", T::BoxColumn, 1, 70),
-            text("SEPETMIKTAR", T::BasketQuantityColumn, 1, 90),
-            text("NETFIYAT", T::NetPriceColumn, 1, 90),
-            text("KDVDAHIL", T::VatPriceColumn, 1, 100)};
+            text("KOLI", T::BoxColumn, 1, 90),
+            text("SEPETMIKTAR", T::BasketQuantityColumn, 1, 135),
+            text("NETFIYAT", T::NetPriceColumn, 1, 105),
+            text("KDVDAHIL", T::VatPriceColumn, 1, 140)};
 }
 
 } // namespace
@@ -92,7 +92,7 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     setWindowTitle(UiText(T::Caption));
     setAccessibleName(UiText(T::Caption));
     setDialogFrame(this);
-    resize(1200, 720);
+    resize(1400, 760);
 
     auto layout = new QVBoxLayout(this);
     auto hint = new QLabel(UiText(T::PasteHint), this);
@@ -149,6 +149,7 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     m_progress->setAccessibleName(UiText(T::ProgressName));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
+    m_progress->setFormat(QString());
     m_progress->setTextVisible(true);
     m_cancelButton = new QPushButton(UiText(T::CancelButton), this);
     m_cancelButton->setObjectName(u"cancelButton"_s);
@@ -212,6 +213,8 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     connect(m_matcher, &QuickOrderMatcher::finished, this,
             [this](bool cancelled, bool connectionLost) {
                 setBusy(false);
+                m_progress->setFormat(
+                    UiText(T::Matched).arg(m_progress->value()).arg(m_progress->maximum()));
                 updateSummary();
                 if (connectionLost)
                     m_summaryLabel->setText(m_summaryLabel->text() + u"\n"_s
@@ -326,7 +329,7 @@ bool QuickOrderDialog::openFile(const QString &path)
     // The file's lines become the list's text, so the dealer can fix them and match again.
     QStringList text;
     for (const QuickOrderEntry &e : *entries)
-        text << (e.quantityText.isEmpty() ? e.code : e.code + u'\t' + e.quantityText);
+        text << (e.quantityText.isEmpty() ? e.code : e.code + u';' + e.quantityText);
     m_pasteEdit->setPlainText(text.join(u'\n'));
     matchList();
     return true;
@@ -652,7 +655,7 @@ void QuickOrderDialog::addingDone(const std::vector<QuickOrderSendResult> &resul
             continue;
         remaining << m_lines[i];
         const QuickOrderEntry &e = m_lines[i].entry;
-        text << (e.quantityText.isEmpty() ? e.code : e.code + u'\t' + e.quantityText);
+        text << (e.quantityText.isEmpty() ? e.code : e.code + u';' + e.quantityText);
     }
     summary.leftOut = int(remaining.size());
     m_lines = remaining;
@@ -663,6 +666,8 @@ void QuickOrderDialog::addingDone(const std::vector<QuickOrderSendResult> &resul
     m_addCancelled.reset();
     setBusy(false);
     m_progress->setValue(m_progress->maximum());
+    m_progress->setFormat(
+        UiText(T::Added).arg(summary.added + summary.increased).arg(int(results.size())));
 
     QString message
         = UiText(T::AddSummary).arg(summary.added).arg(summary.increased).arg(summary.leftOut);
@@ -685,6 +690,11 @@ bool QuickOrderDialog::eventFilter(QObject *watched, QEvent *event)
         auto key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Paste)) {
             runGuarded([this] { pasteIntoGrid(); });
+            return true;
+        }
+        // Escape closes the window as in any dialog, once no incremental search is typed.
+        if (key->key() == Qt::Key_Escape && m_grid->searchText().isEmpty()) {
+            reject();
             return true;
         }
     }

@@ -62,10 +62,12 @@ inline constexpr char MatchCancelled[] = "Eşleştirme durduruldu; aranmayan sat
 inline constexpr char MatchLostConnection[]
     = "Bağlantı koptu; aranamayan satırlar için yeniden \"Eşleştir\"e basınız.";
 inline constexpr char Matching[] = "Eşleştiriliyor: %1 / %2";
+inline constexpr char Matched[] = "Eşleştirildi: %1 / %2";
 inline constexpr char MatchSummary[] = "%1 satır: %2 bulundu, %3 seçim bekliyor, %4 bulunamadı";
 inline constexpr char AddSummary[] = "%1 satır eklendi, %2 satır değiştirildi, %3 satır eklenmedi.";
 inline constexpr char AddStoppedByConnection[]
     = "Bağlantı koptu; gönderilemeyen satırlar pencerede kaldı.";
 inline constexpr char Adding[] = "Sepete ekleniyor: %1 / %2";
+inline constexpr char Added[] = "Sepete gönderildi: %1 / %2";
 
 } // namespace Mervak::QuickOrderTexts

@@ -497,7 +497,7 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     QCOMPARE(dialog->lines().size(), 1);
     QCOMPARE(dialog->lines().front().entry.code, unknown);
     QCOMPARE(dialog->grid()->rowCount(), 1);
-    QCOMPARE(dialog->listText().trimmed(), unknown + QStringLiteral("\t2"));
+    QCOMPARE(dialog->listText().trimmed(), unknown + QStringLiteral(";2"));
 
     const std::unique_ptr<DataSet> rows = basketRows();
     const DataSet &basket = *rows;
