@@ -437,12 +437,12 @@ void tst_QuickOrder::matchesAndAddsPastedList()
                          + m_items[1].barkod + QStringLiteral(";2,5\n") + m_items[2].oem
                          + QStringLiteral("\t3\n") + m_items[3].maker.toLower()
                          + QStringLiteral(" 4\n") + unknown + QStringLiteral(";2\n") + m_sharedOem
-                         + QStringLiteral(";1\n");
+                         + QStringLiteral(";1\n") + m_items[4].kod + QStringLiteral(";20000\n");
     QuickOrderDialog *dialog = openDialog();
     QVERIFY(dialog);
     dialog->setListText(text);
     QVERIFY(matchAndWait(dialog));
-    QCOMPARE(dialog->lines().size(), 6);
+    QCOMPARE(dialog->lines().size(), 7);
 
     using S = QuickOrderMatch::State;
     struct Expect
@@ -488,16 +488,20 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     QVERIFY(addAndWait(dialog));
     QCOMPARE(dialog->lastAddSummary().added, 4);
     QCOMPARE(dialog->lastAddSummary().increased, 1);
-    QCOMPARE(dialog->lastAddSummary().leftOut, 1);
+    // The unknown code, and a line past the basket line's limit of 10,000.
+    QCOMPARE(dialog->lastAddSummary().leftOut, 2);
     QVERIFY(!dialog->lastAddSummary().connectionLost);
     QVERIFY(!m_messages.isEmpty());
     QCOMPARE(m_messages.last().type, mtInformation);
     QVERIFY(m_messages.last().text.contains(QStringLiteral("4 satır eklendi")));
-    // Only the unknown code stays, in the grid and in the text.
-    QCOMPARE(dialog->lines().size(), 1);
+    // Only those two stay, in the grid and in the text.
+    QCOMPARE(dialog->lines().size(), 2);
     QCOMPARE(dialog->lines().front().entry.code, unknown);
-    QCOMPARE(dialog->grid()->rowCount(), 1);
-    QCOMPARE(dialog->listText().trimmed(), unknown + QStringLiteral(";2"));
+    QCOMPARE(dialog->lines().back().entry.code, m_items[4].kod);
+    QVERIFY(!dialog->lines().back().outcome.isEmpty());
+    QCOMPARE(dialog->grid()->rowCount(), 2);
+    QCOMPARE(dialog->listText().trimmed(),
+             unknown + QStringLiteral(";2\n") + m_items[4].kod + QStringLiteral(";20000"));
 
     const std::unique_ptr<DataSet> rows = basketRows();
     const DataSet &basket = *rows;
@@ -511,6 +515,7 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     QCOMPARE(quantityOf(basket, m_items[3].stokno), RoundUpToBox(4, m_items[3].box));
     QCOMPARE(quantityOf(basket, m_sharedB), RoundUpToBox(1, boxShared));
     QCOMPARE(quantityOf(basket, m_sharedA), 0);
+    QCOMPARE(quantityOf(basket, m_items[4].stokno), 0);
     // The basket page shows the server's lines.
     QCOMPARE(m_shell->dataSet(TabPage::Sepet)->rowCount(), 5);
     dialog->close();
