@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
 targets=(fuzz_frame_reader fuzz_request_decoder fuzz_reply_reader fuzz_record_decoder fuzz_hex
-         fuzz_ini)
+         fuzz_ini fuzz_quickorder_list)
 [ $# -gt 0 ] && targets=("$@")
 
 if ! command -v clang++ >/dev/null; then

@@ -370,12 +370,12 @@ void ItemEntry::LoadItemPicture(int stokno, ItemEntryDialog &dialog)
     }
 }
 
-bool ItemEntry::AddToBasket(const ProductLine &line, int quantity, AfterSend after)
+std::optional<int> SendNewBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
+                                     const ProductLine &line, int quantity, int reportFlag)
 {
-    const TSonucBilgisi &session = m_shell.session();
     int result = 0;
     const bool sent = RemoteCall::run(
-        m_shell.connection(), &session, 1,
+        connection, &session, reportFlag,
         [&](ServerMethodsClient &client, SessionCopy &copy) {
             // The price sent is always the row's list price, whatever the dialog showed.
             result = client.SepetEkle2(std::move(copy), session.CARINO(), line.stokno, line.barkod,
@@ -385,19 +385,18 @@ bool ItemEntry::AddToBasket(const ProductLine &line, int quantity, AfterSend aft
                                        line.ind[3]);
         },
         RemoteCall::Use::Itself);
-    if (!sent || result != 1)
-        return false;
-    if (after == AfterSend::ReloadBasket)
-        reloadBasket();
-    return true;
+    if (!sent)
+        return std::nullopt;
+    return result;
 }
 
-std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantity, double unitPrice)
+std::optional<int> SendChangedBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
+                                         const BasketLine &line, int quantity, double unitPrice,
+                                         int reportFlag)
 {
-    const TSonucBilgisi &session = m_shell.session();
     int result = 0;
     const bool sent = RemoteCall::run(
-        m_shell.connection(), &session, 1,
+        connection, &session, reportFlag,
         [&](ServerMethodsClient &client, SessionCopy &copy) {
             // The line is known by its number; the stock number goes as 0.
             result = client.SepetGuncelle2(std::move(copy), session.CARINO(), 0, line.barkod,
@@ -410,6 +409,20 @@ std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantit
     if (!sent)
         return std::nullopt;
     return result;
+}
+
+bool ItemEntry::AddToBasket(const ProductLine &line, int quantity, AfterSend after)
+{
+    if (SendNewBasketLine(m_shell.connection(), m_shell.session(), line, quantity) != 1)
+        return false;
+    if (after == AfterSend::ReloadBasket)
+        reloadBasket();
+    return true;
+}
+
+std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantity, double unitPrice)
+{
+    return SendChangedBasketLine(m_shell.connection(), m_shell.session(), line, quantity, unitPrice);
 }
 
 bool ItemEntry::UpdateBasketLine(const BasketLine &line, int quantity, double unitPrice,

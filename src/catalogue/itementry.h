@@ -13,8 +13,13 @@ namespace Mervak {
 
 class BasketLink;
 class DataSet;
+class ServerConnection;
 class ShellWindow;
 class ItemEntryDialog;
+class TSonucBilgisi;
+
+// The most one basket line may hold: the upper limit of the item entry's quantity box.
+inline constexpr int MaxBasketQuantity = 10000;
 
 // The row values an item entry sends, taken before the dialog is shown so that a reload of
 // the list meanwhile cannot change what is sent.
@@ -57,6 +62,21 @@ ProductLine ReadProductLine(const DataSet &list, int row);
 BasketLine ReadBasketLine(const DataSet &sepet, int row);
 // The row of a data set whose integer field holds value; -1 when none does.
 int FindRow(const DataSet &dataSet, const QString &field, qint64 value);
+
+/*!
+    The two calls that put an item into the basket, for the item entry and for whatever sends
+    several lines at once. Each opens \a connection itself (ConnectCheck with \a reportFlag),
+    so a worker thread passes a clone of its own. The answer is the server's result (1: the
+    server took the line), or empty when the connection could not be opened. A failed call
+    throws RemoteError (TransportError when the connection broke).
+*/
+// SepetEkle2: the row's list price and discounts, the quantity as given.
+std::optional<int> SendNewBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
+                                     const ProductLine &line, int quantity, int reportFlag = 1);
+// SepetGuncelle2: the line known by its number, with the new quantity and unit price.
+std::optional<int> SendChangedBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
+                                         const BasketLine &line, int quantity, double unitPrice,
+                                         int reportFlag = 1);
 
 /*!
     The way every item reaches the basket: from a row of the stock, new-product or campaign

@@ -4,6 +4,7 @@
 #include "appcore/appstyle.h"
 #include "catalogue/cataloguetexts.h"
 #include "catalogue/currencyedit.h"
+#include "catalogue/itementry.h"
 #include "catalogue/quantitybox.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -165,7 +166,7 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     m_quantityEdit = new QuantityBox(amounts);
     m_quantityEdit->setObjectName(QStringLiteral("quantityEdit"));
     m_quantityEdit->setAccessibleName(nameOf(CatalogueTexts::QuantityLabel));
-    m_quantityEdit->setRange(1, 10000);
+    m_quantityEdit->setRange(1, MaxBasketQuantity);
     m_quantityEdit->setValue(1);
     m_quantityEdit->setFont(ResizedFont(m_quantityEdit->font(), 22));
     m_quantityEdit->setFixedSize(120, 40);

@@ -13,6 +13,8 @@
 #include "common/textrules.h"
 #include "orders/orderconfirmationdialog.h"
 #include "orders/orderstexts.h"
+#include "orders/quickorderdialog.h"
+#include "orders/quickordertexts.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
 #include "remote/remoteerror.h"
@@ -181,7 +183,9 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     m_clearSelectionButton = new QPushButton(UiText(OrdersTexts::ClearSelectionButton),
                                              selectionBar);
     m_clearSelectionButton->setObjectName(QStringLiteral("clearSelectionButton"));
-    for (QPushButton *b : {m_selectAllButton, m_clearSelectionButton}) {
+    m_quickOrderButton = new QPushButton(UiText(QuickOrderTexts::OpenButton), selectionBar);
+    m_quickOrderButton->setObjectName(QStringLiteral("quickOrderButton"));
+    for (QPushButton *b : {m_selectAllButton, m_clearSelectionButton, m_quickOrderButton}) {
         b->setMinimumSize(140, 30);
         sec->addWidget(b);
     }
@@ -245,13 +249,15 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     layout->addWidget(bottom);
 
     // The buttons carry their captions as accessible names; the grid comes first.
-    for (QPushButton *b : {m_selectAllButton, m_clearSelectionButton, m_excelButton, m_sendButton}) {
+    for (QPushButton *b : {m_selectAllButton, m_clearSelectionButton, m_quickOrderButton,
+                           m_excelButton, m_sendButton}) {
         b->setAccessibleName(b->text());
         b->setFocusPolicy(Qt::StrongFocus);
     }
     setTabOrder(m_basketGrid, m_selectAllButton);
     setTabOrder(m_selectAllButton, m_clearSelectionButton);
-    setTabOrder(m_clearSelectionButton, m_excelButton);
+    setTabOrder(m_clearSelectionButton, m_quickOrderButton);
+    setTabOrder(m_quickOrderButton, m_excelButton);
     setTabOrder(m_excelButton, m_sendButton);
 
     m_basketMenu = new QMenu(this);
@@ -277,6 +283,7 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
             guarded(&BasketPage::clearSelection));
     connect(m_excelButton, &QPushButton::clicked, this, guarded(&BasketPage::exportToExcel));
     connect(m_sendButton, &QPushButton::clicked, this, guarded(&BasketPage::sendOrder));
+    connect(m_quickOrderButton, &QPushButton::clicked, this, [this] { openQuickOrder(); });
     connect(m_basketGrid, &DataGrid::rowActivated, this, guarded(&BasketPage::editFocusedLine));
     connect(m_basketGrid, &DataGrid::checkToggled, this,
             [this](const GridRow &row, const QString &, int wanted) {
@@ -701,6 +708,20 @@ bool BasketPage::submitOrder(int teslim, int kargo, int kargoFirma, const QStrin
         },
         RemoteCall::Use::Itself);
     return sent && stored;
+}
+
+QuickOrderDialog *BasketPage::openQuickOrder()
+{
+    if (m_quickOrder) {
+        m_quickOrder->raise();
+        m_quickOrder->activateWindow();
+        return m_quickOrder;
+    }
+    m_quickOrder = new QuickOrderDialog(m_shell, *this, m_shell.window());
+    m_quickOrder->setAttribute(Qt::WA_DeleteOnClose);
+    m_quickOrder->setWindowModality(Qt::WindowModal);
+    m_quickOrder->open();
+    return m_quickOrder;
 }
 
 } // namespace Mervak

@@ -26,6 +26,7 @@ class DataSet;
 class ItemEntry;
 class ShellWindow;
 class OrderConfirmationDialog;
+class QuickOrderDialog;
 struct ColumnSwitch;
 class GridRow;
 
@@ -57,6 +58,7 @@ public:
     QPushButton *excelButton() const { return m_excelButton; }
     QPushButton *selectAllButton() const { return m_selectAllButton; }
     QPushButton *clearSelectionButton() const { return m_clearSelectionButton; }
+    QPushButton *quickOrderButton() const { return m_quickOrderButton; }
 
     void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
 
@@ -87,6 +89,9 @@ public:
     bool isSavingSelections() const { return m_savingSelections; }
     void exportToExcel(); // "Excel Kaydet"
     void sendOrder();     // "Gönder"
+    // "Hızlı Sipariş": the quick order window, modal to the main window, without waiting for
+    // it; the open one when it is already there.
+    QuickOrderDialog *openQuickOrder();
 
     // Sends the ticked lines as an order; true when the server stored it.
     bool submitOrder(int teslim, int kargo, int kargoFirma, const QString &aciklama);
@@ -120,6 +125,8 @@ private:
     QAction *m_deleteAllAction = nullptr;
     QPushButton *m_selectAllButton = nullptr;
     QPushButton *m_clearSelectionButton = nullptr;
+    QPushButton *m_quickOrderButton = nullptr;
+    QPointer<QuickOrderDialog> m_quickOrder;
     QLabel *m_overdueWarningLabel = nullptr;
     QGroupBox *m_totalsGroup = nullptr;
     QLabel *m_grossTotalLabel = nullptr;

@@ -1,0 +1,723 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "orders/quickorderdialog.h"
+
+#include "appcore/backgroundtask.h"
+#include "appcore/shellwindow.h"
+#include "catalogue/basketlink.h"
+#include "catalogue/quantitybox.h"
+#include "common/messagedialog.h"
+#include "common/money.h"
+#include "common/textrules.h"
+#include "orders/quickordertexts.h"
+#include "remote/dataset.h"
+#include "remote/displayformat.h"
+#include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMutex>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Mervak {
+
+using namespace Qt::StringLiterals;
+namespace T = QuickOrderTexts;
+
+namespace {
+
+QMutex g_hookMutex;
+std::function<void(int)> g_sendHook;
+
+std::function<void(int)> sendHook()
+{
+    QMutexLocker lock(&g_hookMutex);
+    return g_sendHook;
+}
+
+QList<GridColumn> quickOrderColumns()
+{
+    auto text = [](const char *field, const char *caption, int weight, int width) {
+        return GridColumn{.field = QString::fromLatin1(field),
+                          .caption = UiText(caption),
+                          .weight = weight,
+                          .width = width};
+    };
+    GridColumn status = text("DURUM", T::StatusColumn, 1, 70);
+    status.kind = ColumnKind::StatusPicture;
+    GridColumn result = text("SONUC", T::ResultColumn, 3, 200);
+    result.kind = ColumnKind::WrappedText;
+    GridColumn name = text("ADI", T::NameColumn, 4, 230);
+    name.kind = ColumnKind::WrappedText;
+    return {text("SATIR", T::LineColumn, 1, 60),
+            text("KOD", T::CodeColumn, 2, 150),
+            text("MIKTAR", T::QuantityColumn, 1, 70),
+            result,
+            status,
+            text("STOKKODU", T::StockCodeColumn, 2, 120),
+            text("BARKOD", T::BarcodeColumn, 2, 130),
+            name,
+            text("KOLI", T::BoxColumn, 1, 90),
+            text("SEPETMIKTAR", T::BasketQuantityColumn, 1, 135),
+            text("NETFIYAT", T::NetPriceColumn, 1, 105),
+            text("KDVDAHIL", T::VatPriceColumn, 1, 140)};
+}
+
+} // namespace
+
+void Testing::setQuickOrderSendHook(std::function<void(int done)> hook)
+{
+    QMutexLocker lock(&g_hookMutex);
+    g_sendHook = std::move(hook);
+}
+
+QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidget *parent)
+    : QDialog(parent)
+    , m_shell(shell)
+    , m_basket(basket)
+{
+    setObjectName(u"quickOrderDialog"_s);
+    setWindowTitle(UiText(T::Caption));
+    setAccessibleName(UiText(T::Caption));
+    setDialogFrame(this);
+    resize(1400, 760);
+
+    auto layout = new QVBoxLayout(this);
+    auto hint = new QLabel(UiText(T::PasteHint), this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+
+    auto top = new QHBoxLayout;
+    m_pasteEdit = new QPlainTextEdit(this);
+    m_pasteEdit->setObjectName(u"pasteEdit"_s);
+    m_pasteEdit->setAccessibleName(UiText(T::PasteAreaName));
+    m_pasteEdit->setTabChangesFocus(true);
+    m_pasteEdit->setFixedHeight(130);
+    hint->setBuddy(m_pasteEdit);
+    top->addWidget(m_pasteEdit, 1);
+    auto topButtons = new QVBoxLayout;
+    m_openFileButton = new QPushButton(UiText(T::OpenFileButton), this);
+    m_openFileButton->setObjectName(u"openFileButton"_s);
+    m_matchButton = new QPushButton(UiText(T::MatchButton), this);
+    m_matchButton->setObjectName(u"matchButton"_s);
+    m_clearButton = new QPushButton(UiText(T::ClearButton), this);
+    m_clearButton->setObjectName(u"clearButton"_s);
+    for (QPushButton *b : {m_matchButton, m_openFileButton, m_clearButton})
+        topButtons->addWidget(b);
+    topButtons->addStretch(1);
+    top->addLayout(topButtons);
+    layout->addLayout(top);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(u"quickOrderGrid"_s);
+    m_grid->setColumns(quickOrderColumns());
+    m_grid->setUnboundFields(
+        {{u"SATIR"_s, FieldType::Integer, 0, {}},
+         {u"KOD"_s, FieldType::String, 0, {}},
+         {u"MIKTAR"_s, FieldType::String, 0, {}},
+         {u"SONUC"_s, FieldType::String, 0, {}},
+         {u"DURUM"_s, FieldType::Integer, 0, {}},
+         {u"STOKKODU"_s, FieldType::String, 0, {}},
+         {u"BARKOD"_s, FieldType::String, 0, {}},
+         {u"ADI"_s, FieldType::String, 0, {}},
+         {u"KOLI"_s, FieldType::Integer, 0, {}},
+         {u"SEPETMIKTAR"_s, FieldType::Integer, 0, {}},
+         {u"NETFIYAT"_s, FieldType::Float, 0, QString::fromLatin1(MoneyFormat)},
+         {u"KDVDAHIL"_s, FieldType::Float, 0, QString::fromLatin1(MoneyFormat)}});
+    m_grid->setRowHeight(34);
+    m_grid->setHeaderHeight(32);
+    m_grid->setAutoWidth(true);
+    m_grid->view()->setAccessibleName(UiText(T::GridName));
+    m_grid->view()->installEventFilter(this);
+    layout->addWidget(m_grid, 1);
+
+    auto progressRow = new QHBoxLayout;
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(u"matchProgress"_s);
+    m_progress->setAccessibleName(UiText(T::ProgressName));
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_progress->setFormat(QString());
+    m_progress->setTextVisible(true);
+    m_cancelButton = new QPushButton(UiText(T::CancelButton), this);
+    m_cancelButton->setObjectName(u"cancelButton"_s);
+    m_cancelButton->setEnabled(false);
+    progressRow->addWidget(m_progress, 1);
+    progressRow->addWidget(m_cancelButton);
+    layout->addLayout(progressRow);
+
+    auto bottom = new QHBoxLayout;
+    m_summaryLabel = new QLabel(this);
+    m_summaryLabel->setObjectName(u"summaryLabel"_s);
+    m_summaryLabel->setAccessibleName(UiText(T::SummaryName));
+    m_summaryLabel->setWordWrap(true);
+    m_summaryLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_chooseButton = new QPushButton(UiText(T::ChooseButton), this);
+    m_chooseButton->setObjectName(u"chooseButton"_s);
+    m_addButton = new QPushButton(UiText(T::AddButton), this);
+    m_addButton->setObjectName(u"addButton"_s);
+    m_closeButton = new QPushButton(UiText(T::CloseButton), this);
+    m_closeButton->setObjectName(u"closeButton"_s);
+    bottom->addWidget(m_summaryLabel, 1);
+    bottom->addWidget(m_chooseButton);
+    bottom->addWidget(m_addButton);
+    bottom->addWidget(m_closeButton);
+    layout->addLayout(bottom);
+
+    for (QPushButton *b : {m_matchButton, m_openFileButton, m_clearButton, m_cancelButton,
+                           m_chooseButton, m_addButton, m_closeButton}) {
+        b->setAccessibleName(b->text());
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setAutoDefault(false);
+        b->setMinimumHeight(30);
+    }
+    setTabOrder(m_pasteEdit, m_matchButton);
+    setTabOrder(m_matchButton, m_openFileButton);
+    setTabOrder(m_openFileButton, m_clearButton);
+    setTabOrder(m_clearButton, m_grid->view());
+    setTabOrder(m_grid->view(), m_cancelButton);
+    setTabOrder(m_cancelButton, m_chooseButton);
+    setTabOrder(m_chooseButton, m_addButton);
+    setTabOrder(m_addButton, m_closeButton);
+
+    m_candidateMenu = new QMenu(this);
+    m_candidateMenu->setObjectName(u"candidateMenu"_s);
+    m_candidateMenu->setAccessibleName(UiText(T::CandidateMenuName));
+
+    m_matcher = new QuickOrderMatcher(this);
+    connect(m_matcher, &QuickOrderMatcher::lineMatched, this,
+            [this](int index, const QuickOrderMatch &match) {
+                if (index < 0 || index >= m_lines.size())
+                    return;
+                m_lines[index].match = match;
+                m_lines[index].chosen = -1;
+                showLine(index);
+            });
+    connect(m_matcher, &QuickOrderMatcher::progress, this, [this](int done, int total) {
+        m_progress->setRange(0, qMax(1, total));
+        m_progress->setValue(done);
+        m_progress->setFormat(UiText(T::Matching).arg(done).arg(total));
+    });
+    connect(m_matcher, &QuickOrderMatcher::finished, this,
+            [this](bool cancelled, bool connectionLost) {
+                setBusy(false);
+                m_progress->setFormat(
+                    UiText(T::Matched).arg(m_progress->value()).arg(m_progress->maximum()));
+                updateSummary();
+                if (connectionLost)
+                    m_summaryLabel->setText(m_summaryLabel->text() + u"\n"_s
+                                            + UiText(T::MatchLostConnection));
+                else if (cancelled)
+                    m_summaryLabel->setText(m_summaryLabel->text() + u"\n"_s
+                                            + UiText(T::MatchCancelled));
+                Q_EMIT matchingFinished();
+            });
+
+    auto guarded = [this](void (QuickOrderDialog::*handler)()) {
+        return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(m_matchButton, &QPushButton::clicked, this, guarded(&QuickOrderDialog::matchList));
+    connect(m_openFileButton, &QPushButton::clicked, this, guarded(&QuickOrderDialog::chooseFile));
+    connect(m_clearButton, &QPushButton::clicked, this, [this] {
+        if (isMatching() || m_adding)
+            return;
+        m_pasteEdit->clear();
+        m_lines.clear();
+        rebuildGrid();
+        updateSummary();
+        m_pasteEdit->setFocus();
+    });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] {
+        cancelMatching();
+        if (m_addCancelled)
+            *m_addCancelled = true;
+    });
+    connect(m_chooseButton, &QPushButton::clicked, this,
+            guarded(&QuickOrderDialog::chooseForFocusedLine));
+    connect(m_addButton, &QPushButton::clicked, this, guarded(&QuickOrderDialog::addToBasket));
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_grid, &DataGrid::rowActivated, this, guarded(&QuickOrderDialog::chooseForFocusedLine));
+
+    updateSummary();
+    m_pasteEdit->setFocus();
+}
+
+QuickOrderDialog::~QuickOrderDialog()
+{
+    if (m_addCancelled)
+        *m_addCancelled = true;
+}
+
+const QuickOrderCandidate *QuickOrderDialog::pickOf(const Line &line)
+{
+    const auto &c = line.match.candidates;
+    if (line.match.state == QuickOrderMatch::State::Found && c.size() == 1)
+        return &c.front();
+    if ((line.match.state == QuickOrderMatch::State::Choose
+         || line.match.state == QuickOrderMatch::State::NotFound)
+        && line.chosen >= 0 && line.chosen < c.size())
+        return &c[line.chosen];
+    return nullptr;
+}
+
+std::optional<int> QuickOrderDialog::basketQuantityOf(const Line &line)
+{
+    if (!line.entry.quantity)
+        return std::nullopt;
+    const int pieces = WantedPieces(*line.entry.quantity);
+    const QuickOrderCandidate *pick = pickOf(line);
+    // As the item entry does: up to whole boxes of the item.
+    return RoundUpToBox(pieces, pick ? pick->product.koliadet : 1);
+}
+
+void QuickOrderDialog::setListText(const QString &text)
+{
+    m_pasteEdit->setPlainText(text);
+}
+
+QString QuickOrderDialog::listText() const
+{
+    return m_pasteEdit->toPlainText();
+}
+
+bool QuickOrderDialog::isMatching() const
+{
+    return m_matcher->isRunning();
+}
+
+void QuickOrderDialog::setBusy(bool busy)
+{
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_matchButton), static_cast<QWidget *>(m_openFileButton),
+          static_cast<QWidget *>(m_clearButton), static_cast<QWidget *>(m_addButton),
+          static_cast<QWidget *>(m_chooseButton)})
+        w->setEnabled(!busy);
+    m_pasteEdit->setReadOnly(busy);
+    m_cancelButton->setEnabled(busy);
+}
+
+void QuickOrderDialog::chooseFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, UiText(T::OpenFileCaption), QString(),
+                                                      UiText(T::FileFilter));
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool QuickOrderDialog::openFile(const QString &path)
+{
+    if (isMatching() || m_adding)
+        return false;
+    QString error;
+    const auto entries = ReadQuickOrderFile(path, &error);
+    if (!entries) {
+        ShowMessageDialog(UiText(T::FileUnreadable).arg(error), mtError, mbOKOnly, mbOK);
+        return false;
+    }
+    // The file's lines become the list's text, so the dealer can fix them and match again.
+    QStringList text;
+    for (const QuickOrderEntry &e : *entries)
+        text << (e.quantityText.isEmpty() ? e.code : e.code + u';' + e.quantityText);
+    m_pasteEdit->setPlainText(text.join(u'\n'));
+    matchList();
+    return true;
+}
+
+void QuickOrderDialog::pasteIntoGrid()
+{
+    const QString pasted = QApplication::clipboard()->text();
+    if (pasted.trimmed().isEmpty() || isMatching() || m_adding)
+        return;
+    QString text = m_pasteEdit->toPlainText();
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    m_pasteEdit->setPlainText(text + pasted);
+    matchList();
+}
+
+void QuickOrderDialog::matchList()
+{
+    if (isMatching() || m_adding)
+        return;
+    m_lines.clear();
+    for (const QuickOrderEntry &e : ParseQuickOrderText(m_pasteEdit->toPlainText()))
+        m_lines << Line{e, {}, -1, {}};
+    rebuildGrid();
+    if (m_lines.isEmpty()) {
+        updateSummary();
+        ShowMessageDialog(UiText(T::NothingToMatch), mtWarning, mbOKOnly, mbOK);
+        return;
+    }
+    QStringList codes;
+    QList<int> indexes;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        codes << m_lines[i].entry.code;
+        indexes << i;
+    }
+    setBusy(true);
+    m_grid->view()->setFocus();
+    m_matcher->start(m_shell.connection(), m_shell.session(), codes, indexes);
+}
+
+void QuickOrderDialog::cancelMatching()
+{
+    m_matcher->cancel();
+}
+
+void QuickOrderDialog::chooseCandidate(int line, int candidate)
+{
+    if (line < 0 || line >= m_lines.size())
+        return;
+    Line &l = m_lines[line];
+    if (l.match.state != QuickOrderMatch::State::Choose
+        && l.match.state != QuickOrderMatch::State::NotFound)
+        return;
+    if (candidate < -1 || candidate >= l.match.candidates.size())
+        return;
+    l.chosen = candidate;
+    l.outcome.clear();
+    showLine(line);
+    updateSummary();
+}
+
+void QuickOrderDialog::chooseForFocusedLine()
+{
+    const GridRow row = m_grid->focusedRow();
+    if (!row.isValid() || isMatching() || m_adding)
+        return;
+    const int line = row.row();
+    if (line < 0 || line >= m_lines.size())
+        return;
+    const Line &l = m_lines[line];
+    if (l.match.candidates.isEmpty() || l.match.state == QuickOrderMatch::State::Found) {
+        ShowMessageDialog(UiText(T::ChooseFirst), mtInformation, mbOKOnly, mbOK);
+        return;
+    }
+    m_candidateMenu->clear();
+    for (int i = 0; i < l.match.candidates.size(); ++i) {
+        const QuickOrderCandidate &c = l.match.candidates[i];
+        const QString caption = u"%1  %2  %3  (%4)"_s.arg(c.kod, c.product.barkod, c.product.adi,
+                                                          formatFloat(QString::fromLatin1(
+                                                                          MoneyFormat),
+                                                                      c.product.netfiyat));
+        QAction *action = m_candidateMenu->addAction(caption);
+        action->setCheckable(true);
+        action->setChecked(i == l.chosen);
+        connect(action, &QAction::triggered, this, [this, line, i] { chooseCandidate(line, i); });
+    }
+    const QRect cell = m_grid->view()->visualRect(m_grid->view()->currentIndex());
+    const QPoint at = m_grid->view()->viewport()->mapToGlobal(cell.isValid() ? cell.bottomLeft()
+                                                                             : QPoint(0, 0));
+    if (!m_candidateMenu->actions().isEmpty())
+        m_candidateMenu->setActiveAction(m_candidateMenu->actions().front());
+    m_candidateMenu->popup(at);
+}
+
+QString QuickOrderDialog::resultText(const Line &line) const
+{
+    if (!line.outcome.isEmpty())
+        return line.outcome;
+    using S = QuickOrderMatch::State;
+    QString text;
+    switch (line.match.state) {
+    case S::Waiting:
+        text = UiText(T::Waiting);
+        break;
+    case S::Found:
+        text = UiText(T::Found);
+        break;
+    case S::Choose:
+        text = line.chosen >= 0 ? UiText(T::Chosen)
+                                : UiText(T::Choose).arg(line.match.candidates.size());
+        break;
+    case S::NotFound:
+        text = line.chosen >= 0 ? UiText(T::Chosen)
+               : line.match.candidates.isEmpty()
+                   ? UiText(T::NotFound)
+                   : UiText(T::NotFoundSimilar).arg(line.match.candidates.size());
+        break;
+    case S::Failed:
+        text = UiText(T::SearchFailed).arg(line.match.error);
+        break;
+    }
+    if (!line.entry.quantity)
+        text = UiText(T::NoQuantity);
+    else if (pickOf(line) && basketQuantityOf(line).value_or(0) > MaxBasketQuantity)
+        text = UiText(T::OverLimit);
+    return text;
+}
+
+void QuickOrderDialog::rebuildGrid()
+{
+    DataSet *ds = m_grid->dataSet();
+    // One reset for the whole list.
+    ds->disableControls();
+    ds->clearRows();
+    ds->appendRows(int(m_lines.size()));
+    for (int i = 0; i < m_lines.size(); ++i)
+        showLine(i);
+    ds->enableControls();
+    if (!m_lines.isEmpty())
+        m_grid->focusRow(0);
+}
+
+void QuickOrderDialog::showLine(int index)
+{
+    DataSet *ds = m_grid->dataSet();
+    if (!ds || index < 0 || index >= ds->rowCount() || index >= m_lines.size())
+        return;
+    const Line &l = m_lines[index];
+    const QuickOrderCandidate *pick = pickOf(l);
+    const std::optional<int> quantity = basketQuantityOf(l);
+    auto set = [&](const char *field, const QVariant &value) {
+        ds->setValue(index, ds->fieldIndex(QString::fromLatin1(field)), value);
+    };
+    set("SATIR", l.entry.sourceLine);
+    set("KOD", l.entry.code);
+    set("MIKTAR", l.entry.quantityText.isEmpty() ? u"1"_s : l.entry.quantityText);
+    set("SONUC", resultText(l));
+    set("DURUM", pick && pick->durum >= 0 ? QVariant(pick->durum) : QVariant());
+    set("STOKKODU", pick ? pick->kod : QString());
+    set("BARKOD", pick ? pick->product.barkod : QString());
+    set("ADI", pick ? pick->product.adi : QString());
+    set("KOLI", pick ? QVariant(pick->product.koliadet) : QVariant());
+    set("SEPETMIKTAR", pick && quantity ? QVariant(*quantity) : QVariant());
+    set("NETFIYAT", pick ? QVariant(pick->product.netfiyat) : QVariant());
+    set("KDVDAHIL", pick ? QVariant(pick->product.kdvdahil) : QVariant());
+}
+
+void QuickOrderDialog::updateSummary()
+{
+    using S = QuickOrderMatch::State;
+    int found = 0;
+    int choose = 0;
+    int missing = 0;
+    for (const Line &l : m_lines) {
+        if (pickOf(l))
+            ++found;
+        else if (l.match.state == S::Choose)
+            ++choose;
+        else if (l.match.state != S::Waiting)
+            ++missing;
+    }
+    m_summaryLabel->setText(
+        m_lines.isEmpty()
+            ? QString()
+            : UiText(T::MatchSummary).arg(m_lines.size()).arg(found).arg(choose).arg(missing));
+}
+
+void QuickOrderDialog::addToBasket()
+{
+    if (isMatching() || m_adding)
+        return;
+    bool any = false;
+    for (const Line &l : m_lines) {
+        const auto q = basketQuantityOf(l);
+        if (pickOf(l) && q && *q <= MaxBasketQuantity)
+            any = true;
+    }
+    if (!any) {
+        ShowMessageDialog(UiText(T::NothingToAdd), mtWarning, mbOKOnly, mbOK);
+        return;
+    }
+    m_adding = true;
+    setBusy(true);
+    // The lines go in once the basket has settled, so that an item in it is found; a basket
+    // never loaded is loaded first.
+    m_basket.whenBasketSettled(this, [this](DataSet *sepet) {
+        if (sepet && sepet->isOpen()) {
+            sendToBasket(sepet);
+            return;
+        }
+        m_basket.loadBasket(this, [this](bool loaded) {
+            if (!loaded) {
+                addingDone({}, true);
+                return;
+            }
+            m_basket.whenBasketSettled(this, [this](DataSet *settled) {
+                if (settled && settled->isOpen())
+                    sendToBasket(settled);
+                else
+                    addingDone({}, true);
+            });
+        });
+    });
+}
+
+void QuickOrderDialog::sendToBasket(DataSet *sepet)
+{
+    std::vector<BasketLine> basket;
+    for (int row = 0; row < sepet->rowCount(); ++row)
+        basket.push_back(ReadBasketLine(*sepet, row));
+    std::vector<QuickOrderSendItem> items;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        Line &l = m_lines[i];
+        const QuickOrderCandidate *pick = pickOf(l);
+        const auto quantity = basketQuantityOf(l);
+        if (!pick || !quantity)
+            continue;
+        if (*quantity > MaxBasketQuantity) {
+            l.outcome = UiText(T::OverLimit);
+            continue;
+        }
+        items.push_back({i, pick->product, *quantity});
+    }
+    const int total = int(items.size());
+    m_progress->setRange(0, qMax(1, total));
+    m_progress->setValue(0);
+    m_progress->setFormat(UiText(T::Adding).arg(0).arg(total));
+
+    auto session = std::make_shared<TSonucBilgisi>();
+    session->Kopyala(m_shell.session());
+    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
+    auto results = std::make_shared<std::vector<QuickOrderSendResult>>();
+    auto done = std::make_shared<std::atomic<int>>(0);
+    m_addCancelled = std::make_shared<std::atomic<bool>>(false);
+    auto cancelled = m_addCancelled;
+    auto progressTimer = new QTimer(this);
+    progressTimer->setInterval(100);
+    connect(progressTimer, &QTimer::timeout, this, [this, done, total] {
+        m_progress->setValue(*done);
+        m_progress->setFormat(UiText(T::Adding).arg(int(*done)).arg(total));
+    });
+    progressTimer->start();
+    runInBackground(
+        [connection, session, basket = std::move(basket), items = std::move(items), results, done,
+         cancelled, hook = sendHook()] {
+            *results = SendQuickOrderLines(*connection, *session, basket, items, cancelled.get(),
+                                           [&](int n) {
+                                               *done = n;
+                                               if (hook)
+                                                   hook(n);
+                                           });
+        },
+        this,
+        [this, results, progressTimer] {
+            progressTimer->deleteLater();
+            bool lost = false;
+            for (const QuickOrderSendResult &r : *results)
+                lost = lost || r.outcome == QuickOrderSent::NotSent
+                       || r.outcome == QuickOrderSent::InDoubt;
+            addingDone(*results, lost && !(m_addCancelled && *m_addCancelled));
+        });
+}
+
+void QuickOrderDialog::addingDone(const std::vector<QuickOrderSendResult> &results, bool lost)
+{
+    AddSummary summary;
+    summary.connectionLost = lost;
+    QList<bool> taken(m_lines.size(), false);
+    for (const QuickOrderSendResult &r : results) {
+        if (r.index < 0 || r.index >= m_lines.size())
+            continue;
+        Line &l = m_lines[r.index];
+        switch (r.outcome) {
+        case QuickOrderSent::Added:
+            ++summary.added;
+            taken[r.index] = true;
+            break;
+        case QuickOrderSent::Increased:
+            ++summary.increased;
+            taken[r.index] = true;
+            break;
+        case QuickOrderSent::OverLimit:
+            l.outcome = UiText(T::OverLimit);
+            break;
+        case QuickOrderSent::Refused:
+            l.outcome = r.error.isEmpty() ? UiText(T::Refused)
+                                          : UiText(T::RefusedWith).arg(r.error);
+            break;
+        case QuickOrderSent::NotSent:
+            l.outcome = UiText(T::NotSent);
+            break;
+        case QuickOrderSent::InDoubt:
+            l.outcome = UiText(T::InDoubt);
+            break;
+        }
+    }
+    // What went into the basket leaves the window; everything else stays, text included.
+    QList<Line> remaining;
+    QStringList text;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (taken[i])
+            continue;
+        remaining << m_lines[i];
+        const QuickOrderEntry &e = m_lines[i].entry;
+        text << (e.quantityText.isEmpty() ? e.code : e.code + u';' + e.quantityText);
+    }
+    summary.leftOut = int(remaining.size());
+    m_lines = remaining;
+    m_pasteEdit->setPlainText(text.join(u'\n'));
+    rebuildGrid();
+    m_lastAdd = summary;
+    m_adding = false;
+    m_addCancelled.reset();
+    setBusy(false);
+    m_progress->setValue(m_progress->maximum());
+    m_progress->setFormat(
+        UiText(T::Added).arg(summary.added + summary.increased).arg(int(results.size())));
+
+    QString message
+        = UiText(T::AddSummary).arg(summary.added).arg(summary.increased).arg(summary.leftOut);
+    if (lost)
+        message += u"\n"_s + UiText(T::AddStoppedByConnection);
+    m_summaryLabel->setText(message);
+    // The basket shows the server's lines, prices and quantities once reloaded.
+    QPointer<QuickOrderDialog> self(this);
+    m_basket.loadBasket(this, [self, message, lost](bool) {
+        if (!self)
+            return;
+        ShowMessageDialog(message, lost ? mtWarning : mtInformation, mbOKOnly, mbOK);
+        Q_EMIT self->addingFinished();
+    });
+}
+
+bool QuickOrderDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+        auto key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Paste)) {
+            runGuarded([this] { pasteIntoGrid(); });
+            return true;
+        }
+        // Escape closes the window as in any dialog, once no incremental search is typed.
+        if (key->key() == Qt::Key_Escape && m_grid->searchText().isEmpty()) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void QuickOrderDialog::closeEvent(QCloseEvent *event)
+{
+    // Lines being sent are not dropped half-way: the window stays until the basket answers.
+    if (m_adding) {
+        event->ignore();
+        return;
+    }
+    m_matcher->cancel();
+    QDialog::closeEvent(event);
+}
+
+void QuickOrderDialog::reject()
+{
+    if (m_adding)
+        return;
+    m_matcher->cancel();
+    QDialog::reject();
+}
+
+} // namespace Mervak
