@@ -230,23 +230,55 @@ TMobilStok toRecord(const ItemRow &r)
     return s;
 }
 
+// Shortest text the trigram index of the search keys can look up, in characters.
+constexpr int IndexedLength = 3;
+
+bool indexable(const QString &text)
+{
+    // The index counts characters, not UTF-16 units.
+    return text.toUcs4().size() >= IndexedLength;
+}
+
+// A text as one phrase of the index's query language: matches keys that contain it.
+QString indexPhrase(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
 // The search text as conditions on the search key: every word must occur, either as typed
-// (folded) or without its separators.
+// (folded) or without its separators. Words the trigram index can look up also narrow the
+// rows through it, so only their candidates are read; the LIKE conditions stay as the
+// exact test of each candidate (and the only one for words shorter than the index takes).
 QString searchCondition(const QString &text, QList<QVariant> &params)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     QStringList parts;
+    QList<QVariant> likeParams;
+    QStringList phrases;
     for (const QString &word : foldTurkishUpper(text).split(space, Qt::SkipEmptyParts)) {
         const QString compact = compactCode(word);
         if (compact.isEmpty() || compact == word) {
             parts << QStringLiteral("i.search_key LIKE ? ESCAPE '\\'");
-            params << likeContains(word);
+            likeParams << likeContains(word);
+            if (indexable(word))
+                phrases << indexPhrase(word);
         } else {
             parts << QStringLiteral(
                 "(i.search_key LIKE ? ESCAPE '\\' OR i.search_key LIKE ? ESCAPE '\\')");
-            params << likeContains(word) << likeContains(compact);
+            likeParams << likeContains(word) << likeContains(compact);
+            if (indexable(word) && indexable(compact))
+                phrases << u'(' + indexPhrase(word) + QStringLiteral(" OR ") + indexPhrase(compact)
+                               + u')';
         }
     }
+    if (!phrases.isEmpty()) {
+        parts.prepend(QStringLiteral(
+            "i.stokno IN (SELECT rowid FROM items_search WHERE items_search MATCH ?)"));
+        params << phrases.join(QStringLiteral(" AND "));
+    }
+    params << likeParams;
     return parts.join(QStringLiteral(" AND "));
 }
 
