@@ -115,18 +115,17 @@ int main(int argc, char **argv)
                          options.items, qPrintable(file));
             DemoGenerator(store, options).run();
         }
-        const std::optional<UserInfo> dealer
-            = store.userByName(QString::fromLatin1(DemoUserName));
+        const std::optional<UserInfo> dealer = store.userByName(QString::fromLatin1(DemoUserName));
         const int carino = dealer ? dealer->carino : 0;
 
         std::printf("%-16s %7s %9s %9s %9s %9s %9s %7s\n", "query", "rows", "MB", "store ms",
                     "write ms", "server ms", "decode ms", "ratio");
-        for (const QString &text : {QStringLiteral("FREN BALATASI"), QStringLiteral("FREN"),
-                                    QStringLiteral("XQZWV")}) {
+        for (const QString &text :
+             {QStringLiteral("FREN BALATASI"), QStringLiteral("FREN"), QStringLiteral("XQZWV")}) {
             const Figures f = measure(store, carino, text, repeat);
             const double server = f.store + f.write;
-            std::printf("%-16s %7d %9.2f %9.2f %9.2f %9.2f %9.2f %7.1f\n", qPrintable(text),
-                        f.rows, f.bytes / 1e6, f.store, f.write, server, f.decode,
+            std::printf("%-16s %7d %9.2f %9.2f %9.2f %9.2f %9.2f %7.1f\n", qPrintable(text), f.rows,
+                        f.bytes / 1e6, f.store, f.write, server, f.decode,
                         f.decode > 0 ? server / f.decode : 0.0);
         }
     } catch (const StoreError &e) {

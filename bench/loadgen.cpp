@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // A load generator: N virtual dealers work against a real mervak-server over TCP, one
 // connection per call as the client makes them, each doing what a dealer does (search a word
-// of the catalogue, open an item's picture, add to the basket, list it, tick a line,
+// from the catalogue, open an item's picture, add to the basket, list it, tick a line,
 // sometimes send the order, look at the statement and the earlier orders). It prints calls/s
 // and p50/p99 per method and the errors; at the end it checks that every order it sent is
 // stored whole and that no basket line was lost.
@@ -62,16 +62,16 @@ QString dealerPassword(int n)
 }
 
 enum Action { Search, Picture, AddToBasket, ListBasket, Tick, Order, Statement, EarlierOrders };
-const char *const kActionNames[] = {"StokAraGetir", "ResimVer5",       "SepetEkle2",
-                                    "SepetVer2",    "SepetSecimGuncelle", "SiparisKaydet",
+const char *const kActionNames[] = {"StokAraGetir",  "ResimVer5",          "SepetEkle2",
+                                    "SepetVer2",     "SepetSecimGuncelle", "SiparisKaydet",
                                     "CariEkstreVer", "OncekiSiparisler"};
 // A dealer's day: mostly searching and filling the basket, now and then an order.
 const int kActionWeights[] = {30, 14, 20, 14, 8, 3, 6, 5};
 
 struct Catalogue
 {
-    QStringList words;       // words of item names, as often as they occur
-    std::vector<int> items;  // active items
+    QStringList searches;   // texts typed into the search, from item names
+    std::vector<int> items; // active items
     std::vector<int> withPicture;
 };
 
@@ -96,8 +96,8 @@ struct Stats
 };
 
 // One call on a connection of its own: open, request, reply, close.
-std::unique_ptr<Wire::ReplyReader> callOnce(const ServerConnection &settings,
-                                            const QString &method, QByteArray request)
+std::unique_ptr<Wire::ReplyReader> callOnce(const ServerConnection &settings, const QString &method,
+                                            QByteArray request)
 {
     const MethodInfo &info = *ServerMethods::find(method);
     const std::unique_ptr<ServerConnection> c = settings.clone();
@@ -153,8 +153,9 @@ public:
             } catch (const std::exception &e) {
                 ++stats.errors[action];
                 if (stats.errorSamples.size() < 5)
-                    stats.errorSamples << QStringLiteral("%1: %2").arg(
-                        QString::fromLatin1(kActionNames[action]), QString::fromUtf8(e.what()));
+                    stats.errorSamples
+                        << QStringLiteral("%1: %2").arg(QString::fromLatin1(kActionNames[action]),
+                                                        QString::fromUtf8(e.what()));
             }
             if (m_thinkMs > 0)
                 std::this_thread::sleep_for(
@@ -188,8 +189,9 @@ private:
         Wire::RequestWriter w(method(action));
         switch (action) {
         case Search: {
-            const QString word = m_catalogue.words.at(
-                std::uniform_int_distribution<qsizetype>(0, m_catalogue.words.size() - 1)(m_random));
+            const QString word = m_catalogue.searches.at(
+                std::uniform_int_distribution<qsizetype>(0, m_catalogue.searches.size()
+                                                                - 1)(m_random));
             w.addString(word);
             w.addRecord(&m_session);
             DataSet rows;
@@ -251,8 +253,8 @@ private:
             }
             w.addRecord(&m_session);
             w.addInteger(m_carino);
-            w.addInteger(2);  // by cargo
-            w.addInteger(1);  // cargo type
+            w.addInteger(2); // by cargo
+            w.addInteger(1); // cargo type
             w.addString(order.note);
             w.addInteger(m_session.FSirano);
             w.addInteger(11); // cargo company
@@ -308,7 +310,7 @@ private:
     int m_mismatches = 0;
 };
 
-// Customers, users and computers of the virtual dealers, their baskets emptied; the words
+// Customers, users and computers of the virtual dealers, their baskets emptied; the searches
 // and items they pick from.
 Catalogue prepare(SqliteStore &store, int dealers)
 {
@@ -343,17 +345,29 @@ Catalogue prepare(SqliteStore &store, int dealers)
         c.items.push_back(q.value(0).toInt());
         if (q.value(2).toBool())
             c.withPicture.push_back(q.value(0).toInt());
-        for (const QString &word : q.value(1).toString().split(space, Qt::SkipEmptyParts)) {
-            if (word.size() >= 3 && word.front().isLetter())
-                c.words << word;
+        // What a dealer types: the part ("FREN BALATASI"), half the time with the car
+        // ("FREN BALATASI POYRAZ").
+        const QStringList words = q.value(1).toString().split(space, Qt::SkipEmptyParts);
+        if (words.size() < 2)
+            continue;
+        QString text = words[0] + u' ' + words[1];
+        if (c.searches.size() % 2 == 1) {
+            for (qsizetype k = words.size() - 1; k >= 2; --k) {
+                if (words[k].size() >= 3 && words[k].front().isLetter()) {
+                    text += u' ' + words[k];
+                    break;
+                }
+            }
         }
+        c.searches << text;
     }
     return c;
 }
 
 // Every order sent is stored with exactly its lines, nothing else was stored for the
 // dealer, and the basket holds exactly what was left in it.
-int checkStored(SqliteStore &store, qint64 firstOrder, const std::vector<std::unique_ptr<Dealer>> &dealers)
+int checkStored(SqliteStore &store, qint64 firstOrder,
+                const std::vector<std::unique_ptr<Dealer>> &dealers)
 {
     int faults = 0;
     QSqlDatabase db = store.db();
@@ -377,8 +391,8 @@ int checkStored(SqliteStore &store, qint64 firstOrder, const std::vector<std::un
                          dealer->carino(), sent.size(), stored.size());
         }
 
-        q.prepare(QStringLiteral(
-            "SELECT stokno, quantity, selected FROM basket_lines WHERE carino = ?"));
+        q.prepare(
+            QStringLiteral("SELECT stokno, quantity, selected FROM basket_lines WHERE carino = ?"));
         q.bindValue(0, dealer->carino());
         q.exec();
         std::map<int, std::pair<double, bool>> basket;
@@ -425,8 +439,7 @@ int main(int argc, char **argv)
     option("db", "Database (kept; generated when missing).", "file");
     option("items", "Catalogue size when generated.", "n", "100000");
     option("server", "The mervak-server program.", "path");
-    option("threads", "Calls the server runs at the same time (its default when absent).",
-           "n");
+    option("threads", "Calls the server runs at the same time (its default when absent).", "n");
     parser.process(app);
 
     const int dealerCount = qMax(1, parser.value(QStringLiteral("dealers")).toInt());
@@ -461,7 +474,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    if (catalogue.items.empty() || catalogue.words.isEmpty() || catalogue.withPicture.empty()) {
+    if (catalogue.items.empty() || catalogue.searches.isEmpty() || catalogue.withPicture.empty()) {
         std::fprintf(stderr, "the catalogue is empty\n");
         return 1;
     }
@@ -469,8 +482,11 @@ int main(int argc, char **argv)
     // The server, with room for every dealer's connection from this one address.
     QProcess server;
     server.setStandardErrorFile(file + QStringLiteral(".server.log"));
-    QStringList arguments{QStringLiteral("--db"), file, QStringLiteral("--listen"),
-                          QStringLiteral("127.0.0.1:0"), QStringLiteral("--http"),
+    QStringList arguments{QStringLiteral("--db"),
+                          file,
+                          QStringLiteral("--listen"),
+                          QStringLiteral("127.0.0.1:0"),
+                          QStringLiteral("--http"),
                           QStringLiteral("127.0.0.1:0"),
                           QStringLiteral("--max-connections-per-address"),
                           QString::number(qMax(64, dealerCount * 2)),
@@ -513,8 +529,8 @@ int main(int argc, char **argv)
         }
     }
 
-    std::printf("%d dealers, %d s, think time %d ms, catalogue %s\n", dealerCount, seconds,
-                thinkMs, qPrintable(file));
+    std::printf("%d dealers, %d s, think time %d ms, catalogue %s\n", dealerCount, seconds, thinkMs,
+                qPrintable(file));
     std::vector<Stats> stats{std::size_t(dealerCount)};
     const QDeadlineTimer until(qint64(seconds) * 1000);
     QElapsedTimer wall;
@@ -523,7 +539,8 @@ int main(int argc, char **argv)
         std::vector<std::thread> threads;
         threads.reserve(std::size_t(dealerCount));
         for (int n = 0; n < dealerCount; ++n)
-            threads.emplace_back([&, n] { dealers[std::size_t(n)]->run(until, stats[std::size_t(n)]); });
+            threads.emplace_back(
+                [&, n] { dealers[std::size_t(n)]->run(until, stats[std::size_t(n)]); });
         for (std::thread &t : threads)
             t.join();
     }
