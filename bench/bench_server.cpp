@@ -4,7 +4,7 @@
 // The ratio of writing to reading is the figure; a word that matches nothing shows the cost
 // of a search that finds nothing.
 //
-//   bench_server [--db FILE] [--items N] [--repeat N]
+//   bench_server [--db FILE] [--items N] [--repeat N] [--dump FOLDER]
 // Without --db the catalogue is generated into a temporary folder; with it, a missing file
 // is generated once and kept for the next run.
 #include "demo/demogenerator.h"
@@ -15,7 +15,9 @@
 #include "store/sqlitestore.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -46,7 +48,8 @@ struct Figures
     qsizetype bytes = 0;
 };
 
-Figures measure(SqliteStore &store, int carino, const QString &text, int repeat)
+Figures measure(SqliteStore &store, int carino, const QString &text, int repeat,
+                const QString &dumpFolder)
 {
     const MethodInfo &method = *ServerMethods::find(u"StokAraGetir");
     std::vector<double> storeMs, writeMs, decodeMs;
@@ -76,6 +79,11 @@ Figures measure(SqliteStore &store, int carino, const QString &text, int repeat)
         decodeMs.push_back(clock.nsecsElapsed() / 1e6);
         f.rows = decoded.rowCount();
         f.bytes = bytes.size();
+        if (!dumpFolder.isEmpty() && i == 0) {
+            QFile out(QDir(dumpFolder).filePath(text + QStringLiteral(".json")));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(bytes);
+        }
     }
     f.store = median(storeMs);
     f.write = median(writeMs);
@@ -99,6 +107,9 @@ int main(int argc, char **argv)
                       QStringLiteral("n"), QStringLiteral("100000")});
     parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs per query (median)."),
                       QStringLiteral("n"), QStringLiteral("15")});
+    parser.addOption({QStringLiteral("dump"),
+                      QStringLiteral("Writes each reply into this folder (to compare builds)."),
+                      QStringLiteral("folder")});
     parser.process(app);
 
     QTemporaryDir dir;
@@ -122,7 +133,8 @@ int main(int argc, char **argv)
                     "write ms", "server ms", "decode ms", "ratio");
         for (const QString &text :
              {QStringLiteral("FREN BALATASI"), QStringLiteral("FREN"), QStringLiteral("XQZWV")}) {
-            const Figures f = measure(store, carino, text, repeat);
+            const Figures f = measure(store, carino, text, repeat,
+                                      parser.value(QStringLiteral("dump")));
             const double server = f.store + f.write;
             std::printf("%-16s %7d %9.2f %9.2f %9.2f %9.2f %9.2f %7.1f\n", qPrintable(text), f.rows,
                         f.bytes / 1e6, f.store, f.write, server, f.decode,

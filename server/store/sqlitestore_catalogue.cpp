@@ -39,7 +39,9 @@ struct ItemRow
     ItemPrice price;
 };
 
-ItemRow readItem(const Query &q, const CustomerTerms &terms, const QDate &today,
+// Reads from a Query or, for long lists, from Rows.
+template<typename Reader>
+ItemRow readItem(const Reader &q, const CustomerTerms &terms, const QDate &today,
                  const QDate &newSince)
 {
     ItemRow r;
@@ -337,11 +339,11 @@ DataSetPtr SqliteStore::stockTable(const QString &where, const QList<QVariant> &
     const CustomerTerms terms = customerTerms(carino);
     const QDate today = QDate::currentDate();
     const QDate newSince = newSinceDate(*this);
-    Query q(db(), kItemSelect + QStringLiteral("WHERE ") + where
-                      + QStringLiteral(" ORDER BY i.name, i.stokno LIMIT ? OFFSET ?"));
+    Sql::Rows q(db(), kItemSelect + QStringLiteral("WHERE ") + where
+                          + QStringLiteral(" ORDER BY i.name, i.stokno LIMIT ? OFFSET ?"));
     for (const QVariant &p : params)
         q.bind(p);
-    q.bind(limit).bind(qMax(0, offset)).exec();
+    q.bind(limit).bind(qMax(0, offset));
     Table t(kStockColumns, int(std::size(kStockColumns)));
     while (q.next()) {
         const ItemRow r = readItem(q, terms, today, newSince);
