@@ -330,12 +330,36 @@ const QStringList kVersion1 = {
         updated_at TEXT NOT NULL))"),
 };
 
+// The catalogue's search keys in a trigram index: "every word occurs in the key" is answered
+// from the index for words of three letters or more instead of reading every item. The
+// triggers keep it in step with the items in the same transaction as the change.
+const QStringList kVersion2 = {
+    QStringLiteral("CREATE VIRTUAL TABLE items_search USING fts5(search_key, content='items', "
+                   "content_rowid='stokno', tokenize='trigram case_sensitive 1')"),
+    QStringLiteral(R"(CREATE TRIGGER items_search_insert AFTER INSERT ON items BEGIN
+        INSERT INTO items_search (rowid, search_key) VALUES (new.stokno, new.search_key);
+        END)"),
+    QStringLiteral(R"(CREATE TRIGGER items_search_delete AFTER DELETE ON items BEGIN
+        INSERT INTO items_search (items_search, rowid, search_key)
+            VALUES ('delete', old.stokno, old.search_key);
+        END)"),
+    QStringLiteral(R"(CREATE TRIGGER items_search_update AFTER UPDATE OF stokno, search_key ON items
+        BEGIN
+        INSERT INTO items_search (items_search, rowid, search_key)
+            VALUES ('delete', old.stokno, old.search_key);
+        INSERT INTO items_search (rowid, search_key) VALUES (new.stokno, new.search_key);
+        END)"),
+    // A database made before the index: index the items it already holds.
+    QStringLiteral("INSERT INTO items_search (items_search) VALUES ('rebuild')"),
+};
+
 } // namespace
 
 const std::vector<Migration> &schemaMigrations()
 {
     static const std::vector<Migration> migrations = {
         {1, kVersion1},
+        {2, kVersion2},
     };
     return migrations;
 }

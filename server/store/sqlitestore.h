@@ -160,7 +160,8 @@ private:
     // The active user behind a request, allowed to work on the customer (0: any).
     UserInfo requireUser(int userId, int carino);
     CustomerTerms customerTerms(int carino);
-    DataSetPtr stockTable(const QString &where, const QList<QVariant> &params, int carino,
+    // items: the FROM and WHERE clauses of the list.
+    DataSetPtr stockTable(const QString &items, const QList<QVariant> &params, int carino,
                           bool campaignList, int offset, int limit);
     int writeBasketLine(const BasketLineRequest &request, bool update);
     DataSetPtr lineTable(int kind, const QString &where, const QList<QVariant> &params);

@@ -25,8 +25,12 @@ const QString kItemSelect = QStringLiteral(
     "i.campaign_until, i.item_discount, i.stock, i.supplier_ordered, i.supply_status, "
     "i.added_on, i.picture_id IS NOT NULL, "
     "(SELECT COALESCE(SUM(ol.quantity - ol.delivered), 0) FROM order_lines ol "
-    " WHERE ol.stokno = i.stokno AND ol.closed = 0 AND ol.quantity > ol.delivered) "
-    "FROM items i ");
+    " WHERE ol.stokno = i.stokno AND ol.closed = 0 AND ol.quantity > ol.delivered) ");
+
+const QString kItems = QStringLiteral("FROM items i ");
+// A search through the index reads the index first and the items it names by their key.
+const QString kIndexedItems = QStringLiteral(
+    "FROM items_search JOIN items i ON i.stokno = items_search.rowid ");
 
 // One catalogue row with what the lists show of it.
 struct ItemRow
@@ -39,7 +43,9 @@ struct ItemRow
     ItemPrice price;
 };
 
-ItemRow readItem(const Query &q, const CustomerTerms &terms, const QDate &today,
+// Reads from a Query or, for long lists, from Rows.
+template<typename Reader>
+ItemRow readItem(const Reader &q, const CustomerTerms &terms, const QDate &today,
                  const QDate &newSince)
 {
     ItemRow r;
@@ -230,23 +236,55 @@ TMobilStok toRecord(const ItemRow &r)
     return s;
 }
 
+// Shortest text the trigram index of the search keys can look up, in characters.
+constexpr int IndexedLength = 3;
+
+bool indexable(const QString &text)
+{
+    // The index counts characters, not UTF-16 units.
+    return text.toUcs4().size() >= IndexedLength;
+}
+
+// A text as one phrase of the index's query language: matches keys that contain it.
+QString indexPhrase(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
 // The search text as conditions on the search key: every word must occur, either as typed
-// (folded) or without its separators.
-QString searchCondition(const QString &text, QList<QVariant> &params)
+// (folded) or without its separators. Words the trigram index can look up also narrow the
+// rows through it, so only their candidates are read; the LIKE conditions stay as the
+// exact test of each candidate (and the only one for words shorter than the index takes).
+QString searchCondition(const QString &text, QList<QVariant> &params, bool *indexed)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     QStringList parts;
+    QList<QVariant> likeParams;
+    QStringList phrases;
     for (const QString &word : foldTurkishUpper(text).split(space, Qt::SkipEmptyParts)) {
         const QString compact = compactCode(word);
         if (compact.isEmpty() || compact == word) {
             parts << QStringLiteral("i.search_key LIKE ? ESCAPE '\\'");
-            params << likeContains(word);
+            likeParams << likeContains(word);
+            if (indexable(word))
+                phrases << indexPhrase(word);
         } else {
             parts << QStringLiteral(
                 "(i.search_key LIKE ? ESCAPE '\\' OR i.search_key LIKE ? ESCAPE '\\')");
-            params << likeContains(word) << likeContains(compact);
+            likeParams << likeContains(word) << likeContains(compact);
+            if (indexable(word) && indexable(compact))
+                phrases << u'(' + indexPhrase(word) + QStringLiteral(" OR ") + indexPhrase(compact)
+                               + u')';
         }
     }
+    *indexed = !phrases.isEmpty();
+    if (*indexed) {
+        parts.prepend(QStringLiteral("items_search MATCH ?"));
+        params << phrases.join(QStringLiteral(" AND "));
+    }
+    params << likeParams;
     return parts.join(QStringLiteral(" AND "));
 }
 
@@ -255,10 +293,12 @@ QDate newSinceDate(SqliteStore &store)
     return store.newItemsSince();
 }
 
-QString whereForQuery(const StockQuery &query, QList<QVariant> &params)
+// The items of a query: the FROM and WHERE clauses.
+QString itemsForQuery(const StockQuery &query, QList<QVariant> &params)
 {
     QStringList conditions{QStringLiteral("i.active = 1")};
-    const QString words = searchCondition(query.text, params);
+    bool indexed = false;
+    const QString words = searchCondition(query.text, params, &indexed);
     if (!words.isEmpty())
         conditions << words;
     if (!query.department.trimmed().isEmpty()) {
@@ -285,7 +325,8 @@ QString whereForQuery(const StockQuery &query, QList<QVariant> &params)
     // Without a word or a filter the whole catalogue would answer: nothing is asked.
     if (words.isEmpty() && conditions.size() == 1 && !query.newOnly)
         conditions << QStringLiteral("0");
-    return conditions.join(QStringLiteral(" AND "));
+    return (indexed ? kIndexedItems : kItems) + QStringLiteral("WHERE ")
+           + conditions.join(QStringLiteral(" AND "));
 }
 
 } // namespace
@@ -299,17 +340,17 @@ QDate SqliteStore::newItemsSince()
     return QDate::currentDate().addDays(-days);
 }
 
-DataSetPtr SqliteStore::stockTable(const QString &where, const QList<QVariant> &params, int carino,
+DataSetPtr SqliteStore::stockTable(const QString &items, const QList<QVariant> &params, int carino,
                                    bool campaignList, int offset, int limit)
 {
     const CustomerTerms terms = customerTerms(carino);
     const QDate today = QDate::currentDate();
     const QDate newSince = newSinceDate(*this);
-    Query q(db(), kItemSelect + QStringLiteral("WHERE ") + where
-                      + QStringLiteral(" ORDER BY i.name, i.stokno LIMIT ? OFFSET ?"));
+    Sql::Rows q(db(), kItemSelect + items
+                          + QStringLiteral(" ORDER BY i.name, i.stokno LIMIT ? OFFSET ?"));
     for (const QVariant &p : params)
         q.bind(p);
-    q.bind(limit).bind(qMax(0, offset)).exec();
+    q.bind(limit).bind(qMax(0, offset));
     Table t(kStockColumns, int(std::size(kStockColumns)));
     while (q.next()) {
         const ItemRow r = readItem(q, terms, today, newSince);
@@ -325,31 +366,33 @@ DataSetPtr SqliteStore::searchStock(const StockQuery &query, int carino)
 {
     checkText(query.text, MaxShortText, QStringLiteral("Arama metni"));
     QList<QVariant> params;
-    QString where = whereForQuery(query, params);
+    QString items = itemsForQuery(query, params);
     if (query.newOnly) {
-        where += QStringLiteral(" AND i.added_on >= ?");
+        items += QStringLiteral(" AND i.added_on >= ?");
         params << Sql::dateParam(newSinceDate(*this));
     }
-    return stockTable(where, params, carino, query.campaignOnly, query.offset, query.limit);
+    return stockTable(items, params, carino, query.campaignOnly, query.offset, query.limit);
 }
 
 DataSetPtr SqliteStore::newItems(int carino)
 {
-    return stockTable(QStringLiteral("i.active = 1 AND i.added_on >= ?"),
+    return stockTable(kItems + QStringLiteral("WHERE i.active = 1 AND i.added_on >= ?"),
                       {Sql::dateParam(newSinceDate(*this))}, carino, false, 0, -1);
 }
 
 DataSetPtr SqliteStore::campaignItems(int carino)
 {
-    return stockTable(QStringLiteral("i.active = 1 AND i.campaign_price > 0 "
-                                     "AND (i.campaign_until IS NULL OR i.campaign_until >= ?)"),
+    return stockTable(kItems
+                          + QStringLiteral(
+                              "WHERE i.active = 1 AND i.campaign_price > 0 "
+                              "AND (i.campaign_until IS NULL OR i.campaign_until >= ?)"),
                       {Sql::dateParam(QDate::currentDate())}, carino, true, 0, -1);
 }
 
 TMobilStok SqliteStore::stockRecord(int stokno, int carino)
 {
     const CustomerTerms terms = customerTerms(carino);
-    Query q(db(), kItemSelect + QStringLiteral("WHERE i.stokno = ? AND i.active = 1"));
+    Query q(db(), kItemSelect + kItems + QStringLiteral("WHERE i.stokno = ? AND i.active = 1"));
     q.bind(stokno).exec();
     if (!q.next())
         throw StoreError(StoreText::unknownItem(stokno));
@@ -361,16 +404,15 @@ TMobilStoklar SqliteStore::stockRecords(const StockQuery &query, int carino, int
     checkText(query.text, MaxShortText, QStringLiteral("Arama metni"));
     const CustomerTerms terms = customerTerms(carino);
     QList<QVariant> params;
-    const QString where = whereForQuery(query, params);
+    const QString items = itemsForQuery(query, params);
     QSqlDatabase d = db();
     if (total) {
-        Query count(d, QStringLiteral("SELECT COUNT(*) FROM items i WHERE ") + where);
+        Query count(d, QStringLiteral("SELECT COUNT(*) ") + items);
         for (const QVariant &p : params)
             count.bind(p);
         *total = count.scalar(0).toInt();
     }
-    Query q(d, kItemSelect + QStringLiteral("WHERE ") + where
-                   + QStringLiteral(" ORDER BY i.name, i.stokno LIMIT ? OFFSET ?"));
+    Query q(d, kItemSelect + items + QStringLiteral(" ORDER BY i.name, i.stokno LIMIT ? OFFSET ?"));
     for (const QVariant &p : params)
         q.bind(p);
     q.bind(query.limit).bind(qMax(0, query.offset)).exec();

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "store/sqlsupport.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QtGlobal>
+
+#include <sqlite3.h>
 
 namespace Mervak::Server::Sql {
 
@@ -14,15 +17,10 @@ const QString kDatabaseUnwritable = QStringLiteral(
     "Veritabanına yazılamıyor (disk dolu ya da dosya yazmaya kapalı); "
     "değişiklik kaydedilmedi. Lütfen sistem yöneticinize bildiriniz.");
 
-[[noreturn]] void fail(const QSqlError &error, const QString &statement)
+[[noreturn]] void failWith(int nativeCode)
 {
-    qWarning("store: %s [%s]", qPrintable(error.text()), qPrintable(statement.simplified()));
     // The primary result code; extended codes keep it in their low byte.
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    if (!ok)
-        throw StoreError(kDatabaseError);
-    switch (code) {
+    switch (nativeCode & 0xff) {
     case 5: // SQLITE_BUSY, SQLITE_LOCKED: another writer held the lock past the timeout
     case 6:
         throw StoreError(kDatabaseBusy);
@@ -33,6 +31,31 @@ const QString kDatabaseUnwritable = QStringLiteral(
     default:
         throw StoreError(kDatabaseError);
     }
+}
+
+[[noreturn]] void fail(const QSqlError &error, const QString &statement)
+{
+    qWarning("store: %s [%s]", qPrintable(error.text()), qPrintable(statement.simplified()));
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (!ok)
+        throw StoreError(kDatabaseError);
+    failWith(code);
+}
+
+[[noreturn]] void failRows(sqlite3 *db, int code, const QString &statement)
+{
+    qWarning("store: %s [%s]", db ? sqlite3_errmsg(db) : sqlite3_errstr(code),
+             qPrintable(statement.simplified()));
+    failWith(code);
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 } // namespace
@@ -105,6 +128,93 @@ void execute(const QSqlDatabase &db, const QString &statement)
     QSqlQuery query(db);
     if (!query.exec(statement))
         fail(query.lastError(), statement);
+}
+
+Rows::Rows(const QSqlDatabase &db, const QString &statement)
+    : m_text(statement)
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle) {
+        qWarning("store: no SQLite connection for [%s]", qPrintable(statement.simplified()));
+        throw StoreError(kDatabaseError);
+    }
+    const QByteArray text = statement.toUtf8();
+    const int code = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement,
+                                        nullptr);
+    if (code != SQLITE_OK)
+        failRows(handle, code, m_text);
+}
+
+Rows::~Rows()
+{
+    sqlite3_finalize(m_statement);
+}
+
+Rows &Rows::bind(const QVariant &value)
+{
+    const int index = ++m_bound;
+    int code = SQLITE_OK;
+    if (value.isNull()) {
+        code = sqlite3_bind_null(m_statement, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            code = sqlite3_bind_int64(m_statement, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            code = sqlite3_bind_double(m_statement, index, value.toDouble());
+            break;
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            code = sqlite3_bind_text(m_statement, index, text.constData(), int(text.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (code != SQLITE_OK)
+        failRows(sqlite3_db_handle(m_statement), code, m_text);
+    return *this;
+}
+
+bool Rows::next()
+{
+    const int code = sqlite3_step(m_statement);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code == SQLITE_DONE)
+        return false;
+    failRows(sqlite3_db_handle(m_statement), code, m_text);
+}
+
+int Rows::toInt(int column) const
+{
+    return sqlite3_column_int(m_statement, column);
+}
+
+qint64 Rows::toInt64(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double Rows::toDouble(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+QString Rows::toString(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
+}
+
+QDate Rows::toDate(int column) const
+{
+    if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+        return {};
+    return QDate::fromString(toString(column).left(10), Qt::ISODate);
 }
 
 Transaction::Transaction(const QSqlDatabase &db)

@@ -14,6 +14,8 @@
 
 #include <initializer_list>
 
+struct sqlite3_stmt;
+
 namespace Mervak::Server::Sql {
 
 // Parameters: dates travel as ISO text, null dates as NULL.
@@ -76,6 +78,35 @@ public:
 private:
     QSqlQuery m_query;
     QString m_statement;
+    int m_bound = 0;
+};
+
+/*!
+    A reading statement stepped on SQLite itself, for long lists: each cell is read straight
+    from the statement, without the row of QVariants the Qt driver builds for every step.
+    Parameters and failures as Query.
+*/
+class Rows
+{
+public:
+    Rows(const QSqlDatabase &db, const QString &statement);
+    ~Rows();
+    Rows(const Rows &) = delete;
+    Rows &operator=(const Rows &) = delete;
+
+    // Null, integers, numbers and texts (dates as Query takes them).
+    Rows &bind(const QVariant &value);
+    bool next();
+
+    int toInt(int column) const;
+    qint64 toInt64(int column) const;
+    double toDouble(int column) const;
+    QString toString(int column) const;
+    QDate toDate(int column) const;
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+    QString m_text;
     int m_bound = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace Mervak {
@@ -79,6 +80,24 @@ DecimalDigits roundedDigits(double value, int decimals)
 
 double roundDecimal(double value, int decimals)
 {
+    // Money is rounded for every cell of long lists: where the value is clearly on one side
+    // of a half, scaling and rounding the binary value decides as the 15 digits would, and
+    // n / 10^decimals is the double nearest to the decimal result, as strtod gives it.
+    // Values near a half, huge values and odd places take the digits below.
+    static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (decimals >= 0 && decimals < int(std::size(kScales)) && std::isfinite(value)) {
+        const double scale = kScales[decimals];
+        const double scaled = std::fabs(value) * scale;
+        if (scaled < 1e12) {
+            const double half = std::floor(scaled) + 0.5;
+            if (std::fabs(scaled - half) > scaled * 1e-13 + 1e-12) {
+                const double magnitude = std::round(scaled) / scale;
+                if (magnitude == 0)
+                    return 0.0; // no negative zero
+                return value < 0 ? -magnitude : magnitude;
+            }
+        }
+    }
     const DecimalDigits d = roundedDigits(value, decimals);
     // Rebuilt in the C locale: no group separator can ever reach the conversion.
     std::string text = (d.negative ? "-" : "") + (d.integer.empty() ? std::string("0") : d.integer);

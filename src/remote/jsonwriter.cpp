@@ -112,6 +112,33 @@ QByteArray JsonWriter::take()
 void JsonWriter::appendString(QByteArray &out, QStringView text)
 {
     out += '"';
+    // Most texts of long tables need no escape: ASCII goes in byte by byte without a
+    // temporary, other text as its UTF-8 in one piece.
+    bool ascii = true;
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'"' || u == u'\\') {
+            plain = false;
+            break;
+        }
+        if (u >= 0x80)
+            ascii = false;
+    }
+    if (plain && ascii) {
+        const qsizetype start = out.size();
+        out.resize(start + text.size());
+        char *p = out.data() + start;
+        for (const QChar c : text)
+            *p++ = char(c.unicode());
+        out += '"';
+        return;
+    }
+    if (plain) {
+        out += text.toUtf8();
+        out += '"';
+        return;
+    }
     const QByteArray utf8 = text.toUtf8();
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);

@@ -3,6 +3,7 @@
 #include "remote/stockrecords.h"
 #include "remote/transferrecord.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void missingAndReorderedFields();
     void typedReading();
     void kopyala();
+    void stringsAsJson_data();
+    void stringsAsJson();
 };
 
 // The server reads this text; it is written here by hand from the field table, in field
@@ -491,6 +494,36 @@ void tst_Records::kopyala()
     session.Kopyala(server);
     QCOMPARE(session.BILGISAYARID(), QStringLiteral("ABC123"));
     QCOMPARE(session.Icip(), QStringLiteral("10.0.0.5"));
+}
+
+// Texts as JSON strings: plain ASCII, Turkish letters and everything JSON must escape.
+void tst_Records::stringsAsJson_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("empty") << QString() << QByteArray(R"("")");
+    QTest::newRow("ascii") << QStringLiteral("FREN BALATASI 04465-33")
+                           << QByteArray(R"("FREN BALATASI 04465-33")");
+    QTest::newRow("turkish") << QStringLiteral("ÇAMURLUK İŞÇİ ğü")
+                             << QStringLiteral("\"ÇAMURLUK İŞÇİ ğü\"").toUtf8();
+    QTest::newRow("quote and backslash") << QStringLiteral("A\"B\\C") << QByteArray(R"("A\"B\\C")");
+    QTest::newRow("control characters")
+        << QStringLiteral("a\nb\tc") + QChar(1) << QByteArray(R"("a\nb\tc\u0001")");
+    QTest::newRow("turkish with escape")
+        << QStringLiteral("Ş\"") << QStringLiteral("\"Ş\\\"\"").toUtf8();
+    QTest::newRow("outside the basic plane")
+        << QStringLiteral("💡x") << QStringLiteral("\"💡x\"").toUtf8();
+}
+
+void tst_Records::stringsAsJson()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, json);
+    QByteArray out = "[";
+    JsonWriter::appendString(out, text);
+    QCOMPARE(out.mid(1), json);
+    out += ']';
+    QCOMPARE(QJsonDocument::fromJson(out).array().at(0).toString(), text);
 }
 
 QTEST_GUILESS_MAIN(tst_Records)

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+// The stock search through the catalogue's search index gives the rows a plain scan of the
+// search keys gives, in the same order: over the demo catalogue plus items with Turkish
+// letters, codes written with and without separators, LIKE and query-language characters.
+#include "demo/demogenerator.h"
+#include "remote/dataset.h"
+#include "store/sqlitestore.h"
+#include "store/textfold.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Mervak;
+using namespace Mervak::Server;
+
+namespace {
+
+constexpr int DemoItems = 1500;
+constexpr int FirstOwnItem = 900001;
+
+// The search as a scan of every active item's key: each word occurs as typed (folded) or
+// without its separators. Stock numbers in the order the lists show.
+QList<int> scannedStock(QSqlDatabase db, const QString &text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QStringList conditions{QStringLiteral("active = 1")};
+    QList<QString> params;
+    for (const QString &word : foldTurkishUpper(text).split(space, Qt::SkipEmptyParts)) {
+        conditions << QStringLiteral(
+            "(search_key LIKE ? ESCAPE '\\' OR search_key LIKE ? ESCAPE '\\')");
+        const QString compact = compactCode(word);
+        params << likeContains(word) << likeContains(compact.isEmpty() ? word : compact);
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT stokno FROM items WHERE ")
+              + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY name, stokno"));
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    if (!q.exec())
+        qFatal("reference scan failed");
+    QList<int> rows;
+    while (q.next())
+        rows << q.value(0).toInt();
+    return rows;
+}
+
+QList<int> listedStock(const DataSet &set)
+{
+    const int column = set.fieldIndex(QStringLiteral("STOK_STOKNO"));
+    QList<int> rows;
+    for (int r = 0; r < set.rowCount(); ++r)
+        rows << int(set.intAt(r, column));
+    return rows;
+}
+
+Item ownItem(int n, const QString &code, const QString &name)
+{
+    Item i;
+    i.stokno = FirstOwnItem + n;
+    i.code = code;
+    i.name = name;
+    i.brand = QStringLiteral("MARKA-T");
+    i.listPrice = 10 + n;
+    i.stock = n % 2;
+    i.addedOn = QDate(2026, 1, 1);
+    return i;
+}
+
+std::vector<Item> ownItems()
+{
+    std::vector<Item> items;
+    items.push_back(ownItem(1, QStringLiteral("IK-01"), QStringLiteral("İÇ KILIF ışık")));
+    items.push_back(ownItem(2, QStringLiteral("KL 204-55/A"), QStringLiteral("KİLİT DİLİ")));
+    items.push_back(
+        ownItem(3, QStringLiteral("YF\"Q\"-9"), QStringLiteral("YAĞ FİLTRESİ %50_İNDİRİM")));
+    Item oem = ownItem(4, QStringLiteral("CM-4"), QStringLiteral("ÇAMURLUK Ş"));
+    oem.oem[0] = QStringLiteral("04465-33 450");
+    items.push_back(oem);
+    Item passive = ownItem(5, QStringLiteral("FR-PASIF"), QStringLiteral("FREN BALATASI ESKİ"));
+    passive.active = false;
+    items.push_back(passive);
+    items.push_back(ownItem(6, QStringLiteral("LM-6"), QStringLiteral("LAMBA 💡💡 KIRMIZI")));
+    items.push_back(ownItem(7, QStringLiteral("A-B-C"), QStringLiteral("AYNA ABC")));
+    items.push_back(ownItem(8, QStringLiteral("OR-8"), QStringLiteral("or AND NOT NEAR*")));
+    return items;
+}
+
+} // namespace
+
+class TestCatalogueSearch : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SqliteStore> m_store;
+    int m_carino = 0;
+
+    QString dbFile() const { return m_dir.filePath(QStringLiteral("katalog.db")); }
+
+    void compareWithScan(const QString &text)
+    {
+        StockQuery query;
+        query.text = text;
+        const QList<int> expected = scannedStock(m_store->db(), text);
+        const DataSetPtr listed = m_store->searchStock(query, m_carino);
+        QCOMPARE(listedStock(*listed), expected);
+        // The mobile list and its count come from the same conditions.
+        int total = -1;
+        const TMobilStoklar records = m_store->stockRecords(query, m_carino, &total);
+        QCOMPARE(total, expected.size());
+        QCOMPARE(records.Count(), expected.size());
+        for (int r = 0; r < records.Count(); ++r)
+            QCOMPARE(records.FItems.at(r).FStokNo, expected.at(r));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_store = std::make_unique<SqliteStore>(dbFile());
+        DemoOptions options;
+        options.items = DemoItems;
+        DemoGenerator(*m_store, options).run();
+        m_store->addItems(ownItems());
+        QSqlQuery q(m_store->db());
+        QVERIFY(q.exec(QStringLiteral("SELECT MIN(carino) FROM customers")) && q.next());
+        m_carino = q.value(0).toInt();
+    }
+
+    void sameRowsAsScan_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("two words") << QStringLiteral("FREN BALATASI") << true;
+        QTest::newRow("one word") << QStringLiteral("FREN") << true;
+        QTest::newRow("lower case with dotless i") << QStringLiteral("fren balatası") << true;
+        QTest::newRow("Turkish letters") << QStringLiteral("İç kılıf") << true;
+        QTest::newRow("dotted and dotless alike") << QStringLiteral("KILIT DILI") << true;
+        QTest::newRow("dotted capital") << QStringLiteral("kilit dili") << true;
+        QTest::newRow("short word") << QStringLiteral("ÖN") << true;
+        QTest::newRow("one letter") << QStringLiteral("a") << true;
+        QTest::newRow("short and long word") << QStringLiteral("ş çamurluk") << true;
+        QTest::newRow("code with separators") << QStringLiteral("KL 204-55") << true;
+        QTest::newRow("code without separators") << QStringLiteral("KL20455") << true;
+        QTest::newRow("code joined by hyphen") << QStringLiteral("204-55/A") << true;
+        QTest::newRow("oem with space") << QStringLiteral("04465-33 450") << true;
+        QTest::newRow("oem compact") << QStringLiteral("0446533450") << true;
+        QTest::newRow("oem part") << QStringLiteral("5-33") << true;
+        QTest::newRow("short compact of longer word") << QStringLiteral("A-B") << true;
+        QTest::newRow("LIKE characters") << QStringLiteral("%50_İND") << true;
+        QTest::newRow("quotes") << QStringLiteral("YF\"Q\"-9") << true;
+        QTest::newRow("query-language words") << QStringLiteral("or AND NOT NEAR*") << true;
+        QTest::newRow("two letters outside the basic plane") << QStringLiteral("💡💡") << true;
+        QTest::newRow("inactive item left out") << QStringLiteral("ESKİ FR-PASIF") << false;
+        QTest::newRow("no match") << QStringLiteral("XQZWV") << false;
+        QTest::newRow("one word matches, one not") << QStringLiteral("FREN XQZWV") << false;
+    }
+
+    void sameRowsAsScan()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        QCOMPARE(!scannedStock(m_store->db(), text).isEmpty(), found);
+        compareWithScan(text);
+    }
+
+    // Items added after the index was built are found at once.
+    void addedItemsFound()
+    {
+        Item added = ownItem(20, QStringLiteral("YN-20"), QStringLiteral("YENİ ÜRÜN TRİGRAM"));
+        m_store->addItems({added});
+        StockQuery query;
+        query.text = QStringLiteral("trigram ürün");
+        const DataSetPtr listed = m_store->searchStock(query, m_carino);
+        QCOMPARE(listedStock(*listed), QList<int>{added.stokno});
+        compareWithScan(query.text);
+    }
+
+    // A database written before the index existed gets it when the server opens it.
+    void indexBuiltForOlderDatabase()
+    {
+        {
+            QSqlQuery q(m_store->db());
+            for (const char *statement :
+                 {"DROP TRIGGER items_search_insert", "DROP TRIGGER items_search_delete",
+                  "DROP TRIGGER items_search_update", "DROP TABLE items_search",
+                  "DELETE FROM schema_version WHERE version > 1"}) {
+                QVERIFY2(q.exec(QString::fromLatin1(statement)), statement);
+            }
+        }
+        m_store.reset();
+        m_store = std::make_unique<SqliteStore>(dbFile());
+        for (const QString &text : {QStringLiteral("FREN BALATASI"), QStringLiteral("KL20455"),
+                                    QStringLiteral("trigram")}) {
+            QVERIFY(!scannedStock(m_store->db(), text).isEmpty());
+            compareWithScan(text);
+        }
+    }
+
+    void cleanupTestCase() { m_store.reset(); }
+};
+
+QTEST_MAIN(TestCatalogueSearch)
+#include "tst_cataloguesearch.moc"
