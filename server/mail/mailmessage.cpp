@@ -70,7 +70,10 @@ QString mailText(const QueuedMail &mail)
     add("Vergi No", m.taxNo);
     add("Yetkili", m.contact);
     add("Kullanıcı Adı", m.userName);
-    add("Şifre", m.password);
+    // A request carries the password asked for, which the distributor needs; a plain mail
+    // carries the user's current one, which has no business in an e-mail.
+    if (m.kind != QLatin1String("MailGonserCariNormal"))
+        add("Şifre", m.password);
     add("Mail", m.mail);
     add("Kargo Ambar", m.cargoDepot);
     if (m.kind == QLatin1String("MailGonserCariNormal"))

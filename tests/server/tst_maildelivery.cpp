@@ -135,6 +135,8 @@ void tst_MailDelivery::deliversToTheRelay()
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Firma Adı: TEST BAYİ 2001\r\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("İlçe: Çankaya\r\n")), qPrintable(text));
+    // The user's current password, which a plain mail carries, stays out of the e-mail.
+    QVERIFY2(!text.contains(QStringLiteral("S2001")), qPrintable(text));
 
     const SmtpSink::Mail &request = sink.mails().at(1);
     QCOMPARE(SmtpSink::header(request.data, "Subject"), QStringLiteral("Şifre Değiştirme İsteği"));
