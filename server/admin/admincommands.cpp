@@ -118,6 +118,27 @@ int bannerSlot(const QString &place)
     return 0;
 }
 
+// Where a mail of the outbox stands, with the reason of the last failure.
+QString mailStateText(const QueuedMail &m)
+{
+    const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    switch (m.state) {
+    case MailState::Sent:
+        return QStringLiteral("gönderildi %1").arg(m.sentAt.toString(stamp));
+    case MailState::Failed:
+        return QStringLiteral("gönderilemedi (%1 deneme, vazgeçildi): %2")
+            .arg(m.attempts)
+            .arg(m.lastError);
+    case MailState::Waiting:
+        break;
+    }
+    if (m.attempts == 0)
+        return QStringLiteral("bekliyor");
+    return QStringLiteral("bekliyor (%1 deneme başarısız, sonraki %2): %3")
+        .arg(m.attempts)
+        .arg(m.nextAttemptAt.toString(stamp), m.lastError);
+}
+
 } // namespace
 
 QString adminCommandsHelp()
@@ -134,9 +155,11 @@ QString adminCommandsHelp()
         "      Bilgisayarı kullanıcıya kaydeder (kayıtlıysa o kullanıcıya taşır).\n"
         "  computer-list                     Kayıtlı bilgisayarları listeler.\n"
         "  computer-deactivate ID | computer-activate ID\n"
-        "  outbox-list                       Gönderilmek üzere bekleyen mailleri listeler.\n"
+        "  outbox-list                       Giden kutusundaki mailleri durumlarıyla listeler\n"
+        "      (bekliyor, gönderildi, gönderilemedi ve nedeni).\n"
         "  setting-set ANAHTAR DEGER         Ayar yazar: istemci_surumu (beklenen istemci\n"
-        "      sürümü, 2), firma_adi, yeni_urun_gun (yeni sayılan gün, 60), kayan_yazi (HTML).\n"
+        "      sürümü, 2), firma_adi, yeni_urun_gun (yeni sayılan gün, 60), kayan_yazi (HTML),\n"
+        "      dagitici_mail (maillerin ve isteklerin gittiği dağıtıcı adresi).\n"
         "  announcement-add DOSYA --title BASLIK [--action EYLEM]\n"
         "      \"Duyurular\" sekmesine resim dosyasından duyuru ekler. EYLEM: #KAMPANYA#\n"
         "      (kampanyalı ürünler), #YENİ# (yeni ürünler) ya da stokta aranacak metin.\n"
@@ -240,6 +263,7 @@ int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out
                     << ", kullanıcı: " << m.mail.userName << ", mail: " << m.mail.mail << "\n";
                 if (!m.mail.body.isEmpty())
                     out << "  Metin: " << m.mail.body << "\n";
+                out << "  Durum: " << mailStateText(m) << "\n";
             }
         } else if (command == QLatin1String("setting-set")) {
             if (!needWords(2))

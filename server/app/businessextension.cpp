@@ -7,6 +7,7 @@
 #include "handlers/access.h"
 #include "handlers/business.h"
 #include "handlers/businesshandlers.h"
+#include "mail/maildelivery.h"
 #include "store/sqlitestore.h"
 #include "store/store.h"
 #ifdef MERVAK_WITH_WEB
@@ -14,6 +15,7 @@
 #endif
 
 #include <QTextStream>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -53,6 +55,8 @@ public:
             for (NamedHandler &h : businessHandlers(*m_business))
                 registry.registerHandler(h.method, std::move(h.handler));
             registry.setAccessControl(std::make_shared<BusinessAccess>(*m_business));
+            if (!config.smtpUrl.isEmpty() && !startMailDelivery(config, error))
+                return false;
         } catch (const StoreError &e) {
             *error = QStringLiteral("Veritabanı açılamadı (%1): %2").arg(config.dbFile, e.text());
             return false;
@@ -71,6 +75,7 @@ public:
 
     void stop() override
     {
+        m_mailDelivery.reset();
 #ifdef MERVAK_WITH_WEB
         m_web.reset();
 #endif
@@ -79,8 +84,27 @@ public:
     }
 
 private:
+    bool startMailDelivery(const ServerConfig &config, QString *error)
+    {
+        MailDeliveryOptions options;
+        options.smtp.url = config.smtpUrl;
+        if (!config.smtpCredentialsFile.isEmpty()
+            && !readSmtpCredentials(config.smtpCredentialsFile, &options.smtp, error))
+            return false;
+        options.from = config.mailFrom;
+        options.distributorAddress = config.mailTo;
+        options.firstRetryMs = config.smtpRetryMs;
+        m_mailDelivery = std::make_unique<MailDelivery>(*m_store, options);
+        m_mailDelivery->start();
+        // A password written into the address stays out of the log.
+        std::fprintf(stderr, "SMTP %s\n",
+                     qPrintable(QUrl(config.smtpUrl).toString(QUrl::RemoveUserInfo)));
+        return true;
+    }
+
     std::unique_ptr<SqliteStore> m_store;
     std::unique_ptr<Business> m_business;
+    std::unique_ptr<MailDelivery> m_mailDelivery;
 #ifdef MERVAK_WITH_WEB
     std::unique_ptr<WebServer> m_web;
 #endif

@@ -6,6 +6,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QUrl>
 
 namespace Mervak::Server {
 
@@ -149,9 +150,51 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                      QStringLiteral("Hatalı girişlerin sayıldığı ve adresin "
                                                     "bekletildiği süre, ms (varsayılan 900000)."),
                                      QStringLiteral("MS"));
-    parser.addOptions({help, listen, db, http, demo, clientVersion, testMethods, idle, read,
-                       threads, tlsCert, tlsKey, perAddress, connections, sessionIdle, attempts,
-                       lockout});
+    const QCommandLineOption smtp(QStringLiteral("smtp"),
+                                  QStringLiteral("Giden maillerin aktarılacağı SMTP sunucusu "
+                                                 "(smtp://sunucu:port, sunucu sunarsa STARTTLS; "
+                                                 "ya da smtps://sunucu:port). Verilmezse mailler "
+                                                 "yalnızca giden kutusunda kalır."),
+                                  QStringLiteral("URL"));
+    const QCommandLineOption smtpCredentials(QStringLiteral("smtp-credentials"),
+                                             QStringLiteral("SMTP kullanıcı adı (ilk satır) ve "
+                                                            "şifresi (ikinci satır) dosyası."),
+                                             QStringLiteral("DOSYA"));
+    const QCommandLineOption mailFrom(QStringLiteral("mail-from"),
+                                      QStringLiteral("Giden maillerin gönderen adresi "
+                                                     "(varsayılan mervak-b2b@localhost)."),
+                                      QStringLiteral("ADRES"));
+    const QCommandLineOption mailTo(QStringLiteral("mail-to"),
+                                    QStringLiteral("Dağıtıcının mail adresi (varsayılan: "
+                                                   "dagitici_mail ayarı)."),
+                                    QStringLiteral("ADRES"));
+    const QCommandLineOption smtpRetry(QStringLiteral("smtp-retry"),
+                                       QStringLiteral("Gönderilemeyen mail için ilk bekleme, ms "
+                                                      "(varsayılan 60000; her denemede iki "
+                                                      "katı)."),
+                                       QStringLiteral("MS"));
+    parser.addOptions({help,
+                       listen,
+                       db,
+                       http,
+                       demo,
+                       clientVersion,
+                       testMethods,
+                       idle,
+                       read,
+                       threads,
+                       tlsCert,
+                       tlsKey,
+                       perAddress,
+                       connections,
+                       sessionIdle,
+                       attempts,
+                       lockout,
+                       smtp,
+                       smtpCredentials,
+                       mailFrom,
+                       mailTo,
+                       smtpRetry});
 
     *exitCode = 2;
     if (!parser.parse(arguments)) {
@@ -198,8 +241,27 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
         || !number(connections, 1, &config->maxConnections)
         || !number(sessionIdle, 1, &config->sessionIdleMs)
         || !number(attempts, 1, &config->signInAttempts)
-        || !number(lockout, 1, &config->signInLockoutMs))
+        || !number(lockout, 1, &config->signInLockoutMs)
+        || !number(smtpRetry, 1, &config->smtpRetryMs))
         return false;
+    if (parser.isSet(smtp)) {
+        const QUrl url(parser.value(smtp), QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty()
+            || (url.scheme() != QLatin1String("smtp") && url.scheme() != QLatin1String("smtps"))) {
+            *message = QStringLiteral("Geçersiz --smtp değeri: %1 (smtp://sunucu:port)")
+                           .arg(parser.value(smtp));
+            return false;
+        }
+        config->smtpUrl = parser.value(smtp);
+    }
+    if (parser.isSet(smtpCredentials) && !parser.isSet(smtp)) {
+        *message = QStringLiteral("--smtp-credentials yalnızca --smtp ile verilebilir");
+        return false;
+    }
+    config->smtpCredentialsFile = parser.value(smtpCredentials);
+    if (parser.isSet(mailFrom))
+        config->mailFrom = parser.value(mailFrom);
+    config->mailTo = parser.value(mailTo);
     if (parser.isSet(tlsCert) != parser.isSet(tlsKey)) {
         *message = QStringLiteral("--tls-cert ve --tls-key birlikte verilmelidir");
         return false;

@@ -34,6 +34,13 @@ struct ServerConfig
     int sessionIdleMs = 30 * 60 * 1000;   // a session ends after this long without a call
     int signInAttempts = 5;               // failed sign-ins of an address before it waits
     int signInLockoutMs = 15 * 60 * 1000; // the window the failures are counted in
+    // --smtp: the mail relay the outbox is delivered to ("smtp://host:port"); none: mails
+    // stay in the outbox.
+    QString smtpUrl;
+    QString smtpCredentialsFile; // --smtp-credentials: user and password, one a line
+    QString mailFrom = QStringLiteral("mervak-b2b@localhost"); // --mail-from
+    QString mailTo;          // --mail-to: the distributor's address over the setting
+    int smtpRetryMs = 60000; // --smtp-retry: the first wait after a failed delivery
 };
 
 /*!

@@ -353,6 +353,16 @@ const QStringList kVersion2 = {
     QStringLiteral("INSERT INTO items_search (items_search) VALUES ('rebuild')"),
 };
 
+// The outbox is delivered by SMTP: every mail keeps where it stands.
+const QStringList kVersion3 = {
+    QStringLiteral("ALTER TABLE outbox ADD COLUMN state INTEGER NOT NULL DEFAULT 0"),
+    QStringLiteral("ALTER TABLE outbox ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0"),
+    QStringLiteral("ALTER TABLE outbox ADD COLUMN last_error TEXT NOT NULL DEFAULT ''"),
+    QStringLiteral("ALTER TABLE outbox ADD COLUMN next_attempt_at TEXT"),
+    QStringLiteral("ALTER TABLE outbox ADD COLUMN sent_at TEXT"),
+    QStringLiteral("CREATE INDEX outbox_waiting ON outbox(state, next_attempt_at)"),
+};
+
 } // namespace
 
 const std::vector<Migration> &schemaMigrations()
@@ -360,6 +370,7 @@ const std::vector<Migration> &schemaMigrations()
     static const std::vector<Migration> migrations = {
         {1, kVersion1},
         {2, kVersion2},
+        {3, kVersion3},
     };
     return migrations;
 }

@@ -136,6 +136,9 @@ public:
     std::optional<int> customerOf(CustomerRecord kind, int number) override;
     int queueMail(const OutgoingMail &mail) override;
     QList<QueuedMail> outbox() override;
+    QList<QueuedMail> mailsDue(const QDateTime &now, int limit) override;
+    void markMailSent(int id, const QDateTime &at) override;
+    void markMailAttemptFailed(int id, const QString &reason, const QDateTime &next) override;
     bool remindPassword(const QString &computerId) override;
     DataSetPtr receivedOrdersReport(const UserInfo &user, const QDate &from,
                                     const QDate &to) override;

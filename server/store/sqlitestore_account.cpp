@@ -824,14 +824,15 @@ int SqliteStore::queueMail(const OutgoingMail &m)
     return id;
 }
 
-QList<QueuedMail> SqliteStore::outbox()
+namespace {
+
+const QString OutboxColumns = QStringLiteral(
+    "id, created_at, kind, computer_id, COALESCE(carino, 0), subject, firm, address1, address2, "
+    "district, city, phone, fax, tax_office, tax_no, contact, user_name, password, mail, "
+    "cargo_depot, body, state, attempts, last_error, next_attempt_at, sent_at");
+
+QList<QueuedMail> readOutbox(Query &q)
 {
-    Query q(db(),
-            QStringLiteral(
-                "SELECT id, created_at, kind, computer_id, COALESCE(carino, 0), subject, firm, "
-                "address1, address2, district, city, phone, fax, tax_office, tax_no, contact, "
-                "user_name, password, mail, cargo_depot, body FROM outbox ORDER BY id"));
-    q.exec();
     QList<QueuedMail> list;
     while (q.next()) {
         QueuedMail entry;
@@ -857,9 +858,51 @@ QList<QueuedMail> SqliteStore::outbox()
         m.mail = q.toString(18);
         m.cargoDepot = q.toString(19);
         m.body = q.toString(20);
+        const int state = q.toInt(21);
+        entry.state = state == 1 ? MailState::Sent
+                                 : (state == 2 ? MailState::Failed : MailState::Waiting);
+        entry.attempts = q.toInt(22);
+        entry.lastError = q.toString(23);
+        entry.nextAttemptAt = q.toStamp(24);
+        entry.sentAt = q.toStamp(25);
         list << entry;
     }
     return list;
+}
+
+} // namespace
+
+QList<QueuedMail> SqliteStore::outbox()
+{
+    Query q(db(), QStringLiteral("SELECT %1 FROM outbox ORDER BY id").arg(OutboxColumns));
+    q.exec();
+    return readOutbox(q);
+}
+
+QList<QueuedMail> SqliteStore::mailsDue(const QDateTime &now, int limit)
+{
+    Query q(db(), QStringLiteral("SELECT %1 FROM outbox WHERE state = 0 AND (next_attempt_at IS "
+                                 "NULL OR next_attempt_at <= ?) ORDER BY id LIMIT ?")
+                      .arg(OutboxColumns));
+    q.bind(now).bind(limit).exec();
+    QList<QueuedMail> list = readOutbox(q);
+    q.finish();
+    return list;
+}
+
+void SqliteStore::markMailSent(int id, const QDateTime &at)
+{
+    Query q(db(), QStringLiteral("UPDATE outbox SET state = 1, attempts = attempts + 1, "
+                                 "last_error = '', next_attempt_at = NULL, sent_at = ? "
+                                 "WHERE id = ?"));
+    q.bind(at).bind(id).exec();
+}
+
+void SqliteStore::markMailAttemptFailed(int id, const QString &reason, const QDateTime &next)
+{
+    Query q(db(), QStringLiteral("UPDATE outbox SET state = ?, attempts = attempts + 1, "
+                                 "last_error = ?, next_attempt_at = ? WHERE id = ?"));
+    q.bind(next.isValid() ? 0 : 2).bind(reason.left(MaxShortText)).bind(next).bind(id).exec();
 }
 
 bool SqliteStore::remindPassword(const QString &computerId)

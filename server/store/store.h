@@ -248,11 +248,19 @@ struct OutgoingMail
     QString body;
 };
 
+// Where a mail of the outbox stands on its way out.
+enum class MailState { Waiting, Sent, Failed };
+
 struct QueuedMail
 {
     int id = 0;
     QDateTime createdAt;
     OutgoingMail mail;
+    MailState state = MailState::Waiting;
+    int attempts = 0;        // delivery attempts so far
+    QString lastError;       // why the last attempt failed
+    QDateTime nextAttemptAt; // a waiting mail is not tried before; invalid: at once
+    QDateTime sentAt;
 };
 
 struct CardPayment
@@ -491,6 +499,11 @@ public:
     virtual std::optional<int> customerOf(CustomerRecord kind, int number) = 0;
     virtual int queueMail(const OutgoingMail &mail) = 0;
     virtual QList<QueuedMail> outbox() = 0;
+    // Waiting mails whose next attempt is due at \a now, oldest first.
+    virtual QList<QueuedMail> mailsDue(const QDateTime &now, int limit) = 0;
+    virtual void markMailSent(int id, const QDateTime &at) = 0;
+    // A failed attempt: waiting again from \a next, or failed for good when \a next is invalid.
+    virtual void markMailAttemptFailed(int id, const QString &reason, const QDateTime &next) = 0;
     virtual bool remindPassword(const QString &computerId) = 0;
 
     virtual DataSetPtr receivedOrdersReport(const UserInfo &user, const QDate &from, const QDate &to)

@@ -20,6 +20,8 @@
 #include "common/messagedialog.h"
 #include "common/textrules.h"
 #include "common/uithread.h"
+#include "messages/maildialog.h"
+#include "messages/passwordrequestdialog.h"
 #include "orders/basketpage.h"
 #include "orders/orderbalanceswindow.h"
 #include "orders/ordermovementswindow.h"
@@ -687,12 +689,17 @@ void MainWindow::chooseOtherCustomer()
 
 void MainWindow::sendMail()
 {
-    // Mail to the distributor comes with the messages part.
+    // Freed once closed, or after a send that outlived the window's closing has finished.
+    auto dialog = new MailDialog(*m_connection, *m_session, this);
+    dialog->exec();
+    dialog->releaseWhenIdle();
 }
 
 void MainWindow::requestPasswordChange()
 {
-    // The password-change request comes with the messages part.
+    PasswordRequestDialog dialog(*m_connection, *m_session, this);
+    dialog.fillCustomerFields();
+    dialog.exec();
 }
 
 void MainWindow::openWebSite()

@@ -109,6 +109,8 @@ public:
     QToolButton *menuButton() const { return m_menuButton; }
     QMenu *mainMenu() const { return m_mainMenu; }
     QAction *reportsAction() const { return m_reportsAction; }
+    QAction *sendMailAction() const { return m_sendMailAction; }
+    QAction *passwordRequestAction() const { return m_passwordRequestAction; }
     QAction *webSiteAction() const { return m_webSiteAction; }
     QAction *cardPaymentAction() const { return m_cardPaymentAction; }
     QLabel *headerBanner() const { return m_headerBanner; }

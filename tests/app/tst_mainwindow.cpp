@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Mervak;
@@ -66,6 +67,9 @@ private Q_SLOTS:
     // "Sanal Pos ile Ödeme" shows the hidden card-payment tab and activates it; without a
     // balance from the server the connection error leads back to the stock list.
     void cardPaymentEntry();
+    // "Mail Gönder" and "Şifre Değiştirme İsteği" open their dialogs over the window; the
+    // request dialog opens also when the server cannot be reached, after saying so.
+    void messageEntries();
     void accessibleNames();
     void tabKeys_data();
     void tabKeys();
@@ -449,6 +453,31 @@ void tst_MainWindow::cardPaymentEntry()
     QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty() && m_messages.last().text == error, 30000);
     QCOMPARE(m_messages.last().type, mtError);
     QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
+}
+
+void tst_MainWindow::messageEntries()
+{
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList titles;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        titles << dialog->windowTitle();
+        QCOMPARE(dialog->parentWidget(), &form);
+        dialog->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+    });
+    closer.start();
+    form.sendMailAction()->trigger();
+    form.passwordRequestAction()->trigger();
+    closer.stop();
+    QCOMPARE(titles, (QStringList{"Mail Gönder", "Şifre Değiştirme İsteği"}));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).text, ConnectionFailedMessage);
 }
 
 namespace {
