@@ -9,6 +9,7 @@ packages=(
     libgl-dev libsimdjson-dev libxlsxwriter-dev libbenchmark-dev openssl qtkeychain-qt6-dev libgif-dev
     xvfb xauth x11-apps imagemagick fonts-dejavu-core python3-openpyxl
     clang libclang-rt-dev
+    dpkg-dev lintian systemd desktop-file-utils appstream
 )
 
 missing=()
