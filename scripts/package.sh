@@ -8,7 +8,9 @@ scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 build="${BUILD_DIR:-build-pkg}"
 
-# Debian's compiler and linker flags (fortified functions, stack protector, relro, now).
+# Debian's compiler and linker flags, every hardening feature (fortified functions, stack
+# protector, relro, immediate binding).
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
