@@ -10,6 +10,7 @@ packages=(
     libcurl4-openssl-dev
     xvfb xauth x11-apps imagemagick fonts-dejavu-core python3-openpyxl
     clang libclang-rt-dev
+    dpkg-dev lintian systemd desktop-file-utils appstream
 )
 
 missing=()

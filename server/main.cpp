@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // mervak-server: the reference application server of the Mervak B2B client.
+#include "common/version.h"
 #include "framework/builtinhandlers.h"
 #include "framework/callserver.h"
 #include "framework/serverconfig.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
 #endif
     QCoreApplication::setApplicationName(QStringLiteral("mervak-server"));
+    QCoreApplication::setApplicationVersion(QLatin1String(Mervak::ClientVersionText));
 
 #ifdef MERVAK_SERVER_EXTENSION
     if (const std::optional<int> code = runServerCommand(QCoreApplication::arguments()))
@@ -38,7 +40,11 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     if (!parseServerArguments(QCoreApplication::arguments(), &config, &message, &exitCode)) {
 #ifdef MERVAK_SERVER_EXTENSION
-        if (exitCode == 0)
+        // The help lists the administration commands too; the version is one line.
+        const bool version = message
+                             == QCoreApplication::applicationName() + u' '
+                                    + QCoreApplication::applicationVersion();
+        if (exitCode == 0 && !version)
             message += u'\n' + serverCommandsHelp();
 #endif
         std::fprintf(exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(message));

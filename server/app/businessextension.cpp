@@ -124,8 +124,10 @@ QString serverCommandsHelp()
 
 std::optional<int> runServerCommand(const QStringList &arguments)
 {
-    // mervak-server --db FILE COMMAND ...: the database option comes before the command.
+    // mervak-server --db FILE COMMAND ...: the database option comes before the command;
+    // --config FILE takes the database of the service's configuration file.
     QString dbFile;
+    QString configFile;
     int i = 1;
     for (; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
@@ -133,6 +135,10 @@ std::optional<int> runServerCommand(const QStringList &arguments)
             dbFile = arguments[++i];
         } else if (a.startsWith(QLatin1String("--db="))) {
             dbFile = a.mid(5);
+        } else if (a == QLatin1String("--config") && i + 1 < arguments.size()) {
+            configFile = arguments[++i];
+        } else if (a.startsWith(QLatin1String("--config="))) {
+            configFile = a.mid(9);
         } else {
             break;
         }
@@ -142,8 +148,20 @@ std::optional<int> runServerCommand(const QStringList &arguments)
         return std::nullopt;
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (dbFile.isEmpty() && !configFile.isEmpty()) {
+        ServerConfig config;
+        QString message;
+        int exitCode = 0;
+        if (!parseServerArguments({arguments.constFirst(), QStringLiteral("--config"), configFile},
+                                  &config, &message, &exitCode)) {
+            err << message << "\n";
+            return exitCode;
+        }
+        dbFile = config.dbFile;
+    }
     if (dbFile.isEmpty()) {
-        err << "Komut için --db ile veritabanı dosyası verilmelidir.\n";
+        err << "Komut için --db ile veritabanı dosyası (ya da --config ile ayar dosyası) "
+               "verilmelidir.\n";
         return 2;
     }
     try {

@@ -2,6 +2,7 @@
 #include "framework/serverconfig.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -78,6 +79,63 @@ bool loadServerTls(const QString &certificateFile, const QString &keyFile,
     return true;
 }
 
+namespace {
+
+// The settings of a configuration file as command-line arguments ("--listen=..."), checked
+// against the options of the command line.
+bool readServerConfigFile(const QString &path, const QList<QCommandLineOption> &options,
+                          QStringList *arguments, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("Ayar dosyası okunamadı: %1").arg(path);
+        return false;
+    }
+    // Only what a service may be told: no nesting, no help, and never the fixed test answers
+    // (they switch the sign-in off).
+    const QStringList notInFile{QStringLiteral("config"), QStringLiteral("help"),
+                                QStringLiteral("h"),      QStringLiteral("version"),
+                                QStringLiteral("v"),      QStringLiteral("test-methods")};
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';'))
+            continue;
+        const auto fail = [&](const QString &what) {
+            *error = QStringLiteral("%1, satır %2: %3").arg(path).arg(lineNumber).arg(what);
+            return false;
+        };
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            return fail(QStringLiteral("\"anahtar = değer\" bekleniyordu"));
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        const QCommandLineOption *option = nullptr;
+        for (const QCommandLineOption &o : options) {
+            if (o.names().contains(key))
+                option = &o;
+        }
+        if (!option || notInFile.contains(key))
+            return fail(QStringLiteral("bilinmeyen ayar: %1").arg(key));
+        if (option->valueName().isEmpty()) {
+            const QString v = value.toLower();
+            if (v == QLatin1String("evet") || v == QLatin1String("1") || v == QLatin1String("true"))
+                arguments->append(QLatin1String("--") + key);
+            else if (v != QStringView(u"hayır") && v != QLatin1String("0")
+                     && v != QLatin1String("false"))
+                return fail(QStringLiteral("%1 için evet ya da hayır bekleniyordu").arg(key));
+        } else {
+            if (value.isEmpty())
+                return fail(QStringLiteral("%1 için değer verilmemiş").arg(key));
+            arguments->append(QLatin1String("--") + key + u'=' + value);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QString *message,
                           int *exitCode)
 {
@@ -86,6 +144,13 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
         "Mervak B2B uygulama sunucusu: TServerMethods1 yöntemlerini TCP üzerinden sunar."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Bu yardımı gösterir."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Sürümü gösterir."));
+    const QCommandLineOption configFile(QStringLiteral("config"),
+                                        QStringLiteral("Ayar dosyası: her satırda \"seçenek = "
+                                                       "değer\" (ör. listen = 0.0.0.0:9090); "
+                                                       "komut satırı dosyadakini geçersiz kılar."),
+                                        QStringLiteral("DOSYA"));
     const QCommandLineOption listen(QStringLiteral("listen"),
                                     QStringLiteral("Yöntem çağrılarının adresi ve portu "
                                                    "(varsayılan 127.0.0.1:9090; port 0: boş "
@@ -173,28 +238,12 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                                       "(varsayılan 60000; her denemede iki "
                                                       "katı)."),
                                        QStringLiteral("MS"));
-    parser.addOptions({help,
-                       listen,
-                       db,
-                       http,
-                       demo,
-                       clientVersion,
-                       testMethods,
-                       idle,
-                       read,
-                       threads,
-                       tlsCert,
-                       tlsKey,
-                       perAddress,
-                       connections,
-                       sessionIdle,
-                       attempts,
-                       lockout,
-                       smtp,
-                       smtpCredentials,
-                       mailFrom,
-                       mailTo,
-                       smtpRetry});
+    const QList<QCommandLineOption>
+        options{help,    version,       configFile,      listen,      db,          http,
+                demo,    clientVersion, testMethods,     idle,        read,        threads,
+                tlsCert, tlsKey,        perAddress,      connections, sessionIdle, attempts,
+                lockout, smtp,          smtpCredentials, mailFrom,    mailTo,      smtpRetry};
+    parser.addOptions(options);
 
     *exitCode = 2;
     if (!parser.parse(arguments)) {
@@ -205,6 +254,25 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
         *message = parser.helpText();
         *exitCode = 0;
         return false;
+    }
+    if (parser.isSet(version)) {
+        *message = QCoreApplication::applicationName() + u' '
+                   + QCoreApplication::applicationVersion();
+        *exitCode = 0;
+        return false;
+    }
+    if (parser.isSet(configFile)) {
+        // The file's settings come first, so that the same option on the command line wins.
+        QStringList fromFile;
+        if (!readServerConfigFile(parser.value(configFile), options, &fromFile, message)) {
+            *exitCode = 1;
+            return false;
+        }
+        QStringList combined = arguments.mid(0, 1) + fromFile + arguments.mid(1);
+        if (!parser.parse(combined)) {
+            *message = parser.errorText();
+            return false;
+        }
     }
     if (!parser.positionalArguments().isEmpty()) {
         *message = QStringLiteral("Beklenmeyen argüman: %1")

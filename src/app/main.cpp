@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "appcore/appstyle.h"
 #include "appcore/deploysettings.h"
+#include "common/version.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ std::optional<int> answerWithoutDisplay(int &argc, char **argv)
         return false;
     };
     if (given({"--version", "-v"})) {
-        std::fprintf(stdout, "%s %s\n", ProgramName, MERVAK_VERSION);
+        std::fprintf(stdout, "%s %s\n", ProgramName, Mervak::ClientVersionText);
         return 0;
     }
     if (given({"--help", "-h", "-?"})) {
@@ -57,7 +58,9 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ProgramName));
-    QApplication::setApplicationVersion(QStringLiteral(MERVAK_VERSION));
+    // Wayland finds the desktop entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tr.com.mervak.b2b"));
+    QApplication::setApplicationVersion(QLatin1String(Mervak::ClientVersionText));
 
     Mervak::DeploySettings settings;
     QString error;

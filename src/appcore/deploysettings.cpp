@@ -138,7 +138,7 @@ bool applyEntry(DeploySettings *s, const QString &key, const QString &value, QSt
         if (v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("evet"))
             s->tls = true;
         else if (v == QLatin1String("0") || v == QLatin1String("false")
-                 || v == QLatin1String("hayır"))
+                 || v == QStringView(u"hayır"))
             s->tls = false;
         else
             return bad();
@@ -158,6 +158,12 @@ DeploySettings &current()
     return settings;
 }
 
+QString &systemFileOverride()
+{
+    static QString path;
+    return path;
+}
+
 } // namespace
 
 DeploySettings DeploySettings::builtIn()
@@ -174,6 +180,26 @@ DeploySettings DeploySettings::builtIn()
     s.cardPaymentPage = QStringLiteral("https://odeme.mervak.com.tr/morlenkart.html");
     s.webSite = QStringLiteral("www.mervak.com.tr");
     return s;
+}
+
+QString DeploySettings::systemFile()
+{
+    if (!systemFileOverride().isEmpty())
+        return systemFileOverride();
+#ifdef Q_OS_WIN
+    const QString programData = qEnvironmentVariable("ProgramData");
+    if (programData.isEmpty())
+        return QString();
+    return QDir::fromNativeSeparators(programData) + QStringLiteral("/Mervak/")
+           + deploymentFileName();
+#else
+    return QStringLiteral("/etc/mervak/") + deploymentFileName();
+#endif
+}
+
+void DeploySettings::setSystemFile(const QString &path)
+{
+    systemFileOverride() = path;
 }
 
 bool DeploySettings::applyFile(const QString &path)
@@ -233,6 +259,10 @@ bool LoadDeployment(const QStringList &arguments, DeploySettings *out, QString *
                     QString *helpText)
 {
     DeploySettings s = DeploySettings::builtIn();
+    // The machine's settings first: the installation's own file refines them.
+    const QString systemFile = DeploySettings::systemFile();
+    if (!systemFile.isEmpty() && QFileInfo::exists(systemFile))
+        s.applyFile(systemFile);
     QString file;
     const int at = arguments.indexOf(QStringLiteral("--config"));
     if (at >= 0 && at + 1 < arguments.size()) {

@@ -9,9 +9,10 @@
 namespace Mervak {
 
 /*!
-    Where this installation finds the distributor. Built-in values first; then the deployment
-    file "mervak-b2b.ini" beside the executable (section [dagitim]) overrides them; then the
-    command line overrides both. Read once at start, before the main window is created.
+    Where this installation finds the distributor. Built-in values first; then the system-wide
+    deployment file (systemFile()); then the deployment file "mervak-b2b.ini" beside the
+    executable (section [dagitim] in both); then the command line. Each overrides what came
+    before. Read once at start, before the main window is created.
 */
 struct DeploySettings
 {
@@ -48,6 +49,13 @@ struct DeploySettings
     bool applyArguments(const QStringList &arguments, QString *error, QString *helpText);
 
     static QString deploymentFileName() { return QStringLiteral("mervak-b2b.ini"); }
+    /*!
+        The file the distributor's IT staff installs for every user of a machine:
+        /etc/mervak/mervak-b2b.ini, on Windows %ProgramData%\Mervak\mervak-b2b.ini.
+    */
+    static QString systemFile();
+    // Tests read a file of their own instead (one that does not exist: none at all).
+    static void setSystemFile(const QString &path);
 };
 
 // The settings the program runs with; set once at start.
@@ -59,9 +67,9 @@ class ServerConnection;
 void applyDeployment(const DeploySettings &settings, ServerConnection *connection);
 
 /*!
-    Builds the settings the way the program starts: built-in values, the deployment file
-    beside the executable (or the one named by --config), then \a arguments; then reads the
-    CA file, and fails when it names one that cannot be read.
+    Builds the settings the way the program starts: built-in values, the system-wide file,
+    the deployment file beside the executable (or the one named by --config), then
+    \a arguments; then reads the CA file, and fails when it names one that cannot be read.
 */
 bool LoadDeployment(const QStringList &arguments, DeploySettings *out, QString *error,
                     QString *helpText);

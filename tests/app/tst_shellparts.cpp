@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@ class tst_ShellParts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void iniKeepsKeysAsWrittenInUtf8();
     void iniUpdatesInPlace();
     void iniBoolValues_data();
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void iniValuesReadBackAsSet();
 
     void deploymentLayers();
+    void deploymentSystemFile_data();
+    void deploymentSystemFile();
     void deploymentArguments_data();
     void deploymentArguments();
 
@@ -42,7 +46,17 @@ private Q_SLOTS:
     void pageControlHiddenTabAndShowHide();
     void tabCountBesideTitle_data();
     void tabCountBesideTitle();
+
+private:
+    QTemporaryDir m_dir;
 };
+
+void tst_ShellParts::initTestCase()
+{
+    // Whatever this machine has installed for its users stays out of the tests.
+    QVERIFY(m_dir.isValid());
+    DeploySettings::setSystemFile(m_dir.filePath(QStringLiteral("yok.ini")));
+}
 
 // "ayar.ini" must stay readable by any INI reader: the key "hatırla" is written as is, in
 // UTF-8, not percent-encoded as QSettings would.
@@ -175,6 +189,81 @@ void tst_ShellParts::deploymentLayers()
                              dir.filePath(QStringLiteral("yok.ini"))},
                             &s, &error, &help));
     QVERIFY(!error.isEmpty());
+}
+
+// The system-wide file, the installation's own file and the command line, each over the one
+// before; a key a later layer leaves out keeps the earlier value.
+void tst_ShellParts::deploymentSystemFile_data()
+{
+    QTest::addColumn<QByteArray>("system");
+    QTest::addColumn<QByteArray>("own"); // empty: no --config
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("webSite");
+    QTest::addColumn<int>("ipAttempts");
+
+    const DeploySettings b = DeploySettings::builtIn();
+    const QByteArray system = "[dagitim]\nserver=sistem.example:9100\nweb-site=www.sistem.example\n"
+                              "ip-attempts=7\n";
+    QTest::newRow("system file alone")
+        << system << QByteArray() << QStringList{} << QStringLiteral("sistem.example") << 9100
+        << QStringLiteral("www.sistem.example") << 7;
+    QTest::newRow("own file over the system file")
+        << system << QByteArray("[dagitim]\nserver=kendi.example\nip-attempts=3\n") << QStringList{}
+        << QStringLiteral("kendi.example") << 9100 << QStringLiteral("www.sistem.example") << 3;
+    QTest::newRow("command line over both")
+        << system << QByteArray("[dagitim]\nserver=kendi.example\n")
+        << QStringList{QStringLiteral("--server"), QStringLiteral("komut.example:9300"),
+                       QStringLiteral("--web-site"), QStringLiteral("www.komut.example")}
+        << QStringLiteral("komut.example") << 9300 << QStringLiteral("www.komut.example") << 7;
+    QTest::newRow("broken entry of the system file keeps the built-in value")
+        << QByteArray("[dagitim]\nip-attempts=yedi\nport=9111\n") << QByteArray() << QStringList{}
+        << b.serverHost << 9111 << b.webSite << b.ipAttempts;
+    QTest::newRow("other sections are not read")
+        << QByteArray("[kullanici]\nserver=yanlis.example\n") << QByteArray() << QStringList{}
+        << b.serverHost << b.serverPort << b.webSite << b.ipAttempts;
+    QTest::newRow("no system file") << QByteArray() << QByteArray() << QStringList{} << b.serverHost
+                                    << b.serverPort << b.webSite << b.ipAttempts;
+}
+
+void tst_ShellParts::deploymentSystemFile()
+{
+    QFETCH(QByteArray, system);
+    QFETCH(QByteArray, own);
+    QFETCH(QStringList, arguments);
+
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            return QString();
+        return f.fileName();
+    };
+    const QString systemFile = dir.filePath(QStringLiteral("etc-mervak-b2b.ini"));
+    if (!system.isEmpty())
+        QVERIFY(!write(QStringLiteral("etc-mervak-b2b.ini"), system).isEmpty());
+    DeploySettings::setSystemFile(systemFile);
+    const auto restore = qScopeGuard(
+        [this] { DeploySettings::setSystemFile(m_dir.filePath(QStringLiteral("yok.ini"))); });
+    QCOMPARE(DeploySettings::systemFile(), systemFile);
+
+    QStringList all{QStringLiteral("mervak-b2b")};
+    if (!own.isEmpty()) {
+        const QString ownFile = write(QStringLiteral("mervak-b2b.ini"), own);
+        QVERIFY(!ownFile.isEmpty());
+        all << QStringLiteral("--config") << ownFile;
+    }
+    all += arguments;
+
+    DeploySettings s;
+    QString error;
+    QString help;
+    QVERIFY2(LoadDeployment(all, &s, &error, &help), qPrintable(error));
+    QTEST(s.serverHost, "host");
+    QTEST(s.serverPort, "port");
+    QTEST(s.webSite, "webSite");
+    QTEST(s.ipAttempts, "ipAttempts");
 }
 
 void tst_ShellParts::deploymentArguments_data()

@@ -48,6 +48,8 @@ private:
 
 void tst_Tls::initTestCase()
 {
+    // Whatever this machine has installed for its users stays out of the tests.
+    DeploySettings::setSystemFile(m_certificates.caFile() + QStringLiteral(".yok.ini"));
     QString error;
     QVERIFY2(m_certificates.make(&error), qPrintable(error));
     QVERIFY(!m_certificates.ca().isEmpty());
@@ -215,6 +217,7 @@ void tst_Tls::deploymentSettings_data()
     QTest::newRow("tls=evet") << QStringList{QStringLiteral("--tls=evet")} << true << true;
     QTest::newRow("tls=0") << QStringList{QStringLiteral("--tls"), QStringLiteral("0")} << true
                            << false;
+    QTest::newRow("tls=Hayır") << QStringList{QStringLiteral("--tls=Hayır")} << true << false;
     QTest::newRow("tls=belki") << QStringList{QStringLiteral("--tls"), QStringLiteral("belki")}
                                << false << false;
     QTest::newRow("a CA file implies TLS")

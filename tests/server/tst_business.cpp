@@ -9,10 +9,12 @@
 #include "remote/remoteerror.h"
 #include "store/sqlitestore.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -885,7 +887,16 @@ void TestBusiness::administrationCommands()
     QCOMPARE(s.FADI, QStringLiteral("YENI"));
     QCOMPARE(s.FMusteriTipi, 3);
 
-    QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("user-list")}, &output),
+    // As an administrator runs them against the service: the database named by its
+    // configuration file.
+    QTemporaryDir configDir;
+    QFile config(configDir.filePath(QStringLiteral("mervak-server.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("listen = 0.0.0.0:9090\ndb = " + m_db.toUtf8() + '\n');
+    config.close();
+    QCOMPARE(TestServer::run({QStringLiteral("--config"), config.fileName(),
+                              QStringLiteral("user-list")},
+                             &output),
              0);
     QVERIFY(output.contains(QLatin1String("YENI")));
     QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("user-deactivate"),

@@ -85,10 +85,10 @@ void failOnSanitizerReport(const QString &output)
         qFatal("mervak-server reported a fault:\n%s", qPrintable(output));
 }
 
-bool startProcess(QProcess &process, const QStringList &arguments)
+bool startProcess(QProcess &process, const QString &program, const QStringList &arguments)
 {
     bindToParent(process);
-    process.start(TestServer::executable(), arguments);
+    process.start(program, arguments);
     if (!process.waitForStarted(10000))
         return false;
     bindStartedToParent(process);
@@ -99,6 +99,7 @@ bool startProcess(QProcess &process, const QStringList &arguments)
 
 TestServer::TestServer()
     : m_database(m_dir.filePath(QStringLiteral("server.db")))
+    , m_program(executable())
 {}
 
 TestServer::~TestServer()
@@ -114,7 +115,7 @@ QString TestServer::executable()
 int TestServer::run(const QStringList &arguments, QString *output)
 {
     QProcess process;
-    if (!startProcess(process, arguments)) {
+    if (!startProcess(process, executable(), arguments)) {
         if (output)
             *output = process.errorString();
         return -1;
@@ -148,8 +149,8 @@ bool TestServer::generateDemo(int items)
 bool TestServer::startDemo(int items)
 {
     // Signed in as the demo dealer, as the client is once its login is through.
-    return generateDemo(items) && start({QStringLiteral("--demo")})
-           && !session().ADI().isEmpty() && !m_connection.sessionToken().isEmpty();
+    return generateDemo(items) && start({QStringLiteral("--demo")}) && !session().ADI().isEmpty()
+           && !m_connection.sessionToken().isEmpty();
 }
 
 bool TestServer::start(const QStringList &options)
@@ -169,7 +170,7 @@ bool TestServer::start(const QStringList &options)
                                               QStringLiteral("--http"),
                                               QStringLiteral("127.0.0.1:0")}
                                   + options;
-    if (!startProcess(m_process, arguments)) {
+    if (!startProcess(m_process, m_program, arguments)) {
         m_stderr += m_process.errorString() + u'\n';
         return false;
     }

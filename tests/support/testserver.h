@@ -31,6 +31,9 @@ public:
     QString database() const { return m_database; }
     void setDatabase(const QString &file) { m_database = file; }
 
+    // The program start() runs: by default the server of this build (executable()).
+    void setProgram(const QString &program) { m_program = program; }
+
     // Fills the database with the generated demo distributor (items: catalogue size).
     bool generateDemo(int items = 600);
     // Starts the server on the database with further options ("--demo", "--test-methods",
@@ -64,6 +67,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_database;
+    QString m_program;
     QProcess m_process;
     quint16 m_port = 0;
     quint16 m_httpPort = 0;
