@@ -189,6 +189,12 @@ private Q_SLOTS:
             for (const char *statement :
                  {"DROP TRIGGER items_search_insert", "DROP TRIGGER items_search_delete",
                   "DROP TRIGGER items_search_update", "DROP TABLE items_search",
+                  // What later versions added goes too: the file is as version 1 left it.
+                  "DROP INDEX outbox_waiting", "ALTER TABLE outbox DROP COLUMN state",
+                  "ALTER TABLE outbox DROP COLUMN attempts",
+                  "ALTER TABLE outbox DROP COLUMN last_error",
+                  "ALTER TABLE outbox DROP COLUMN next_attempt_at",
+                  "ALTER TABLE outbox DROP COLUMN sent_at",
                   "DELETE FROM schema_version WHERE version > 1"}) {
                 QVERIFY2(q.exec(QString::fromLatin1(statement)), statement);
             }

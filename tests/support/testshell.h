@@ -2,6 +2,7 @@
 #pragma once
 
 #include "appcore/shellwindow.h"
+#include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 
 #include <QHash>
@@ -13,7 +14,6 @@ class QLineEdit;
 
 namespace Mervak {
 class BasketLink;
-class ServerConnection;
 }
 
 namespace Mervak {
@@ -48,7 +48,10 @@ public:
 
 private:
     TSonucBilgisi m_session;
-    ServerConnection *m_connection = nullptr;
+    // A page built without a server still has a connection to refer to: one that reaches
+    // nothing until a test sets its own.
+    ServerConnection m_unconnected;
+    ServerConnection *m_connection = &m_unconnected;
     QLineEdit *m_araedit = nullptr;
     PageControl *m_pages = nullptr;
     std::array<QWidget *, TabPageCount> m_page{};
