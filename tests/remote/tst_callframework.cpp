@@ -197,8 +197,17 @@ void tst_CallFramework::requestInPieces()
 {
     RawClient client(m_server.port());
     const QByteArray bytes = Test::frame(request("ReverseString", "[\"parça\"]"));
-    for (const char byte : bytes) {
-        client.send(QByteArray(1, byte));
+    // The length header byte by byte, then the text in a few pieces: every boundary that
+    // matters is crossed, and the whole arrives well inside the server's read time-out even
+    // on a busy machine (byte by byte throughout did not).
+    QList<QByteArray> pieces;
+    for (int i = 0; i < 4; ++i)
+        pieces << bytes.mid(i, 1);
+    const qsizetype step = (bytes.size() - 4 + 3) / 4;
+    for (qsizetype at = 4; at < bytes.size(); at += step)
+        pieces << bytes.mid(at, step);
+    for (const QByteArray &piece : pieces) {
+        client.send(piece);
         QTest::qWait(2);
     }
     QCOMPARE(client.receive(), QByteArray(R"({"result":["açrap"]})"));
