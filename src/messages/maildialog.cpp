@@ -5,14 +5,13 @@
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
 #include "messages/commatext.h"
+#include "messages/sendpanel.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 #include "remote/stockrecords.h"
 
 #include <QCloseEvent>
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -113,24 +112,10 @@ MailDialog::MailDialog(const ServerConnection &connection, const TSonucBilgisi &
     grid->setRowStretch(1, 1);
     layout->addLayout(grid, 1);
 
-    auto panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("buttonPanel"));
-    panel->setFixedHeight(41);
-    auto row = new QHBoxLayout(panel);
-    row->setContentsMargins(15, 3, 15, 3);
-    m_sendButton = new QPushButton(QStringLiteral("Gönder"), panel);
-    m_sendButton->setObjectName(QStringLiteral("sendButton"));
-    m_closeButton = new QPushButton(QStringLiteral("Kapat"), panel);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    for (QPushButton *b : {m_sendButton, m_closeButton}) {
-        b->setFixedSize(131, 35);
-        b->setAccessibleName(b->text());
-        b->setAutoDefault(false);
-    }
-    row->addWidget(m_sendButton);
-    row->addStretch(1);
-    row->addWidget(m_closeButton);
-    layout->addWidget(panel);
+    const SendPanel buttons = createSendPanel(this);
+    m_sendButton = buttons.send;
+    m_closeButton = buttons.close;
+    layout->addWidget(buttons.panel);
 
     setTabOrder(m_subjectEdit, m_bodyEdit);
     setTabOrder(m_bodyEdit, m_sendButton);

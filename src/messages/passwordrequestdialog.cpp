@@ -5,13 +5,12 @@
 #include "appcore/busycursor.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
+#include "messages/sendpanel.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 #include "remote/stockrecords.h"
 
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,24 +126,10 @@ PasswordRequestDialog::PasswordRequestDialog(const ServerConnection &connection,
     body->addStretch(1);
     layout->addLayout(body, 1);
 
-    auto panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("buttonPanel"));
-    panel->setFixedHeight(41);
-    auto buttons = new QHBoxLayout(panel);
-    buttons->setContentsMargins(15, 3, 15, 3);
-    m_sendButton = new QPushButton(QStringLiteral("Gönder"), panel);
-    m_sendButton->setObjectName(QStringLiteral("sendButton"));
-    m_closeButton = new QPushButton(QStringLiteral("Kapat"), panel);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    for (QPushButton *b : {m_sendButton, m_closeButton}) {
-        b->setFixedSize(131, 35);
-        b->setAccessibleName(b->text());
-        b->setAutoDefault(false);
-    }
-    buttons->addWidget(m_sendButton);
-    buttons->addStretch(1);
-    buttons->addWidget(m_closeButton);
-    layout->addWidget(panel);
+    const SendPanel buttons = createSendPanel(this);
+    m_sendButton = buttons.send;
+    m_closeButton = buttons.close;
+    layout->addWidget(buttons.panel);
 
     for (int f = 0; f + 1 < FieldCount; ++f)
         setTabOrder(m_fields[f], m_fields[f + 1]);
