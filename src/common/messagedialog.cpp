@@ -297,6 +297,21 @@ void setDialogFrame(QWidget *dialog)
                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
+void fitToScreen(QWidget *window, QSize preferred)
+{
+    const QWidget *over = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->resize(preferred);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    // Room for the window manager's frame and title bar.
+    const QSize room = area.size() - QSize(40, 60);
+    window->resize(preferred.boundedTo(room).expandedTo(window->minimumSizeHint().boundedTo(room)));
+    window->move(area.center() - window->rect().center());
+}
+
 QString ApplicationTitle()
 {
     return QStringLiteral("Mervak B2B");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -98,6 +99,12 @@ void ShowPlainMessage(const QString &text);
     constructor, before it is shown.
 */
 void setDialogFrame(QWidget *dialog);
+
+/*!
+    Sizes a window to \a preferred, but never beyond the screen it opens on (less a margin
+    for the frame), and centres it there: a large dialog stays whole on a small screen.
+*/
+void fitToScreen(QWidget *window, QSize preferred);
 
 // The window dialogs centre over; none (during the login) centres them on the screen.
 void setMessageDialogOwner(QWidget *mainWindow);

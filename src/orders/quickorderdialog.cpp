@@ -92,7 +92,6 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     setWindowTitle(UiText(T::Caption));
     setAccessibleName(UiText(T::Caption));
     setDialogFrame(this);
-    resize(1400, 760);
 
     auto layout = new QVBoxLayout(this);
     auto hint = new QLabel(UiText(T::PasteHint), this);
@@ -175,6 +174,7 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     bottom->addWidget(m_addButton);
     bottom->addWidget(m_closeButton);
     layout->addLayout(bottom);
+    fitToScreen(this, QSize(1400, 760));
 
     for (QPushButton *b : {m_matchButton, m_openFileButton, m_clearButton, m_cancelButton,
                            m_chooseButton, m_addButton, m_closeButton}) {
