@@ -411,29 +411,17 @@ std::optional<int> SendChangedBasketLine(ServerConnection &connection, const TSo
     return result;
 }
 
-bool ItemEntry::AddToBasket(const ProductLine &line, int quantity, AfterSend after)
+bool ItemEntry::AddToBasket(const ProductLine &line, int quantity)
 {
     if (SendNewBasketLine(m_shell.connection(), m_shell.session(), line, quantity) != 1)
         return false;
-    if (after == AfterSend::ReloadBasket)
-        reloadBasket();
+    reloadBasket();
     return true;
 }
 
 std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantity, double unitPrice)
 {
     return SendChangedBasketLine(m_shell.connection(), m_shell.session(), line, quantity, unitPrice);
-}
-
-bool ItemEntry::UpdateBasketLine(const BasketLine &line, int quantity, double unitPrice,
-                                 AfterSend after)
-{
-    const std::optional<int> result = sendBasketLine(line, quantity, unitPrice);
-    if (result != 1)
-        return false;
-    if (after == AfterSend::ReloadBasket)
-        reloadBasket();
-    return true;
 }
 
 } // namespace Mervak

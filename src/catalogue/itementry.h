@@ -109,15 +109,9 @@ public:
     void EditBasketLine(int sirano);
 
     void LoadItemPicture(int stokno, ItemEntryDialog &dialog);
-    // What follows a line the server took: a reload of the basket, or nothing when the
-    // caller sends several lines and reloads once at the end.
-    enum class AfterSend { ReloadBasket, KeepBasket };
-    // Sends a new line; answers true when the server took it (result 1).
-    bool AddToBasket(const ProductLine &line, int quantity,
-                     AfterSend after = AfterSend::ReloadBasket);
-    // Sends a changed line; answers true when the server took it (result 1).
-    bool UpdateBasketLine(const BasketLine &line, int quantity, double unitPrice,
-                          AfterSend after = AfterSend::ReloadBasket);
+    // Sends a new line and reloads the basket; answers true when the server took it
+    // (result 1).
+    bool AddToBasket(const ProductLine &line, int quantity);
 
     bool isBusy() const { return m_busy; }
 

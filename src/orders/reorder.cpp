@@ -9,6 +9,7 @@
 #include "common/remotecall.h"
 #include "common/textrules.h"
 #include "orders/orderhistorytexts.h"
+#include "orders/quickordermatch.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
@@ -87,35 +88,46 @@ void finish(const std::shared_ptr<Reorder> &reorder, bool searched = true)
         reorder->done(searched ? std::optional(reorder->summary) : std::nullopt);
 }
 
-// Sends each sold item: a new line, or more on its line when the basket holds it already.
-void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLines)
+// Sends each sold item, off the user-interface thread on a clone of the connection: a new
+// line, or more on its line when the basket holds it already; then \a then runs on the
+// user-interface thread with the summary filled in.
+void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLines,
+               std::function<void()> then)
 {
-    ItemEntry &itemEntry = reorder->itemEntry;
-    ReorderSummary &summary = reorder->summary;
-    for (const WantedItem &item : reorder->items) {
-        if (!item.product) {
-            summary.notSold << itemName(item);
-            continue;
-        }
-        const int inBasket = basketLines
-                                 ? FindRow(*basketLines, QStringLiteral("STOKNO"), item.stokno)
-                                 : -1;
-        bool taken = false;
-        if (inBasket >= 0) {
-            const BasketLine line = ReadBasketLine(*basketLines, inBasket);
-            taken = itemEntry.UpdateBasketLine(line, qRound(line.miktar + item.quantity),
-                                               line.birimfiyat, ItemEntry::AfterSend::KeepBasket);
-            if (taken)
-                ++summary.increased;
-        } else {
-            taken = itemEntry.AddToBasket(*item.product, qRound(item.quantity),
-                                          ItemEntry::AfterSend::KeepBasket);
-            if (taken)
-                ++summary.added;
-        }
-        if (!taken)
-            summary.failed << itemName(item);
+    std::vector<BasketLine> basket;
+    if (basketLines) {
+        for (int row = 0; row < basketLines->rowCount(); ++row)
+            basket.push_back(ReadBasketLine(*basketLines, row));
     }
+    std::vector<QuickOrderSendItem> items;
+    for (std::size_t i = 0; i < reorder->items.size(); ++i) {
+        const WantedItem &item = reorder->items[i];
+        if (item.product)
+            items.push_back({int(i), *item.product, qRound(item.quantity)});
+        else
+            reorder->summary.notSold << itemName(item);
+    }
+    auto results = std::make_shared<std::vector<QuickOrderSendResult>>();
+    auto session = std::make_shared<TSonucBilgisi>();
+    session->Kopyala(reorder->shell.session());
+    std::shared_ptr<ServerConnection> connection = reorder->shell.connection().clone();
+    runInBackground(
+        [connection, session, basket = std::move(basket), items = std::move(items), results] {
+            *results = SendQuickOrderLines(*connection, *session, basket, items);
+        },
+        &reorder->itemEntry,
+        [reorder, results, then = std::move(then)] {
+            ReorderSummary &summary = reorder->summary;
+            for (const QuickOrderSendResult &result : *results) {
+                if (result.outcome == QuickOrderSent::Added)
+                    ++summary.added;
+                else if (result.outcome == QuickOrderSent::Increased)
+                    ++summary.increased;
+                else
+                    summary.failed << itemName(reorder->items[std::size_t(result.index)]);
+            }
+            then();
+        });
 }
 
 // The basket could not be loaded: nothing is sent, since an item already in it would get a
@@ -131,13 +143,13 @@ void sendToSettledBasket(const std::shared_ptr<Reorder> &reorder)
     ItemEntry &itemEntry = reorder->itemEntry;
     BasketLink *basket = itemEntry.basketLink();
     if (!basket) {
-        sendLines(reorder, nullptr);
-        finish(reorder);
+        sendLines(reorder, nullptr, [reorder] { finish(reorder); });
         return;
     }
     auto sendAndReload = [reorder, basket, &itemEntry](DataSet *lines) {
-        sendLines(reorder, lines);
-        basket->loadBasket(&itemEntry, [reorder](bool) { finish(reorder); });
+        sendLines(reorder, lines, [reorder, basket, &itemEntry] {
+            basket->loadBasket(&itemEntry, [reorder](bool) { finish(reorder); });
+        });
     };
     basket->whenBasketSettled(&itemEntry, [reorder, basket, &itemEntry,
                                            sendAndReload](DataSet *lines) {
