@@ -66,28 +66,26 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Ekstre));
     m_load->setDataSet(statement());
     m_load->setGrid(m_grid);
-    DataSet *target = statement();
-    m_load->setLoad(&m_shell.connection(), &m_shell.session(),
-                    [target](const TabLoad::Context &context) {
-                        // Any failure counts as "no connection"; the list keeps what it held.
-                        try {
-                            DataSet rows;
-                            const bool connected = RemoteCall::run(
-                                context.connection, nullptr, 0,
-                                [&](ServerMethodsClient &client, SessionCopy &) {
-                                    client.CariEkstreVer(context.session.CARINO(), &rows);
-                                },
-                                RemoteCall::Use::Itself);
-                            if (!connected)
-                                return true;
-                            computeRunningBalance(rows);
-                            ApplyMoneyFormat(rows);
-                            target->takeContent(rows);
-                            return false;
-                        } catch (...) {
-                            return true;
-                        }
-                    });
+    m_load->setLoad(&m_shell.connection(), &m_shell.session(), [](const TabLoad::Context &context) {
+        // Any failure counts as "no connection"; the list keeps what it held.
+        try {
+            DataSet rows;
+            const bool connected = RemoteCall::run(
+                context.connection, nullptr, 0,
+                [&](ServerMethodsClient &client, SessionCopy &) {
+                    client.CariEkstreVer(context.session.CARINO(), &rows);
+                },
+                RemoteCall::Use::Itself);
+            if (!connected)
+                return true;
+            computeRunningBalance(rows);
+            ApplyMoneyFormat(rows);
+            context.rows.takeContent(rows);
+            return false;
+        } catch (...) {
+            return true;
+        }
+    });
     m_load->setFinish([this](bool) { finishLoad(); });
     connect(m_load, &TabLoad::finished, this, &StatementPage::loaded);
 }

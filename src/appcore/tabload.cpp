@@ -101,24 +101,28 @@ void TabLoad::start()
         bool threw = false;
     };
     auto outcome = std::make_shared<Outcome>();
+    auto rows = std::make_shared<DataSet>();
     runInBackground(
-        [load = m_load, connection, session, captured, outcome] {
+        [load = m_load, connection, session, captured, outcome, rows] {
             if (!load)
                 return;
             try {
-                outcome->failed = load(Context{*connection, *session, captured});
+                outcome->failed = load(Context{*connection, *session, captured, *rows});
             } catch (...) {
                 // Shown by the default error display after the completion step.
                 outcome->threw = true;
                 throw;
             }
         },
-        this, [this, outcome] { complete(outcome->failed, outcome->threw); });
+        this, [this, outcome, rows] { complete(outcome->failed, outcome->threw, *rows); });
 }
 
-void TabLoad::complete(bool failed, bool threw)
+void TabLoad::complete(bool failed, bool threw, DataSet &rows)
 {
     m_lastLoadThrew = threw;
+    // A load that did not get its rows leaves the page's list as it was.
+    if (m_dataSet && rows.isOpen())
+        m_dataSet->takeContent(rows);
     if (m_dataSet)
         m_dataSet->enableControls();
     if (m_attach)

@@ -45,6 +45,10 @@ public:
         ServerConnection &connection; // a clone of its own; RemoteCall uses it itself
         const TSonucBilgisi &session; // a copy of its own
         QVariant captured;            // what the capture routine took, if any
+        // Where the load puts the page's rows: a data set of the load's own, handed to the
+        // page's data set at the completion when the load has opened it. The worker never
+        // writes into the page's data set, which the window may delete meanwhile.
+        DataSet &rows;
     };
     // Runs on a worker; answers true when the load failed (the page's "hata").
     using Load = std::function<bool(const Context &context)>;
@@ -88,7 +92,7 @@ Q_SIGNALS:
 
 private:
     void start();
-    void complete(bool failed, bool threw);
+    void complete(bool failed, bool threw, DataSet &rows);
 
     QPointer<QWidget> m_busy;
     QPointer<QWidget> m_disabled;

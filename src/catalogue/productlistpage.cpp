@@ -9,6 +9,7 @@
 #include "catalogue/cataloguetexts.h"
 #include "common/money.h"
 #include "common/remotecall.h"
+#include "common/textrules.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "widgets/datagrid.h"
@@ -64,15 +65,13 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     m_load->setGrid(m_grid);
     m_load->setDataSet(dataSet());
     m_load->setReportFailure(true);
-    DataSet *list = dataSet();
-    ShellWindow *shellWindow = &m_shell;
-    const TabPage tab = tabPage();
     // Only a connection that cannot be opened is answered
     // as a failure; an error of the call itself reaches the default error display.
     m_load->setLoad(&m_shell.connection(), &m_shell.session(),
-                    [campaign, list, shellWindow, tab](const TabLoad::Context &context) {
+                    [campaign](const TabLoad::Context &context) {
                         ServerConnection &connection = context.connection;
                         const TSonucBilgisi &session = context.session;
+                        DataSet *list = &context.rows;
                         const bool connected = RemoteCall::run(
                             connection, nullptr, 0,
                             [&](ServerMethodsClient &client, SessionCopy &) {
@@ -82,17 +81,18 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
                                 else
                                     client.YenilerVer2(session.CARINO(), list);
                                 ApplyMoneyFormat(*list);
-                                shellWindow
-                                    ->setTabCaption(tab,
-                                                    QString::fromUtf8(
-                                                        campaign ? CatalogueTexts::CampaignCount
-                                                                 : CatalogueTexts::NewProductsCount)
-                                                        .arg(list->rowCount()));
                             },
                             RemoteCall::Use::Itself);
                         return !connected;
                     });
-    m_load->setFinish([this](bool) { LayoutColumns(); });
+    m_load->setFinish([this, campaign](bool failed) {
+        // The count follows a list that arrived whole.
+        if (!failed && !m_load->lastLoadThrew() && dataSet()->isOpen())
+            m_shell.setTabCaption(tabPage(), UiText(campaign ? CatalogueTexts::CampaignCount
+                                                             : CatalogueTexts::NewProductsCount)
+                                                 .arg(dataSet()->rowCount()));
+        LayoutColumns();
+    });
     connect(m_load, &TabLoad::finished, this, &ProductListPage::loadFinished);
 
     ApplyColumnSwitches(m_shell.columnSwitches());

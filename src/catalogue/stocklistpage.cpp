@@ -96,13 +96,12 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
             m_stockGrid->clearFilter();
         },
         [this] { m_stockGrid->attach(); });
-    DataSet *stokList = stok();
-    ShellWindow *shellWindow = &m_shell;
     // The text is taken as it is at the trigger: folded, upper case, untrimmed.
     m_search->setLoad(
         &m_shell.connection(), &m_shell.session(),
-        [stokList, shellWindow](const TabLoad::Context &context) -> bool {
+        [](const TabLoad::Context &context) -> bool {
             const QString kod = context.captured.toString();
+            DataSet *stokList = &context.rows;
             try {
                 const bool connected = RemoteCall::run(
                     context.connection, &context.session, 0,
@@ -111,9 +110,6 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
                         // A list without the discount rates is not a stock list.
                         if (stokList->fieldIndex(QStringLiteral("IND1")) < 0)
                             throw RemoteError(QStringLiteral("IND1"));
-                        shellWindow->setTabCaption(TabPage::StokListesi,
-                                                   UiText(CatalogueTexts::StockListCount)
-                                                       .arg(stokList->rowCount()));
                         ApplyMoneyFormat(*stokList);
                     },
                     RemoteCall::Use::Itself);
@@ -131,6 +127,9 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
             if (stok()->isOpen())
                 stok()->clearRows();
             m_shell.setTabCaption(TabPage::StokListesi, UiText(CatalogueTexts::StockListTitle));
+        } else if (!m_search->lastLoadThrew()) {
+            m_shell.setTabCaption(TabPage::StokListesi,
+                                  UiText(CatalogueTexts::StockListCount).arg(stok()->rowCount()));
         }
         m_stockGrid->endUpdate();
         LayoutColumns();

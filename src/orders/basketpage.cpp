@@ -302,17 +302,16 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     // The connect-check of the basket load reports its own failure.
     m_load->setReportFailure(false);
     // An error of SepetVer2 reaches the default error display after the completion.
-    m_load->setLoad(&m_shell.connection(), &m_shell.session(),
-                    [ds = sepet()](const TabLoad::Context &context) {
-                        const bool opened = RemoteCall::run(
-                            context.connection, nullptr, 1,
-                            [&](ServerMethodsClient &client, SessionCopy &) {
-                                client.SepetVer2(context.session.CARINO(), ds);
-                                ApplyMoneyFormat(*ds);
-                            },
-                            RemoteCall::Use::Itself);
-                        return !opened;
-                    });
+    m_load->setLoad(&m_shell.connection(), &m_shell.session(), [](const TabLoad::Context &context) {
+        const bool opened = RemoteCall::run(
+            context.connection, nullptr, 1,
+            [&](ServerMethodsClient &client, SessionCopy &) {
+                client.SepetVer2(context.session.CARINO(), &context.rows);
+                ApplyMoneyFormat(context.rows);
+            },
+            RemoteCall::Use::Itself);
+        return !opened;
+    });
     m_load->setFinish([this](bool failed) {
         m_lastLoadOk = !failed && !m_load->lastLoadThrew();
         DataSet *ds = sepet();

@@ -75,29 +75,27 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
     m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Oncekiler));
     m_load->setDataSet(orders());
     m_load->setGrid(m_ordersGrid);
-    DataSet *target = orders();
-    m_load->setLoad(&m_shell.connection(), &m_shell.session(),
-                    [target](const TabLoad::Context &context) {
-                        ServerConnection &connection = context.connection;
-                        const TSonucBilgisi &session = context.session;
-                        // Any failure counts as "no connection"; the list keeps what it held.
-                        try {
-                            DataSet rows;
-                            const bool connected = RemoteCall::run(
-                                connection, nullptr, 0,
-                                [&](ServerMethodsClient &client, SessionCopy &) {
-                                    client.OncekiSiparisler(session.CARINO(), &rows);
-                                    ApplyMoneyFormat(rows);
-                                },
-                                RemoteCall::Use::Itself);
-                            if (!connected)
-                                return true;
-                            target->takeContent(rows);
-                            return false;
-                        } catch (...) {
-                            return true;
-                        }
-                    });
+    m_load->setLoad(&m_shell.connection(), &m_shell.session(), [](const TabLoad::Context &context) {
+        ServerConnection &connection = context.connection;
+        const TSonucBilgisi &session = context.session;
+        // Any failure counts as "no connection"; the list keeps what it held.
+        try {
+            DataSet rows;
+            const bool connected = RemoteCall::run(
+                connection, nullptr, 0,
+                [&](ServerMethodsClient &client, SessionCopy &) {
+                    client.OncekiSiparisler(session.CARINO(), &rows);
+                    ApplyMoneyFormat(rows);
+                },
+                RemoteCall::Use::Itself);
+            if (!connected)
+                return true;
+            context.rows.takeContent(rows);
+            return false;
+        } catch (...) {
+            return true;
+        }
+    });
     m_load->setFinish([this](bool) { finishLoad(); });
     connect(m_load, &TabLoad::finished, this, &PreviousOrdersPage::loaded);
 }
