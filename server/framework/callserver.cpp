@@ -191,8 +191,8 @@ CallServer::CallServer(const ServerConfig &config, const HandlerRegistry &regist
                                      : std::max(8, 4 * QThread::idealThreadCount());
     m_calls.release(m_callLimit);
     // A thread for every connection admitted: none waits in the queue behind idle ones.
-    m_pool.setMaxThreadCount(std::max(m_callLimit, config.maxConnections));
-    m_pool.setExpiryTimeout(kIdleThreadExpiryMs);
+    m_pool->setMaxThreadCount(std::max(m_callLimit, config.maxConnections));
+    m_pool->setExpiryTimeout(kIdleThreadExpiryMs);
 }
 
 CallServer::~CallServer()
@@ -216,8 +216,13 @@ void CallServer::stop()
 {
     close();
     m_stopping = true;
-    m_pool.clear(); // connections not started yet are dropped with their sockets
-    m_pool.waitForDone();
+    if (!m_pool)
+        return;
+    m_pool->clear(); // connections not started yet are dropped with their sockets
+    m_pool->waitForDone();
+    // The idle threads end here, not when the server object goes: what they leave behind
+    // (per-thread database connections) is closed before the caller stops the store.
+    m_pool.reset();
 }
 
 void CallServer::incomingConnection(qintptr socketDescriptor)
@@ -234,7 +239,7 @@ void CallServer::incomingConnection(qintptr socketDescriptor)
     auto *connection = new Connection(socketDescriptor, m_config, m_dispatcher, m_calls, m_stopping,
                                       [this, peer] { release(peer); });
     connection->setAutoDelete(true);
-    m_pool.start(connection);
+    m_pool->start(connection);
 }
 
 bool CallServer::admit(const QHostAddress &peer)

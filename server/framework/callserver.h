@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <memory>
 
 namespace Mervak::Server {
 
@@ -50,7 +51,9 @@ private:
     Dispatcher m_dispatcher;
     int m_callLimit = 0;
     QSemaphore m_calls;
-    QThreadPool m_pool;
+    // Ended in stop(): the threads' own database connections close while the store is
+    // still there.
+    std::unique_ptr<QThreadPool> m_pool = std::make_unique<QThreadPool>();
     std::atomic<bool> m_stopping{false};
 
     QMutex m_connectionsMutex;
