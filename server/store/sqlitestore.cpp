@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QStringList>
+#include <QThreadStorage>
 
 #include <atomic>
 #include <cmath>
@@ -25,6 +26,9 @@ thread_local int t_threadSerial = 0;
 
 // The connections a thread opened; closed when the thread ends. Threads are numbered by a
 // counter of our own, so a name is never reused by a later thread with a recycled id.
+// Held in Qt's thread storage, not in a C++ thread_local: Qt clears it before waiting on the
+// thread returns, so a server that stops its threads and then the store never has a thread
+// still closing its connection behind its back.
 struct ThreadConnections
 {
     QStringList names;
@@ -39,7 +43,14 @@ struct ThreadConnections
         }
     }
 };
-thread_local ThreadConnections t_connections;
+QThreadStorage<ThreadConnections *> t_connections;
+
+QStringList &threadConnectionNames()
+{
+    if (!t_connections.hasLocalData())
+        t_connections.setLocalData(new ThreadConnections);
+    return t_connections.localData()->names;
+}
 
 QString customerSearchKey(const Customer &c)
 {
@@ -129,7 +140,7 @@ SqliteStore::~SqliteStore()
     // when they end.
     if (t_threadSerial) {
         const QString name = m_connectionPrefix + QString::number(t_threadSerial);
-        if (t_connections.names.removeAll(name) > 0) {
+        if (threadConnectionNames().removeAll(name) > 0) {
             {
                 QSqlDatabase db = QSqlDatabase::database(name, false);
                 db.close();
@@ -162,7 +173,7 @@ QSqlDatabase SqliteStore::db()
         QSqlDatabase::removeDatabase(name);
         throw StoreError(QStringLiteral("Veritabanı açılamadı."));
     }
-    t_connections.names << name;
+    threadConnectionNames() << name;
     Sql::execute(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     Sql::execute(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
     return db;
