@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Mervak {
@@ -946,17 +947,40 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
             width = qMax(width, cellMetrics.horizontalAdvance(footer) + 16);
     }
     // A wrapping column may break between words, never inside one (a barcode, an OEM no).
+    // Each distinct piece is measured once, the longest first: once a piece could not be
+    // wider than the widest found even if every letter were the font's widest, neither can
+    // any shorter one. Shaping text is what costs here, not reading the cells.
     const bool words = wholeWordsOnly && col.wraps();
+    QSet<QString> distinct;
     for (int viewRow = 0; viewRow < rows; ++viewRow) {
         const int row = m_proxy->sourceRow(viewRow);
         if (row < 0)
             continue;
         const QString text = m_model->cellText(row, c);
-        const QStringList pieces = words ? text.split(QRegularExpression(QStringLiteral("\\s+")),
-                                                      Qt::SkipEmptyParts)
-                                         : text.split(QLatin1Char('\n'));
-        for (const QString &piece : pieces)
-            width = qMax(width, cellMetrics.horizontalAdvance(piece.trimmed()) + 12);
+        if (words) {
+            qsizetype start = -1;
+            for (qsizetype i = 0; i <= text.size(); ++i) {
+                const bool blank = i == text.size() || text.at(i).isSpace();
+                if (!blank && start < 0)
+                    start = i;
+                else if (blank && start >= 0) {
+                    distinct.insert(text.mid(start, i - start));
+                    start = -1;
+                }
+            }
+        } else {
+            for (const QStringView line : QStringTokenizer(text, u'\n'))
+                distinct.insert(line.trimmed().toString());
+        }
+    }
+    std::vector<QString> pieces(distinct.cbegin(), distinct.cend());
+    std::sort(pieces.begin(), pieces.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const int widestLetter = qMax(1, cellMetrics.maxWidth());
+    for (const QString &piece : pieces) {
+        if (piece.size() * qsizetype(widestLetter) + 12 <= width || width >= kBestFitMaxWidth)
+            break;
+        width = qMax(width, cellMetrics.horizontalAdvance(piece) + 12);
     }
     return qMin(width, kBestFitMaxWidth);
 }

@@ -353,6 +353,14 @@ void tst_Grid::narrowWeightLayoutKeepsValuesWhole()
     QVERIFY(f.grid->columnWidth("MARKA") >= metrics.horizontalAdvance("TEMSA") + 8);
     QVERIFY(f.grid->columnWidth("ADI") >= metrics.horizontalAdvance("8691234567890") + 8);
     QVERIFY(f.grid->columnWidth("ADI") < metrics.horizontalAdvance("OEM 8691234567890") + 8);
+
+    // Each text is measured once and the longest first; a shorter word of wide letters among
+    // many longer narrow ones still decides the width.
+    for (int i = 0; i < 300; ++i)
+        f.data->setString(f.data->appendRow(), 3, QStringLiteral("iiiiiiiiiiii"));
+    f.data->setString(f.data->appendRow(), 3, QStringLiteral("WMWMWMWMWM"));
+    QVERIFY(f.grid->layoutByWeights() > 0);
+    QVERIFY(f.grid->columnWidth("ADI") >= metrics.horizontalAdvance("WMWMWMWMWM") + 8);
 }
 
 void tst_Grid::cellLinesBreakBetweenWordsOnly_data()
