@@ -12,7 +12,7 @@
 #include "remote/servermethods.h"
 #include "remote/wirecodec.h"
 #include "remote/wireframe.h"
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -48,7 +48,7 @@ struct Figures
     qsizetype bytes = 0;
 };
 
-Figures measure(SqliteStore &store, int carino, const QString &text, int repeat,
+Figures measure(SqlStore &store, int carino, const QString &text, int repeat,
                 const QString &dumpFolder)
 {
     const MethodInfo &method = *ServerMethods::find(u"StokAraGetir");
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
                              : dir.filePath(QStringLiteral("bench.db"));
     const int repeat = qMax(1, parser.value(QStringLiteral("repeat")).toInt());
     try {
-        SqliteStore store(file);
+        SqlStore store(file);
         if (!store.hasCatalogue()) {
             DemoOptions options;
             options.items = parser.value(QStringLiteral("items")).toInt();

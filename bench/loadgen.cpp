@@ -19,7 +19,7 @@
 #include "remote/servermethods.h"
 #include "remote/sessionrecords.h"
 #include "remote/wirecodec.h"
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
@@ -312,7 +312,7 @@ private:
 
 // Customers, users and computers of the virtual dealers, their baskets emptied; the searches
 // and items they pick from.
-Catalogue prepare(SqliteStore &store, int dealers)
+Catalogue prepare(SqlStore &store, int dealers)
 {
     for (int n = 0; n < dealers; ++n) {
         const int carino = FirstDealerCarino + n;
@@ -366,7 +366,7 @@ Catalogue prepare(SqliteStore &store, int dealers)
 
 // Every order sent is stored with exactly its lines, nothing else was stored for the
 // dealer, and the basket holds exactly what was left in it.
-int checkStored(SqliteStore &store, qint64 firstOrder,
+int checkStored(SqlStore &store, qint64 firstOrder,
                 const std::vector<std::unique_ptr<Dealer>> &dealers)
 {
     int faults = 0;
@@ -457,7 +457,7 @@ int main(int argc, char **argv)
     Catalogue catalogue;
     qint64 firstOrder = 0;
     try {
-        SqliteStore store(file);
+        SqlStore store(file);
         if (!store.hasCatalogue()) {
             DemoOptions options;
             options.items = parser.value(QStringLiteral("items")).toInt();
@@ -585,7 +585,7 @@ int main(int argc, char **argv)
         orders += d->orders().size();
     }
     try {
-        SqliteStore store(file);
+        SqlStore store(file);
         faults = checkStored(store, firstOrder, dealers);
     } catch (const StoreError &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -8,7 +8,7 @@
 #include "handlers/business.h"
 #include "handlers/businesshandlers.h"
 #include "mail/maildelivery.h"
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 #include "store/store.h"
 #ifdef MERVAK_WITH_WEB
 #include "web/webserver.h"
@@ -34,7 +34,7 @@ public:
             return true;
         }
         try {
-            m_store = std::make_unique<SqliteStore>(config.dbFile);
+            m_store = std::make_unique<SqlStore>(config.dbFile);
             if (config.demo && !m_store->hasCatalogue()) {
                 std::fprintf(stderr, "mervak-server: demo verisi oluşturuluyor...\n");
                 DemoGenerator(*m_store).run();
@@ -102,7 +102,7 @@ private:
         return true;
     }
 
-    std::unique_ptr<SqliteStore> m_store;
+    std::unique_ptr<SqlStore> m_store;
     std::unique_ptr<Business> m_business;
     std::unique_ptr<MailDelivery> m_mailDelivery;
 #ifdef MERVAK_WITH_WEB
@@ -165,7 +165,7 @@ std::optional<int> runServerCommand(const QStringList &arguments)
         return 2;
     }
     try {
-        SqliteStore store(dbFile);
+        SqlStore store(dbFile);
         return runAdminCommand(store, command, out, err);
     } catch (const StoreError &e) {
         err << "Veritabanı açılamadı (" << dbFile << "): " << e.text() << "\n";

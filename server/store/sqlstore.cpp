@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 
 #include "store/schema.h"
-#include "store/sqlitestore_p.h"
+#include "store/sqlstore_p.h"
 #include "store/textfold.h"
 
 #include <QFileInfo>
@@ -127,14 +127,14 @@ QString orderStateText(int state)
 
 // --- connections and schema
 
-SqliteStore::SqliteStore(const QString &path)
+SqlStore::SqlStore(const QString &path)
     : m_path(QFileInfo(path).absoluteFilePath())
     , m_connectionPrefix(QStringLiteral("mervak-store-%1-").arg(++g_storeSerial))
 {
     migrate();
 }
 
-SqliteStore::~SqliteStore()
+SqlStore::~SqlStore()
 {
     // The creating thread's connection goes with the store; other threads close theirs
     // when they end.
@@ -150,12 +150,12 @@ SqliteStore::~SqliteStore()
     }
 }
 
-int SqliteStore::schemaVersion()
+int SqlStore::schemaVersion()
 {
     return schemaMigrations().back().version;
 }
 
-QSqlDatabase SqliteStore::db()
+QSqlDatabase SqlStore::db()
 {
     if (!t_threadSerial)
         t_threadSerial = ++g_threadSerial;
@@ -179,7 +179,7 @@ QSqlDatabase SqliteStore::db()
     return db;
 }
 
-void SqliteStore::migrate()
+void SqlStore::migrate()
 {
     QSqlDatabase d = db();
     Sql::execute(d, QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -211,14 +211,14 @@ void SqliteStore::migrate()
 
 // --- settings
 
-QString SqliteStore::setting(const QString &key, const QString &fallback)
+QString SqlStore::setting(const QString &key, const QString &fallback)
 {
     Query q(db(), QStringLiteral("SELECT value FROM settings WHERE key = ?"));
     q.bind(key);
     return q.scalar(fallback).toString();
 }
 
-void SqliteStore::setSetting(const QString &key, const QString &value)
+void SqlStore::setSetting(const QString &key, const QString &value)
 {
     Query(db(), QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) "
                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value"))
@@ -227,7 +227,7 @@ void SqliteStore::setSetting(const QString &key, const QString &value)
         .exec();
 }
 
-bool SqliteStore::hasCatalogue()
+bool SqlStore::hasCatalogue()
 {
     return Query(db(), QStringLiteral("SELECT EXISTS (SELECT 1 FROM items)")).scalar(0).toInt()
            != 0;
@@ -256,7 +256,7 @@ UserInfo readUser(const Query &q)
 
 } // namespace
 
-int SqliteStore::addUser(const UserInfo &user)
+int SqlStore::addUser(const UserInfo &user)
 {
     const QString name = user.name.trimmed();
     if (name.isEmpty() || user.password.isEmpty())
@@ -301,7 +301,7 @@ int SqliteStore::addUser(const UserInfo &user)
     return id;
 }
 
-void SqliteStore::setUserActive(const QString &name, bool active)
+void SqlStore::setUserActive(const QString &name, bool active)
 {
     Query q(db(), QStringLiteral("UPDATE users SET active = ? WHERE name = ?"));
     q.bind(active).bind(name).exec();
@@ -309,7 +309,7 @@ void SqliteStore::setUserActive(const QString &name, bool active)
         throw StoreError(QStringLiteral("Kullanıcı bulunamadı: %1").arg(name));
 }
 
-QList<UserInfo> SqliteStore::users()
+QList<UserInfo> SqlStore::users()
 {
     Query q(db(),
             QStringLiteral("SELECT %1 FROM users ORDER BY id").arg(QLatin1String(kUserColumns)));
@@ -320,7 +320,7 @@ QList<UserInfo> SqliteStore::users()
     return list;
 }
 
-std::optional<UserInfo> SqliteStore::userById(int id)
+std::optional<UserInfo> SqlStore::userById(int id)
 {
     Query q(db(),
             QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(QLatin1String(kUserColumns)));
@@ -330,7 +330,7 @@ std::optional<UserInfo> SqliteStore::userById(int id)
     return readUser(q);
 }
 
-std::optional<UserInfo> SqliteStore::userByName(const QString &name)
+std::optional<UserInfo> SqlStore::userByName(const QString &name)
 {
     Query q(db(),
             QStringLiteral("SELECT %1 FROM users WHERE name = ?").arg(QLatin1String(kUserColumns)));
@@ -340,7 +340,7 @@ std::optional<UserInfo> SqliteStore::userByName(const QString &name)
     return readUser(q);
 }
 
-void SqliteStore::registerComputer(const QString &computerId, int userId, const QString &note,
+void SqlStore::registerComputer(const QString &computerId, int userId, const QString &note,
                                    bool demo)
 {
     const QString id = computerId.trimmed();
@@ -367,7 +367,7 @@ void SqliteStore::registerComputer(const QString &computerId, int userId, const 
     transaction.commit();
 }
 
-void SqliteStore::setComputerActive(const QString &computerId, bool active)
+void SqlStore::setComputerActive(const QString &computerId, bool active)
 {
     Query q(db(), QStringLiteral("UPDATE computers SET active = ? WHERE computer_id = ?"));
     q.bind(active).bind(computerId).exec();
@@ -375,7 +375,7 @@ void SqliteStore::setComputerActive(const QString &computerId, bool active)
         throw StoreError(QStringLiteral("Bilgisayar bulunamadı: %1").arg(computerId));
 }
 
-QList<ComputerInfo> SqliteStore::computers()
+QList<ComputerInfo> SqlStore::computers()
 {
     Query q(db(), QStringLiteral(
                       "SELECT c.computer_id, c.user_id, u.name, c.active, c.demo, c.registered_at, "
@@ -398,7 +398,7 @@ QList<ComputerInfo> SqliteStore::computers()
     return list;
 }
 
-TSonucBilgisi SqliteStore::lookupComputer(const QString &computerId, int clientVersion,
+TSonucBilgisi SqlStore::lookupComputer(const QString &computerId, int clientVersion,
                                           int demoUserId)
 {
     if (computerId.trimmed().isEmpty())
@@ -464,7 +464,7 @@ TSonucBilgisi SqliteStore::lookupComputer(const QString &computerId, int clientV
     return record;
 }
 
-void SqliteStore::noteSignOut(const QString &computerId)
+void SqlStore::noteSignOut(const QString &computerId)
 {
     Query(db(), QStringLiteral("UPDATE computers SET last_signout_at = ? WHERE computer_id = ?"))
         .bind(nowStamp())
@@ -474,7 +474,7 @@ void SqliteStore::noteSignOut(const QString &computerId)
 
 // --- master data
 
-void SqliteStore::requireCustomer(int carino)
+void SqlStore::requireCustomer(int carino)
 {
     if (carino <= 0
         || Query(db(), QStringLiteral("SELECT COUNT(*) FROM customers WHERE carino = ?"))
@@ -485,7 +485,7 @@ void SqliteStore::requireCustomer(int carino)
         throw StoreError(StoreText::unknownCustomer(carino));
 }
 
-CustomerTerms SqliteStore::customerTerms(int carino)
+CustomerTerms SqlStore::customerTerms(int carino)
 {
     CustomerTerms terms;
     if (carino == 0)
@@ -508,7 +508,7 @@ CustomerTerms SqliteStore::customerTerms(int carino)
     return terms;
 }
 
-int SqliteStore::addSalesRep(const SalesRep &rep)
+int SqlStore::addSalesRep(const SalesRep &rep)
 {
     Query q(db(),
             QStringLiteral("INSERT INTO sales_reps (id, name, phone, email) VALUES (?, ?, ?, ?)"));
@@ -520,7 +520,7 @@ int SqliteStore::addSalesRep(const SalesRep &rep)
     return int(q.lastInsertId());
 }
 
-int SqliteStore::addCustomer(const Customer &c)
+int SqlStore::addCustomer(const Customer &c)
 {
     Query q(
         db(),
@@ -565,7 +565,7 @@ int SqliteStore::addCustomer(const Customer &c)
     return int(q.lastInsertId());
 }
 
-void SqliteStore::setBrandDiscount(int carino, const QString &brand, double rate)
+void SqlStore::setBrandDiscount(int carino, const QString &brand, double rate)
 {
     Query(db(), QStringLiteral("INSERT INTO brand_discounts (carino, brand, rate) VALUES (?, ?, ?) "
                                "ON CONFLICT(carino, brand) DO UPDATE SET rate = excluded.rate"))
@@ -575,14 +575,14 @@ void SqliteStore::setBrandDiscount(int carino, const QString &brand, double rate
         .exec();
 }
 
-int SqliteStore::addPicture(const QByteArray &jpeg)
+int SqlStore::addPicture(const QByteArray &jpeg)
 {
     Query q(db(), QStringLiteral("INSERT INTO pictures (jpeg) VALUES (?)"));
     q.bind(jpeg).exec();
     return int(q.lastInsertId());
 }
 
-void SqliteStore::addItems(const std::vector<Item> &items)
+void SqlStore::addItems(const std::vector<Item> &items)
 {
     QSqlDatabase d = db();
     Transaction transaction(d);
@@ -638,7 +638,7 @@ void SqliteStore::addItems(const std::vector<Item> &items)
     transaction.commit();
 }
 
-void SqliteStore::addDeliveryType(int id, const QString &name)
+void SqlStore::addDeliveryType(int id, const QString &name)
 {
     Query(db(), QStringLiteral("INSERT INTO delivery_types (id, name) VALUES (?, ?)"))
         .bind(id)
@@ -646,7 +646,7 @@ void SqliteStore::addDeliveryType(int id, const QString &name)
         .exec();
 }
 
-void SqliteStore::addCargoType(int id, const QString &name)
+void SqlStore::addCargoType(int id, const QString &name)
 {
     Query(db(), QStringLiteral("INSERT INTO cargo_types (id, name) VALUES (?, ?)"))
         .bind(id)
@@ -654,7 +654,7 @@ void SqliteStore::addCargoType(int id, const QString &name)
         .exec();
 }
 
-void SqliteStore::addCargoCompany(int id, int cargoTypeId, const QString &name,
+void SqlStore::addCargoCompany(int id, int cargoTypeId, const QString &name,
                                   const QString &notice, const QString &phone)
 {
     Query(db(),
@@ -668,7 +668,7 @@ void SqliteStore::addCargoCompany(int id, int cargoTypeId, const QString &name,
         .exec();
 }
 
-void SqliteStore::setExchangeRate(const QString &currency, double rate)
+void SqlStore::setExchangeRate(const QString &currency, double rate)
 {
     Query(db(),
           QStringLiteral("INSERT INTO exchange_rates (currency, rate, updated_at) VALUES (?, ?, ?) "
@@ -680,7 +680,7 @@ void SqliteStore::setExchangeRate(const QString &currency, double rate)
         .exec();
 }
 
-void SqliteStore::setBanner(int slot, const QByteArray &data)
+void SqlStore::setBanner(int slot, const QByteArray &data)
 {
     Query(db(), QStringLiteral("INSERT INTO banners (slot, data) VALUES (?, ?) "
                                "ON CONFLICT(slot) DO UPDATE SET data = excluded.data"))
@@ -689,7 +689,7 @@ void SqliteStore::setBanner(int slot, const QByteArray &data)
         .exec();
 }
 
-int SqliteStore::addAnnouncement(bool advert, const QString &title, const QString &action,
+int SqlStore::addAnnouncement(bool advert, const QString &title, const QString &action,
                                  const QByteArray &jpeg)
 {
     Query q(db(),
@@ -699,12 +699,12 @@ int SqliteStore::addAnnouncement(bool advert, const QString &title, const QStrin
     return int(q.lastInsertId());
 }
 
-void SqliteStore::removeBanner(int slot)
+void SqlStore::removeBanner(int slot)
 {
     Query(db(), QStringLiteral("DELETE FROM banners WHERE slot = ?")).bind(slot).exec();
 }
 
-QList<AnnouncementInfo> SqliteStore::announcementList()
+QList<AnnouncementInfo> SqlStore::announcementList()
 {
     Query q(db(), QStringLiteral("SELECT sirano, advert, title, action, LENGTH(picture) FROM "
                                  "announcements WHERE active = 1 ORDER BY advert, sirano"));
@@ -722,14 +722,14 @@ QList<AnnouncementInfo> SqliteStore::announcementList()
     return list;
 }
 
-bool SqliteStore::removeAnnouncement(int sirano)
+bool SqlStore::removeAnnouncement(int sirano)
 {
     Query q(db(), QStringLiteral("DELETE FROM announcements WHERE sirano = ?"));
     q.bind(sirano).exec();
     return q.rowsAffected() > 0;
 }
 
-int SqliteStore::addDocument(const QString &name, const QString &title, const QByteArray &data)
+int SqlStore::addDocument(const QString &name, const QString &title, const QByteArray &data)
 {
     Query q(db(), QStringLiteral(
                       "INSERT INTO documents (name, title, data, created_at) VALUES (?, ?, ?, ?)"));

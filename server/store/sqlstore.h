@@ -17,12 +17,12 @@ struct CustomerTerms;
     readers never wait for the writer. Every thread that calls the store gets a connection
     of its own, made on first use and closed when the thread ends.
 */
-class SqliteStore final : public Store
+class SqlStore final : public Store
 {
 public:
     // Opens (creating when missing) and migrates the database; throws StoreError.
-    explicit SqliteStore(const QString &path);
-    ~SqliteStore() override;
+    explicit SqlStore(const QString &path);
+    ~SqlStore() override;
 
     static int schemaVersion();
     const QString &path() const { return m_path; }

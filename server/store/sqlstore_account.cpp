@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 
 #include "remote/displayformat.h"
 #include "remote/hextext.h"
-#include "store/sqlitestore_p.h"
+#include "store/sqlstore_p.h"
 #include "store/textfold.h"
 
 #include <QRegularExpression>
@@ -95,12 +95,12 @@ void addStatementRow(Table &t, double &running, int carino, const QDate &date, c
 
 // --- statement
 
-DataSetPtr SqliteStore::statement(int carino)
+DataSetPtr SqlStore::statement(int carino)
 {
     return statementBetween(carino, QDate(), QDate());
 }
 
-DataSetPtr SqliteStore::statementBetween(int carino, const QDate &from, const QDate &to)
+DataSetPtr SqlStore::statementBetween(int carino, const QDate &from, const QDate &to)
 {
     requireCustomer(carino);
     Table t(kStatementColumns, int(std::size(kStatementColumns)));
@@ -126,7 +126,7 @@ DataSetPtr SqliteStore::statementBetween(int carino, const QDate &from, const QD
     return t.take();
 }
 
-double SqliteStore::balanceAt(int carino, const QDate &date)
+double SqlStore::balanceAt(int carino, const QDate &date)
 {
     return cents(
         Query(db(), QStringLiteral("SELECT COALESCE(SUM(debit - credit), 0) FROM account_movements "
@@ -137,7 +137,7 @@ double SqliteStore::balanceAt(int carino, const QDate &date)
             .toDouble());
 }
 
-DataSetPtr SqliteStore::statementHeader(int carino, const QDate &date)
+DataSetPtr SqlStore::statementHeader(int carino, const QDate &date)
 {
     requireCustomer(carino);
     Query q(
@@ -166,7 +166,7 @@ DataSetPtr SqliteStore::statementHeader(int carino, const QDate &date)
 
 // --- documents behind the statement
 
-DataSetPtr SqliteStore::invoiceLines(int carino, int movementId)
+DataSetPtr SqlStore::invoiceLines(int carino, int movementId)
 {
     QSqlDatabase d = db();
     Query m(d, QStringLiteral("SELECT carino, kind FROM account_movements WHERE idno = ?"));
@@ -319,7 +319,7 @@ DataSetPtr SqliteStore::invoiceLines(int carino, int movementId)
     return t.take();
 }
 
-DataSetPtr SqliteStore::invoiceTotals(int movementId)
+DataSetPtr SqlStore::invoiceTotals(int movementId)
 {
     QSqlDatabase d = db();
     Query m(d, QStringLiteral("SELECT kind FROM account_movements WHERE idno = ?"));
@@ -347,7 +347,7 @@ DataSetPtr SqliteStore::invoiceTotals(int movementId)
     return t.take();
 }
 
-DataSetPtr SqliteStore::collectionEntries(int movementId)
+DataSetPtr SqlStore::collectionEntries(int movementId)
 {
     QSqlDatabase d = db();
     Query m(d, QStringLiteral("SELECT kind, type_name FROM account_movements WHERE idno = ?"));
@@ -391,7 +391,7 @@ DataSetPtr SqliteStore::collectionEntries(int movementId)
     return t.take();
 }
 
-int SqliteStore::cardPaymentNumber(int movementId)
+int SqlStore::cardPaymentNumber(int movementId)
 {
     return Query(db(), QStringLiteral(
                            "SELECT COALESCE(MIN(sirano), 0) FROM card_payments WHERE idno = ?"))
@@ -400,7 +400,7 @@ int SqliteStore::cardPaymentNumber(int movementId)
         .toInt();
 }
 
-std::optional<CardPayment> SqliteStore::cardPayment(int sirano)
+std::optional<CardPayment> SqlStore::cardPayment(int sirano)
 {
     Query q(db(),
             QStringLiteral(
@@ -429,13 +429,13 @@ std::optional<CardPayment> SqliteStore::cardPayment(int sirano)
     return p;
 }
 
-QString SqliteStore::balanceText(int carino)
+QString SqlStore::balanceText(int carino)
 {
     requireCustomer(carino);
     return QString::number(balanceAt(carino, QDate(9999, 12, 31)), 'f', 2);
 }
 
-SqliteStore::Overdue SqliteStore::overdueAt(int carino, const QDate &date)
+SqlStore::Overdue SqlStore::overdueAt(int carino, const QDate &date)
 {
     // Credits pay the oldest debts first; what is left of a debt past its due date is overdue.
     QSqlDatabase d = db();
@@ -465,7 +465,7 @@ SqliteStore::Overdue SqliteStore::overdueAt(int carino, const QDate &date)
     return result;
 }
 
-QString SqliteStore::overdueWarning(int carino)
+QString SqlStore::overdueWarning(int carino)
 {
     Query q(db(), QStringLiteral("SELECT tolerance_days FROM customers WHERE carino = ?"));
     q.bind(carino).exec();
@@ -481,7 +481,7 @@ QString SqliteStore::overdueWarning(int carino)
         .arg(money(overdue.amount));
 }
 
-int SqliteStore::addCollection(int carino, const QDateTime &at,
+int SqlStore::addCollection(int carino, const QDateTime &at,
                                const QList<CollectionEntry> &entries, bool payment)
 {
     if (entries.isEmpty())
@@ -573,7 +573,7 @@ int SqliteStore::addCollection(int carino, const QDateTime &at,
     return id;
 }
 
-int SqliteStore::addMovement(int carino, const QDate &date, MovementKind kind,
+int SqlStore::addMovement(int carino, const QDate &date, MovementKind kind,
                              const QString &documentNo, double amount, const QString &description)
 {
     if (kind == SalesInvoice || kind == ReturnInvoice || kind == Collection || kind == Payment)
@@ -608,7 +608,7 @@ int SqliteStore::addMovement(int carino, const QDate &date, MovementKind kind,
     return id;
 }
 
-std::optional<StoredDocument> SqliteStore::document(int sirano)
+std::optional<StoredDocument> SqlStore::document(int sirano)
 {
     Query q(db(),
             QStringLiteral("SELECT sirano, name, title, data FROM documents WHERE sirano = ?"));
@@ -618,7 +618,7 @@ std::optional<StoredDocument> SqliteStore::document(int sirano)
     return StoredDocument{q.toInt(0), q.toString(1), q.toString(2), q.toBytes(3)};
 }
 
-DataSetPtr SqliteStore::documents()
+DataSetPtr SqlStore::documents()
 {
     Query q(
         db(),
@@ -643,7 +643,7 @@ DataSetPtr SqliteStore::documents()
 
 // --- customers
 
-DataSetPtr SqliteStore::searchCustomers(const UserInfo &user, const QString &text)
+DataSetPtr SqlStore::searchCustomers(const UserInfo &user, const QString &text)
 {
     checkText(text, MaxShortText, QStringLiteral("Arama metni"));
     QList<QVariant> params;
@@ -656,7 +656,7 @@ DataSetPtr SqliteStore::searchCustomers(const UserInfo &user, const QString &tex
     return customerTable(where, params);
 }
 
-std::optional<int> SqliteStore::customerRep(int carino)
+std::optional<int> SqlStore::customerRep(int carino)
 {
     Query q(db(), QStringLiteral("SELECT COALESCE(rep_id, 0) FROM customers WHERE carino = ?"));
     q.bind(carino).exec();
@@ -665,7 +665,7 @@ std::optional<int> SqliteStore::customerRep(int carino)
     return rep;
 }
 
-std::optional<int> SqliteStore::customerOf(CustomerRecord kind, int number)
+std::optional<int> SqlStore::customerOf(CustomerRecord kind, int number)
 {
     QString select;
     switch (kind) {
@@ -689,7 +689,7 @@ std::optional<int> SqliteStore::customerOf(CustomerRecord kind, int number)
     return carino;
 }
 
-std::optional<TMobilCariBilgisi> SqliteStore::customerInfo(int carino)
+std::optional<TMobilCariBilgisi> SqlStore::customerInfo(int carino)
 {
     Query q(
         db(),
@@ -734,7 +734,7 @@ std::optional<TMobilCariBilgisi> SqliteStore::customerInfo(int carino)
     return info;
 }
 
-std::optional<TMobilCariBilgisi> SqliteStore::customerInfoForComputer(const QString &computerId)
+std::optional<TMobilCariBilgisi> SqlStore::customerInfoForComputer(const QString &computerId)
 {
     Query q(db(), QStringLiteral(
                       "SELECT COALESCE(u.carino, 0), u.name, u.password, u.email FROM computers c "
@@ -754,7 +754,7 @@ std::optional<TMobilCariBilgisi> SqliteStore::customerInfoForComputer(const QStr
 
 // --- mail
 
-int SqliteStore::queueMail(const OutgoingMail &m)
+int SqlStore::queueMail(const OutgoingMail &m)
 {
     const QString computerId = m.computerId.trimmed();
     if (computerId.isEmpty())
@@ -872,14 +872,14 @@ QList<QueuedMail> readOutbox(Query &q)
 
 } // namespace
 
-QList<QueuedMail> SqliteStore::outbox()
+QList<QueuedMail> SqlStore::outbox()
 {
     Query q(db(), QStringLiteral("SELECT %1 FROM outbox ORDER BY id").arg(OutboxColumns));
     q.exec();
     return readOutbox(q);
 }
 
-QList<QueuedMail> SqliteStore::mailsDue(const QDateTime &now, int limit)
+QList<QueuedMail> SqlStore::mailsDue(const QDateTime &now, int limit)
 {
     Query q(db(), QStringLiteral("SELECT %1 FROM outbox WHERE state = 0 AND (next_attempt_at IS "
                                  "NULL OR next_attempt_at <= ?) ORDER BY id LIMIT ?")
@@ -890,7 +890,7 @@ QList<QueuedMail> SqliteStore::mailsDue(const QDateTime &now, int limit)
     return list;
 }
 
-void SqliteStore::markMailSent(int id, const QDateTime &at)
+void SqlStore::markMailSent(int id, const QDateTime &at)
 {
     Query q(db(), QStringLiteral("UPDATE outbox SET state = 1, attempts = attempts + 1, "
                                  "last_error = '', next_attempt_at = NULL, sent_at = ? "
@@ -898,14 +898,14 @@ void SqliteStore::markMailSent(int id, const QDateTime &at)
     q.bind(at).bind(id).exec();
 }
 
-void SqliteStore::markMailAttemptFailed(int id, const QString &reason, const QDateTime &next)
+void SqlStore::markMailAttemptFailed(int id, const QString &reason, const QDateTime &next)
 {
     Query q(db(), QStringLiteral("UPDATE outbox SET state = ?, attempts = attempts + 1, "
                                  "last_error = ?, next_attempt_at = ? WHERE id = ?"));
     q.bind(next.isValid() ? 0 : 2).bind(reason.left(MaxShortText)).bind(next).bind(id).exec();
 }
 
-bool SqliteStore::remindPassword(const QString &computerId)
+bool SqlStore::remindPassword(const QString &computerId)
 {
     Query q(db(), QStringLiteral(
                       "SELECT u.name, u.password, u.email, COALESCE(u.carino, 0) FROM computers c "
@@ -929,7 +929,7 @@ bool SqliteStore::remindPassword(const QString &computerId)
 
 // --- reports
 
-DataSetPtr SqliteStore::receivedOrdersReport(const UserInfo &user, const QDate &from,
+DataSetPtr SqlStore::receivedOrdersReport(const UserInfo &user, const QDate &from,
                                              const QDate &to)
 {
     QList<QVariant> params;
@@ -986,7 +986,7 @@ DataSetPtr SqliteStore::receivedOrdersReport(const UserInfo &user, const QDate &
     return t.take();
 }
 
-DataSetPtr SqliteStore::bestSellersReport(const UserInfo &user, const QDate &from, const QDate &to)
+DataSetPtr SqlStore::bestSellersReport(const UserInfo &user, const QDate &from, const QDate &to)
 {
     QList<QVariant> params;
     const QString scope = customerScope(user, params, QStringLiteral("c"));
@@ -1023,7 +1023,7 @@ DataSetPtr SqliteStore::bestSellersReport(const UserInfo &user, const QDate &fro
     return t.take();
 }
 
-CustomerSummary SqliteStore::customerSummary(int carino, const QDate &date)
+CustomerSummary SqlStore::customerSummary(int carino, const QDate &date)
 {
     const std::optional<TMobilCariBilgisi> info = customerInfo(carino);
     if (!info)
@@ -1104,7 +1104,7 @@ int resolveRep(const QSqlDatabase &d, const QString &name)
 
 } // namespace
 
-DataSetPtr SqliteStore::receivablesByDue(const QString &repName, const QDate &date)
+DataSetPtr SqlStore::receivablesByDue(const QString &repName, const QDate &date)
 {
     QSqlDatabase d = db();
     const int repId = resolveRep(d, repName);
@@ -1165,7 +1165,7 @@ DataSetPtr SqliteStore::receivablesByDue(const QString &repName, const QDate &da
     return t.take();
 }
 
-DataSetPtr SqliteStore::salesTable(int carino, const QString &repName, const QDate &from,
+DataSetPtr SqlStore::salesTable(int carino, const QString &repName, const QDate &from,
                                    const QDate &to)
 {
     requireCustomer(carino);
@@ -1198,19 +1198,19 @@ DataSetPtr SqliteStore::salesTable(int carino, const QString &repName, const QDa
 
 // --- promotion
 
-QString SqliteStore::scrollingText()
+QString SqlStore::scrollingText()
 {
     return setting(QStringLiteral("kayan_yazi"));
 }
 
-QByteArray SqliteStore::banner(int slot)
+QByteArray SqlStore::banner(int slot)
 {
     Query q(db(), QStringLiteral("SELECT data FROM banners WHERE slot = ?"));
     q.bind(slot).exec();
     return q.next() ? q.toBytes(0) : QByteArray();
 }
 
-BalloonCounts SqliteStore::balloons(int carino)
+BalloonCounts SqlStore::balloons(int carino)
 {
     requireCustomer(carino);
     QSqlDatabase d = db();
@@ -1245,7 +1245,7 @@ BalloonCounts SqliteStore::balloons(int carino)
     return b;
 }
 
-QList<TAcilisEkran> SqliteStore::announcements(bool adverts)
+QList<TAcilisEkran> SqlStore::announcements(bool adverts)
 {
     Query q(db(), QStringLiteral(
                       "SELECT sirano, picture, title, action FROM announcements WHERE active = 1 "
@@ -1263,7 +1263,7 @@ QList<TAcilisEkran> SqliteStore::announcements(bool adverts)
     return list;
 }
 
-int SqliteStore::advertCount()
+int SqlStore::advertCount()
 {
     return Query(db(), QStringLiteral(
                            "SELECT COUNT(*) FROM announcements WHERE active = 1 AND advert = 1"))
@@ -1271,7 +1271,7 @@ int SqliteStore::advertCount()
         .toInt();
 }
 
-TAcilisEkran SqliteStore::advert(int position)
+TAcilisEkran SqlStore::advert(int position)
 {
     if (position < 0)
         throw StoreError(QStringLiteral("Reklam bulunamadı (Sıra: %1).").arg(position));
@@ -1289,7 +1289,7 @@ TAcilisEkran SqliteStore::advert(int position)
     return e;
 }
 
-DataSetPtr SqliteStore::announcementTable(bool adverts)
+DataSetPtr SqlStore::announcementTable(bool adverts)
 {
     Query q(db(), QStringLiteral(
                       "SELECT sirano, title, action, picture FROM announcements WHERE active = 1 "

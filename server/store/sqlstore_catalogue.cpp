@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 
-#include "store/sqlitestore_p.h"
+#include "store/sqlstore_p.h"
 #include "store/textfold.h"
 
 #include <QRegularExpression>
@@ -288,7 +288,7 @@ QString searchCondition(const QString &text, QList<QVariant> &params, bool *inde
     return parts.join(QStringLiteral(" AND "));
 }
 
-QDate newSinceDate(SqliteStore &store)
+QDate newSinceDate(SqlStore &store)
 {
     return store.newItemsSince();
 }
@@ -331,7 +331,7 @@ QString itemsForQuery(const StockQuery &query, QList<QVariant> &params)
 
 } // namespace
 
-QDate SqliteStore::newItemsSince()
+QDate SqlStore::newItemsSince()
 {
     bool ok = false;
     int days = setting(QStringLiteral("yeni_urun_gun")).toInt(&ok);
@@ -340,7 +340,7 @@ QDate SqliteStore::newItemsSince()
     return QDate::currentDate().addDays(-days);
 }
 
-DataSetPtr SqliteStore::stockTable(const QString &items, const QList<QVariant> &params, int carino,
+DataSetPtr SqlStore::stockTable(const QString &items, const QList<QVariant> &params, int carino,
                                    bool campaignList, int offset, int limit)
 {
     const CustomerTerms terms = customerTerms(carino);
@@ -362,7 +362,7 @@ DataSetPtr SqliteStore::stockTable(const QString &items, const QList<QVariant> &
     return t.take();
 }
 
-DataSetPtr SqliteStore::searchStock(const StockQuery &query, int carino)
+DataSetPtr SqlStore::searchStock(const StockQuery &query, int carino)
 {
     checkText(query.text, MaxShortText, QStringLiteral("Arama metni"));
     QList<QVariant> params;
@@ -374,13 +374,13 @@ DataSetPtr SqliteStore::searchStock(const StockQuery &query, int carino)
     return stockTable(items, params, carino, query.campaignOnly, query.offset, query.limit);
 }
 
-DataSetPtr SqliteStore::newItems(int carino)
+DataSetPtr SqlStore::newItems(int carino)
 {
     return stockTable(kItems + QStringLiteral("WHERE i.active = 1 AND i.added_on >= ?"),
                       {Sql::dateParam(newSinceDate(*this))}, carino, false, 0, -1);
 }
 
-DataSetPtr SqliteStore::campaignItems(int carino)
+DataSetPtr SqlStore::campaignItems(int carino)
 {
     return stockTable(kItems
                           + QStringLiteral(
@@ -389,7 +389,7 @@ DataSetPtr SqliteStore::campaignItems(int carino)
                       {Sql::dateParam(QDate::currentDate())}, carino, true, 0, -1);
 }
 
-TMobilStok SqliteStore::stockRecord(int stokno, int carino)
+TMobilStok SqlStore::stockRecord(int stokno, int carino)
 {
     const CustomerTerms terms = customerTerms(carino);
     Query q(db(), kItemSelect + kItems + QStringLiteral("WHERE i.stokno = ? AND i.active = 1"));
@@ -399,7 +399,7 @@ TMobilStok SqliteStore::stockRecord(int stokno, int carino)
     return toRecord(readItem(q, terms, QDate::currentDate(), newSinceDate(*this)));
 }
 
-TMobilStoklar SqliteStore::stockRecords(const StockQuery &query, int carino, int *total)
+TMobilStoklar SqlStore::stockRecords(const StockQuery &query, int carino, int *total)
 {
     checkText(query.text, MaxShortText, QStringLiteral("Arama metni"));
     const CustomerTerms terms = customerTerms(carino);
@@ -424,7 +424,7 @@ TMobilStoklar SqliteStore::stockRecords(const StockQuery &query, int carino, int
     return list;
 }
 
-DataSetPtr SqliteStore::departments()
+DataSetPtr SqlStore::departments()
 {
     Query q(db(),
             QStringLiteral(
@@ -440,7 +440,7 @@ DataSetPtr SqliteStore::departments()
     return t.take();
 }
 
-QStringList SqliteStore::mainGroups()
+QStringList SqlStore::mainGroups()
 {
     Query q(db(), QStringLiteral(
                       "SELECT DISTINCT main_group FROM items WHERE active = 1 AND main_group <> '' "
@@ -452,7 +452,7 @@ QStringList SqliteStore::mainGroups()
     return list;
 }
 
-QStringList SqliteStore::subGroups(const QString &mainGroup)
+QStringList SqlStore::subGroups(const QString &mainGroup)
 {
     Query q(db(), QStringLiteral(
                       "SELECT DISTINCT sub_group FROM items WHERE active = 1 AND main_group = ? "
@@ -464,7 +464,7 @@ QStringList SqliteStore::subGroups(const QString &mainGroup)
     return list;
 }
 
-QByteArray SqliteStore::itemPicture(int stokno)
+QByteArray SqlStore::itemPicture(int stokno)
 {
     Query q(db(),
             QStringLiteral("SELECT p.jpeg FROM items i JOIN pictures p ON p.id = i.picture_id "
@@ -473,7 +473,7 @@ QByteArray SqliteStore::itemPicture(int stokno)
     return q.next() ? q.toBytes(0) : QByteArray();
 }
 
-ExchangeRates SqliteStore::exchangeRates()
+ExchangeRates SqlStore::exchangeRates()
 {
     Query q(db(), QStringLiteral("SELECT currency, rate FROM exchange_rates"));
     q.exec();
@@ -489,7 +489,7 @@ ExchangeRates SqliteStore::exchangeRates()
     return rates;
 }
 
-DataSetPtr SqliteStore::priceList()
+DataSetPtr SqlStore::priceList()
 {
     Query q(
         db(),

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 
-#include "store/sqlitestore_p.h"
+#include "store/sqlstore_p.h"
 
 #include <cmath>
 
@@ -246,7 +246,7 @@ void checkPrice(double price)
 
 // --- authority
 
-UserInfo SqliteStore::requireUser(int userId, int carino)
+UserInfo SqlStore::requireUser(int userId, int carino)
 {
     const std::optional<UserInfo> user = userById(userId);
     if (!user || !user->active)
@@ -273,7 +273,7 @@ UserInfo SqliteStore::requireUser(int userId, int carino)
     return *user;
 }
 
-QString SqliteStore::customerScope(const UserInfo &user, QList<QVariant> &params,
+QString SqlStore::customerScope(const UserInfo &user, QList<QVariant> &params,
                                    const QString &alias)
 {
     if (user.type == SalesManagerUser)
@@ -291,7 +291,7 @@ QString SqliteStore::customerScope(const UserInfo &user, QList<QVariant> &params
 
 // --- basket
 
-DataSetPtr SqliteStore::lineTable(int kind, const QString &where, const QList<QVariant> &params)
+DataSetPtr SqlStore::lineTable(int kind, const QString &where, const QList<QVariant> &params)
 {
     const LineKind lineKind = LineKind(kind);
     const std::vector<Column> columns = lineColumns(lineKind);
@@ -309,13 +309,13 @@ DataSetPtr SqliteStore::lineTable(int kind, const QString &where, const QList<QV
     return t.take();
 }
 
-DataSetPtr SqliteStore::basket(int carino)
+DataSetPtr SqlStore::basket(int carino)
 {
     requireCustomer(carino);
     return lineTable(BasketLines, QStringLiteral("b.carino = ?"), {carino});
 }
 
-TMobilSepetler SqliteStore::basketRecords(int carino)
+TMobilSepetler SqlStore::basketRecords(int carino)
 {
     const DataSetPtr lines = basket(carino);
     const DataSet &d = *lines;
@@ -373,7 +373,7 @@ TMobilSepetler SqliteStore::basketRecords(int carino)
     return list;
 }
 
-int SqliteStore::writeBasketLine(const BasketLineRequest &request, bool update)
+int SqlStore::writeBasketLine(const BasketLineRequest &request, bool update)
 {
     checkQuantity(request.quantity);
     QSqlDatabase d = db();
@@ -489,17 +489,17 @@ int SqliteStore::writeBasketLine(const BasketLineRequest &request, bool update)
     return lineNo;
 }
 
-int SqliteStore::addToBasket(const BasketLineRequest &request)
+int SqlStore::addToBasket(const BasketLineRequest &request)
 {
     return writeBasketLine(request, false);
 }
 
-void SqliteStore::updateBasketLine(const BasketLineRequest &request)
+void SqlStore::updateBasketLine(const BasketLineRequest &request)
 {
     writeBasketLine(request, true);
 }
 
-bool SqliteStore::deleteBasketLine(int carino, int lineNo, const QString &description, int userId)
+bool SqlStore::deleteBasketLine(int carino, int lineNo, const QString &description, int userId)
 {
     checkText(description, MaxShortText * 2, QStringLiteral("Açıklama"));
     QSqlDatabase d = db();
@@ -522,7 +522,7 @@ bool SqliteStore::deleteBasketLine(int carino, int lineNo, const QString &descri
     return true;
 }
 
-int SqliteStore::clearBasket(int carino, int userId)
+int SqlStore::clearBasket(int carino, int userId)
 {
     QSqlDatabase d = db();
     Transaction transaction(d);
@@ -544,7 +544,7 @@ int SqliteStore::clearBasket(int carino, int userId)
     return count;
 }
 
-void SqliteStore::setBasketSelection(int lineNo, int selected)
+void SqlStore::setBasketSelection(int lineNo, int selected)
 {
     if (selected != 0 && selected != 1)
         throw StoreError(QStringLiteral("Seçim 0 ya da 1 olmalıdır."));
@@ -554,7 +554,7 @@ void SqliteStore::setBasketSelection(int lineNo, int selected)
         throw StoreError(QStringLiteral("Sepet satırı bulunamadı."));
 }
 
-DataSetPtr SqliteStore::deliveryTypes()
+DataSetPtr SqlStore::deliveryTypes()
 {
     Query q(db(), QStringLiteral("SELECT id, name FROM delivery_types ORDER BY id"));
     q.exec();
@@ -567,7 +567,7 @@ DataSetPtr SqliteStore::deliveryTypes()
     return t.take();
 }
 
-DataSetPtr SqliteStore::cargoTypes()
+DataSetPtr SqlStore::cargoTypes()
 {
     Query q(db(), QStringLiteral("SELECT id, name FROM cargo_types ORDER BY id"));
     q.exec();
@@ -580,7 +580,7 @@ DataSetPtr SqliteStore::cargoTypes()
     return t.take();
 }
 
-DataSetPtr SqliteStore::cargoCompanies(int cargoTypeId)
+DataSetPtr SqlStore::cargoCompanies(int cargoTypeId)
 {
     Query q(db(),
             QStringLiteral("SELECT sirano, name, notice, phone, cargo_type_id FROM cargo_companies "
@@ -602,7 +602,7 @@ DataSetPtr SqliteStore::cargoCompanies(int cargoTypeId)
     return t.take();
 }
 
-int SqliteStore::placeOrder(const OrderRequest &request)
+int SqlStore::placeOrder(const OrderRequest &request)
 {
     checkText(request.message, MaxLongText, QStringLiteral("Mesaj"));
     QSqlDatabase d = db();
@@ -707,7 +707,7 @@ int SqliteStore::placeOrder(const OrderRequest &request)
     return orderNo;
 }
 
-QString SqliteStore::orderRefusal(int carino)
+QString SqlStore::orderRefusal(int carino)
 {
     Query q(db(), QStringLiteral("SELECT active FROM customers WHERE carino = ?"));
     q.bind(carino).exec();
@@ -720,7 +720,7 @@ QString SqliteStore::orderRefusal(int carino)
 
 // --- orders
 
-DataSetPtr SqliteStore::orders(int carino)
+DataSetPtr SqlStore::orders(int carino)
 {
     requireCustomer(carino);
     Query q(
@@ -774,7 +774,7 @@ DataSetPtr SqliteStore::orders(int carino)
     return t.take();
 }
 
-DataSetPtr SqliteStore::orderLines(int carino, int orderNo)
+DataSetPtr SqlStore::orderLines(int carino, int orderNo)
 {
     Query q(db(), QStringLiteral("SELECT carino FROM orders WHERE idno = ?"));
     q.bind(orderNo).exec();
@@ -783,7 +783,7 @@ DataSetPtr SqliteStore::orderLines(int carino, int orderNo)
     return lineTable(OrderLines, QStringLiteral("l.idno = ?"), {orderNo});
 }
 
-TSiparisDipAyrinti SqliteStore::orderFooter(int carino, int orderNo)
+TSiparisDipAyrinti SqlStore::orderFooter(int carino, int orderNo)
 {
     Query q(db(),
             QStringLiteral(
@@ -808,7 +808,7 @@ TSiparisDipAyrinti SqliteStore::orderFooter(int carino, int orderNo)
     return footer;
 }
 
-DataSetPtr SqliteStore::orderMovements(int carino, int stokno)
+DataSetPtr SqlStore::orderMovements(int carino, int stokno)
 {
     requireCustomer(carino);
     if (stokno == 0)
@@ -817,7 +817,7 @@ DataSetPtr SqliteStore::orderMovements(int carino, int stokno)
                      {carino, stokno});
 }
 
-void SqliteStore::setOrderState(int orderNo, int state, const QString &ourNote,
+void SqlStore::setOrderState(int orderNo, int state, const QString &ourNote,
                                 const QString &sellerNote)
 {
     if (orderStateText(state).isEmpty())
@@ -829,7 +829,7 @@ void SqliteStore::setOrderState(int orderNo, int state, const QString &ourNote,
         throw StoreError(QStringLiteral("Sipariş bulunamadı (Sipariş No: %1).").arg(orderNo));
 }
 
-int SqliteStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliveries,
+int SqlStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliveries,
                            const QDateTime &at)
 {
     QSqlDatabase d = db();
@@ -932,7 +932,7 @@ int SqliteStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliver
 
 // --- customers by state
 
-DataSetPtr SqliteStore::customerTable(const QString &where, const QList<QVariant> &params)
+DataSetPtr SqlStore::customerTable(const QString &where, const QList<QVariant> &params)
 {
     Query q(db(),
             QStringLiteral(
@@ -1048,7 +1048,7 @@ DataSetPtr SqliteStore::customerTable(const QString &where, const QList<QVariant
     return t.take();
 }
 
-int SqliteStore::customersWithBasket(const UserInfo &user)
+int SqlStore::customersWithBasket(const UserInfo &user)
 {
     QList<QVariant> params;
     const QString scope = customerScope(user, params, QStringLiteral("c"));
@@ -1060,7 +1060,7 @@ int SqliteStore::customersWithBasket(const UserInfo &user)
     return q.scalar(0).toInt();
 }
 
-DataSetPtr SqliteStore::customersByState(const UserInfo &user, int selector)
+DataSetPtr SqlStore::customersByState(const UserInfo &user, int selector)
 {
     QList<QVariant> params;
     QString where = customerScope(user, params, QStringLiteral("c"));
@@ -1077,7 +1077,7 @@ DataSetPtr SqliteStore::customersByState(const UserInfo &user, int selector)
     return customerTable(where, params);
 }
 
-TTusSonuclari SqliteStore::orderStateCounts(const UserInfo &user)
+TTusSonuclari SqlStore::orderStateCounts(const UserInfo &user)
 {
     QList<QVariant> params;
     const QString scope = customerScope(user, params, QStringLiteral("c"));
@@ -1120,7 +1120,7 @@ TTusSonuclari SqliteStore::orderStateCounts(const UserInfo &user)
 
 // --- open balances
 
-DataSetPtr SqliteStore::openBalances(int carino)
+DataSetPtr SqlStore::openBalances(int carino)
 {
     requireCustomer(carino);
     return lineTable(BalanceLines,
@@ -1188,7 +1188,7 @@ void rewriteLine(const QSqlDatabase &d, int lineId, double quantity, double unit
 
 } // namespace
 
-void SqliteStore::deleteBalance(const BalanceRequest &request)
+void SqlStore::deleteBalance(const BalanceRequest &request)
 {
     QSqlDatabase d = db();
     Transaction transaction(d);
@@ -1200,7 +1200,7 @@ void SqliteStore::deleteBalance(const BalanceRequest &request)
     transaction.commit();
 }
 
-void SqliteStore::changeBalance(const BalanceRequest &request)
+void SqlStore::changeBalance(const BalanceRequest &request)
 {
     checkQuantity(request.balance);
     QSqlDatabase d = db();
@@ -1213,7 +1213,7 @@ void SqliteStore::changeBalance(const BalanceRequest &request)
     transaction.commit();
 }
 
-void SqliteStore::changeBalancePrice(const BalanceRequest &request)
+void SqlStore::changeBalancePrice(const BalanceRequest &request)
 {
     checkPrice(request.unitPrice);
     checkRate(request.discount);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
-// Shared by the source files of SqliteStore only.
+// Shared by the source files of SqlStore only.
 
 #include "store/pricing.h"
 #include "store/sqlsupport.h"

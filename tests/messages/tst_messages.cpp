@@ -10,7 +10,7 @@
 #include "messages/passwordrequestdialog.h"
 #include "remote/serverconnection.h"
 #include "remote/stockrecords.h"
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 #include "support/freeport.h"
 #include "support/testserver.h"
 
@@ -35,13 +35,13 @@ namespace {
 // The outbox entries queued after the first \a from of them.
 QList<Server::QueuedMail> outboxFrom(const QString &db, qsizetype from)
 {
-    Server::SqliteStore store(db);
+    Server::SqlStore store(db);
     return store.outbox().mid(from);
 }
 
 qsizetype outboxSize(const QString &db)
 {
-    Server::SqliteStore store(db);
+    Server::SqlStore store(db);
     return store.outbox().size();
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "fixture.h"
 
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 
 namespace Mervak::Test {
 
@@ -9,7 +9,7 @@ using namespace Mervak::Server;
 
 void Fixture::build(const QString &dbFile)
 {
-    SqliteStore store(dbFile);
+    SqlStore store(dbFile);
     store.addSalesRep({1, QStringLiteral("TEST TEMSİLCİ 1"), QStringLiteral("0555 000 00 01"),
                        QStringLiteral("t1@test.com.tr")});
     store.addSalesRep({2, QStringLiteral("TEST TEMSİLCİ 2"), QStringLiteral("0555 000 00 02"),

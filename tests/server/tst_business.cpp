@@ -7,7 +7,7 @@
 #include "handlers/business.h"
 #include "handlers/businesshandlers.h"
 #include "remote/remoteerror.h"
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 
 #include <QFile>
 #include <QMutex>
@@ -99,7 +99,7 @@ void TestBusiness::cleanupTestCase()
 // three the call framework answers itself.
 void TestBusiness::everyMethodHasAHandler()
 {
-    SqliteStore store(m_dir.filePath(QStringLiteral("handlers.db")));
+    SqlStore store(m_dir.filePath(QStringLiteral("handlers.db")));
     Server::Business business(store, {});
     QSet<QString> handled;
     for (const Server::NamedHandler &h : Server::businessHandlers(business)) {
@@ -577,7 +577,7 @@ void TestBusiness::reportsArePdfs()
     QFETCH(QString, rep);
     QFETCH(QString, user);
     QFETCH(bool, pdf);
-    SqliteStore store(m_db);
+    SqlStore store(m_db);
     const int userId = store.userByName(user)->id;
     // The user asks from his own computer.
     session(m_server.port(), QStringLiteral("PC-") + (user.startsWith(u'B') ? user.mid(1) : user));
@@ -773,7 +773,7 @@ void TestBusiness::badInputIsRefused()
     QVERIFY2(error.contains(expected), qPrintable(error));
     // Nothing was stored for the dealer who tried.
     QCOMPARE(list(m_server.port(), "SepetVer2", 2016)->rowCount(), 0);
-    SqliteStore store(m_db);
+    SqlStore store(m_db);
     for (const QueuedMail &m : store.outbox())
         QVERIFY(m.mail.computerId != QLatin1String("PC-2016")
                 && m.mail.computerId != QLatin1String("KIMSE"));
@@ -799,7 +799,7 @@ void TestBusiness::mailGoesToTheOutbox()
                         "Merhaba,\"Teslim tarihi nedir?\"")
                        ->integer(0);
     QVERIFY(id > 0);
-    SqliteStore store(m_db);
+    SqlStore store(m_db);
     const QList<QueuedMail> outbox = store.outbox();
     const auto it = std::find_if(outbox.begin(), outbox.end(),
                                  [id](const QueuedMail &m) { return m.id == id; });

@@ -4,7 +4,7 @@
 // letters, codes written with and without separators, LIKE and query-language characters.
 #include "demo/demogenerator.h"
 #include "remote/dataset.h"
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 #include "store/textfold.h"
 
 #include <QRegularExpression>
@@ -97,7 +97,7 @@ class TestCatalogueSearch : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<SqliteStore> m_store;
+    std::unique_ptr<SqlStore> m_store;
     int m_carino = 0;
 
     QString dbFile() const { return m_dir.filePath(QStringLiteral("katalog.db")); }
@@ -122,7 +122,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_store = std::make_unique<SqliteStore>(dbFile());
+        m_store = std::make_unique<SqlStore>(dbFile());
         DemoOptions options;
         options.items = DemoItems;
         DemoGenerator(*m_store, options).run();
@@ -200,7 +200,7 @@ private Q_SLOTS:
             }
         }
         m_store.reset();
-        m_store = std::make_unique<SqliteStore>(dbFile());
+        m_store = std::make_unique<SqlStore>(dbFile());
         for (const QString &text : {QStringLiteral("FREN BALATASI"), QStringLiteral("KL20455"),
                                     QStringLiteral("trigram")}) {
             QVERIFY(!scannedStock(m_store->db(), text).isEmpty());

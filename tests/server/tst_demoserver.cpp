@@ -4,7 +4,7 @@
 #include "tst_demoserver.h"
 
 #include "remote/displayformat.h"
-#include "store/sqlitestore.h"
+#include "store/sqlstore.h"
 #include "web/webserver.h"
 
 #include <QEventLoop>
@@ -352,7 +352,7 @@ void TestDemoServer::cardPaymentPage()
                 ->stream(1)
                 .value_or(QByteArray())
                 .startsWith("%PDF"));
-    Server::SqliteStore store(m_db);
+    Server::SqlStore store(m_db);
     const std::optional<Server::CardPayment> payment = store.cardPayment(receipt);
     QVERIFY(payment);
     QCOMPARE(payment->cardMasked, QStringLiteral("**** **** **** 1111"));
@@ -406,7 +406,7 @@ void TestDemoServer::requestForm()
                "kullaniciadi=YENIOTO&mail=a%40b.com&aciklama=Bayi+olmak+istiyoruz");
     QVERIFY(QString::fromUtf8(sent.body).contains(QStringLiteral("İsteğiniz alınmıştır")));
 
-    Server::SqliteStore store(m_db);
+    Server::SqlStore store(m_db);
     int found = 0;
     for (const Server::QueuedMail &m : store.outbox()) {
         if (m.mail.computerId == QLatin1String("ABC-123")) {
