@@ -63,10 +63,15 @@ void runInBackground(std::function<void()> work, QObject *context, std::function
 
 QThreadPool *backgroundPool()
 {
+    constexpr int ExitWaitMs = 5000;
     static QThreadPool *pool = [] {
         auto p = new QThreadPool;
         p->setMaxThreadCount(BackgroundPoolSize);
         p->setObjectName(QStringLiteral("BackgroundPool"));
+        // The pool's threads are ended with the application object, not left idling into
+        // the process's exit, where they would race the exit handlers of the runtime. A call
+        // still waiting for the server is not waited for long: the window has already gone.
+        qAddPostRoutine([] { backgroundPool()->waitForDone(ExitWaitMs); });
         return p;
     }();
     return pool;
