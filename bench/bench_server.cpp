@@ -41,8 +41,8 @@ double median(std::vector<double> values)
 
 struct Figures
 {
-    double store = 0;  // the query and the rows into a data set
-    double write = 0;  // the data set into reply bytes
+    double store = 0;  // the query, its rows written as the reply's table
+    double write = 0;  // the table into the reply's bytes
     double decode = 0; // the client: reply bytes into a data set
     int rows = 0;
     qsizetype bytes = 0;
@@ -59,12 +59,12 @@ Figures measure(SqlStore &store, int carino, const QString &text, int repeat,
         query.text = text;
         QElapsedTimer clock;
         clock.start();
-        const DataSetPtr table = store.searchStock(query, carino);
+        const Wire::WrittenTable table = store.searchStock(query, carino);
         storeMs.push_back(clock.nsecsElapsed() / 1e6);
 
         clock.restart();
         Wire::ReplyWriter reply(method);
-        reply.resultTable(*table);
+        reply.resultTable(table);
         const QByteArray bytes = reply.finish();
         writeMs.push_back(clock.nsecsElapsed() / 1e6);
 

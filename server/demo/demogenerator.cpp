@@ -806,8 +806,8 @@ void DemoGenerator::run()
     }
 
     // --- promotion
-    const DataSetPtr campaign = m_store.campaignItems(0);
-    const DataSetPtr fresh = m_store.newItems(0);
+    const DataSetPtr campaign = Wire::readTable(m_store.campaignItems(0).json);
+    const DataSetPtr fresh = Wire::readTable(m_store.newItems(0).json);
     double bestSaving = 0;
     const int cList = campaign->fieldIndex(QStringLiteral("LISTEFIYAT1"));
     const int cCamp = campaign->fieldIndex(QStringLiteral("KAMPFIYAT"));

@@ -46,7 +46,7 @@ void addCatalogueHandlers(Registrar &r, Business &business)
           [&store, priced](const MethodArgs &a, Wire::ReplyWriter &reply) {
               StockQuery query;
               query.text = a.text(u"kod");
-              reply.resultTable(*store.searchStock(query, priced(a)));
+              reply.resultTable(store.searchStock(query, priced(a)));
           });
 
     r.add("StokAra", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
@@ -59,7 +59,7 @@ void addCatalogueHandlers(Registrar &r, Business &business)
             Scope(business, a).requireCustomer(carino);
         StockQuery query;
         query.text = a.text(u"kod");
-        reply.resultTable(*store.searchStock(query, carino));
+        reply.resultTable(store.searchStock(query, carino));
     });
 
     r.add("StokAraGetirQRV", [&store, priced](const MethodArgs &a, Wire::ReplyWriter &reply) {
@@ -72,14 +72,14 @@ void addCatalogueHandlers(Registrar &r, Business &business)
         query.newOnly = a.flag(u"_yeni");
         query.inStockOnly = a.flag(u"_var");
         query.withPictureOnly = a.flag(u"_resim");
-        reply.resultTable(*store.searchStock(query, priced(a)));
+        reply.resultTable(store.searchStock(query, priced(a)));
     });
 
     // Without a customer: list prices only.
     r.add("SamvodeAra", [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         StockQuery query;
         query.text = a.text(u"s");
-        reply.resultTable(*store.searchStock(query, 0));
+        reply.resultTable(store.searchStock(query, 0));
     });
 
     r.add("MobilStokNoAra", [&store, priced](const MethodArgs &a, Wire::ReplyWriter &reply) {
@@ -118,12 +118,12 @@ void addCatalogueHandlers(Registrar &r, Business &business)
 
     r.add({"YenilerVer2", "YenilerVer", "SamvoYenilerVer", "YenilerVerMobile"},
           [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
-              reply.resultTable(*store.newItems(customer(a, u"carino")));
+              reply.resultTable(store.newItems(customer(a, u"carino")));
           });
 
     r.add({"KampanyaliVer2", "KampanyaliVer", "SamvoKampanyaliVer", "KampanyaliVermMobil"},
           [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
-              reply.resultTable(*store.campaignItems(customer(a, u"cario")));
+              reply.resultTable(store.campaignItems(customer(a, u"cario")));
           });
 
     r.add("DepartmanlariGetir", [&store](const MethodArgs &, Wire::ReplyWriter &reply) {

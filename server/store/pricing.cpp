@@ -63,6 +63,13 @@ LineAmounts lineAmounts(double quantity, double unitPrice, const Discounts &rate
 
 ItemPrice priceItem(const ItemPriceInput &item, const PriceTerms &terms)
 {
+    ItemPrice p = priceItemAmounts(item, terms);
+    p.text = priceText(p, terms);
+    return p;
+}
+
+ItemPrice priceItemAmounts(const ItemPriceInput &item, const PriceTerms &terms)
+{
     ItemPrice p;
     p.listPrice = cents(item.listPrice);
     p.campaign = item.campaignActive && item.campaignPrice > 0;
@@ -78,18 +85,23 @@ ItemPrice priceItem(const ItemPriceInput &item, const PriceTerms &terms)
     p.netPrice = netUnitPrice(p.unitPrice, p.rates);
     p.priceWithVat = cents(p.netPrice * (1.0 + item.vatRate / 100.0));
     p.totalRate = p.listPrice > 0 ? roundDecimal((1.0 - p.netPrice / p.listPrice) * 100.0, 2) : 0.0;
-    if (p.campaign) {
-        // The campaign's saving against the list price, then the cash discount if any.
-        const double saving = p.listPrice > 0
-                                  ? std::round((1.0 - p.campaignPrice / p.listPrice) * 100.0)
-                                  : 0.0;
-        p.text = u'%' + rateText(saving);
-        if (terms.cashDiscount != 0)
-            p.text += u'+' + rateText(terms.cashDiscount);
-    } else {
-        p.text = discountText(p.rates);
-    }
     return p;
+}
+
+QString priceText(const ItemPrice &p, const PriceTerms &terms)
+{
+    if (!p.campaign)
+        return discountText(p.rates);
+    // The campaign's saving against the list price, then the cash discount if any.
+    QString text = u'%' + rateText(campaignSaving(p));
+    if (terms.cashDiscount != 0)
+        text += u'+' + rateText(terms.cashDiscount);
+    return text;
+}
+
+double campaignSaving(const ItemPrice &p)
+{
+    return p.listPrice > 0 ? std::round((1.0 - p.campaignPrice / p.listPrice) * 100.0) : 0.0;
 }
 
 } // namespace Mervak::Server

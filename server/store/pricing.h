@@ -73,5 +73,10 @@ struct ItemPrice
 };
 
 ItemPrice priceItem(const ItemPriceInput &item, const PriceTerms &terms);
+// priceItem without the text, and the text alone: a long list makes each distinct text once.
+ItemPrice priceItemAmounts(const ItemPriceInput &item, const PriceTerms &terms);
+QString priceText(const ItemPrice &price, const PriceTerms &terms);
+// Whole per cent a campaign price saves against the list price.
+double campaignSaving(const ItemPrice &price);
 
 } // namespace Mervak::Server

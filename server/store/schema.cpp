@@ -363,6 +363,16 @@ const QStringList kVersion3 = {
     QStringLiteral("CREATE INDEX outbox_waiting ON outbox(state, next_attempt_at)"),
 };
 
+// Sign-in sessions, for servers that share one database.
+const QStringList kVersion4 = {
+    QStringLiteral(R"(CREATE TABLE sessions (
+        token TEXT PRIMARY KEY,
+        user_id INTEGER NOT NULL,
+        computer_id TEXT NOT NULL,
+        last_used BIGINT NOT NULL))"),
+    QStringLiteral("CREATE INDEX sessions_last_used ON sessions(last_used)"),
+};
+
 } // namespace
 
 const std::vector<Migration> &schemaMigrations()
@@ -371,6 +381,7 @@ const std::vector<Migration> &schemaMigrations()
         {1, kVersion1},
         {2, kVersion2},
         {3, kVersion3},
+        {4, kVersion4},
     };
     return migrations;
 }

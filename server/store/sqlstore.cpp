@@ -176,6 +176,9 @@ QSqlDatabase SqlStore::db()
     threadConnectionNames() << name;
     Sql::execute(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     Sql::execute(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // Reads map the file instead of copying each page: a long stock list touches thousands
+    // of pages, and the mapping is shared by every connection through the system's cache.
+    Sql::execute(db, QStringLiteral("PRAGMA mmap_size = 1073741824"));
     return db;
 }
 
@@ -735,6 +738,53 @@ int SqlStore::addDocument(const QString &name, const QString &title, const QByte
                       "INSERT INTO documents (name, title, data, created_at) VALUES (?, ?, ?, ?)"));
     q.bind(name).bind(title).bind(data).bind(nowStamp()).exec();
     return int(q.lastInsertId());
+}
+
+// --- sessions
+
+// Single statements outside a transaction: a session is one row, and a sign-in or a call
+// must not wait for the writers of orders and baskets.
+void SqlStore::insertSession(const QString &token, const StoredSession &session)
+{
+    Query(db(), QStringLiteral("INSERT INTO sessions (token, user_id, computer_id, last_used) "
+                               "VALUES (?, ?, ?, ?)"))
+        .bind(token)
+        .bind(session.userId)
+        .bind(session.computerId)
+        .bind(session.lastUsedMs)
+        .exec();
+}
+
+std::optional<StoredSession> SqlStore::findSession(const QString &token)
+{
+    Query q(db(), QStringLiteral(
+                      "SELECT user_id, computer_id, last_used FROM sessions WHERE token = ?"));
+    q.bind(token).exec();
+    if (!q.next())
+        return std::nullopt;
+    StoredSession session{q.toInt(0), q.toString(1), q.toInt64(2)};
+    q.finish();
+    return session;
+}
+
+void SqlStore::touchSession(const QString &token, qint64 lastUsedMs)
+{
+    Query(db(), QStringLiteral(
+                    "UPDATE sessions SET last_used = ? WHERE token = ? AND last_used < ?"))
+        .bind(lastUsedMs)
+        .bind(token)
+        .bind(lastUsedMs)
+        .exec();
+}
+
+void SqlStore::removeSession(const QString &token)
+{
+    Query(db(), QStringLiteral("DELETE FROM sessions WHERE token = ?")).bind(token).exec();
+}
+
+void SqlStore::removeSessionsUnusedSince(qint64 ms)
+{
+    Query(db(), QStringLiteral("DELETE FROM sessions WHERE last_used < ?")).bind(ms).exec();
 }
 
 } // namespace Mervak::Server

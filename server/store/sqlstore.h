@@ -69,9 +69,9 @@ public:
     bool removeAnnouncement(int sirano) override;
 
     // --- catalogue
-    DataSetPtr searchStock(const StockQuery &query, int carino) override;
-    DataSetPtr newItems(int carino) override;
-    DataSetPtr campaignItems(int carino) override;
+    Wire::WrittenTable searchStock(const StockQuery &query, int carino) override;
+    Wire::WrittenTable newItems(int carino) override;
+    Wire::WrittenTable campaignItems(int carino) override;
     TMobilStok stockRecord(int stokno, int carino) override;
     TMobilStoklar stockRecords(const StockQuery &query, int carino, int *total) override;
     DataSetPtr departments() override;
@@ -136,6 +136,11 @@ public:
     std::optional<int> customerOf(CustomerRecord kind, int number) override;
     int queueMail(const OutgoingMail &mail) override;
     QList<QueuedMail> outbox() override;
+    void insertSession(const QString &token, const StoredSession &session) override;
+    std::optional<StoredSession> findSession(const QString &token) override;
+    void touchSession(const QString &token, qint64 lastUsedMs) override;
+    void removeSession(const QString &token) override;
+    void removeSessionsUnusedSince(qint64 ms) override;
     QList<QueuedMail> mailsDue(const QDateTime &now, int limit) override;
     void markMailSent(int id, const QDateTime &at) override;
     void markMailAttemptFailed(int id, const QString &reason, const QDateTime &next) override;
@@ -164,8 +169,8 @@ private:
     UserInfo requireUser(int userId, int carino);
     CustomerTerms customerTerms(int carino);
     // items: the FROM and WHERE clauses of the list.
-    DataSetPtr stockTable(const QString &items, const QList<QVariant> &params, int carino,
-                          bool campaignList, int offset, int limit);
+    Wire::WrittenTable stockTable(const QString &items, const QList<QVariant> &params,
+                                  int carino, bool campaignList, int offset, int limit);
     int writeBasketLine(const BasketLineRequest &request, bool update);
     DataSetPtr lineTable(int kind, const QString &where, const QList<QVariant> &params);
     QString customerScope(const UserInfo &user, QList<QVariant> &params, const QString &alias);

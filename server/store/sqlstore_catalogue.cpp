@@ -6,6 +6,11 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+
 namespace Mervak::Server {
 
 using Sql::Column;
@@ -144,55 +149,157 @@ const Column kStockColumns[] = {
     {u"K", FieldType::Integer},
 };
 
-void writeStockRow(Table &t, const ItemRow &r)
+std::vector<FieldDef> stockFields()
 {
-    const Item &i = r.item;
-    const ItemPrice &p = r.price;
-    const int row = t.addRow();
-    t.set(row, u"STOK_STOKNO", i.stokno);
-    t.set(row, u"KOD", i.code);
-    t.set(row, u"DURUM", r.status);
-    t.set(row, u"OEM1", i.oem[0]);
-    t.set(row, u"OEM2", i.oem[1]);
-    t.set(row, u"OEM3", i.oem[2]);
-    t.set(row, u"OEM4", i.oem[3]);
-    t.set(row, u"OEMNO", i.oemNo);
-    t.set(row, u"BARKOD", i.barcode);
-    t.set(row, u"BARKOD_BARKODNO", i.barcodeNo);
-    t.set(row, u"ADI", i.name);
-    t.set(row, u"DIGERADI", i.otherName);
-    t.set(row, u"FINISHKOD", i.finishCode);
-    t.set(row, u"URETICIKODU", i.makerCode);
-    t.set(row, u"DPKOD", i.dpCode);
-    t.set(row, u"PKOD", i.pCode);
-    t.set(row, u"OZELKOD", i.specialCode);
-    t.set(row, u"RESIM", r.hasPicture ? 1 : 0);
-    t.set(row, u"OZELKOD1", i.boxQuantity);
-    t.set(row, u"BIRIM", i.unit);
-    t.set(row, u"MARKA", i.brand);
-    t.set(row, u"MODEL", i.model);
-    t.set(row, u"DEPARTMAN", i.department);
-    t.set(row, u"ANAGRUP", i.mainGroup);
-    t.set(row, u"ALTGRUP", i.subGroup);
-    t.set(row, u"KALAN", i.stock);
-    t.set(row, u"ALINANSIPARIS", r.receivedOrders);
-    t.set(row, u"VERILENSIPARIS", i.supplierOrdered);
-    t.set(row, u"KDV", i.vatRate);
-    t.set(row, u"LISTEFIYAT1", p.listPrice);
-    t.set(row, u"ESKIFIYAT", p.listPrice);
-    t.set(row, u"FIYAT", p.unitPrice);
-    t.set(row, u"KAMPFIYAT", p.campaignPrice);
-    t.set(row, u"NETFIYAT", p.netPrice);
-    t.set(row, u"KDVDAHIL", p.priceWithVat);
-    t.set(row, u"INDIRIM", p.totalRate);
-    t.set(row, u"INDIRIMYAZI", p.text);
-    t.set(row, u"IND1", p.rates[0]);
-    t.set(row, u"IND2", p.rates[1]);
-    t.set(row, u"IND3", p.rates[2]);
-    t.set(row, u"IND4", p.rates[3]);
-    t.set(row, u"Y", r.isNew ? 1 : 0);
-    t.set(row, u"K", p.campaign ? 1 : 0);
+    std::vector<FieldDef> fields;
+    for (const Column &c : kStockColumns)
+        fields.push_back({QString::fromUtf16(c.name), c.type, c.size, {}});
+    return fields;
 }
+
+/*!
+    Writes the rows of a stock list straight from the statement into the reply's table,
+    without a QString per cell, and sorts them afterwards on the keys SQLite would: sorting
+    whole rows in the statement is what a long list cost most. The discount texts are made
+    once per distinct chain.
+*/
+class StockListWriter
+{
+public:
+    StockListWriter(const CustomerTerms &terms, const QDate &today, const QDate &newSince)
+        : m_terms(terms)
+        , m_today(today)
+        , m_newSince(newSince)
+        , m_out(stockFields())
+    {}
+
+    // Reads the current row; a row left out (listed == false) still counts for the paging.
+    void add(const Sql::Rows &q, bool campaignList)
+    {
+        const double listPrice = q.toDouble(26);
+        const double campaignPrice = q.toDouble(27);
+        const QByteArrayView brand = q.utf8(18);
+        ItemPriceInput input;
+        input.listPrice = listPrice;
+        input.campaignPrice = campaignPrice;
+        input.campaignActive = campaignPrice > 0
+                               && (q.isNull(28) || !q.toDate(28).isValid()
+                                   || q.toDate(28) >= m_today);
+        input.itemDiscount = q.toDouble(29);
+        input.vatRate = q.toDouble(25);
+        const PriceTerms priceTerms = m_terms.brandDiscounts.isEmpty()
+                                          ? m_terms.forBrand(QString())
+                                          : m_terms.forBrand(QString::fromUtf8(brand));
+        const ItemPrice p = priceItemAmounts(input, priceTerms);
+
+        Key key;
+        key.stokno = q.toInt(0);
+        const QByteArrayView name = q.utf8(2);
+        key.nameStart = m_names.size();
+        key.nameSize = name.size();
+        m_names.append(name);
+        // A campaign that ended today is no longer listed as one.
+        key.row = campaignList && !p.campaign ? -1 : m_out.rowCount();
+        m_keys.push_back(key);
+        if (key.row < 0)
+            return;
+
+        const double stock = q.toDouble(30);
+        const double supplierOrdered = q.toDouble(31);
+        const QDate addedOn = q.isNull(33) ? QDate() : q.toDate(33);
+        auto text = [&](int column) {
+            const QByteArrayView t = q.utf8(column);
+            m_out.utf8String(t.data(), t.size());
+        };
+        m_out.beginRow();
+        m_out.integer(key.stokno);                                          // STOK_STOKNO
+        text(1);                                                            // KOD
+        m_out.integer(stockStatus(stock, supplierOrdered, q.toInt(32)));    // DURUM
+        for (int k = 6; k <= 10; ++k)                                       // OEM1..4, OEMNO
+            text(k);
+        text(4);                                                            // BARKOD
+        m_out.integer(q.toInt64(5));                                        // BARKOD_BARKODNO
+        text(2);                                                            // ADI
+        text(3);                                                            // DIGERADI
+        for (int k = 11; k <= 15; ++k) // FINISHKOD, URETICIKODU, DPKOD, PKOD, OZELKOD
+            text(k);
+        m_out.integer(q.toInt(34) != 0 ? 1 : 0);                            // RESIM
+        m_out.integer(q.toInt(16));                                         // OZELKOD1
+        for (int k = 17; k <= 22; ++k) // BIRIM, MARKA, MODEL, DEPARTMAN, ANAGRUP, ALTGRUP
+            text(k);
+        m_out.number(stock);                                                // KALAN
+        m_out.number(q.toDouble(35));                                       // ALINANSIPARIS
+        m_out.number(supplierOrdered);                                      // VERILENSIPARIS
+        m_out.number(input.vatRate);                                        // KDV
+        m_out.number(p.listPrice);                                          // LISTEFIYAT1
+        m_out.number(p.listPrice);                                          // ESKIFIYAT
+        m_out.number(p.unitPrice);                                          // FIYAT
+        m_out.number(p.campaignPrice);                                      // KAMPFIYAT
+        m_out.number(p.netPrice);                                           // NETFIYAT
+        m_out.number(p.priceWithVat);                                       // KDVDAHIL
+        m_out.number(p.totalRate);                                          // INDIRIM
+        const QByteArray &discountText = textOf(p, priceTerms);
+        m_out.utf8String(discountText.constData(), discountText.size());    // INDIRIMYAZI
+        for (const double rate : p.rates)                                   // IND1..IND4
+            m_out.number(rate);
+        m_out.integer(addedOn.isValid() && addedOn >= m_newSince ? 1 : 0);  // Y
+        m_out.integer(p.campaign ? 1 : 0);                                  // K
+        m_out.endRow();
+    }
+
+    // Ordered by name, then item number, as bytes (SQLite's own order of texts); the page
+    // is cut before the rows left out are dropped, as a LIMIT on the statement would.
+    Wire::WrittenTable finish(int offset, int limit)
+    {
+        std::sort(m_keys.begin(), m_keys.end(), [this](const Key &a, const Key &b) {
+            const int c = std::memcmp(m_names.constData() + a.nameStart,
+                                      m_names.constData() + b.nameStart,
+                                      std::size_t(qMin(a.nameSize, b.nameSize)));
+            if (c != 0)
+                return c < 0;
+            if (a.nameSize != b.nameSize)
+                return a.nameSize < b.nameSize;
+            return a.stokno < b.stokno;
+        });
+        const auto first = std::size_t(qMax(0, offset));
+        const std::size_t last = limit < 0 ? m_keys.size()
+                                           : qMin(m_keys.size(), first + std::size_t(limit));
+        std::vector<int> order;
+        for (std::size_t i = first; i < last; ++i) {
+            if (m_keys[i].row >= 0)
+                order.push_back(m_keys[i].row);
+        }
+        return m_out.finish(order);
+    }
+
+private:
+    struct Key
+    {
+        qsizetype nameStart = 0;
+        qsizetype nameSize = 0;
+        int stokno = 0;
+        int row = -1;
+    };
+
+    const QByteArray &textOf(const ItemPrice &p, const PriceTerms &terms)
+    {
+        const std::array<double, 5> key =
+            p.campaign ? std::array<double, 5>{1, campaignSaving(p), terms.cashDiscount, 0, 0}
+                       : std::array<double, 5>{0, p.rates[0], p.rates[1], p.rates[2], p.rates[3]};
+        auto found = m_texts.find(key);
+        if (found == m_texts.end())
+            found = m_texts.emplace(key, priceText(p, terms).toUtf8()).first;
+        return found->second;
+    }
+
+    const CustomerTerms &m_terms;
+    const QDate m_today;
+    const QDate m_newSince;
+    Wire::TableWriter m_out;
+    std::vector<Key> m_keys;
+    QByteArray m_names;
+    std::map<std::array<double, 5>, QByteArray> m_texts;
+};
 
 TMobilStok toRecord(const ItemRow &r)
 {
@@ -340,29 +447,20 @@ QDate SqlStore::newItemsSince()
     return QDate::currentDate().addDays(-days);
 }
 
-DataSetPtr SqlStore::stockTable(const QString &items, const QList<QVariant> &params, int carino,
-                                   bool campaignList, int offset, int limit)
+Wire::WrittenTable SqlStore::stockTable(const QString &items, const QList<QVariant> &params,
+                                        int carino, bool campaignList, int offset, int limit)
 {
     const CustomerTerms terms = customerTerms(carino);
-    const QDate today = QDate::currentDate();
-    const QDate newSince = newSinceDate(*this);
-    Sql::Rows q(db(), kItemSelect + items
-                          + QStringLiteral(" ORDER BY i.name, i.stokno LIMIT ? OFFSET ?"));
+    StockListWriter list(terms, QDate::currentDate(), newSinceDate(*this));
+    Sql::Rows q(db(), kItemSelect + items);
     for (const QVariant &p : params)
         q.bind(p);
-    q.bind(limit).bind(qMax(0, offset));
-    Table t(kStockColumns, int(std::size(kStockColumns)));
-    while (q.next()) {
-        const ItemRow r = readItem(q, terms, today, newSince);
-        // A campaign that ended today is no longer listed as one.
-        if (campaignList && !r.price.campaign)
-            continue;
-        writeStockRow(t, r);
-    }
-    return t.take();
+    while (q.next())
+        list.add(q, campaignList);
+    return list.finish(offset, limit);
 }
 
-DataSetPtr SqlStore::searchStock(const StockQuery &query, int carino)
+Wire::WrittenTable SqlStore::searchStock(const StockQuery &query, int carino)
 {
     checkText(query.text, MaxShortText, QStringLiteral("Arama metni"));
     QList<QVariant> params;
@@ -374,13 +472,13 @@ DataSetPtr SqlStore::searchStock(const StockQuery &query, int carino)
     return stockTable(items, params, carino, query.campaignOnly, query.offset, query.limit);
 }
 
-DataSetPtr SqlStore::newItems(int carino)
+Wire::WrittenTable SqlStore::newItems(int carino)
 {
     return stockTable(kItems + QStringLiteral("WHERE i.active = 1 AND i.added_on >= ?"),
                       {Sql::dateParam(newSinceDate(*this))}, carino, false, 0, -1);
 }
 
-DataSetPtr SqlStore::campaignItems(int carino)
+Wire::WrittenTable SqlStore::campaignItems(int carino)
 {
     return stockTable(kItems
                           + QStringLiteral(

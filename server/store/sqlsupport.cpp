@@ -78,6 +78,29 @@ QDate toDate(const QVariant &value)
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
+QDate isoDate(QByteArrayView text)
+{
+    // Long lists read a date per row: the common form is read without a QString.
+    auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char c = text[i];
+            if (c < '0' || c > '9')
+                return -1;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
+        const int year = digits(0, 4);
+        const int month = digits(5, 2);
+        const int day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(QString::fromUtf8(text).left(10), Qt::ISODate);
+}
+
 QDateTime toStamp(const QVariant &value)
 {
     if (value.isNull())
@@ -212,9 +235,23 @@ QString Rows::toString(int column) const
 
 QDate Rows::toDate(int column) const
 {
-    if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+    if (isNull(column))
         return {};
-    return QDate::fromString(toString(column).left(10), Qt::ISODate);
+    return isoDate(utf8(column));
+}
+
+QByteArrayView Rows::utf8(int column) const
+{
+    // Read as a blob: a text's bytes as stored, without the copy SQLite makes to end it
+    // with a zero for sqlite3_column_text.
+    const auto *text = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_statement, column))
+                : QByteArrayView();
+}
+
+bool Rows::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
 Transaction::Transaction(const QSqlDatabase &db)

@@ -4,6 +4,7 @@
 #include "remote/dataset.h"
 #include "store/store.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -22,6 +23,8 @@ namespace Mervak::Server::Sql {
 QVariant dateParam(const QDate &date);
 QVariant stampParam(const QDateTime &stamp);
 QDate toDate(const QVariant &value);
+// A stored date ("2026-03-01", or a moment whose first ten characters are one).
+QDate isoDate(QByteArrayView text);
 QDateTime toStamp(const QVariant &value);
 
 /*!
@@ -103,6 +106,9 @@ public:
     double toDouble(int column) const;
     QString toString(int column) const;
     QDate toDate(int column) const;
+    // The text as stored, valid until the next step; empty for NULL.
+    QByteArrayView utf8(int column) const;
+    bool isNull(int column) const;
 
 private:
     sqlite3_stmt *m_statement = nullptr;

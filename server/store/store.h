@@ -4,6 +4,7 @@
 #include "remote/dataset.h"
 #include "remote/sessionrecords.h"
 #include "remote/stockrecords.h"
+#include "remote/wirecodec.h"
 #include "store/pricing.h"
 
 #include <QByteArray>
@@ -248,6 +249,13 @@ struct OutgoingMail
     QString body;
 };
 
+struct StoredSession
+{
+    int userId = 0;
+    QString computerId;
+    qint64 lastUsedMs = 0;
+};
+
 // Where a mail of the outbox stands on its way out.
 enum class MailState { Waiting, Sent, Failed };
 
@@ -419,9 +427,11 @@ public:
     virtual bool removeAnnouncement(int sirano) = 0; // false: no such announcement
 
     // --- catalogue
-    virtual DataSetPtr searchStock(const StockQuery &query, int carino) = 0;
-    virtual DataSetPtr newItems(int carino) = 0;
-    virtual DataSetPtr campaignItems(int carino) = 0;
+    // The stock lists come already written in the wire's form: they are the longest replies,
+    // and a data set in between would double their cost. Wire::readTable reads one back.
+    virtual Wire::WrittenTable searchStock(const StockQuery &query, int carino) = 0;
+    virtual Wire::WrittenTable newItems(int carino) = 0;
+    virtual Wire::WrittenTable campaignItems(int carino) = 0;
     virtual TMobilStok stockRecord(int stokno, int carino) = 0;
     virtual TMobilStoklar stockRecords(const StockQuery &query, int carino, int *total) = 0;
     virtual DataSetPtr departments() = 0;
@@ -505,6 +515,14 @@ public:
     // A failed attempt: waiting again from \a next, or failed for good when \a next is invalid.
     virtual void markMailAttemptFailed(int id, const QString &reason, const QDateTime &next) = 0;
     virtual bool remindPassword(const QString &computerId) = 0;
+
+    // --- sign-in sessions shared by the servers of one database (times: milliseconds
+    // since the epoch)
+    virtual void insertSession(const QString &token, const StoredSession &session) = 0;
+    virtual std::optional<StoredSession> findSession(const QString &token) = 0;
+    virtual void touchSession(const QString &token, qint64 lastUsedMs) = 0;
+    virtual void removeSession(const QString &token) = 0;
+    virtual void removeSessionsUnusedSince(qint64 ms) = 0;
 
     virtual DataSetPtr receivedOrdersReport(const UserInfo &user, const QDate &from, const QDate &to)
         = 0;

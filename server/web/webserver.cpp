@@ -152,8 +152,8 @@ QHttpServerResponse WebServer::homePage()
               "kullanıcı istek formu</a></li></ul>")
               .arg(esc(company));
     try {
-        const int campaign = m_business.store().campaignItems(0)->rowCount();
-        const int fresh = m_business.store().newItems(0)->rowCount();
+        const int campaign = m_business.store().campaignItems(0).rows;
+        const int fresh = m_business.store().newItems(0).rows;
         body += QStringLiteral("<p>Şu anda <b>%1</b> üründe kampanya, <b>%2</b> yeni ürün "
                                "bulunmaktadır.</p>")
                     .arg(campaign)

@@ -759,4 +759,17 @@ std::optional<QJsonArray> ReplyReader::jsonArray(int pos) const
     return std::move(d->at(pos).array);
 }
 
+std::unique_ptr<DataSet> readTable(const QByteArray &json)
+{
+    ParserLease lease;
+    try {
+        dom::element doc;
+        if (const auto code = lease.parse(json, &doc))
+            fail(code);
+        return readTable(doc);
+    } catch (const ReadFailure &f) {
+        throw TransportError(QStringLiteral("Tablo okunamadı: %1").arg(f.what));
+    }
+}
+
 } // namespace Mervak::Wire

@@ -14,7 +14,10 @@
 
 #include <simdjson.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -527,6 +530,13 @@ void ReplyWriter::resultTable(const DataSet &table)
         json([&](JsonWriter &w) { writeTable(w, table); }));
 }
 
+void ReplyWriter::resultTable(const WrittenTable &table)
+{
+    put(resultSlot(m_method.result.kind == ParamKind::Reader ? ParamKind::Reader
+                                                             : ParamKind::DataPacket),
+        table.json);
+}
+
 void ReplyWriter::resultStream(const std::optional<QByteArray> &bytes)
 {
     const int slot = resultSlot(ParamKind::Stream);
@@ -595,14 +605,14 @@ void writeStream(JsonWriter &w, const QByteArray &bytes)
     w.endObject();
 }
 
-void writeTable(JsonWriter &w, const DataSet &table)
+namespace {
+
+void writeColumns(JsonWriter &w, int count, const std::function<const FieldDef &(int)> &field)
 {
-    const int columns = table.fieldCount();
-    w.beginObject();
     w.key(u"columns");
     w.beginArray();
-    for (int c = 0; c < columns; ++c) {
-        const FieldDef &f = table.field(c);
+    for (int c = 0; c < count; ++c) {
+        const FieldDef &f = field(c);
         w.beginObject();
         w.key(u"name");
         w.value(f.name);
@@ -615,6 +625,15 @@ void writeTable(JsonWriter &w, const DataSet &table)
         w.endObject();
     }
     w.endArray();
+}
+
+} // namespace
+
+void writeTable(JsonWriter &w, const DataSet &table)
+{
+    const int columns = table.fieldCount();
+    w.beginObject();
+    writeColumns(w, columns, [&](int c) -> const FieldDef & { return table.field(c); });
     w.key(u"rows");
     w.beginArray();
     for (int r = 0; r < table.rowCount(); ++r) {
@@ -660,6 +679,112 @@ void writeTable(JsonWriter &w, const DataSet &table)
     }
     w.endArray();
     w.endObject();
+}
+
+TableWriter::TableWriter(const std::vector<FieldDef> &fields)
+{
+    JsonWriter w;
+    w.beginObject();
+    writeColumns(w, int(fields.size()),
+                 [&](int c) -> const FieldDef & { return fields[std::size_t(c)]; });
+    w.key(u"rows");
+    m_columns = w.take();
+    m_columns += '[';
+}
+
+void TableWriter::grow(qsizetype n)
+{
+    m_buffer.resize(qMax(m_size + n, qMax<qsizetype>(2 * m_buffer.size(), 64 * 1024)));
+}
+
+void TableWriter::beginRow()
+{
+    m_rowStart = m_size;
+    *room(1) = '[';
+    m_firstCell = true;
+}
+
+void TableWriter::endRow()
+{
+    *room(1) = ']';
+    m_rows.emplace_back(m_rowStart, m_size - m_rowStart);
+    m_rowStart = -1;
+}
+
+void TableWriter::null()
+{
+    separator();
+    std::memcpy(room(4), "null", 4);
+}
+
+void TableWriter::string(QStringView text)
+{
+    separator();
+    QByteArray json;
+    JsonWriter::appendString(json, text);
+    std::memcpy(room(json.size()), json.constData(), std::size_t(json.size()));
+}
+
+void TableWriter::utf8String(const char *utf8, qsizetype size)
+{
+    separator();
+    if (!JsonWriter::isPlainUtf8(utf8, size)) {
+        QByteArray json;
+        JsonWriter::appendUtf8String(json, utf8, size);
+        std::memcpy(room(json.size()), json.constData(), std::size_t(json.size()));
+        return;
+    }
+    char *p = room(size + 2);
+    *p = '"';
+    if (size > 0)
+        std::memcpy(p + 1, utf8, std::size_t(size));
+    p[size + 1] = '"';
+}
+
+void TableWriter::integer(qint64 number)
+{
+    separator();
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, number);
+    const auto length = qsizetype(res.ptr - buf);
+    std::memcpy(room(length), buf, std::size_t(length));
+}
+
+void TableWriter::number(double number)
+{
+    separator();
+    char buf[40];
+    const qsizetype length = JsonWriter::numberText(buf, number);
+    std::memcpy(room(length), buf, std::size_t(length));
+}
+
+WrittenTable TableWriter::finish(const std::vector<int> &order) const
+{
+    qsizetype size = m_columns.size() + 2 + qsizetype(order.size());
+    for (int row : order)
+        size += m_rows[std::size_t(row)].second;
+    WrittenTable table;
+    table.json.reserve(size);
+    table.json += m_columns;
+    bool first = true;
+    for (int row : order) {
+        if (!first)
+            table.json += ',';
+        first = false;
+        const auto &[start, length] = m_rows[std::size_t(row)];
+        table.json.append(m_buffer.constData() + start, length);
+    }
+    table.json += "]}";
+    table.rows = int(order.size());
+    return table;
+}
+
+WrittenTable TableWriter::finish() const
+{
+    std::vector<int> order(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    return finish(order);
 }
 
 } // namespace Mervak::Wire

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include "remote/dataset.h"
 #include "remote/jsonwriter.h"
 #include "remote/servermethods.h"
 #include "remote/transferrecord.h"
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace Mervak {
-
-class DataSet;
 
 namespace Wire {
 
@@ -103,6 +102,64 @@ QByteArray withSessionToken(const QByteArray &request, const QString &token);
 
 // --- replies: the server writes them, the client reads them
 
+// A table already in the wire's form, with its number of rows.
+struct WrittenTable
+{
+    QByteArray json;
+    int rows = 0;
+};
+
+/*!
+    Writes a table in the wire's form row by row, without a data set in between: for long
+    lists read straight from a database. Values are given in column order; the rows may be
+    written in any order and are put in the order finish() is given.
+*/
+class TableWriter
+{
+public:
+    explicit TableWriter(const std::vector<FieldDef> &fields);
+
+    void beginRow();
+    void endRow();
+
+    void null();
+    void string(QStringView text);
+    void utf8String(const char *utf8, qsizetype size); // not necessarily valid UTF-8
+    void integer(qint64 number);
+    void number(double number);
+
+    int rowCount() const { return int(m_rows.size()); }
+
+    // order: the rows by number, as they are to be listed (all of them, or some).
+    WrittenTable finish(const std::vector<int> &order) const;
+    WrittenTable finish() const; // as written
+
+private:
+    // Room for n more bytes at the end of the rows written so far.
+    char *room(qsizetype n)
+    {
+        if (m_size + n > m_buffer.size())
+            grow(n);
+        char *p = m_buffer.data() + m_size;
+        m_size += n;
+        return p;
+    }
+    void grow(qsizetype n);
+    void separator()
+    {
+        if (!m_firstCell)
+            *room(1) = ',';
+        m_firstCell = false;
+    }
+
+    QByteArray m_columns;
+    QByteArray m_buffer; // rows, up to m_size; the rest is room
+    qsizetype m_size = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> m_rows; // start, size in m_buffer
+    qsizetype m_rowStart = -1;
+    bool m_firstCell = true;
+};
+
 /*!
     Collects the out parameters (by name) and the result of one call, and writes
     {"result":[...]}. Each setter throws std::logic_error when the name or kind does not
@@ -126,6 +183,7 @@ public:
     void resultBoolean(bool value);
     void resultRecord(const TransferRecord *record); // nullptr: no record
     void resultTable(const DataSet &table);
+    void resultTable(const WrittenTable &table);
     void resultStream(const std::optional<QByteArray> &bytes); // nullopt: no stream
     void resultJsonArray(const std::optional<QJsonArray> &array);
 
@@ -147,6 +205,9 @@ private:
 QByteArray errorReply(const QString &text);
 
 void writeTable(JsonWriter &w, const DataSet &table);
+// A table in the wire's form read on its own, as a reply's table is read; throws
+// TransportError when it cannot be read.
+std::unique_ptr<DataSet> readTable(const QByteArray &json);
 void writeStream(JsonWriter &w, const QByteArray &bytes);
 
 /*!

@@ -107,7 +107,7 @@ private:
         StockQuery query;
         query.text = text;
         const QList<int> expected = scannedStock(m_store->db(), text);
-        const DataSetPtr listed = m_store->searchStock(query, m_carino);
+        const DataSetPtr listed = Wire::readTable(m_store->searchStock(query, m_carino).json);
         QCOMPARE(listedStock(*listed), expected);
         // The mobile list and its count come from the same conditions.
         int total = -1;
@@ -176,7 +176,7 @@ private Q_SLOTS:
         m_store->addItems({added});
         StockQuery query;
         query.text = QStringLiteral("trigram ürün");
-        const DataSetPtr listed = m_store->searchStock(query, m_carino);
+        const DataSetPtr listed = Wire::readTable(m_store->searchStock(query, m_carino).json);
         QCOMPARE(listedStock(*listed), QList<int>{added.stokno});
         compareWithScan(query.text);
     }
@@ -194,7 +194,7 @@ private Q_SLOTS:
                   "ALTER TABLE outbox DROP COLUMN attempts",
                   "ALTER TABLE outbox DROP COLUMN last_error",
                   "ALTER TABLE outbox DROP COLUMN next_attempt_at",
-                  "ALTER TABLE outbox DROP COLUMN sent_at",
+                  "ALTER TABLE outbox DROP COLUMN sent_at", "DROP TABLE sessions",
                   "DELETE FROM schema_version WHERE version > 1"}) {
                 QVERIFY2(q.exec(QString::fromLatin1(statement)), statement);
             }
