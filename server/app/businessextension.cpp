@@ -4,6 +4,7 @@
 #include "admin/admincommands.h"
 #include "demo/demogenerator.h"
 #include "framework/serverextension.h"
+#include "framework/sessiontable.h"
 #include "handlers/access.h"
 #include "handlers/business.h"
 #include "handlers/businesshandlers.h"
@@ -22,6 +23,41 @@
 namespace Mervak::Server {
 
 namespace {
+
+bool isPostgresUrl(const QString &db)
+{
+    return db.startsWith(QLatin1String("postgresql://")) || db.startsWith(QLatin1String("postgres://"));
+}
+
+// Sign-in sessions in the database, for servers that share it behind a balancer.
+class StoreSessions final : public SharedSessions
+{
+public:
+    explicit StoreSessions(Store &store)
+        : m_store(store)
+    {}
+
+    void insert(const QString &token, const Session &session) override
+    {
+        m_store.insertSession(token, {session.userId, session.computerId, session.lastUsedMs});
+    }
+    std::optional<Session> find(const QString &token) override
+    {
+        const std::optional<StoredSession> stored = m_store.findSession(token);
+        if (!stored)
+            return std::nullopt;
+        return Session{stored->userId, stored->computerId, stored->lastUsedMs};
+    }
+    void touch(const QString &token, qint64 nowMs) override
+    {
+        m_store.touchSession(token, nowMs);
+    }
+    void remove(const QString &token) override { m_store.removeSession(token); }
+    void removeUnusedSince(qint64 ms) override { m_store.removeSessionsUnusedSince(ms); }
+
+private:
+    Store &m_store;
+};
 
 class BusinessExtension final : public ServerExtension
 {
@@ -55,6 +91,10 @@ public:
             for (NamedHandler &h : businessHandlers(*m_business))
                 registry.registerHandler(h.method, std::move(h.handler));
             registry.setAccessControl(std::make_shared<BusinessAccess>(*m_business));
+            // Several servers may share a PostgreSQL database: any of them must know a
+            // session another opened. One server on its own file keeps them in memory.
+            if (isPostgresUrl(config.dbFile))
+                registry.setSharedSessions(std::make_shared<StoreSessions>(*m_store));
             if (!config.smtpUrl.isEmpty() && !startMailDelivery(config, error))
                 return false;
         } catch (const StoreError &e) {

@@ -73,8 +73,19 @@ Dispatcher::Outcome Dispatcher::handle(const QByteArray &payload, const QString 
     const MethodInfo &method = *request.method;
     out.command = method.command;
     AccessControl *access = m_registry.accessControl();
-    if (access && !access->isPublic(method)
-        && !m_sessions.use(request.sessionToken, &request.caller)) {
+    bool signedIn = true;
+    try {
+        signedIn = !access || access->isPublic(method)
+                   || m_sessions.use(request.sessionToken, &request.caller);
+    } catch (const std::exception &e) {
+        // Shared sessions live in the database: when it cannot be asked, the caller is not
+        // told that the session ended.
+        out.error = QStringLiteral("%1: oturum denetlenemedi (%2)")
+                        .arg(method.command, QString::fromUtf8(e.what()));
+        out.reply = Wire::errorReply(out.error);
+        return out;
+    }
+    if (!signedIn) {
         out.error = noSessionText(method);
         out.reply = Wire::errorReply(out.error);
         return out;

@@ -19,7 +19,7 @@ class Dispatcher
 public:
     explicit Dispatcher(const HandlerRegistry &registry, int sessionIdleMs = 30 * 60 * 1000)
         : m_registry(registry)
-        , m_sessions(sessionIdleMs)
+        , m_sessions(sessionIdleMs, registry.sharedSessions())
     {}
 
     struct Outcome

@@ -12,6 +12,8 @@
 
 namespace Mervak::Server {
 
+class SharedSessions;
+
 /*!
     A server method's business: reads the decoded in-parameters (already checked against
     the method table) and fills the out parameters and the result. It throws RemoteError
@@ -39,10 +41,17 @@ public:
     // call is answered without a session.
     void setAccessControl(std::shared_ptr<AccessControl> access) { m_access = std::move(access); }
     AccessControl *accessControl() const { return m_access.get(); }
+    // Sessions kept for several servers at once; without them each server keeps its own.
+    void setSharedSessions(std::shared_ptr<SharedSessions> sessions)
+    {
+        m_sharedSessions = std::move(sessions);
+    }
+    SharedSessions *sharedSessions() const { return m_sharedSessions.get(); }
 
 private:
     std::vector<Handler> m_handlers; // by MethodInfo::index
     std::shared_ptr<AccessControl> m_access;
+    std::shared_ptr<SharedSessions> m_sharedSessions;
 };
 
 } // namespace Mervak::Server

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "framework/sessiontable.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 
 #include <algorithm>
 
 namespace Mervak::Server {
 
-SessionTable::SessionTable(int idleMs)
+SessionTable::SessionTable(int idleMs, SharedSessions *shared)
     : m_idleMs(idleMs)
+    , m_shared(shared)
 {
     m_clock.start();
 }
@@ -19,6 +21,21 @@ QString SessionTable::open(int userId, const QString &computerId)
     QRandomGenerator::system()->fillRange(words);
     const QString token = QString::fromLatin1(
         QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+    if (m_shared) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        // Sessions left behind by clients that never signed out go now and then.
+        bool sweep = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            sweep = now - m_lastSweepMs > qMax(m_idleMs, 60 * 1000);
+            if (sweep)
+                m_lastSweepMs = now;
+        }
+        if (sweep)
+            m_shared->removeUnusedSince(now - m_idleMs);
+        m_shared->insert(token, {userId, computerId, now});
+        return token;
+    }
     QMutexLocker lock(&m_mutex);
     const qint64 now = m_clock.elapsed();
     // Sessions left behind by clients that never signed out go when new ones come.
@@ -31,6 +48,8 @@ bool SessionTable::use(const QString &token, Wire::Caller *caller)
 {
     if (token.isEmpty())
         return false;
+    if (m_shared)
+        return useShared(token, caller);
     QMutexLocker lock(&m_mutex);
     const auto it = m_entries.find(token);
     if (it == m_entries.end())
@@ -46,8 +65,32 @@ bool SessionTable::use(const QString &token, Wire::Caller *caller)
     return true;
 }
 
+bool SessionTable::useShared(const QString &token, Wire::Caller *caller)
+{
+    const std::optional<SharedSessions::Session> session = m_shared->find(token);
+    if (!session)
+        return false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - session->lastUsedMs > m_idleMs) {
+        m_shared->remove(token);
+        return false;
+    }
+    // The time of use is written only once it has moved on a tenth of the idle time (at
+    // most a minute): a write for every call would queue the calls of every server. The
+    // idle time so ends at most that much early.
+    if (now - session->lastUsedMs > qMin(m_idleMs / 10, 60 * 1000))
+        m_shared->touch(token, now);
+    caller->userId = session->userId;
+    caller->computerId = session->computerId;
+    return true;
+}
+
 void SessionTable::close(const QString &token)
 {
+    if (m_shared) {
+        m_shared->remove(token);
+        return;
+    }
     QMutexLocker lock(&m_mutex);
     m_entries.remove(token);
 }
