@@ -110,6 +110,8 @@ private Q_SLOTS:
     void requestsRefused();
     void tableRoundTrip();
     void tableIntoTargetReplacesContent();
+    void tableWrittenByRows_data();
+    void tableWrittenByRows();
     void decodedStringsStayIndependent();
     void repeatedValuesShareOneString();
     void outParametersInOrder();
@@ -356,6 +358,74 @@ void tst_Wire::tableRoundTrip()
     QCOMPARE(got.stringAt(0, 1), QStringLiteral("Şanzıman \"ön\" \\ yağı\n\t😀 çift"));
     QVERIFY(!got.isNull(2, 1));
     QVERIFY(got.stringAt(2, 1).isEmpty());
+}
+
+void tst_Wire::tableWrittenByRows_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<double>("number");
+
+    QTest::newRow("ascii, whole") << QByteArray("FREN BALATASI ON") << 20.0;
+    QTest::newRow("turkish, cents") << QByteArray("Şanzıman yağı ÇĞİÖŞÜ") << 1234.56;
+    QTest::newRow("emoji, small") << QByteArray("\xF0\x9F\x98\x80 çift") << 0.1;
+    QTest::newRow("quote, negative") << QByteArray("12\" \"ön\"") << -5.0;
+    QTest::newRow("backslash, zero") << QByteArray("A\\B\\C") << 0.0;
+    QTest::newRow("control, minus zero") << QByteArray("satır\nsekme\t") << -0.0;
+    QTest::newRow("empty, round large") << QByteArray() << 100000.0;
+    QTest::newRow("eight letters, just below 10000") << QByteArray("ABCDEFGH") << 9999.0;
+    QTest::newRow("cut sequence") << QByteArray("ab\xC3") << 10000.0;
+    QTest::newRow("lone continuation") << QByteArray("\x80abcdefgh") << 1e-7;
+    QTest::newRow("surrogate half") << QByteArray("\xED\xA0\x80xyz") << 1e21;
+    QTest::newRow("overlong") << QByteArray("\xC0\xAF") << 3.0e15;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << -9999.5;
+}
+
+// The rows a server writes straight from its database read back exactly as a data set
+// written as a whole: same bytes, rows in the order given.
+void tst_Wire::tableWrittenByRows()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(double, number);
+    const std::vector<FieldDef> fields = {{QStringLiteral("ADI"), FieldType::String, 100, {}},
+                                          {QStringLiteral("NO"), FieldType::Integer, 0, {}},
+                                          {QStringLiteral("FIYAT"), FieldType::Float, 0, {}},
+                                          {QStringLiteral("NOT"), FieldType::String, 0, {}}};
+    DataSet whole;
+    for (const FieldDef &f : fields)
+        whole.addField(f.name, f.type, f.size);
+    whole.open();
+    Wire::TableWriter rows(fields);
+    for (int r = 0; r < 3; ++r) {
+        const QString text = QString::fromUtf8(utf8) + QString::number(r);
+        rows.beginRow();
+        rows.utf8String((utf8 + QByteArray::number(r)).constData(), utf8.size() + 1);
+        rows.integer(r);
+        rows.number(number * r);
+        if (r == 1)
+            rows.null();
+        else
+            rows.string(text);
+        rows.endRow();
+    }
+    // Written in the order 0, 1, 2; listed as 2, 0, 1.
+    for (int r : {2, 0, 1}) {
+        const int row = whole.appendRow();
+        whole.setString(row, 0, QString::fromUtf8(utf8) + QString::number(r));
+        whole.setInt(row, 1, r);
+        whole.setDouble(row, 2, number * r);
+        if (r != 1)
+            whole.setString(row, 3, QString::fromUtf8(utf8) + QString::number(r));
+    }
+    JsonWriter w;
+    Wire::writeTable(w, whole);
+    const Wire::WrittenTable written = rows.finish({2, 0, 1});
+    QCOMPARE(written.json, w.text());
+    QCOMPARE(written.rows, 3);
+
+    const std::unique_ptr<DataSet> back = Wire::readTable(written.json);
+    QCOMPARE(back->rowCount(), 3);
+    QCOMPARE(back->stringAt(0, 0), QString::fromUtf8(utf8) + QStringLiteral("2"));
+    QVERIFY(back->isNull(2, 3));
 }
 
 void tst_Wire::tableIntoTargetReplacesContent()
