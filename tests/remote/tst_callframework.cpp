@@ -6,12 +6,14 @@
 #include "framework/dispatcher.h"
 #include "framework/handlerregistry.h"
 #include "framework/serverconfig.h"
+#include "framework/sessiontable.h"
 #include "rawexchange.h"
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
 #include "remote/wireframe.h"
 #include "support/testserver.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -112,6 +114,7 @@ private Q_SLOTS:
     void dispatcherHandlerFailures_data();
     void dispatcherHandlerFailures();
     void dispatcherRefusesReplyOverFrameSize();
+    void dispatchersShareSessions();
     void registryRefusesUnknownNames();
 
 private:
@@ -415,6 +418,136 @@ void tst_CallFramework::dispatcherRefusesReplyOverFrameSize()
     QCOMPARE(errorOf(outcome.reply),
              QStringLiteral("TServerMethods1.EchoString: yanıt 67108864 baytlık çerçeve sınırını "
                             "aşıyor"));
+}
+
+namespace {
+
+// Sessions in memory standing in for the database several servers share.
+class MemorySessions final : public Server::SharedSessions
+{
+public:
+    void insert(const QString &token, const Session &session) override
+    {
+        check();
+        m_rows.insert(token, session);
+    }
+    std::optional<Session> find(const QString &token) override
+    {
+        check();
+        const auto it = m_rows.constFind(token);
+        return it == m_rows.constEnd() ? std::nullopt : std::optional<Session>(*it);
+    }
+    void touch(const QString &token, qint64 nowMs) override
+    {
+        check();
+        ++touches;
+        if (m_rows.contains(token))
+            m_rows[token].lastUsedMs = nowMs;
+    }
+    void remove(const QString &token) override
+    {
+        check();
+        m_rows.remove(token);
+    }
+    void removeUnusedSince(qint64 ms) override
+    {
+        check();
+        m_rows.removeIf([ms](const auto &it) { return it.value().lastUsedMs < ms; });
+    }
+
+    void age(const QString &token, qint64 ms) { m_rows[token].lastUsedMs -= ms; }
+    int size() const { return int(m_rows.size()); }
+    bool failing = false;
+    int touches = 0;
+
+private:
+    void check() const
+    {
+        if (failing)
+            throw std::runtime_error("veritabanına ulaşılamıyor");
+    }
+    QHash<QString, Session> m_rows;
+};
+
+// Every call needs a session; the sign-in takes anyone as user 7; ReverseString signs out.
+class SessionsOnly final : public Server::AccessControl
+{
+public:
+    bool isPublic(const MethodInfo &) const override { return false; }
+    int signIn(const Wire::SignIn &, const QString &) override { return 7; }
+    bool endsSession(const MethodInfo &method) const override
+    {
+        return method.name == u"ReverseString";
+    }
+};
+
+} // namespace
+
+// Two servers on one database: a session opened on one is served by the other, its idle
+// time and the sign-out count on both, and a database that cannot be asked is an error
+// rather than an ended session.
+void tst_CallFramework::dispatchersShareSessions()
+{
+    constexpr int idleMs = 60 * 1000;
+    auto shared = std::make_shared<MemorySessions>();
+    Server::HandlerRegistry registries[2];
+    for (Server::HandlerRegistry &registry : registries) {
+        registry.setAccessControl(std::make_shared<SessionsOnly>());
+        registry.setSharedSessions(shared);
+        for (const char16_t *name : {u"EchoString", u"ReverseString"}) {
+            registry.registerHandler(name, [](const Wire::Request &in, Wire::ReplyWriter &out) {
+                out.resultString(QStringLiteral("%1@%2").arg(in.caller.userId).arg(
+                    in.caller.computerId));
+            });
+        }
+    }
+    Server::Dispatcher first(registries[0], idleMs);
+    Server::Dispatcher second(registries[1], idleMs);
+
+    const QString token = Wire::readSignInReply(
+        first.handle(Wire::signInRequest({QStringLiteral("PC-1"), QStringLiteral("BAYI1"),
+                                          QStringLiteral("x")}))
+            .reply);
+    QCOMPARE(shared->size(), 1);
+    const QByteArray echo = Wire::withSessionToken(request("EchoString", "[\"a\"]"), token);
+    auto result = [](const Server::Dispatcher::Outcome &outcome) {
+        return QJsonDocument::fromJson(outcome.reply).object().value(u"result").toArray().at(0)
+            .toString();
+    };
+    QCOMPARE(result(second.handle(echo)), QStringLiteral("7@PC-1"));
+    // A call soon after the last one does not write the time of use.
+    QCOMPARE(shared->touches, 0);
+    shared->age(token, idleMs / 2);
+    QCOMPARE(result(first.handle(echo)), QStringLiteral("7@PC-1"));
+    QCOMPARE(shared->touches, 1);
+
+    // Unreachable database: an error of its own, and the session is still there after.
+    shared->failing = true;
+    const auto failed = second.handle(echo);
+    QVERIFY2(errorOf(failed.reply).contains(QStringLiteral("oturum denetlenemedi")),
+             failed.reply.constData());
+    shared->failing = false;
+    QCOMPARE(result(second.handle(echo)), QStringLiteral("7@PC-1"));
+
+    // Signed out on one server: refused on the other.
+    QVERIFY(errorOf(second.handle(
+                        Wire::withSessionToken(request("ReverseString", "[\"a\"]"), token))
+                        .reply)
+                .isEmpty());
+    QCOMPARE(shared->size(), 0);
+    QCOMPARE(errorOf(first.handle(echo).reply),
+             Server::Dispatcher::noSessionText(*ServerMethods::find(u"EchoString")));
+
+    // Idle for longer than the idle time: refused and forgotten.
+    const QString idle = Wire::readSignInReply(
+        second.handle(Wire::signInRequest({QStringLiteral("PC-2"), QStringLiteral("BAYI2"),
+                                           QStringLiteral("x")}))
+            .reply);
+    shared->age(idle, idleMs + 1000);
+    QCOMPARE(errorOf(first.handle(Wire::withSessionToken(request("EchoString", "[\"a\"]"), idle))
+                         .reply),
+             Server::Dispatcher::noSessionText(*ServerMethods::find(u"EchoString")));
+    QCOMPARE(shared->size(), 0);
 }
 
 void tst_CallFramework::registryRefusesUnknownNames()
