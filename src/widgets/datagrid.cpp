@@ -38,6 +38,20 @@ QString searchFold(const QString &text)
 }
 
 constexpr int kBestFitSampleRows = 2000;
+
+bool isNumeric(FieldType type)
+{
+    switch (type) {
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::Bcd:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return true;
+    default:
+        return false;
+    }
+}
 constexpr int kBestFitMaxWidth = 600;
 
 } // namespace
@@ -952,10 +966,41 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
     // any shorter one. Shaping text is what costs here, not reading the cells.
     const bool words = wholeWordsOnly && col.wraps();
     QSet<QString> distinct;
-    for (int viewRow = 0; viewRow < rows; ++viewRow) {
-        const int row = m_proxy->sourceRow(viewRow);
-        if (row < 0)
-            continue;
+    // A whole number, or an amount with a display format, is widest at its largest or its
+    // smallest value: only those two are formatted.
+    std::vector<int> candidates;
+    const DataSet *source = m_model->dataSet();
+    const int f = m_model->fieldColumn(c);
+    const bool amount = source && f >= 0 && col.kind != ColumnKind::Drawn
+                        && isNumeric(source->field(f).type)
+                        && (!col.format.isEmpty() || !source->field(f).displayFormat.isEmpty()
+                            || source->field(f).type == FieldType::Integer
+                            || source->field(f).type == FieldType::LargeInt);
+    if (amount) {
+        int lowest = -1;
+        int highest = -1;
+        for (int viewRow = 0; viewRow < rows; ++viewRow) {
+            const int row = m_proxy->sourceRow(viewRow);
+            if (row < 0 || !m_model->isReadable(row) || source->isNull(row, f))
+                continue;
+            const double value = source->doubleAt(row, f);
+            if (lowest < 0 || value < source->doubleAt(lowest, f))
+                lowest = row;
+            if (highest < 0 || value > source->doubleAt(highest, f))
+                highest = row;
+        }
+        for (int row : {lowest, highest}) {
+            if (row >= 0)
+                candidates.push_back(row);
+        }
+    } else {
+        for (int viewRow = 0; viewRow < rows; ++viewRow) {
+            const int row = m_proxy->sourceRow(viewRow);
+            if (row >= 0)
+                candidates.push_back(row);
+        }
+    }
+    for (const int row : candidates) {
         const QString text = m_model->cellText(row, c);
         if (words) {
             qsizetype start = -1;

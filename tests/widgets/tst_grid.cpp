@@ -354,6 +354,12 @@ void tst_Grid::narrowWeightLayoutKeepsValuesWhole()
     QVERIFY(f.grid->columnWidth("ADI") >= metrics.horizontalAdvance("8691234567890") + 8);
     QVERIFY(f.grid->columnWidth("ADI") < metrics.horizontalAdvance("OEM 8691234567890") + 8);
 
+    // An amount is as wide as its largest or its smallest value, a negative one included.
+    f.data->setDouble(f.data->appendRow(), 6, -98765432.1);
+    QVERIFY(f.grid->layoutByWeights() > 0);
+    const QString negative = f.grid->rowAt(f.data->rowCount() - 1).text(QStringLiteral("TUTAR"));
+    QVERIFY(f.grid->columnWidth("TUTAR") >= metrics.horizontalAdvance(negative) + 8);
+
     // Each text is measured once and the longest first; a shorter word of wide letters among
     // many longer narrow ones still decides the width.
     for (int i = 0; i < 300; ++i)
