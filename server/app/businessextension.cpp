@@ -8,6 +8,7 @@
 #include "handlers/business.h"
 #include "handlers/businesshandlers.h"
 #include "mail/maildelivery.h"
+#include "store/sqldialect.h"
 #include "store/sqlstore.h"
 #include "store/store.h"
 #ifdef MERVAK_WITH_WEB
@@ -58,7 +59,8 @@ public:
             if (!config.smtpUrl.isEmpty() && !startMailDelivery(config, error))
                 return false;
         } catch (const StoreError &e) {
-            *error = QStringLiteral("Veritabanı açılamadı (%1): %2").arg(config.dbFile, e.text());
+            *error = QStringLiteral("Veritabanı açılamadı (%1): %2")
+                         .arg(Sql::displayLocation(config.dbFile), e.text());
             return false;
         }
 #ifdef MERVAK_WITH_WEB
@@ -160,7 +162,7 @@ std::optional<int> runServerCommand(const QStringList &arguments)
         dbFile = config.dbFile;
     }
     if (dbFile.isEmpty()) {
-        err << "Komut için --db ile veritabanı dosyası (ya da --config ile ayar dosyası) "
+        err << "Komut için --db ile veritabanı (ya da --config ile ayar dosyası) "
                "verilmelidir.\n";
         return 2;
     }
@@ -168,7 +170,8 @@ std::optional<int> runServerCommand(const QStringList &arguments)
         SqlStore store(dbFile);
         return runAdminCommand(store, command, out, err);
     } catch (const StoreError &e) {
-        err << "Veritabanı açılamadı (" << dbFile << "): " << e.text() << "\n";
+        err << "Veritabanı açılamadı (" << Sql::displayLocation(dbFile) << "): " << e.text()
+            << "\n";
         return 1;
     }
 }
