@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace Mervak::Server::Sql {
 
 namespace {
@@ -44,7 +46,19 @@ QSqlDatabase openPostgres(const QString &location, const QString &name)
     return db;
 }
 
+thread_local bool t_connectionLost = false;
+
 } // namespace
+
+void noteConnectionLost()
+{
+    t_connectionLost = true;
+}
+
+bool takeConnectionLost()
+{
+    return std::exchange(t_connectionLost, false);
+}
 
 bool isPostgresLocation(const QString &location)
 {

@@ -28,6 +28,12 @@ QSqlDatabase openConnection(const QString &location, const QString &name);
 // Once per database, before the schema is brought up to date.
 void prepareDatabase(const QSqlDatabase &db);
 
+// A statement found its PostgreSQL connection broken (the server restarted, the network
+// failed): the calling thread opens its connection anew on its next use. Taking the note
+// clears it.
+void noteConnectionLost();
+bool takeConnectionLost();
+
 // A schema statement written for SQLite, in the engine's own types: generated keys,
 // floating point and binary columns.
 QString schemaStatement(Engine engine, const QString &statement);

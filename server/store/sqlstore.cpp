@@ -161,8 +161,18 @@ QSqlDatabase SqlStore::db()
     if (!t_threadSerial)
         t_threadSerial = ++g_threadSerial;
     const QString name = m_connectionPrefix + QString::number(t_threadSerial);
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name, false);
+    if (QSqlDatabase::contains(name)) {
+        if (!Sql::takeConnectionLost())
+            return QSqlDatabase::database(name, false);
+        // The last call failed on a broken connection: this one gets a new connection
+        // instead of failing too.
+        threadConnectionNames().removeAll(name);
+        {
+            QSqlDatabase lost = QSqlDatabase::database(name, false);
+            lost.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
 
     QSqlDatabase db = Sql::openConnection(m_path, name);
     threadConnectionNames() << name;

@@ -49,8 +49,15 @@ const QString kDatabaseUnwritable = QStringLiteral(
 [[noreturn]] void fail(const QSqlError &error, const QString &statement, Engine engine)
 {
     qWarning("store: %s [%s]", qPrintable(error.text()), qPrintable(statement.simplified()));
-    if (engine == Engine::PostgreSQL)
-        failWithState(error.nativeErrorCode());
+    if (engine == Engine::PostgreSQL) {
+        const QString state = error.nativeErrorCode();
+        // No state: the client library's own failure, the connection is gone. Class 08 and
+        // 57P: connection failures and the server shutting down.
+        if (state.isEmpty() || state.startsWith(QLatin1String("08"))
+            || state.startsWith(QLatin1String("57P")))
+            noteConnectionLost();
+        failWithState(state);
+    }
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     if (!ok)

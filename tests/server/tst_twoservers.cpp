@@ -8,6 +8,7 @@
 #include "support/testserver.h"
 
 #include <QMutex>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +104,7 @@ class TestTwoServers : public QObject
 private Q_SLOTS:
     void initTestCase();
     void concurrentBasketsAndOrdersStayExact();
+    void lostConnectionsAreOpenedAgain();
     void cleanupTestCase();
 
 private:
@@ -277,6 +279,39 @@ void TestTwoServers::concurrentBasketsAndOrdersStayExact()
         const double expected = receivedBefore[stokno]
                                 + (orderedOf.count(stokno) ? orderedOf.at(stokno) : 0.0);
         QCOMPARE(store.stockRecord(stokno, 0).FAlinanSiparis, expected);
+    }
+}
+
+// The database ends every connection of the servers (as a restart of it would): a call may
+// fail once on a connection found broken, with the general "try again" message, and the
+// calls after it are served on a new connection.
+void TestTwoServers::lostConnectionsAreOpenedAgain()
+{
+    const int carino = 2014;
+    for (int k = 0; k < 2; ++k)
+        session(m_ports[k], computerOf(carino));
+    {
+        Server::SqlStore store(m_db);
+        QSqlQuery q(store.db());
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                           "WHERE datname = current_database() AND pid <> pg_backend_pid()")));
+    }
+    for (int k = 0; k < 2; ++k) {
+        int served = 0;
+        QStringList errors;
+        for (int attempt = 0; attempt < 60 && served < 10; ++attempt) {
+            try {
+                list(m_ports[k], carino, "SepetVer2");
+                ++served;
+            } catch (const std::exception &e) {
+                served = 0;
+                errors << QString::fromUtf8(e.what());
+            }
+        }
+        QVERIFY2(served == 10, qPrintable(errors.join(u'\n')));
+        for (const QString &error : std::as_const(errors))
+            QVERIFY2(error.contains(QStringLiteral("lütfen tekrar deneyiniz")), qPrintable(error));
     }
 }
 
