@@ -82,6 +82,25 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 
 } // namespace
 
+QVariant parameter(const QVariant &value)
+{
+    // The two drivers disagree on a null text or date inside a QVariant (NULL on SQLite, an
+    // empty text or a literal on PostgreSQL): texts go as texts, dates as ISO text or NULL.
+    // A value read as NULL stays NULL.
+    if (value.isNull())
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isNull() ? QVariant(QString::fromLatin1("")) : value;
+    case QMetaType::QDate:
+        return dateParam(value.toDate());
+    case QMetaType::QDateTime:
+        return stampParam(value.toDateTime());
+    default:
+        return value;
+    }
+}
+
 QVariant dateParam(const QDate &date)
 {
     return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant();
@@ -125,7 +144,7 @@ Query::Query(const QSqlDatabase &db, const QString &statement)
 
 Query &Query::bind(const QVariant &value)
 {
-    m_query.bindValue(m_bound++, value);
+    m_query.bindValue(m_bound++, parameter(value));
     return *this;
 }
 
@@ -182,8 +201,9 @@ Rows::~Rows()
         sqlite3_finalize(m_statement);
 }
 
-Rows &Rows::bind(const QVariant &value)
+Rows &Rows::bind(const QVariant &given)
 {
+    const QVariant value = parameter(given);
     if (m_query) {
         m_query->bindValue(m_bound++, value);
         return *this;

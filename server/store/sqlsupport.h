@@ -21,6 +21,9 @@ namespace Mervak::Server::Sql {
 
 // Parameters: dates travel as ISO text, null dates as NULL.
 QVariant dateParam(const QDate &date);
+// A value as both databases take it the same: a null text as an empty one (never NULL),
+// dates and moments as ISO text.
+QVariant parameter(const QVariant &value);
 QVariant stampParam(const QDateTime &stamp);
 QDate toDate(const QVariant &value);
 QDateTime toStamp(const QVariant &value);

@@ -931,3 +931,37 @@ void TestBusiness::administrationCommands()
                               QStringLiteral("PC-X"), QStringLiteral("KIMSE")}),
              1);
 }
+
+// Keys given explicitly (the demo data, imports) leave the keys the database generates later
+// above them, on either database.
+void TestBusiness::generatedKeysFollowGivenOnes()
+{
+    SqlStore store(testDatabase(m_dir.filePath(QStringLiteral("keys.db"))));
+    QCOMPARE(store.addSalesRep({7, QStringLiteral("VERİLEN"), QString(), QString()}), 7);
+    QCOMPARE(store.addSalesRep({0, QStringLiteral("ÜRETİLEN"), QString(), QString()}), 8);
+
+    Customer given;
+    given.carino = 500;
+    given.code = QStringLiteral("120.500");
+    given.name = QStringLiteral("VERİLEN NO");
+    QCOMPARE(store.addCustomer(given), 500);
+    Customer generated;
+    generated.code = QStringLiteral("120.X");
+    generated.name = QStringLiteral("ÜRETİLEN NO");
+    QCOMPARE(store.addCustomer(generated), 501);
+
+    Item item;
+    item.stokno = 40;
+    item.code = QStringLiteral("VERILEN-40");
+    item.name = QStringLiteral("VERİLEN STOK");
+    item.listPrice = 10;
+    item.addedOn = QDate::currentDate();
+    Item next = item;
+    next.stokno = 0;
+    next.code = QStringLiteral("URETILEN");
+    store.addItems({item});
+    store.addItems({next});
+    QSqlQuery q(store.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT stokno FROM items WHERE code = 'URETILEN'")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 41);
+}
