@@ -484,7 +484,10 @@ int main(int argc, char **argv)
 
     // The server, with room for every dealer's connection from this one address.
     QProcess server;
-    server.setStandardErrorFile(file + QStringLiteral(".server.log"));
+    // Next to a database file; for a PostgreSQL database in the working folder.
+    const QString serverLog = Sql::isPostgresLocation(file) ? QStringLiteral("loadgen-server.log")
+                                                            : file + QStringLiteral(".server.log");
+    server.setStandardErrorFile(serverLog);
     QStringList arguments{QStringLiteral("--db"),
                           file,
                           QStringLiteral("--listen"),
@@ -510,8 +513,8 @@ int main(int argc, char **argv)
             port = quint16(m.captured(1).toUInt());
     }
     if (!port) {
-        std::fprintf(stderr, "%s did not start (see %s.server.log)\n", qPrintable(serverPath),
-                     qPrintable(file));
+        std::fprintf(stderr, "%s did not start (see %s)\n", qPrintable(serverPath),
+                     qPrintable(serverLog));
         return 1;
     }
 
