@@ -219,6 +219,25 @@ private Q_SLOTS:
         }
     }
 
+    // On PostgreSQL the words are looked up in the trigram index on the key: a LIKE on the
+    // key as the search writes it can be answered from the index, not only by reading every
+    // item.
+    void wordsLookedUpInTheIndex()
+    {
+        if (!testingOnPostgres())
+            QSKIP("SQLite looks the words up through its own search table (sameRowsAsScan)");
+        QSqlQuery q(m_store->db());
+        QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
+        QVERIFY(q.exec(QStringLiteral("EXPLAIN SELECT i.stokno FROM items i WHERE i.active = 1 "
+                                      "AND i.search_key LIKE '%BALATA%' ESCAPE '\\'")));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(0).toString();
+        QVERIFY(q.exec(QStringLiteral("RESET enable_seqscan")));
+        QVERIFY2(plan.join(u'\n').contains(QStringLiteral("items_search_key")),
+                 qPrintable(plan.join(u'\n')));
+    }
+
     void cleanupTestCase() { m_store.reset(); }
 };
 
