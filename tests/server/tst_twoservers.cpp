@@ -103,6 +103,7 @@ class TestTwoServers : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void bothMigrateAnEmptyDatabaseAtOnce();
     void concurrentBasketsAndOrdersStayExact();
     void lostConnectionsAreOpenedAgain();
     void cleanupTestCase();
@@ -127,6 +128,37 @@ void TestTwoServers::initTestCase()
         m_ports[k] = m_servers[k].port();
     }
     QVERIFY(m_ports[0] != m_ports[1]);
+}
+
+// Two servers started at once on a new database: one creates the schema, the other waits
+// and finds it done; each version is applied once.
+void TestTwoServers::bothMigrateAnEmptyDatabaseAtOnce()
+{
+    const QString empty = newPostgresDatabase();
+    std::array<int, 2> exitCodes{-2, -2};
+    std::array<QString, 2> outputs;
+    std::vector<std::thread> starts;
+    for (int k = 0; k < 2; ++k) {
+        starts.emplace_back([&, k] {
+            exitCodes[k] = TestServer::run({QStringLiteral("--db"), empty,
+                                            QStringLiteral("user-list")},
+                                           &outputs[k]);
+        });
+    }
+    for (std::thread &t : starts)
+        t.join();
+    for (int k = 0; k < 2; ++k)
+        QVERIFY2(exitCodes[k] == 0, qPrintable(outputs[k]));
+    Server::SqlStore store(empty);
+    QSqlQuery q(store.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT version FROM schema_version ORDER BY version")));
+    QList<int> versions;
+    while (q.next())
+        versions << q.value(0).toInt();
+    QList<int> expected;
+    for (int v = 1; v <= Server::SqlStore::schemaVersion(); ++v)
+        expected << v;
+    QCOMPARE(versions, expected);
 }
 
 /*
