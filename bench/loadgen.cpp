@@ -6,12 +6,13 @@
 // and p50/p99 per method and the errors; at the end it checks that every order it sent is
 // stored whole and that no basket line was lost.
 //
-//   loadgen [--dealers N] [--seconds S] [--think MS] [--db FILE] [--items N]
+//   loadgen [--dealers N] [--seconds S] [--think MS] [--db FILE|postgresql://...] [--items N]
 //           [--server PATH] [--threads N]
 //
 // The database gets one customer, user and computer of its own per virtual dealer (so the
 // checks know exactly what each basket and order must hold); without --db it is generated
-// into a temporary folder, with --db a missing file is generated once and kept.
+// into a temporary folder, with --db a missing file (or an empty PostgreSQL database) is
+// generated once and kept.
 #include "demo/demogenerator.h"
 #include "remote/dataset.h"
 #include "remote/remoteerror.h"
@@ -19,6 +20,7 @@
 #include "remote/servermethods.h"
 #include "remote/sessionrecords.h"
 #include "remote/wirecodec.h"
+#include "store/sqldialect.h"
 #include "store/sqlstore.h"
 
 #include <QCommandLineParser>
@@ -436,7 +438,8 @@ int main(int argc, char **argv)
     option("dealers", "Virtual dealers.", "n", "16");
     option("seconds", "Length of the run.", "s", "20");
     option("think", "Mean think time between a dealer's calls (0: none).", "ms", "0");
-    option("db", "Database (kept; generated when missing).", "file");
+    option("db", "Database: SQLite file or postgresql:// URL (kept; generated when empty).",
+           "file|url");
     option("items", "Catalogue size when generated.", "n", "100000");
     option("server", "The mervak-server program.", "path");
     option("threads", "Calls the server runs at the same time (its default when absent).", "n");
@@ -462,7 +465,7 @@ int main(int argc, char **argv)
             DemoOptions options;
             options.items = parser.value(QStringLiteral("items")).toInt();
             std::fprintf(stderr, "Demo catalogue of %d items is being generated into %s...\n",
-                         options.items, qPrintable(file));
+                         options.items, qPrintable(Sql::displayLocation(file)));
             DemoGenerator(store, options).run();
         }
         catalogue = prepare(store, dealerCount);
@@ -481,7 +484,10 @@ int main(int argc, char **argv)
 
     // The server, with room for every dealer's connection from this one address.
     QProcess server;
-    server.setStandardErrorFile(file + QStringLiteral(".server.log"));
+    // Next to a database file; for a PostgreSQL database in the working folder.
+    const QString serverLog = Sql::isPostgresLocation(file) ? QStringLiteral("loadgen-server.log")
+                                                            : file + QStringLiteral(".server.log");
+    server.setStandardErrorFile(serverLog);
     QStringList arguments{QStringLiteral("--db"),
                           file,
                           QStringLiteral("--listen"),
@@ -507,8 +513,8 @@ int main(int argc, char **argv)
             port = quint16(m.captured(1).toUInt());
     }
     if (!port) {
-        std::fprintf(stderr, "%s did not start (see %s.server.log)\n", qPrintable(serverPath),
-                     qPrintable(file));
+        std::fprintf(stderr, "%s did not start (see %s)\n", qPrintable(serverPath),
+                     qPrintable(serverLog));
         return 1;
     }
 

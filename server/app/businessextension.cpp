@@ -9,6 +9,8 @@
 #include "handlers/business.h"
 #include "handlers/businesshandlers.h"
 #include "mail/maildelivery.h"
+#include "store/sqldialect.h"
+#include "store/sqldialect.h"
 #include "store/sqlstore.h"
 #include "store/store.h"
 #ifdef MERVAK_WITH_WEB
@@ -23,11 +25,6 @@
 namespace Mervak::Server {
 
 namespace {
-
-bool isPostgresUrl(const QString &db)
-{
-    return db.startsWith(QLatin1String("postgresql://")) || db.startsWith(QLatin1String("postgres://"));
-}
 
 // Sign-in sessions in the database, for servers that share it behind a balancer.
 class StoreSessions final : public SharedSessions
@@ -93,12 +90,13 @@ public:
             registry.setAccessControl(std::make_shared<BusinessAccess>(*m_business));
             // Several servers may share a PostgreSQL database: any of them must know a
             // session another opened. One server on its own file keeps them in memory.
-            if (isPostgresUrl(config.dbFile))
+            if (Sql::isPostgresLocation(config.dbFile))
                 registry.setSharedSessions(std::make_shared<StoreSessions>(*m_store));
             if (!config.smtpUrl.isEmpty() && !startMailDelivery(config, error))
                 return false;
         } catch (const StoreError &e) {
-            *error = QStringLiteral("Veritabanı açılamadı (%1): %2").arg(config.dbFile, e.text());
+            *error = QStringLiteral("Veritabanı açılamadı (%1): %2")
+                         .arg(Sql::displayLocation(config.dbFile), e.text());
             return false;
         }
 #ifdef MERVAK_WITH_WEB
@@ -200,7 +198,7 @@ std::optional<int> runServerCommand(const QStringList &arguments)
         dbFile = config.dbFile;
     }
     if (dbFile.isEmpty()) {
-        err << "Komut için --db ile veritabanı dosyası (ya da --config ile ayar dosyası) "
+        err << "Komut için --db ile veritabanı (ya da --config ile ayar dosyası) "
                "verilmelidir.\n";
         return 2;
     }
@@ -208,7 +206,8 @@ std::optional<int> runServerCommand(const QStringList &arguments)
         SqlStore store(dbFile);
         return runAdminCommand(store, command, out, err);
     } catch (const StoreError &e) {
-        err << "Veritabanı açılamadı (" << dbFile << "): " << e.text() << "\n";
+        err << "Veritabanı açılamadı (" << Sql::displayLocation(dbFile) << "): " << e.text()
+            << "\n";
         return 1;
     }
 }

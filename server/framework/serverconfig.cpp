@@ -157,8 +157,10 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                                    "bir port, ilk satırda yazılır)."),
                                     QStringLiteral("ADRES:PORT"));
     const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("Verilerin SQLite dosyası (yoksa oluşturulur)."),
-                                QStringLiteral("DOSYA"));
+                                QStringLiteral("Verilerin SQLite dosyası (yoksa oluşturulur) ya da "
+                                               "PostgreSQL veritabanı "
+                                               "(postgresql://kullanıcı:şifre@sunucu:port/ad)."),
+                                QStringLiteral("DOSYA|URL"));
     const QCommandLineOption http(QStringLiteral("http"),
                                   QStringLiteral("Web sayfalarının adresi ve portu "
                                                  "(varsayılan 127.0.0.1:8080)."),

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "store/schema.h"
 
+#include "store/sqldialect.h"
+
 namespace Mervak::Server {
 
 namespace {
@@ -353,6 +355,13 @@ const QStringList kVersion2 = {
     QStringLiteral("INSERT INTO items_search (items_search) VALUES ('rebuild')"),
 };
 
+// On PostgreSQL the same words are found by a trigram index on the key itself: it answers
+// "search_key LIKE '%word%'" directly, so the search needs no table of its own.
+const QStringList kVersion2Postgres = {
+    QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+    QStringLiteral("CREATE INDEX items_search_key ON items USING gin (search_key gin_trgm_ops)"),
+};
+
 // The outbox is delivered by SMTP: every mail keeps where it stands.
 const QStringList kVersion3 = {
     QStringLiteral("ALTER TABLE outbox ADD COLUMN state INTEGER NOT NULL DEFAULT 0"),
@@ -375,15 +384,33 @@ const QStringList kVersion4 = {
 
 } // namespace
 
-const std::vector<Migration> &schemaMigrations()
+namespace {
+
+QStringList inEngine(Sql::Engine engine, const QStringList &statements)
 {
-    static const std::vector<Migration> migrations = {
+    QStringList list;
+    for (const QString &statement : statements)
+        list << Sql::schemaStatement(engine, statement);
+    return list;
+}
+
+} // namespace
+
+const std::vector<Migration> &schemaMigrations(Sql::Engine engine)
+{
+    static const std::vector<Migration> sqlite = {
         {1, kVersion1},
         {2, kVersion2},
         {3, kVersion3},
         {4, kVersion4},
     };
-    return migrations;
+    static const std::vector<Migration> postgres = {
+        {1, inEngine(Sql::Engine::PostgreSQL, kVersion1)},
+        {2, kVersion2Postgres},
+        {3, inEngine(Sql::Engine::PostgreSQL, kVersion3)},
+        {4, inEngine(Sql::Engine::PostgreSQL, kVersion4)},
+    };
+    return engine == Sql::Engine::PostgreSQL ? postgres : sqlite;
 }
 
 } // namespace Mervak::Server

@@ -5,6 +5,10 @@
 
 #include <vector>
 
+namespace Mervak::Server::Sql {
+enum class Engine;
+}
+
 namespace Mervak::Server {
 
 // One step of the schema: the statements that take the database from version - 1 to version.
@@ -14,7 +18,8 @@ struct Migration
     QStringList statements;
 };
 
-// Every migration in order. A released migration is never edited: changes come as a new one.
-const std::vector<Migration> &schemaMigrations();
+// Every migration in order, in the engine's SQL; both engines have the same versions. A released
+// migration is never edited: changes come as a new one.
+const std::vector<Migration> &schemaMigrations(Sql::Engine engine);
 
 } // namespace Mervak::Server

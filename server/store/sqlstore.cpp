@@ -2,6 +2,7 @@
 #include "store/sqlstore.h"
 
 #include "store/schema.h"
+#include "store/sqldialect.h"
 #include "store/sqlstore_p.h"
 #include "store/textfold.h"
 
@@ -128,7 +129,7 @@ QString orderStateText(int state)
 // --- connections and schema
 
 SqlStore::SqlStore(const QString &path)
-    : m_path(QFileInfo(path).absoluteFilePath())
+    : m_path(Sql::isPostgresLocation(path) ? path : QFileInfo(path).absoluteFilePath())
     , m_connectionPrefix(QStringLiteral("mervak-store-%1-").arg(++g_storeSerial))
 {
     migrate();
@@ -152,7 +153,7 @@ SqlStore::~SqlStore()
 
 int SqlStore::schemaVersion()
 {
-    return schemaMigrations().back().version;
+    return schemaMigrations(Sql::Engine::SQLite).back().version;
 }
 
 QSqlDatabase SqlStore::db()
@@ -160,36 +161,38 @@ QSqlDatabase SqlStore::db()
     if (!t_threadSerial)
         t_threadSerial = ++g_threadSerial;
     const QString name = m_connectionPrefix + QString::number(t_threadSerial);
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name, false);
-
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(m_path);
-    // Writers queue on the lock instead of failing at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
-    if (!db.open()) {
-        qWarning("store: cannot open %s: %s", qPrintable(m_path), qPrintable(db.lastError().text()));
-        db = QSqlDatabase();
+    if (QSqlDatabase::contains(name)) {
+        if (!Sql::takeConnectionLost())
+            return QSqlDatabase::database(name, false);
+        // The last call failed on a broken connection: this one gets a new connection
+        // instead of failing too.
+        threadConnectionNames().removeAll(name);
+        {
+            QSqlDatabase lost = QSqlDatabase::database(name, false);
+            lost.close();
+        }
         QSqlDatabase::removeDatabase(name);
-        throw StoreError(QStringLiteral("Veritabanı açılamadı."));
     }
+
+    QSqlDatabase db = Sql::openConnection(m_path, name);
     threadConnectionNames() << name;
-    Sql::execute(db, QStringLiteral("PRAGMA foreign_keys = ON"));
-    Sql::execute(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
-    // Reads map the file instead of copying each page: a long stock list touches thousands
-    // of pages, and the mapping is shared by every connection through the system's cache.
-    Sql::execute(db, QStringLiteral("PRAGMA mmap_size = 1073741824"));
     return db;
 }
 
 void SqlStore::migrate()
 {
     QSqlDatabase d = db();
-    Sql::execute(d, QStringLiteral("PRAGMA journal_mode = WAL"));
-    Sql::execute(d, QStringLiteral(
-                        "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
-    for (const Migration &migration : schemaMigrations()) {
-        // Checked again inside the transaction: two servers may start on one file.
+    Sql::prepareDatabase(d);
+    {
+        // In a write transaction: two servers may start on one database at once.
+        Transaction transaction(d);
+        Sql::execute(d,
+                     QStringLiteral(
+                         "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+        transaction.commit();
+    }
+    for (const Migration &migration : schemaMigrations(Sql::engineOf(d))) {
+        // Checked again inside the transaction: two servers may start on one database.
         Transaction transaction(d);
         const int current = Query(d, QStringLiteral(
                                          "SELECT COALESCE(MAX(version), 0) FROM schema_version"))
@@ -289,7 +292,7 @@ int SqlStore::addUser(const UserInfo &user)
         throw StoreError(QStringLiteral("Bu kullanıcı adı zaten kayıtlı: %1").arg(name));
     Query q(d, QStringLiteral("INSERT INTO users (name, password, active, user_type, carino, "
                               "rep_id, email, created_at) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
     q.bind(name)
         .bind(user.password)
         .bind(user.active)
@@ -297,9 +300,8 @@ int SqlStore::addUser(const UserInfo &user)
         .bind(user.carino ? QVariant(user.carino) : QVariant())
         .bind(user.repId ? QVariant(user.repId) : QVariant())
         .bind(user.email)
-        .bind(nowStamp())
-        .exec();
-    const int id = int(q.lastInsertId());
+        .bind(nowStamp());
+    const int id = q.scalar().toInt();
     transaction.commit();
     return id;
 }
@@ -344,7 +346,7 @@ std::optional<UserInfo> SqlStore::userByName(const QString &name)
 }
 
 void SqlStore::registerComputer(const QString &computerId, int userId, const QString &note,
-                                   bool demo)
+                                bool demo)
 {
     const QString id = computerId.trimmed();
     if (id.isEmpty())
@@ -401,8 +403,7 @@ QList<ComputerInfo> SqlStore::computers()
     return list;
 }
 
-TSonucBilgisi SqlStore::lookupComputer(const QString &computerId, int clientVersion,
-                                          int demoUserId)
+TSonucBilgisi SqlStore::lookupComputer(const QString &computerId, int clientVersion, int demoUserId)
 {
     if (computerId.trimmed().isEmpty())
         throw StoreError(QStringLiteral("Bilgisayar kimliği boş olamaz."));
@@ -429,9 +430,10 @@ TSonucBilgisi SqlStore::lookupComputer(const QString &computerId, int clientVers
     if (!found && demoUserId > 0) {
         q.finish();
         Transaction transaction(d);
-        Query(d, QStringLiteral("INSERT OR IGNORE INTO computers (computer_id, user_id, active, "
-                                "demo, registered_at, "
-                                "note) VALUES (?, ?, 1, 1, ?, ?)"))
+        // Two first calls of one computer at once register it once.
+        Query(d, QStringLiteral("INSERT INTO computers (computer_id, user_id, active, demo, "
+                                "registered_at, note) VALUES (?, ?, 1, 1, ?, ?) "
+                                "ON CONFLICT (computer_id) DO NOTHING"))
             .bind(computerId)
             .bind(demoUserId)
             .bind(nowStamp())
@@ -513,27 +515,33 @@ CustomerTerms SqlStore::customerTerms(int carino)
 
 int SqlStore::addSalesRep(const SalesRep &rep)
 {
-    Query q(db(),
-            QStringLiteral("INSERT INTO sales_reps (id, name, phone, email) VALUES (?, ?, ?, ?)"));
-    q.bind(rep.id ? QVariant(rep.id) : QVariant())
-        .bind(rep.name)
-        .bind(rep.phone)
-        .bind(rep.email)
-        .exec();
-    return int(q.lastInsertId());
+    QSqlDatabase d = db();
+    Query q(d,
+            QStringLiteral("INSERT INTO sales_reps (id, name, phone, email) VALUES (%1, ?, ?, ?) "
+                           "RETURNING id")
+                .arg(Sql::keyOrGenerated(Sql::engineOf(d), QStringLiteral("sales_reps"),
+                                         QStringLiteral("id"))));
+    q.bind(rep.id ? QVariant(rep.id) : QVariant()).bind(rep.name).bind(rep.phone).bind(rep.email);
+    const int id = q.scalar().toInt();
+    if (rep.id)
+        Sql::continueKeysAfter(d, QStringLiteral("sales_reps"), QStringLiteral("id"));
+    return id;
 }
 
 int SqlStore::addCustomer(const Customer &c)
 {
-    Query q(
-        db(),
-        QStringLiteral(
-            "INSERT INTO customers (carino, code, name, contact, special_code, main_group, "
-            "sub_group, code1, code2, code3, code4, code5, address1, address2, district, city, "
-            "country, phone1, phone2, fax1, fax2, gsm, email, tax_office, tax_no, discount, "
-            "cash_discount, payment_days, tolerance_days, tolerance_months, rep_id, active, "
-            "search_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlDatabase d = db();
+    Query q(d,
+            QStringLiteral(
+                "INSERT INTO customers (carino, code, name, contact, special_code, main_group, "
+                "sub_group, code1, code2, code3, code4, code5, address1, address2, district, city, "
+                "country, phone1, phone2, fax1, fax2, gsm, email, tax_office, tax_no, discount, "
+                "cash_discount, payment_days, tolerance_days, tolerance_months, rep_id, active, "
+                "search_key) VALUES (%1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING carino")
+                .arg(Sql::keyOrGenerated(Sql::engineOf(d), QStringLiteral("customers"),
+                                         QStringLiteral("carino"))));
     q.bind(c.carino ? QVariant(c.carino) : QVariant())
         .bind(c.code)
         .bind(c.name)
@@ -563,9 +571,11 @@ int SqlStore::addCustomer(const Customer &c)
         .bind(c.toleranceMonths)
         .bind(c.repId ? QVariant(c.repId) : QVariant())
         .bind(c.active)
-        .bind(customerSearchKey(c))
-        .exec();
-    return int(q.lastInsertId());
+        .bind(customerSearchKey(c));
+    const int carino = q.scalar().toInt();
+    if (c.carino)
+        Sql::continueKeysAfter(d, QStringLiteral("customers"), QStringLiteral("carino"));
+    return carino;
 }
 
 void SqlStore::setBrandDiscount(int carino, const QString &brand, double rate)
@@ -580,26 +590,31 @@ void SqlStore::setBrandDiscount(int carino, const QString &brand, double rate)
 
 int SqlStore::addPicture(const QByteArray &jpeg)
 {
-    Query q(db(), QStringLiteral("INSERT INTO pictures (jpeg) VALUES (?)"));
-    q.bind(jpeg).exec();
-    return int(q.lastInsertId());
+    Query q(db(), QStringLiteral("INSERT INTO pictures (jpeg) VALUES (?) RETURNING id"));
+    q.bind(jpeg);
+    return q.scalar().toInt();
 }
 
 void SqlStore::addItems(const std::vector<Item> &items)
 {
     QSqlDatabase d = db();
     Transaction transaction(d);
-    Query q(
-        d,
-        QStringLiteral(
-            "INSERT INTO items (stokno, code, name, other_name, barcode, barcode_no, oem1, oem2, "
-            "oem3, oem4, oem_no, finish_code, maker_code, dp_code, p_code, special_code, "
-            "box_quantity, unit, brand, model, department, main_group, sub_group, colour, size, "
-            "vat_rate, list_price, campaign_price, campaign_until, item_discount, stock, "
-            "supplier_ordered, supply_status, added_on, picture_id, active, search_key) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Query
+        q(d,
+          QStringLiteral(
+              "INSERT INTO items (stokno, code, name, other_name, barcode, barcode_no, oem1, oem2, "
+              "oem3, oem4, oem_no, finish_code, maker_code, dp_code, p_code, special_code, "
+              "box_quantity, unit, brand, model, department, main_group, sub_group, colour, size, "
+              "vat_rate, list_price, campaign_price, campaign_until, item_discount, stock, "
+              "supplier_ordered, supply_status, added_on, picture_id, active, search_key) "
+              "VALUES (%1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+              "?, "
+              "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+              .arg(Sql::keyOrGenerated(Sql::engineOf(d), QStringLiteral("items"),
+                                       QStringLiteral("stokno"))));
+    bool explicitKeys = false;
     for (const Item &i : items) {
+        explicitKeys = explicitKeys || i.stokno != 0;
         Query &row = q.reset();
         row.bind(i.stokno ? QVariant(i.stokno) : QVariant())
             .bind(i.code)
@@ -638,29 +653,36 @@ void SqlStore::addItems(const std::vector<Item> &items)
             .bind(itemSearchKey(i))
             .exec();
     }
+    if (explicitKeys)
+        Sql::continueKeysAfter(d, QStringLiteral("items"), QStringLiteral("stokno"));
     transaction.commit();
 }
 
 void SqlStore::addDeliveryType(int id, const QString &name)
 {
-    Query(db(), QStringLiteral("INSERT INTO delivery_types (id, name) VALUES (?, ?)"))
+    QSqlDatabase d = db();
+    Query(d, QStringLiteral("INSERT INTO delivery_types (id, name) VALUES (?, ?)"))
         .bind(id)
         .bind(name)
         .exec();
+    Sql::continueKeysAfter(d, QStringLiteral("delivery_types"), QStringLiteral("id"));
 }
 
 void SqlStore::addCargoType(int id, const QString &name)
 {
-    Query(db(), QStringLiteral("INSERT INTO cargo_types (id, name) VALUES (?, ?)"))
+    QSqlDatabase d = db();
+    Query(d, QStringLiteral("INSERT INTO cargo_types (id, name) VALUES (?, ?)"))
         .bind(id)
         .bind(name)
         .exec();
+    Sql::continueKeysAfter(d, QStringLiteral("cargo_types"), QStringLiteral("id"));
 }
 
-void SqlStore::addCargoCompany(int id, int cargoTypeId, const QString &name,
-                                  const QString &notice, const QString &phone)
+void SqlStore::addCargoCompany(int id, int cargoTypeId, const QString &name, const QString &notice,
+                               const QString &phone)
 {
-    Query(db(),
+    QSqlDatabase d = db();
+    Query(d,
           QStringLiteral("INSERT INTO cargo_companies (sirano, cargo_type_id, name, notice, phone) "
                          "VALUES (?, ?, ?, ?, ?)"))
         .bind(id)
@@ -669,6 +691,7 @@ void SqlStore::addCargoCompany(int id, int cargoTypeId, const QString &name,
         .bind(notice)
         .bind(phone)
         .exec();
+    Sql::continueKeysAfter(d, QStringLiteral("cargo_companies"), QStringLiteral("sirano"));
 }
 
 void SqlStore::setExchangeRate(const QString &currency, double rate)
@@ -693,13 +716,12 @@ void SqlStore::setBanner(int slot, const QByteArray &data)
 }
 
 int SqlStore::addAnnouncement(bool advert, const QString &title, const QString &action,
-                                 const QByteArray &jpeg)
+                              const QByteArray &jpeg)
 {
-    Query q(db(),
-            QStringLiteral(
-                "INSERT INTO announcements (advert, title, action, picture) VALUES (?, ?, ?, ?)"));
-    q.bind(advert).bind(title).bind(action).bind(jpeg).exec();
-    return int(q.lastInsertId());
+    Query q(db(), QStringLiteral("INSERT INTO announcements (advert, title, action, picture) "
+                                 "VALUES (?, ?, ?, ?) RETURNING sirano"));
+    q.bind(advert).bind(title).bind(action).bind(jpeg);
+    return q.scalar().toInt();
 }
 
 void SqlStore::removeBanner(int slot)
@@ -734,10 +756,10 @@ bool SqlStore::removeAnnouncement(int sirano)
 
 int SqlStore::addDocument(const QString &name, const QString &title, const QByteArray &data)
 {
-    Query q(db(), QStringLiteral(
-                      "INSERT INTO documents (name, title, data, created_at) VALUES (?, ?, ?, ?)"));
-    q.bind(name).bind(title).bind(data).bind(nowStamp()).exec();
-    return int(q.lastInsertId());
+    Query q(db(), QStringLiteral("INSERT INTO documents (name, title, data, created_at) VALUES (?, "
+                                 "?, ?, ?) RETURNING sirano"));
+    q.bind(name).bind(title).bind(data).bind(nowStamp());
+    return q.scalar().toInt();
 }
 
 // --- sessions

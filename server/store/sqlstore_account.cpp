@@ -111,11 +111,12 @@ DataSetPtr SqlStore::statementBetween(int carino, const QDate &from, const QDate
                         before > 0 ? before : 0.0, before < 0 ? -before : 0.0, 0,
                         QStringLiteral("Önceki dönemden devreden bakiye"), QDate());
     }
-    Query q(db(),
-            QStringLiteral(
-                "SELECT idno, date, type_name, document_no, debit, credit, description, due_date "
-                "FROM account_movements WHERE carino = ? AND (? IS NULL OR date >= ?) "
-                "AND (? IS NULL OR date <= ?) ORDER BY date, idno"));
+    Query
+        q(db(),
+          QStringLiteral(
+              "SELECT idno, date, type_name, document_no, debit, credit, description, due_date "
+              "FROM account_movements WHERE carino = ? AND (CAST(? AS TEXT) IS NULL OR date >= ?) "
+              "AND (CAST(? AS TEXT) IS NULL OR date <= ?) ORDER BY date, idno"));
     const QVariant f = Sql::dateParam(from);
     const QVariant e = Sql::dateParam(to);
     q.bind(carino).bind(f).bind(f).bind(e).bind(e).exec();
@@ -481,8 +482,8 @@ QString SqlStore::overdueWarning(int carino)
         .arg(money(overdue.amount));
 }
 
-int SqlStore::addCollection(int carino, const QDateTime &at,
-                               const QList<CollectionEntry> &entries, bool payment)
+int SqlStore::addCollection(int carino, const QDateTime &at, const QList<CollectionEntry> &entries,
+                            bool payment)
 {
     if (entries.isEmpty())
         throw StoreError(QStringLiteral("Tahsilat satırı yok."));
@@ -504,7 +505,7 @@ int SqlStore::addCollection(int carino, const QDateTime &at,
         d, QStringLiteral(
                "INSERT INTO account_movements (carino, date, time, kind, type_name, debit, credit, "
                "description, rep_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-               "(SELECT rep_id FROM customers WHERE carino = ?))"));
+               "(SELECT rep_id FROM customers WHERE carino = ?)) RETURNING idno"));
     const QString description = entries.size() == 1 && !entries.first().description.isEmpty()
                                     ? entries.first().description
                                     : (payment ? QStringLiteral("Ödeme")
@@ -517,9 +518,8 @@ int SqlStore::addCollection(int carino, const QDateTime &at,
         .bind(payment ? total : 0.0)
         .bind(payment ? 0.0 : total)
         .bind(description)
-        .bind(carino)
-        .exec();
-    const int id = int(movement.lastInsertId());
+        .bind(carino);
+    const int id = movement.scalar().toInt();
     const QString documentNo = documentNumber(payment ? "TD" : "TH", moment.date(), id);
     Query(d, QStringLiteral("UPDATE account_movements SET document_no = ? WHERE idno = ?"))
         .bind(documentNo)
@@ -574,7 +574,7 @@ int SqlStore::addCollection(int carino, const QDateTime &at,
 }
 
 int SqlStore::addMovement(int carino, const QDate &date, MovementKind kind,
-                             const QString &documentNo, double amount, const QString &description)
+                          const QString &documentNo, double amount, const QString &description)
 {
     if (kind == SalesInvoice || kind == ReturnInvoice || kind == Collection || kind == Payment)
         throw StoreError(QStringLiteral("Bu hareket türü kendi işlemiyle kaydedilir."));
@@ -591,7 +591,7 @@ int SqlStore::addMovement(int carino, const QDate &date, MovementKind kind,
             QStringLiteral(
                 "INSERT INTO account_movements (carino, date, kind, type_name, document_no, debit, "
                 "credit, description, due_date, rep_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "(SELECT rep_id FROM customers WHERE carino = ?))"));
+                "(SELECT rep_id FROM customers WHERE carino = ?)) RETURNING idno"));
     q.bind(carino)
         .bind(date)
         .bind(int(kind))
@@ -601,9 +601,8 @@ int SqlStore::addMovement(int carino, const QDate &date, MovementKind kind,
         .bind(debit ? 0.0 : value)
         .bind(description)
         .bind(date)
-        .bind(carino)
-        .exec();
-    const int id = int(q.lastInsertId());
+        .bind(carino);
+    const int id = q.scalar().toInt();
     transaction.commit();
     return id;
 }
@@ -797,7 +796,7 @@ int SqlStore::queueMail(const OutgoingMail &m)
               "INSERT INTO outbox (created_at, kind, computer_id, carino, subject, firm, address1, "
               "address2, district, city, phone, fax, tax_office, tax_no, contact, user_name, "
               "password, mail, cargo_depot, body) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
     q.bind(nowStamp())
         .bind(m.kind)
         .bind(computerId)
@@ -817,9 +816,8 @@ int SqlStore::queueMail(const OutgoingMail &m)
         .bind(m.password)
         .bind(m.mail)
         .bind(m.cargoDepot)
-        .bind(m.body)
-        .exec();
-    const int id = int(q.lastInsertId());
+        .bind(m.body);
+    const int id = q.scalar().toInt();
     transaction.commit();
     return id;
 }
@@ -929,8 +927,7 @@ bool SqlStore::remindPassword(const QString &computerId)
 
 // --- reports
 
-DataSetPtr SqlStore::receivedOrdersReport(const UserInfo &user, const QDate &from,
-                                             const QDate &to)
+DataSetPtr SqlStore::receivedOrdersReport(const UserInfo &user, const QDate &from, const QDate &to)
 {
     QList<QVariant> params;
     const QString scope = customerScope(user, params, QStringLiteral("c"));
@@ -949,8 +946,10 @@ DataSetPtr SqlStore::receivedOrdersReport(const UserInfo &user, const QDate &fro
             "LEFT JOIN order_lines l ON l.idno = o.idno "
             "WHERE ")
             + scope
-            + QStringLiteral(" AND o.created_at >= ? AND o.created_at < ? "
-                             "GROUP BY o.idno ORDER BY r.name, o.created_at, o.idno"));
+            + QStringLiteral(
+                " AND o.created_at >= ? AND o.created_at < ? "
+                "GROUP BY o.idno, r.name, ct.name, dt.name, u.name, c.code, c.name, cc.name "
+                "ORDER BY r.name, o.created_at, o.idno"));
     for (const QVariant &p : params)
         q.bind(p);
     q.bind(from).bind(to.addDays(1)).exec();
@@ -1001,7 +1000,7 @@ DataSetPtr SqlStore::bestSellersReport(const UserInfo &user, const QDate &from, 
             + scope
             + QStringLiteral(
                 " AND m.date >= ? AND m.date <= ? "
-                "GROUP BY l.stokno ORDER BY SUM(l.quantity) DESC, SUM(l.net_amount) DESC, i.code"));
+                "GROUP BY i.stokno ORDER BY SUM(l.quantity) DESC, SUM(l.net_amount) DESC, i.code"));
     for (const QVariant &p : params)
         q.bind(p);
     q.bind(from).bind(to).exec();
@@ -1166,7 +1165,7 @@ DataSetPtr SqlStore::receivablesByDue(const QString &repName, const QDate &date)
 }
 
 DataSetPtr SqlStore::salesTable(int carino, const QString &repName, const QDate &from,
-                                   const QDate &to)
+                                const QDate &to)
 {
     requireCustomer(carino);
     QSqlDatabase d = db();

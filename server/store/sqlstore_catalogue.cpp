@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "store/sqlstore.h"
 
+#include "store/sqldialect.h"
 #include "store/sqlstore_p.h"
 #include "store/textfold.h"
 
@@ -364,7 +365,8 @@ QString indexPhrase(const QString &text)
 // (folded) or without its separators. Words the trigram index can look up also narrow the
 // rows through it, so only their candidates are read; the LIKE conditions stay as the
 // exact test of each candidate (and the only one for words shorter than the index takes).
-QString searchCondition(const QString &text, QList<QVariant> &params, bool *indexed)
+QString searchCondition(const QString &text, QList<QVariant> &params, bool *indexed,
+                        Sql::Engine engine)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     QStringList parts;
@@ -386,7 +388,8 @@ QString searchCondition(const QString &text, QList<QVariant> &params, bool *inde
                                + u')';
         }
     }
-    *indexed = !phrases.isEmpty();
+    // PostgreSQL's trigram index sits on the key itself and answers the LIKE conditions.
+    *indexed = !phrases.isEmpty() && engine == Sql::Engine::SQLite;
     if (*indexed) {
         parts.prepend(QStringLiteral("items_search MATCH ?"));
         params << phrases.join(QStringLiteral(" AND "));
@@ -401,11 +404,11 @@ QDate newSinceDate(SqlStore &store)
 }
 
 // The items of a query: the FROM and WHERE clauses.
-QString itemsForQuery(const StockQuery &query, QList<QVariant> &params)
+QString itemsForQuery(const StockQuery &query, QList<QVariant> &params, Sql::Engine engine)
 {
     QStringList conditions{QStringLiteral("i.active = 1")};
     bool indexed = false;
-    const QString words = searchCondition(query.text, params, &indexed);
+    const QString words = searchCondition(query.text, params, &indexed, engine);
     if (!words.isEmpty())
         conditions << words;
     if (!query.department.trimmed().isEmpty()) {
@@ -431,7 +434,7 @@ QString itemsForQuery(const StockQuery &query, QList<QVariant> &params)
         conditions << QStringLiteral("i.picture_id IS NOT NULL");
     // Without a word or a filter the whole catalogue would answer: nothing is asked.
     if (words.isEmpty() && conditions.size() == 1 && !query.newOnly)
-        conditions << QStringLiteral("0");
+        conditions << QStringLiteral("1 = 0");
     return (indexed ? kIndexedItems : kItems) + QStringLiteral("WHERE ")
            + conditions.join(QStringLiteral(" AND "));
 }
@@ -464,7 +467,7 @@ Wire::WrittenTable SqlStore::searchStock(const StockQuery &query, int carino)
 {
     checkText(query.text, MaxShortText, QStringLiteral("Arama metni"));
     QList<QVariant> params;
-    QString items = itemsForQuery(query, params);
+    QString items = itemsForQuery(query, params, Sql::engineOf(db()));
     if (query.newOnly) {
         items += QStringLiteral(" AND i.added_on >= ?");
         params << Sql::dateParam(newSinceDate(*this));
@@ -502,8 +505,8 @@ TMobilStoklar SqlStore::stockRecords(const StockQuery &query, int carino, int *t
     checkText(query.text, MaxShortText, QStringLiteral("Arama metni"));
     const CustomerTerms terms = customerTerms(carino);
     QList<QVariant> params;
-    const QString items = itemsForQuery(query, params);
     QSqlDatabase d = db();
+    const QString items = itemsForQuery(query, params, Sql::engineOf(d));
     if (total) {
         Query count(d, QStringLiteral("SELECT COUNT(*) ") + items);
         for (const QVariant &p : params)
@@ -513,7 +516,7 @@ TMobilStoklar SqlStore::stockRecords(const StockQuery &query, int carino, int *t
     Query q(d, kItemSelect + items + QStringLiteral(" ORDER BY i.name, i.stokno LIMIT ? OFFSET ?"));
     for (const QVariant &p : params)
         q.bind(p);
-    q.bind(query.limit).bind(qMax(0, query.offset)).exec();
+    q.bind(Sql::rowLimit(query.limit)).bind(qMax(0, query.offset)).exec();
     const QDate today = QDate::currentDate();
     const QDate newSince = newSinceDate(*this);
     TMobilStoklar list;

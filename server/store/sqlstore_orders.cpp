@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "store/sqlstore.h"
 
+#include "store/sqldialect.h"
 #include "store/sqlstore_p.h"
 
 #include <cmath>
@@ -273,8 +274,7 @@ UserInfo SqlStore::requireUser(int userId, int carino)
     return *user;
 }
 
-QString SqlStore::customerScope(const UserInfo &user, QList<QVariant> &params,
-                                   const QString &alias)
+QString SqlStore::customerScope(const UserInfo &user, QList<QVariant> &params, const QString &alias)
 {
     if (user.type == SalesManagerUser)
         return QStringLiteral("1 = 1");
@@ -464,7 +464,7 @@ int SqlStore::writeBasketLine(const BasketLineRequest &request, bool update)
                 "INSERT INTO basket_lines (carino, stokno, quantity, unit_price, vat_rate, ind1, "
                 "ind2, ind3, ind4, campaign, amount, discount_amount, net_unit_price, net_amount, "
                 "vat_amount, selected, entered_by, entered_at) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"));
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?) RETURNING sirano"));
         insert.bind(request.carino)
             .bind(stokno)
             .bind(quantity)
@@ -481,9 +481,8 @@ int SqlStore::writeBasketLine(const BasketLineRequest &request, bool update)
             .bind(a.netAmount)
             .bind(a.vatAmount)
             .bind(user.id)
-            .bind(at)
-            .exec();
-        lineNo = int(insert.lastInsertId());
+            .bind(at);
+        lineNo = insert.scalar().toInt();
     }
     transaction.commit();
     return lineNo;
@@ -653,7 +652,8 @@ int SqlStore::placeOrder(const OrderRequest &request)
         order(d,
               QStringLiteral(
                   "INSERT INTO orders (carino, created_at, state, delivery_type_id, cargo_type_id, "
-                  "cargo_company_id, customer_note, placed_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                  "cargo_company_id, customer_note, placed_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                  "RETURNING idno"));
     order.bind(request.carino)
         .bind(at)
         .bind(int(OrderReceived))
@@ -661,9 +661,8 @@ int SqlStore::placeOrder(const OrderRequest &request)
         .bind(request.cargoTypeId)
         .bind(request.cargoCompanyId)
         .bind(request.message)
-        .bind(request.userId)
-        .exec();
-    const int orderNo = int(order.lastInsertId());
+        .bind(request.userId);
+    const int orderNo = order.scalar().toInt();
 
     Query insert(
         d,
@@ -736,7 +735,8 @@ DataSetPtr SqlStore::orders(int carino)
             "LEFT JOIN delivery_types dt ON dt.id = o.delivery_type_id "
             "LEFT JOIN cargo_companies cc ON cc.sirano = o.cargo_company_id "
             "LEFT JOIN order_lines l ON l.idno = o.idno "
-            "WHERE o.carino = ? GROUP BY o.idno ORDER BY o.created_at DESC, o.idno DESC"));
+            "WHERE o.carino = ? GROUP BY o.idno, ct.name, dt.name, u.name, c.code, c.name, cc.name "
+            "ORDER BY o.created_at DESC, o.idno DESC"));
     q.bind(carino).exec();
     Table t{{u"CARINO", FieldType::Integer},      {u"IDNO", FieldType::Integer},
             {u"TARIH", FieldType::Date},          {u"KUR", FieldType::String, 5},
@@ -818,7 +818,7 @@ DataSetPtr SqlStore::orderMovements(int carino, int stokno)
 }
 
 void SqlStore::setOrderState(int orderNo, int state, const QString &ourNote,
-                                const QString &sellerNote)
+                             const QString &sellerNote)
 {
     if (orderStateText(state).isEmpty())
         throw StoreError(QStringLiteral("Geçersiz sipariş durumu."));
@@ -830,7 +830,7 @@ void SqlStore::setOrderState(int orderNo, int state, const QString &ourNote,
 }
 
 int SqlStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliveries,
-                           const QDateTime &at)
+                        const QDateTime &at)
 {
     QSqlDatabase d = db();
     Transaction transaction(d);
@@ -848,7 +848,8 @@ int SqlStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliveries
         d,
         QStringLiteral(
             "INSERT INTO account_movements (carino, date, time, kind, type_name, debit, due_date, "
-            "rep_id, order_idno, description) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"));
+            "rep_id, order_idno, description) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?) RETURNING "
+            "idno"));
     movement.bind(carino)
         .bind(moment.date())
         .bind(moment.time().toString(QStringLiteral("HH:mm")))
@@ -857,9 +858,8 @@ int SqlStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliveries
         .bind(moment.date().addDays(paymentDays))
         .bind(repId)
         .bind(orderNo)
-        .bind(QStringLiteral("%1 nolu siparişin sevkiyatı").arg(orderNo))
-        .exec();
-    const int invoiceId = int(movement.lastInsertId());
+        .bind(QStringLiteral("%1 nolu siparişin sevkiyatı").arg(orderNo));
+    const int invoiceId = movement.scalar().toInt();
     const QString invoiceNo = documentNumber("SF", moment.date(), invoiceId);
     const QString waybillNo = documentNumber("IR", moment.date(), invoiceId);
 
@@ -870,7 +870,8 @@ int SqlStore::shipOrder(int orderNo, const QList<QPair<int, double>> &deliveries
             "ind4 FROM order_lines WHERE id = ? AND idno = ?"));
     Query deliver(d,
                   QStringLiteral("UPDATE order_lines SET delivered = delivered + ? WHERE id = ?"));
-    Query stock(d, QStringLiteral("UPDATE items SET stock = MAX(stock - ?, 0) WHERE stokno = ?"));
+    Query stock(d, QStringLiteral("UPDATE items SET stock = %1(stock - ?, 0) WHERE stokno = ?")
+                       .arg(Sql::greatestFunction(Sql::engineOf(d))));
     Query invoiceLine(
         d, QStringLiteral(
                "INSERT INTO invoice_lines (idno, order_line_id, stokno, quantity, unit_price, "

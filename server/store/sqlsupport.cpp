@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "store/sqlsupport.h"
 
+#include "store/sqldialect.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QtGlobal>
@@ -33,9 +35,29 @@ const QString kDatabaseUnwritable = QStringLiteral(
     }
 }
 
-[[noreturn]] void fail(const QSqlError &error, const QString &statement)
+// PostgreSQL reports a SQLSTATE: its class tells the kind of failure.
+[[noreturn]] void failWithState(const QString &state)
+{
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01")
+        || state == QLatin1String("55P03") || state == QLatin1String("57014"))
+        throw StoreError(kDatabaseBusy); // serialisation, deadlock, lock or statement timeout
+    if (state.startsWith(QLatin1String("53")) || state == QLatin1String("25006"))
+        throw StoreError(kDatabaseUnwritable); // out of disk or memory, read-only
+    throw StoreError(kDatabaseError);
+}
+
+[[noreturn]] void fail(const QSqlError &error, const QString &statement, Engine engine)
 {
     qWarning("store: %s [%s]", qPrintable(error.text()), qPrintable(statement.simplified()));
+    if (engine == Engine::PostgreSQL) {
+        const QString state = error.nativeErrorCode();
+        // No state: the client library's own failure, the connection is gone. Class 08 and
+        // 57P: connection failures and the server shutting down.
+        if (state.isEmpty() || state.startsWith(QLatin1String("08"))
+            || state.startsWith(QLatin1String("57P")))
+            noteConnectionLost();
+        failWithState(state);
+    }
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     if (!ok)
@@ -59,6 +81,25 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 }
 
 } // namespace
+
+QVariant parameter(const QVariant &value)
+{
+    // The two drivers disagree on a null text or date inside a QVariant (NULL on SQLite, an
+    // empty text or a literal on PostgreSQL): texts go as texts, dates as ISO text or NULL.
+    // A value read as NULL stays NULL.
+    if (value.isNull())
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isNull() ? QVariant(QString::fromLatin1("")) : value;
+    case QMetaType::QDate:
+        return dateParam(value.toDate());
+    case QMetaType::QDateTime:
+        return stampParam(value.toDateTime());
+    default:
+        return value;
+    }
+}
 
 QVariant dateParam(const QDate &date)
 {
@@ -114,48 +155,57 @@ QDateTime toStamp(const QVariant &value)
 Query::Query(const QSqlDatabase &db, const QString &statement)
     : m_query(db)
     , m_statement(statement)
+    , m_postgres(engineOf(db) == Engine::PostgreSQL)
 {
-    m_query.setForwardOnly(true);
+    // PostgreSQL's driver reads a forward-only result row by row off the connection, and any
+    // other statement on the connection meanwhile cuts it short without an error: a Query
+    // takes its whole result at once there, so the store may run statements while it reads.
+    m_query.setForwardOnly(!m_postgres);
     if (!m_query.prepare(statement))
-        fail(m_query.lastError(), statement);
+        fail(m_query.lastError(), statement, engineOf(db));
 }
 
 Query &Query::bind(const QVariant &value)
 {
-    m_query.bindValue(m_bound++, value);
+    m_query.bindValue(m_bound++, parameter(value));
     return *this;
 }
 
 Query &Query::exec()
 {
     if (!m_query.exec())
-        fail(m_query.lastError(), m_statement);
+        fail(m_query.lastError(), m_statement, m_postgres ? Engine::PostgreSQL : Engine::SQLite);
     return *this;
-}
-
-qint64 Query::lastInsertId() const
-{
-    return m_query.lastInsertId().toLongLong();
 }
 
 QVariant Query::scalar(const QVariant &fallback)
 {
     exec();
-    if (!m_query.next())
-        return fallback;
-    return m_query.value(0);
+    const QVariant value = m_query.next() ? m_query.value(0) : fallback;
+    // Read to its end: an INSERT ... RETURNING is done, and no open statement holds a snapshot.
+    m_query.finish();
+    return value;
 }
 
 void execute(const QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query(db);
     if (!query.exec(statement))
-        fail(query.lastError(), statement);
+        fail(query.lastError(), statement, engineOf(db));
 }
 
 Rows::Rows(const QSqlDatabase &db, const QString &statement)
     : m_text(statement)
 {
+    if (engineOf(db) == Engine::PostgreSQL) {
+        // The driver's own forward-only query: rows come as they are read. Nothing else may
+        // run on the connection until the last row is read (it would cut the rows short).
+        m_query.emplace(db);
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(statement))
+            fail(m_query->lastError(), statement, Engine::PostgreSQL);
+        return;
+    }
     sqlite3 *handle = handleOf(db);
     if (!handle) {
         qWarning("store: no SQLite connection for [%s]", qPrintable(statement.simplified()));
@@ -170,11 +220,17 @@ Rows::Rows(const QSqlDatabase &db, const QString &statement)
 
 Rows::~Rows()
 {
-    sqlite3_finalize(m_statement);
+    if (m_statement)
+        sqlite3_finalize(m_statement);
 }
 
-Rows &Rows::bind(const QVariant &value)
+Rows &Rows::bind(const QVariant &given)
 {
+    const QVariant value = parameter(given);
+    if (m_query) {
+        m_query->bindValue(m_bound++, value);
+        return *this;
+    }
     const int index = ++m_bound;
     int code = SQLITE_OK;
     if (value.isNull()) {
@@ -204,6 +260,14 @@ Rows &Rows::bind(const QVariant &value)
 
 bool Rows::next()
 {
+    if (m_query) {
+        if (!m_started) {
+            m_started = true;
+            if (!m_query->exec())
+                fail(m_query->lastError(), m_text, Engine::PostgreSQL);
+        }
+        return m_query->next();
+    }
     const int code = sqlite3_step(m_statement);
     if (code == SQLITE_ROW)
         return true;
@@ -214,27 +278,37 @@ bool Rows::next()
 
 int Rows::toInt(int column) const
 {
+    if (m_query)
+        return m_query->value(column).toInt();
     return sqlite3_column_int(m_statement, column);
 }
 
 qint64 Rows::toInt64(int column) const
 {
+    if (m_query)
+        return m_query->value(column).toLongLong();
     return sqlite3_column_int64(m_statement, column);
 }
 
 double Rows::toDouble(int column) const
 {
+    if (m_query)
+        return m_query->value(column).toDouble();
     return sqlite3_column_double(m_statement, column);
 }
 
 QString Rows::toString(int column) const
 {
+    if (m_query)
+        return m_query->value(column).toString();
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
 }
 
 QDate Rows::toDate(int column) const
 {
+    if (m_query)
+        return Sql::toDate(m_query->value(column));
     if (isNull(column))
         return {};
     return isoDate(utf8(column));
@@ -242,6 +316,14 @@ QDate Rows::toDate(int column) const
 
 QByteArrayView Rows::utf8(int column) const
 {
+    if (m_query) {
+        // Kept until the next row, as SQLite keeps its own.
+        if (std::size_t(column) >= m_texts.size())
+            m_texts.resize(std::size_t(column) + 1);
+        QByteArray &text = m_texts[std::size_t(column)];
+        text = m_query->value(column).toString().toUtf8();
+        return text;
+    }
     // Read as a blob: a text's bytes as stored, without the copy SQLite makes to end it
     // with a zero for sqlite3_column_text.
     const auto *text = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
@@ -251,13 +333,15 @@ QByteArrayView Rows::utf8(int column) const
 
 bool Rows::isNull(int column) const
 {
+    if (m_query)
+        return m_query->value(column).isNull();
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
 Transaction::Transaction(const QSqlDatabase &db)
     : m_db(db)
 {
-    execute(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    beginWrite(m_db);
 }
 
 Transaction::~Transaction()

@@ -14,6 +14,8 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <vector>
+#include <optional>
 
 struct sqlite3_stmt;
 
@@ -21,6 +23,9 @@ namespace Mervak::Server::Sql {
 
 // Parameters: dates travel as ISO text, null dates as NULL.
 QVariant dateParam(const QDate &date);
+// A value as both databases take it the same: a null text as an empty one (never NULL),
+// dates and moments as ISO text.
+QVariant parameter(const QVariant &value);
 QVariant stampParam(const QDateTime &stamp);
 QDate toDate(const QVariant &value);
 // A stored date ("2026-03-01", or a moment whose first ten characters are one).
@@ -72,22 +77,24 @@ public:
     QByteArray toBytes(int column) const { return m_query.value(column).toByteArray(); }
     bool isNull(int column) const { return m_query.value(column).isNull(); }
 
-    qint64 lastInsertId() const;
     int rowsAffected() const { return m_query.numRowsAffected(); }
 
-    // The first column of the first row, or fallback when there is no row.
+    // The first column of the first row, or fallback when there is no row (also the key an
+    // INSERT ... RETURNING gives back).
     QVariant scalar(const QVariant &fallback = {});
 
 private:
     QSqlQuery m_query;
     QString m_statement;
+    bool m_postgres = false;
     int m_bound = 0;
 };
 
 /*!
-    A reading statement stepped on SQLite itself, for long lists: each cell is read straight
-    from the statement, without the row of QVariants the Qt driver builds for every step.
-    Parameters and failures as Query.
+    A reading statement for long lists. On SQLite it is stepped on SQLite itself: each cell is
+    read straight from the statement, without the row of QVariants the Qt driver builds for
+    every step. On PostgreSQL it is the driver's forward-only query: no other statement may run
+    on the connection while the rows are read. Parameters and failures as Query.
 */
 class Rows
 {
@@ -112,6 +119,9 @@ public:
 
 private:
     sqlite3_stmt *m_statement = nullptr;
+    std::optional<QSqlQuery> m_query;
+    mutable std::vector<QByteArray> m_texts; // the current row's texts read through m_query
+    bool m_started = false;
     QString m_text;
     int m_bound = 0;
 };
@@ -120,8 +130,10 @@ private:
 void execute(const QSqlDatabase &db, const QString &statement);
 
 /*!
-    A write transaction: BEGIN IMMEDIATE takes the write lock at once, so two writers
-    never deadlock on a lock upgrade; the destructor rolls back unless commit() ran.
+    A write transaction: it is the database's only writer from its start (across every server
+    on the database), so two writers never deadlock on a lock upgrade and a step that reads
+    and then writes sees no other writer in between. The destructor rolls back unless
+    commit() ran.
 */
 class Transaction
 {

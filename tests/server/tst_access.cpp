@@ -6,6 +6,8 @@
 #include "fixture.h"
 #include "remote/remoteerror.h"
 
+#include "support/testdatabase.h"
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -72,7 +74,7 @@ Q_DECLARE_METATYPE(Attempt)
 void TestAccess::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_db = m_dir.filePath(QStringLiteral("access.db"));
+    m_db = testDatabase(m_dir.filePath(QStringLiteral("access.db")));
     Fixture::build(m_db);
     m_server.setDatabase(m_db);
     QVERIFY2(m_server.start(), qPrintable(m_server.errors()));

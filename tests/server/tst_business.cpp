@@ -9,6 +9,8 @@
 #include "remote/remoteerror.h"
 #include "store/sqlstore.h"
 
+#include "support/testdatabase.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QSet>
@@ -77,7 +79,7 @@ double day(const QDate &d)
 void TestBusiness::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_db = m_dir.filePath(QStringLiteral("business.db"));
+    m_db = testDatabase(m_dir.filePath(QStringLiteral("business.db")));
     Fixture::build(m_db);
     m_server.setDatabase(m_db);
     QVERIFY2(m_server.start(), qPrintable(m_server.errors()));
@@ -99,7 +101,7 @@ void TestBusiness::cleanupTestCase()
 // three the call framework answers itself.
 void TestBusiness::everyMethodHasAHandler()
 {
-    SqlStore store(m_dir.filePath(QStringLiteral("handlers.db")));
+    SqlStore store(testDatabase(m_dir.filePath(QStringLiteral("handlers.db"))));
     Server::Business business(store, {});
     QSet<QString> handled;
     for (const Server::NamedHandler &h : Server::businessHandlers(business)) {
@@ -343,16 +345,25 @@ void TestBusiness::failedOrderStoresNothing()
     QVERIFY(callError(port, "SiparisKaydet", s, 2005, 2, 1, "", s.FSirano, 21).contains(u"Kargo"));
 
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("trigger"));
-        db.setDatabaseName(m_db);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral(
-            "CREATE TRIGGER fail_second_line BEFORE INSERT ON order_lines "
-            "WHEN NEW.carino = 2005 AND NEW.stokno = 6 BEGIN SELECT RAISE(ABORT, 'test'); END")));
+        SqlStore store(m_db);
+        QSqlQuery q(store.db());
+        const QStringList statements
+            = testingOnPostgres()
+                  ? QStringList{QStringLiteral(
+                                    "CREATE FUNCTION fail_second_line() RETURNS trigger "
+                                    "LANGUAGE plpgsql AS $$ BEGIN "
+                                    "IF NEW.carino = 2005 AND NEW.stokno = 6 THEN "
+                                    "RAISE EXCEPTION 'test'; END IF; RETURN NEW; END $$"),
+                                QStringLiteral("CREATE TRIGGER fail_second_line BEFORE INSERT ON "
+                                               "order_lines FOR EACH ROW "
+                                               "EXECUTE FUNCTION fail_second_line()")}
+                  : QStringList{
+                      QStringLiteral("CREATE TRIGGER fail_second_line BEFORE INSERT ON order_lines "
+                                     "WHEN NEW.carino = 2005 AND NEW.stokno = 6 BEGIN "
+                                     "SELECT RAISE(ABORT, 'test'); END")};
+        for (const QString &statement : statements)
+            QVERIFY2(q.exec(statement), qPrintable(statement));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
     QVERIFY(!callError(port, "SiparisKaydet", s, 2005, 2, 1, "", s.FSirano, 11).isEmpty());
     QCOMPARE(list(port, "OncekiSiparisler", 2005)->rowCount(), 0);
     auto basket = list(port, "SepetVer2", 2005);
@@ -360,14 +371,12 @@ void TestBusiness::failedOrderStoresNothing()
     QCOMPARE(num(*basket, 0, "SEC") + num(*basket, 1, "SEC"), 2);
 
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("trigger"));
-        db.setDatabaseName(m_db);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER fail_second_line")));
+        SqlStore store(m_db);
+        QSqlQuery q(store.db());
+        QVERIFY(q.exec(testingOnPostgres()
+                           ? QStringLiteral("DROP TRIGGER fail_second_line ON order_lines")
+                           : QStringLiteral("DROP TRIGGER fail_second_line")));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
     QVERIFY(call(port, "SiparisKaydet", s, 2005, 2, 1, "", s.FSirano, 11)->boolean(0));
     QCOMPARE(list(port, "SepetVer2", 2005)->rowCount(), 0);
     const auto orders = list(port, "OncekiSiparisler", 2005);
@@ -921,4 +930,38 @@ void TestBusiness::administrationCommands()
     QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("computer-add"),
                               QStringLiteral("PC-X"), QStringLiteral("KIMSE")}),
              1);
+}
+
+// Keys given explicitly (the demo data, imports) leave the keys the database generates later
+// above them, on either database.
+void TestBusiness::generatedKeysFollowGivenOnes()
+{
+    SqlStore store(testDatabase(m_dir.filePath(QStringLiteral("keys.db"))));
+    QCOMPARE(store.addSalesRep({7, QStringLiteral("VERİLEN"), QString(), QString()}), 7);
+    QCOMPARE(store.addSalesRep({0, QStringLiteral("ÜRETİLEN"), QString(), QString()}), 8);
+
+    Customer given;
+    given.carino = 500;
+    given.code = QStringLiteral("120.500");
+    given.name = QStringLiteral("VERİLEN NO");
+    QCOMPARE(store.addCustomer(given), 500);
+    Customer generated;
+    generated.code = QStringLiteral("120.X");
+    generated.name = QStringLiteral("ÜRETİLEN NO");
+    QCOMPARE(store.addCustomer(generated), 501);
+
+    Item item;
+    item.stokno = 40;
+    item.code = QStringLiteral("VERILEN-40");
+    item.name = QStringLiteral("VERİLEN STOK");
+    item.listPrice = 10;
+    item.addedOn = QDate::currentDate();
+    Item next = item;
+    next.stokno = 0;
+    next.code = QStringLiteral("URETILEN");
+    store.addItems({item});
+    store.addItems({next});
+    QSqlQuery q(store.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT stokno FROM items WHERE code = 'URETILEN'")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 41);
 }

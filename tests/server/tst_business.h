@@ -37,6 +37,7 @@ private Q_SLOTS:
     void logHoldsNoPassword();
     void customersByState();
     void administrationCommands();
+    void generatedKeysFollowGivenOnes();
 
 private:
     QTemporaryDir m_dir;

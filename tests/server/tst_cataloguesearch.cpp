@@ -7,15 +7,19 @@
 #include "store/sqlstore.h"
 #include "store/textfold.h"
 
+#include "support/testdatabase.h"
+
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Mervak;
 using namespace Mervak::Server;
+using namespace Mervak::Test;
 
 namespace {
 
@@ -100,7 +104,7 @@ private:
     std::unique_ptr<SqlStore> m_store;
     int m_carino = 0;
 
-    QString dbFile() const { return m_dir.filePath(QStringLiteral("katalog.db")); }
+    QString dbFile() const { return testDatabase(m_dir.filePath(QStringLiteral("katalog.db"))); }
 
     void compareWithScan(const QString &text)
     {
@@ -186,10 +190,17 @@ private Q_SLOTS:
     {
         {
             QSqlQuery q(m_store->db());
+            const std::vector<const char *> index
+                = testingOnPostgres()
+                      ? std::vector<const char *>{"DROP INDEX items_search_key"}
+                      : std::vector<const char *>{"DROP TRIGGER items_search_insert",
+                                                  "DROP TRIGGER items_search_delete",
+                                                  "DROP TRIGGER items_search_update",
+                                                  "DROP TABLE items_search"};
+            for (const char *statement : index)
+                QVERIFY2(q.exec(QString::fromLatin1(statement)), statement);
             for (const char *statement :
-                 {"DROP TRIGGER items_search_insert", "DROP TRIGGER items_search_delete",
-                  "DROP TRIGGER items_search_update", "DROP TABLE items_search",
-                  // What later versions added goes too: the file is as version 1 left it.
+                 {// What later versions added goes too: the database is as version 1 left it.
                   "DROP INDEX outbox_waiting", "ALTER TABLE outbox DROP COLUMN state",
                   "ALTER TABLE outbox DROP COLUMN attempts",
                   "ALTER TABLE outbox DROP COLUMN last_error",
@@ -206,6 +217,25 @@ private Q_SLOTS:
             QVERIFY(!scannedStock(m_store->db(), text).isEmpty());
             compareWithScan(text);
         }
+    }
+
+    // On PostgreSQL the words are looked up in the trigram index on the key: a LIKE on the
+    // key as the search writes it can be answered from the index, not only by reading every
+    // item.
+    void wordsLookedUpInTheIndex()
+    {
+        if (!testingOnPostgres())
+            QSKIP("SQLite looks the words up through its own search table (sameRowsAsScan)");
+        QSqlQuery q(m_store->db());
+        QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
+        QVERIFY(q.exec(QStringLiteral("EXPLAIN SELECT i.stokno FROM items i WHERE i.active = 1 "
+                                      "AND i.search_key LIKE '%BALATA%' ESCAPE '\\'")));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(0).toString();
+        QVERIFY(q.exec(QStringLiteral("RESET enable_seqscan")));
+        QVERIFY2(plan.join(u'\n').contains(QStringLiteral("items_search_key")),
+                 qPrintable(plan.join(u'\n')));
     }
 
     void cleanupTestCase() { m_store.reset(); }

@@ -7,6 +7,8 @@
 #include "store/sqlstore.h"
 #include "web/webserver.h"
 
+#include "support/testdatabase.h"
+
 #include <QEventLoop>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -73,16 +75,12 @@ std::unique_ptr<DataSet> list(quint16 port, const char *method, int carino)
 }
 
 // The rows of a query, as text, to compare two databases.
-QStringList dump(const QString &file, const QString &statement)
+QStringList dump(const QString &database, const QString &statement)
 {
     QStringList rows;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("dump"));
-        db.setDatabaseName(file);
-        if (!db.open())
-            return rows;
-        QSqlQuery q(db);
+        Server::SqlStore store(database);
+        QSqlQuery q(store.db());
         q.exec(statement);
         while (q.next()) {
             QStringList cells;
@@ -91,7 +89,6 @@ QStringList dump(const QString &file, const QString &statement)
             rows << cells.join(u'|');
         }
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("dump"));
     return rows;
 }
 
@@ -100,7 +97,7 @@ QStringList dump(const QString &file, const QString &statement)
 void TestDemoServer::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_db = m_dir.filePath(QStringLiteral("demo.db"));
+    m_db = testDatabase(m_dir.filePath(QStringLiteral("demo.db")));
     QString output;
     QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("demo-generate"),
                               QStringLiteral("--items"), QString::number(DemoItems)},
@@ -421,7 +418,7 @@ void TestDemoServer::requestForm()
 // The same seed gives the same distributor.
 void TestDemoServer::generatorIsDeterministic()
 {
-    const QString second = m_dir.filePath(QStringLiteral("demo2.db"));
+    const QString second = testDatabase(m_dir.filePath(QStringLiteral("demo2.db")));
     QCOMPARE(TestServer::run({QStringLiteral("--db"), second, QStringLiteral("demo-generate"),
                               QStringLiteral("--items"), QString::number(DemoItems)}),
              0);

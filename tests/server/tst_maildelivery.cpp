@@ -9,6 +9,7 @@
 #include "servercalls.h"
 #include "smtpsink.h"
 #include "support/freeport.h"
+#include "support/testdatabase.h"
 #include "support/testserver.h"
 
 #include <QFile>
@@ -103,7 +104,7 @@ void tst_MailDelivery::deliversToTheRelay()
 {
     SmtpSink sink;
     QVERIFY(sink.listen());
-    const QString db = m_dir.filePath(QStringLiteral("deliver.db"));
+    const QString db = testDatabase(m_dir.filePath(QStringLiteral("deliver.db")));
     Fixture::build(db);
     TestServer server;
     server.setDatabase(db);
@@ -154,7 +155,7 @@ void tst_MailDelivery::deliversToTheRelay()
 void tst_MailDelivery::retriesUntilTheRelayIsUp()
 {
     const quint16 relayPort = freePort();
-    const QString db = m_dir.filePath(QStringLiteral("retry.db"));
+    const QString db = testDatabase(m_dir.filePath(QStringLiteral("retry.db")));
     Fixture::build(db);
     TestServer server;
     server.setDatabase(db);

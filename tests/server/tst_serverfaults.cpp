@@ -3,6 +3,7 @@
 // orders and basket changes, and a database file it can no longer write.
 #include "fixture.h"
 #include "servercalls.h"
+#include "support/testdatabase.h"
 #include "support/testserver.h"
 
 #include <QMutex>
@@ -163,7 +164,7 @@ void TestServerFaults::killedServerKeepsOrdersWholeAndBasketsExact()
     QSKIP("SIGKILL is a POSIX signal");
 #else
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("faults.db"));
+    const QString db = testDatabase(dir.filePath(QStringLiteral("faults.db")));
     Fixture::build(db);
     const QList<int> dealers{2008, 2009, 2010, 2011, 2012, 2013};
     std::map<int, int> ordersBefore;
@@ -202,7 +203,8 @@ void TestServerFaults::killedServerKeepsOrdersWholeAndBasketsExact()
         std::vector<std::map<int, double>> orderLines;
         for (int row = 0; row < stored->rowCount(); ++row) {
             const int idno = int(stored->intAt(row, column(*stored, "IDNO")));
-            const auto lines = table(*callAsDealer(port, carino, "SiparisAyrintisi2", carino, idno), 0);
+            const auto lines = table(*callAsDealer(port, carino, "SiparisAyrintisi2", carino, idno),
+                                     0);
             std::map<int, double> items;
             QVERIFY2(quantities(*lines, &items), who + ": an order with an item twice");
             orderLines.push_back(items);
@@ -261,6 +263,8 @@ void TestServerFaults::unwritableDatabaseRefusesWritesAndServesReads()
 #ifndef Q_OS_LINUX
     QSKIP("needs prlimit");
 #else
+    if (testingOnPostgres())
+        QSKIP("a file size limit on the server process does not reach a PostgreSQL database");
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("readonly.db"));
     Fixture::build(db);

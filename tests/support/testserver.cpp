@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "support/testserver.h"
 
+#include "support/testdatabase.h"
+
 #include "common/remotecall.h"
 #include "remote/remoteerror.h"
 
@@ -98,7 +100,7 @@ bool startProcess(QProcess &process, const QString &program, const QStringList &
 } // namespace
 
 TestServer::TestServer()
-    : m_database(m_dir.filePath(QStringLiteral("server.db")))
+    : m_database(testDatabase(m_dir.filePath(QStringLiteral("server.db"))))
     , m_program(executable())
 {}
 

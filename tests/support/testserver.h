@@ -27,7 +27,8 @@ public:
     TestServer(const TestServer &) = delete;
     TestServer &operator=(const TestServer &) = delete;
 
-    // The database file; by default "server.db" in a temporary folder of this server.
+    // The database; by default "server.db" in a temporary folder of this server (on
+    // PostgreSQL a database of its own: testDatabase()).
     QString database() const { return m_database; }
     void setDatabase(const QString &file) { m_database = file; }
 
