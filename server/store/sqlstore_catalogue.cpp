@@ -369,27 +369,34 @@ QString searchCondition(const QString &text, QList<QVariant> &params, bool *inde
                         Sql::Engine engine)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
+    // PostgreSQL's trigram index sits on the key itself and answers the LIKE conditions.
+    // SQLite's is a table of its own, asked with MATCH: a word it answers needs no LIKE
+    // besides, since a phrase of the trigram index matches exactly where the key contains it.
+    const bool ownIndex = engine == Sql::Engine::SQLite;
     QStringList parts;
     QList<QVariant> likeParams;
     QStringList phrases;
     for (const QString &word : foldTurkishUpper(text).split(space, Qt::SkipEmptyParts)) {
         const QString compact = compactCode(word);
         if (compact.isEmpty() || compact == word) {
+            if (ownIndex && indexable(word)) {
+                phrases << indexPhrase(word);
+                continue;
+            }
             parts << QStringLiteral("i.search_key LIKE ? ESCAPE '\\'");
             likeParams << likeContains(word);
-            if (indexable(word))
-                phrases << indexPhrase(word);
         } else {
+            if (ownIndex && indexable(word) && indexable(compact)) {
+                phrases << u'(' + indexPhrase(word) + QStringLiteral(" OR ") + indexPhrase(compact)
+                               + u')';
+                continue;
+            }
             parts << QStringLiteral(
                 "(i.search_key LIKE ? ESCAPE '\\' OR i.search_key LIKE ? ESCAPE '\\')");
             likeParams << likeContains(word) << likeContains(compact);
-            if (indexable(word) && indexable(compact))
-                phrases << u'(' + indexPhrase(word) + QStringLiteral(" OR ") + indexPhrase(compact)
-                               + u')';
         }
     }
-    // PostgreSQL's trigram index sits on the key itself and answers the LIKE conditions.
-    *indexed = !phrases.isEmpty() && engine == Sql::Engine::SQLite;
+    *indexed = !phrases.isEmpty();
     if (*indexed) {
         parts.prepend(QStringLiteral("items_search MATCH ?"));
         params << phrases.join(QStringLiteral(" AND "));
