@@ -103,6 +103,14 @@ QString signIn(quint16 port, const QString &computerId, const QString &userName,
     return Wire::readSignInReply(payload);
 }
 
+int column(const DataSet &d, const char *name)
+{
+    const int c = d.fieldIndex(QLatin1String(name));
+    if (c < 0)
+        qFatal("no field %s", name);
+    return c;
+}
+
 QString sessionTokenFor(quint16 port, const QString &computerId)
 {
     Sessions &s = sessions();

@@ -41,6 +41,9 @@ QString signIn(quint16 port, const QString &computerId, const QString &userName,
 */
 QString sessionTokenFor(quint16 port, const QString &computerId);
 
+// The column of a field that must be in the table (the test stops otherwise).
+int column(const DataSet &d, const char *name);
+
 inline void noteComputer(QString *, const auto &) {}
 inline void noteComputer(QString *computerId, const TSonucBilgisi &session)
 {

@@ -28,14 +28,6 @@ const QString VictimComputer = QStringLiteral("PC-2002");
 const QString DealerComputer = QStringLiteral("PC-2003");  // customer 2003, representative 1
 const QString RepComputer = QStringLiteral("PC-TEMSILCI"); // representative 1
 
-int column(const DataSet &d, const char *name)
-{
-    const int c = d.fieldIndex(QLatin1String(name));
-    if (c < 0)
-        qFatal("no field %s", name);
-    return c;
-}
-
 int num(const DataSet &d, int row, const char *name)
 {
     return int(d.intAt(row, column(d, name)));

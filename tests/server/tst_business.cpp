@@ -31,14 +31,6 @@ Q_DECLARE_METATYPE(std::function<QString(quint16)>)
 
 namespace {
 
-int column(const DataSet &d, const char *name)
-{
-    const int c = d.fieldIndex(QLatin1String(name));
-    if (c < 0)
-        qFatal("no field %s", name);
-    return c;
-}
-
 double dbl(const DataSet &d, int row, const char *name)
 {
     return d.doubleAt(row, column(d, name));

@@ -24,14 +24,6 @@ using namespace Mervak::Test;
 
 namespace {
 
-int column(const DataSet &d, const char *name)
-{
-    const int c = d.fieldIndex(QLatin1String(name));
-    if (c < 0)
-        qFatal("no field %s", name);
-    return c;
-}
-
 // A call as the dealer of the customer himself (computer "PC-<carino>"), freshly signed in.
 template<typename... Args>
 std::unique_ptr<Wire::ReplyReader> callAsDealer(quint16 port, int carino, const char *method,

@@ -23,14 +23,6 @@ using namespace Mervak::Test;
 
 namespace {
 
-int column(const DataSet &d, const char *name)
-{
-    const int c = d.fieldIndex(QLatin1String(name));
-    if (c < 0)
-        qFatal("no field %s", name);
-    return c;
-}
-
 QString computerOf(int carino)
 {
     return QStringLiteral("PC-%1").arg(carino);
