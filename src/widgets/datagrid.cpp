@@ -39,19 +39,6 @@ QString searchFold(const QString &text)
 
 constexpr int kBestFitSampleRows = 2000;
 
-bool isNumeric(FieldType type)
-{
-    switch (type) {
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Bcd:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        return true;
-    default:
-        return false;
-    }
-}
 constexpr int kBestFitMaxWidth = 600;
 
 } // namespace
@@ -971,8 +958,7 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
     std::vector<int> candidates;
     const DataSet *source = m_model->dataSet();
     const int f = m_model->fieldColumn(c);
-    const bool amount = source && f >= 0 && col.kind != ColumnKind::Drawn
-                        && isNumeric(source->field(f).type)
+    const bool amount = col.kind != ColumnKind::Drawn && m_model->isNumeric(c)
                         && (!col.format.isEmpty() || !source->field(f).displayFormat.isEmpty()
                             || source->field(f).type == FieldType::Integer
                             || source->field(f).type == FieldType::LargeInt);
