@@ -111,6 +111,16 @@ int column(const DataSet &d, const char *name)
     return c;
 }
 
+bool quantities(const DataSet &lines, std::map<int, double> *out)
+{
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        const int stokno = int(lines.intAt(row, column(lines, "STOKNO")));
+        if (!out->emplace(stokno, lines.doubleAt(row, column(lines, "MIKTAR"))).second)
+            return false;
+    }
+    return true;
+}
+
 QString sessionTokenFor(quint16 port, const QString &computerId)
 {
     Sessions &s = sessions();

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 
 namespace Mervak::Test {
@@ -43,6 +44,8 @@ QString sessionTokenFor(quint16 port, const QString &computerId);
 
 // The column of a field that must be in the table (the test stops otherwise).
 int column(const DataSet &d, const char *name);
+// Item -> quantity of the lines of a basket or an order; false when an item has two lines.
+bool quantities(const DataSet &lines, std::map<int, double> *out);
 
 inline void noteComputer(QString *, const auto &) {}
 inline void noteComputer(QString *computerId, const TSonucBilgisi &session)

@@ -125,16 +125,6 @@ void placeOrders(quint16 port, int carino, std::vector<Round> *rounds, Killer *k
     }
 }
 
-// Item -> quantity of every line of a table; false when an item has two lines.
-bool quantities(const DataSet &lines, std::map<int, double> *out)
-{
-    for (int row = 0; row < lines.rowCount(); ++row) {
-        const int stokno = int(lines.intAt(row, column(lines, "STOKNO")));
-        if (!out->emplace(stokno, lines.doubleAt(row, column(lines, "MIKTAR"))).second)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 

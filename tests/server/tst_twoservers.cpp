@@ -46,16 +46,6 @@ bool placeOrder(quint16 port, const TSonucBilgisi &s, int carino)
     return call(port, "SiparisKaydet", s, carino, 2, 1, "", s.FSirano, 11)->boolean(0);
 }
 
-// Item -> quantity of the lines of a basket or an order; false when an item has two lines.
-bool quantities(const DataSet &lines, std::map<int, double> *out)
-{
-    for (int row = 0; row < lines.rowCount(); ++row) {
-        const int stokno = int(lines.intAt(row, column(lines, "STOKNO")));
-        if (!out->emplace(stokno, lines.doubleAt(row, column(lines, "MIKTAR"))).second)
-            return false;
-    }
-    return true;
-}
 
 // The orders of a customer as stored, each as its lines.
 std::vector<std::map<int, double>> storedOrders(quint16 port, int carino, bool *distinct)
