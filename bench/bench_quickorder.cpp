@@ -2,21 +2,17 @@
 // The quick order matching a 500-line list (codes of every kind, some unknown) against a
 // 20,000-item demo catalogue: the time from "Eşleştir" to every line matched, and the
 // longest stall of the user-interface thread meanwhile (a 1 ms timer on that thread).
-#include "catalogue/itementry.h"
-#include "common/messagedialog.h"
 #include "common/remotecall.h"
+#include "demoshell.h"
 #include "orders/basketpage.h"
 #include "orders/quickorderdialog.h"
 #include "remote/dataset.h"
-#include "support/testserver.h"
-#include "support/testshell.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -32,10 +28,7 @@ constexpr int ListLines = 500;
 
 struct Setup
 {
-    Test::TestServer server;
-    std::unique_ptr<TestShell> shell;
-    ItemEntry *entry = nullptr;
-    BasketPage *basket = nullptr;
+    DemoShell demo;
     QString list;
 };
 
@@ -45,7 +38,7 @@ Setup *g_setup = nullptr;
 QString makeList(Setup &s)
 {
     DataSet rows;
-    RemoteCall::run(s.server.connection(), &s.shell->session(), 0,
+    RemoteCall::run(s.demo.server.connection(), &s.demo.shell->session(), 0,
                     [&](ServerMethodsClient &client, SessionCopy &copy) {
                         client.StokAraGetir(QStringLiteral("-1"), std::move(copy), &rows);
                     });
@@ -69,29 +62,20 @@ void BM_MatchList(benchmark::State &state)
     double totalMs = 0;
     int found = 0;
     for (auto _ : state) {
-        QuickOrderDialog dialog(*s.shell, *s.basket, s.shell.get());
+        QuickOrderDialog dialog(*s.demo.shell, *s.demo.basket, s.demo.shell.get());
         dialog.show();
         dialog.setListText(s.list);
         QCoreApplication::processEvents();
 
-        QElapsedTimer clock;
-        QElapsedTimer sinceTick;
-        double stall = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            stall = qMax(stall, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
         QEventLoop loop;
         QObject::connect(&dialog, &QuickOrderDialog::matchingFinished, &loop, &QEventLoop::quit);
+        QElapsedTimer clock;
         clock.start();
-        sinceTick.start();
-        ticker.start(1);
+        StallWatch watch;
         dialog.matchButton()->click();
         loop.exec();
         const double ms = clock.nsecsElapsed() / 1e6;
-        ticker.stop();
+        const double stall = watch.stopMs();
         state.SetIterationTime(ms / 1000.0);
         worstStall = qMax(worstStall, stall);
         totalMs += ms;
@@ -117,30 +101,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     Setup setup;
-    std::fprintf(stderr, "Demo catalogue of %d items is being generated...\n", CatalogueItems);
-    if (!setup.server.startDemo(CatalogueItems)) {
-        std::fprintf(stderr, "mervak-server did not start: %s\n", qPrintable(setup.server.errors()));
+    if (!setup.demo.start(CatalogueItems))
         return 1;
-    }
-    setMessageDialogHook([](const ShownMessage &m) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-        return int(mrOk);
-    });
-    setup.shell = std::make_unique<TestShell>();
-    setup.shell->setConnection(&setup.server.connection());
-    setup.shell->session().Kopyala(setup.server.session());
-    setup.entry = new ItemEntry(*setup.shell, setup.shell.get());
-    setup.basket = new BasketPage(*setup.shell, *setup.entry);
-    setup.entry->setBasketLink(setup.basket);
-    setup.shell->placePage(TabPage::Sepet, setup.basket);
-    setup.shell->resize(1600, 900);
-    setup.shell->show();
+    setup.demo.show();
     setup.list = makeList(setup);
     g_setup = &setup;
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_setup = nullptr;
-    setMessageDialogHook({});
     return 0;
 }
