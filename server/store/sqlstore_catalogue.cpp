@@ -183,9 +183,10 @@ public:
         ItemPriceInput input;
         input.listPrice = listPrice;
         input.campaignPrice = campaignPrice;
-        input.campaignActive = campaignPrice > 0
-                               && (q.isNull(28) || !q.toDate(28).isValid()
-                                   || q.toDate(28) >= m_today);
+        if (campaignPrice > 0) {
+            const QDate until = q.toDate(28);
+            input.campaignActive = !until.isValid() || until >= m_today;
+        }
         input.itemDiscount = q.toDouble(29);
         input.vatRate = q.toDouble(25);
         const PriceTerms priceTerms = m_terms.brandDiscounts.isEmpty()
@@ -207,7 +208,7 @@ public:
 
         const double stock = q.toDouble(30);
         const double supplierOrdered = q.toDouble(31);
-        const QDate addedOn = q.isNull(33) ? QDate() : q.toDate(33);
+        const QDate addedOn = q.toDate(33);
         auto text = [&](int column) {
             const QByteArrayView t = q.utf8(column);
             m_out.utf8String(t.data(), t.size());

@@ -116,7 +116,7 @@ QDate toDate(const QVariant &value)
 {
     if (value.isNull())
         return {};
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    return isoDate(value.toString().toUtf8());
 }
 
 QDate isoDate(QByteArrayView text)

@@ -266,17 +266,4 @@ bool JsonWriter::isPlainUtf8(const char *utf8, qsizetype size)
     return true;
 }
 
-void JsonWriter::appendUtf8String(QByteArray &out, const char *utf8, qsizetype size)
-{
-    // Texts that need an escape, or that are not valid UTF-8, take the general way, which
-    // replaces what cannot be read just as reading them into a QString does.
-    if (!isPlainUtf8(utf8, size)) {
-        appendString(out, QString::fromUtf8(utf8, size));
-        return;
-    }
-    out += '"';
-    out.append(utf8, size);
-    out += '"';
-}
-
 } // namespace Mervak

@@ -36,9 +36,6 @@ public:
     QByteArray take();
 
     static void appendString(QByteArray &out, QStringView text);
-    // The same text as appendString(QString::fromUtf8(utf8, size)) writes, straight from
-    // the UTF-8 bytes when they are valid.
-    static void appendUtf8String(QByteArray &out, const char *utf8, qsizetype size);
     static void appendInteger(QByteArray &out, qint64 number);
     static void appendNumber(QByteArray &out, double number);
     // The number's text into buf (40 bytes); returns its length.

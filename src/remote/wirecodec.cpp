@@ -729,8 +729,10 @@ void TableWriter::utf8String(const char *utf8, qsizetype size)
 {
     separator();
     if (!JsonWriter::isPlainUtf8(utf8, size)) {
+        // An escape, or bytes that are not UTF-8: written as reading them into a QString
+        // and writing that would, replacement characters included.
         QByteArray json;
-        JsonWriter::appendUtf8String(json, utf8, size);
+        JsonWriter::appendString(json, QString::fromUtf8(utf8, size));
         std::memcpy(room(json.size()), json.constData(), std::size_t(json.size()));
         return;
     }
