@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "store/schema.h"
 
+#include "store/cataloguecache.h"
 #include "store/sqldialect.h"
 
 namespace Mervak::Server {
@@ -382,6 +383,74 @@ const QStringList kVersion4 = {
     QStringLiteral("CREATE INDEX sessions_last_used ON sessions(last_used)"),
 };
 
+// Every change to an item or to an order line is noted, for the servers that keep the stock
+// lists in memory (CatalogueCache): each reads the notes it has not yet seen. Triggers note
+// them, so no writer can leave a server's copy behind; the oldest notes go as new ones come.
+const QString kCatalogueChanges = QStringLiteral(
+    "CREATE TABLE catalogue_changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "stokno INTEGER NOT NULL)");
+
+QString changeTrigger(const QString &table, const QString &event, const QString &notes)
+{
+    return QStringLiteral("CREATE TRIGGER %1_noted_%2 AFTER %3 ON %1 BEGIN %4 END")
+        .arg(table, event.toLower(), event, notes);
+}
+
+QStringList version5()
+{
+    const QString noteNew = QStringLiteral(
+        "INSERT INTO catalogue_changes (stokno) VALUES (new.stokno);");
+    const QString noteOld = QStringLiteral(
+        "INSERT INTO catalogue_changes (stokno) VALUES (old.stokno);");
+    const QString noteBoth = QStringLiteral(
+        "INSERT INTO catalogue_changes (stokno) SELECT old.stokno WHERE old.stokno <> new.stokno; "
+        "INSERT INTO catalogue_changes (stokno) VALUES (new.stokno);");
+    QStringList statements{kCatalogueChanges};
+    for (const QString &table : {QStringLiteral("items"), QStringLiteral("order_lines")}) {
+        statements << changeTrigger(table, QStringLiteral("INSERT"), noteNew)
+                   << changeTrigger(table, QStringLiteral("UPDATE"), noteBoth)
+                   << changeTrigger(table, QStringLiteral("DELETE"), noteOld);
+    }
+    statements << QStringLiteral(
+                      "CREATE TRIGGER catalogue_changes_pruned AFTER INSERT ON catalogue_changes "
+                      "WHEN new.seq % 1000 = 0 BEGIN "
+                      "DELETE FROM catalogue_changes WHERE seq <= new.seq - %1; END")
+                      .arg(CatalogueCache::ChangesKept);
+    return statements;
+}
+
+QStringList version5Postgres()
+{
+    QStringList statements{Sql::schemaStatement(Sql::Engine::PostgreSQL, kCatalogueChanges)};
+    statements << QStringLiteral(R"(CREATE FUNCTION note_catalogue_change() RETURNS trigger
+        LANGUAGE plpgsql AS $$
+        BEGIN
+            IF TG_OP = 'DELETE' OR (TG_OP = 'UPDATE' AND OLD.stokno <> NEW.stokno) THEN
+                INSERT INTO catalogue_changes (stokno) VALUES (OLD.stokno);
+            END IF;
+            IF TG_OP <> 'DELETE' THEN
+                INSERT INTO catalogue_changes (stokno) VALUES (NEW.stokno);
+            END IF;
+            RETURN NULL;
+        END $$)");
+    for (const QString &table : {QStringLiteral("items"), QStringLiteral("order_lines")}) {
+        statements << QStringLiteral("CREATE TRIGGER %1_noted AFTER INSERT OR UPDATE OR DELETE "
+                                     "ON %1 FOR EACH ROW EXECUTE FUNCTION note_catalogue_change()")
+                          .arg(table);
+    }
+    statements << QStringLiteral(R"(CREATE FUNCTION prune_catalogue_changes() RETURNS trigger
+        LANGUAGE plpgsql AS $$
+        BEGIN
+            DELETE FROM catalogue_changes WHERE seq <= NEW.seq - %1;
+            RETURN NULL;
+        END $$)")
+                      .arg(CatalogueCache::ChangesKept)
+               << QStringLiteral("CREATE TRIGGER catalogue_changes_pruned AFTER INSERT ON "
+                                 "catalogue_changes FOR EACH ROW WHEN (NEW.seq % 1000 = 0) "
+                                 "EXECUTE FUNCTION prune_catalogue_changes()");
+    return statements;
+}
+
 } // namespace
 
 namespace {
@@ -403,12 +472,14 @@ const std::vector<Migration> &schemaMigrations(Sql::Engine engine)
         {2, kVersion2},
         {3, kVersion3},
         {4, kVersion4},
+        {5, version5()},
     };
     static const std::vector<Migration> postgres = {
         {1, inEngine(Sql::Engine::PostgreSQL, kVersion1)},
         {2, kVersion2Postgres},
         {3, inEngine(Sql::Engine::PostgreSQL, kVersion3)},
         {4, inEngine(Sql::Engine::PostgreSQL, kVersion4)},
+        {5, version5Postgres()},
     };
     return engine == Sql::Engine::PostgreSQL ? postgres : sqlite;
 }

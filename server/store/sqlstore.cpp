@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "store/sqlstore.h"
 
+#include "store/cataloguecache.h"
 #include "store/schema.h"
 #include "store/sqldialect.h"
 #include "store/sqlstore_p.h"
@@ -131,6 +132,7 @@ QString orderStateText(int state)
 SqlStore::SqlStore(const QString &path)
     : m_path(Sql::isPostgresLocation(path) ? path : QFileInfo(path).absoluteFilePath())
     , m_connectionPrefix(QStringLiteral("mervak-store-%1-").arg(++g_storeSerial))
+    , m_catalogue(std::make_unique<CatalogueCache>())
 {
     migrate();
 }

@@ -7,9 +7,15 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace Mervak::Server {
 
+class CatalogueCache;
 struct CustomerTerms;
+struct ListedItem;
 
 /*!
     The store on one SQLite file. The file is created with its schema when missing and
@@ -168,9 +174,13 @@ private:
     // The active user behind a request, allowed to work on the customer (0: any).
     UserInfo requireUser(int userId, int carino);
     CustomerTerms customerTerms(int carino);
-    // items: the FROM and WHERE clauses of the list.
-    Wire::WrittenTable stockTable(const QString &items, const QList<QVariant> &params,
-                                  int carino, bool campaignList, int offset, int limit);
+    // The item numbers of the page of the items the query lists, in the list's order; use
+    // (when given) sees each of them first, as the stock lists show it.
+    std::vector<int> listedItems(const StockQuery &query,
+                                 const std::function<void(const ListedItem &)> &use,
+                                 int *total = nullptr);
+    // campaignList: items whose campaign does not apply today are left out.
+    Wire::WrittenTable stockTable(const StockQuery &query, int carino, bool campaignList);
     int writeBasketLine(const BasketLineRequest &request, bool update);
     DataSetPtr lineTable(int kind, const QString &where, const QList<QVariant> &params);
     QString customerScope(const UserInfo &user, QList<QVariant> &params, const QString &alias);
@@ -185,6 +195,7 @@ private:
 
     QString m_path;
     QString m_connectionPrefix;
+    std::unique_ptr<CatalogueCache> m_catalogue;
 };
 
 } // namespace Mervak::Server

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "store/sqlstore.h"
 
+#include "store/cataloguecache.h"
 #include "store/sqldialect.h"
 #include "store/sqlstore_p.h"
 #include "store/textfold.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace Mervak::Server {
 
@@ -29,14 +31,9 @@ const QString kItemSelect = QStringLiteral(
     "i.special_code, i.box_quantity, i.unit, i.brand, i.model, i.department, i.main_group, "
     "i.sub_group, i.colour, i.size, i.vat_rate, i.list_price, i.campaign_price, "
     "i.campaign_until, i.item_discount, i.stock, i.supplier_ordered, i.supply_status, "
-    "i.added_on, i.picture_id IS NOT NULL, "
-    "(SELECT COALESCE(SUM(ol.quantity - ol.delivered), 0) FROM order_lines ol "
-    " WHERE ol.stokno = i.stokno AND ol.closed = 0 AND ol.quantity > ol.delivered) ");
+    "i.added_on, i.picture_id IS NOT NULL, ") + receivedOrdersColumn() + u' ';
 
 const QString kItems = QStringLiteral("FROM items i ");
-// A search through the index reads the index first and the items it names by their key.
-const QString kIndexedItems = QStringLiteral(
-    "FROM items_search JOIN items i ON i.stokno = items_search.rowid ");
 
 // One catalogue row with what the lists show of it.
 struct ItemRow
@@ -159,10 +156,9 @@ std::vector<FieldDef> stockFields()
 }
 
 /*!
-    Writes the rows of a stock list straight from the statement into the reply's table,
-    without a QString per cell, and sorts them afterwards on the keys SQLite would: sorting
-    whole rows in the statement is what a long list cost most. The discount texts are made
-    once per distinct chain.
+    Writes the rows of a stock list from the catalogue kept in memory: the texts are copied
+    as they were written for the wire, only the stock figures and the customer's prices are
+    written per list. The discount texts are made once per distinct chain.
 */
 class StockListWriter
 {
@@ -174,65 +170,31 @@ public:
         , m_out(stockFields())
     {}
 
-    // Reads the current row; a row left out (listed == false) still counts for the paging.
-    void add(const Sql::Rows &q, bool campaignList)
+    // Writes the item's row; on a campaign list, an item whose campaign does not apply to the
+    // customer today is left out.
+    void add(const ListedItem &item, bool campaignList)
     {
-        const double listPrice = q.toDouble(26);
-        const double campaignPrice = q.toDouble(27);
-        const QByteArrayView brand = q.utf8(18);
         ItemPriceInput input;
-        input.listPrice = listPrice;
-        input.campaignPrice = campaignPrice;
-        if (campaignPrice > 0) {
-            const QDate until = q.toDate(28);
-            input.campaignActive = !until.isValid() || until >= m_today;
-        }
-        input.itemDiscount = q.toDouble(29);
-        input.vatRate = q.toDouble(25);
-        const PriceTerms priceTerms = m_terms.brandDiscounts.isEmpty()
-                                          ? m_terms.forBrand(QString())
-                                          : m_terms.forBrand(QString::fromUtf8(brand));
+        input.listPrice = item.listPrice;
+        input.campaignPrice = item.campaignPrice;
+        input.campaignActive = item.campaignPrice > 0
+                               && (!item.campaignUntil.isValid() || item.campaignUntil >= m_today);
+        input.itemDiscount = item.itemDiscount;
+        input.vatRate = item.vatRate;
+        const PriceTerms priceTerms = m_terms.forBrand(item.brand);
         const ItemPrice p = priceItemAmounts(input, priceTerms);
-
-        Key key;
-        key.stokno = q.toInt(0);
-        const QByteArrayView name = q.utf8(2);
-        key.nameStart = m_names.size();
-        key.nameSize = name.size();
-        m_names.append(name);
-        // A campaign that ended today is no longer listed as one.
-        key.row = campaignList && !p.campaign ? -1 : m_out.rowCount();
-        m_keys.push_back(key);
-        if (key.row < 0)
+        if (campaignList && !p.campaign)
             return;
 
-        const double stock = q.toDouble(30);
-        const double supplierOrdered = q.toDouble(31);
-        const QDate addedOn = q.toDate(33);
-        auto text = [&](int column) {
-            const QByteArrayView t = q.utf8(column);
-            m_out.utf8String(t.data(), t.size());
-        };
         m_out.beginRow();
-        m_out.integer(key.stokno);                                          // STOK_STOKNO
-        text(1);                                                            // KOD
-        m_out.integer(stockStatus(stock, supplierOrdered, q.toInt(32)));    // DURUM
-        for (int k = 6; k <= 10; ++k)                                       // OEM1..4, OEMNO
-            text(k);
-        text(4);                                                            // BARKOD
-        m_out.integer(q.toInt64(5));                                        // BARKOD_BARKODNO
-        text(2);                                                            // ADI
-        text(3);                                                            // DIGERADI
-        for (int k = 11; k <= 15; ++k) // FINISHKOD, URETICIKODU, DPKOD, PKOD, OZELKOD
-            text(k);
-        m_out.integer(q.toInt(34) != 0 ? 1 : 0);                            // RESIM
-        m_out.integer(q.toInt(16));                                         // OZELKOD1
-        for (int k = 17; k <= 22; ++k) // BIRIM, MARKA, MODEL, DEPARTMAN, ANAGRUP, ALTGRUP
-            text(k);
-        m_out.number(stock);                                                // KALAN
-        m_out.number(q.toDouble(35));                                       // ALINANSIPARIS
-        m_out.number(supplierOrdered);                                      // VERILENSIPARIS
-        m_out.number(input.vatRate);                                        // KDV
+        m_out.integer(item.stokno);                                         // STOK_STOKNO
+        m_out.cells(item.codeCell());                                       // KOD
+        m_out.integer(stockStatus(item.stock, item.supplierOrdered, item.supplyStatus)); // DURUM
+        m_out.cells(item.detailCells());                                    // OEM1 .. ALTGRUP
+        m_out.number(item.stock);                                           // KALAN
+        m_out.number(item.receivedOrders);                                  // ALINANSIPARIS
+        m_out.number(item.supplierOrdered);                                 // VERILENSIPARIS
+        m_out.number(item.vatRate);                                         // KDV
         m_out.number(p.listPrice);                                          // LISTEFIYAT1
         m_out.number(p.listPrice);                                          // ESKIFIYAT
         m_out.number(p.unitPrice);                                          // FIYAT
@@ -244,45 +206,14 @@ public:
         m_out.utf8String(discountText.constData(), discountText.size());    // INDIRIMYAZI
         for (const double rate : p.rates)                                   // IND1..IND4
             m_out.number(rate);
-        m_out.integer(addedOn.isValid() && addedOn >= m_newSince ? 1 : 0);  // Y
+        m_out.integer(item.addedOn.isValid() && item.addedOn >= m_newSince ? 1 : 0); // Y
         m_out.integer(p.campaign ? 1 : 0);                                  // K
         m_out.endRow();
     }
 
-    // Ordered by name, then item number, as bytes (SQLite's own order of texts); the page
-    // is cut before the rows left out are dropped, as a LIMIT on the statement would.
-    Wire::WrittenTable finish(int offset, int limit)
-    {
-        std::sort(m_keys.begin(), m_keys.end(), [this](const Key &a, const Key &b) {
-            const int c = std::memcmp(m_names.constData() + a.nameStart,
-                                      m_names.constData() + b.nameStart,
-                                      std::size_t(qMin(a.nameSize, b.nameSize)));
-            if (c != 0)
-                return c < 0;
-            if (a.nameSize != b.nameSize)
-                return a.nameSize < b.nameSize;
-            return a.stokno < b.stokno;
-        });
-        const auto first = std::size_t(qMax(0, offset));
-        const std::size_t last = limit < 0 ? m_keys.size()
-                                           : qMin(m_keys.size(), first + std::size_t(limit));
-        std::vector<int> order;
-        for (std::size_t i = first; i < last; ++i) {
-            if (m_keys[i].row >= 0)
-                order.push_back(m_keys[i].row);
-        }
-        return m_out.finish(order);
-    }
+    Wire::WrittenTable finish() const { return m_out.finish(); }
 
 private:
-    struct Key
-    {
-        qsizetype nameStart = 0;
-        qsizetype nameSize = 0;
-        int stokno = 0;
-        int row = -1;
-    };
-
     const QByteArray &textOf(const ItemPrice &p, const PriceTerms &terms)
     {
         const std::array<double, 5> key =
@@ -298,8 +229,6 @@ private:
     const QDate m_today;
     const QDate m_newSince;
     Wire::TableWriter m_out;
-    std::vector<Key> m_keys;
-    QByteArray m_names;
     std::map<std::array<double, 5>, QByteArray> m_texts;
 };
 
@@ -362,89 +291,157 @@ QString indexPhrase(const QString &text)
     return u'"' + quoted + u'"';
 }
 
-// The search text as conditions on the search key: every word must occur, either as typed
-// (folded) or without its separators. Words the trigram index can look up also narrow the
-// rows through it, so only their candidates are read; the LIKE conditions stay as the
-// exact test of each candidate (and the only one for words shorter than the index takes).
-QString searchCondition(const QString &text, QList<QVariant> &params, bool *indexed,
-                        Sql::Engine engine)
+/*!
+    What a stock query asks of an item. Every word of the text must occur in the item's
+    search key, either as typed (folded) or without its separators; the filters narrow
+    further. The database's index only names the candidates: whether an item is listed is
+    decided here, on the catalogue kept in memory.
+*/
+class ItemSearch
 {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    // PostgreSQL's trigram index sits on the key itself and answers the LIKE conditions.
-    // SQLite's is a table of its own, asked with MATCH: a word it answers needs no LIKE
-    // besides, since a phrase of the trigram index matches exactly where the key contains it.
-    const bool ownIndex = engine == Sql::Engine::SQLite;
-    QStringList parts;
-    QList<QVariant> likeParams;
-    QStringList phrases;
-    for (const QString &word : foldTurkishUpper(text).split(space, Qt::SkipEmptyParts)) {
-        const QString compact = compactCode(word);
-        if (compact.isEmpty() || compact == word) {
-            if (ownIndex && indexable(word)) {
-                phrases << indexPhrase(word);
-                continue;
+public:
+    ItemSearch(const StockQuery &query, const QDate &today, const QDate &newSince)
+        : m_query(query)
+        , m_department(query.department.trimmed())
+        , m_mainGroup(query.mainGroup.trimmed())
+        , m_subGroup(query.subGroup.trimmed())
+        , m_today(today)
+        , m_newSince(newSince)
+    {
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        for (const QString &word : foldTurkishUpper(query.text).split(space, Qt::SkipEmptyParts)) {
+            const QString compact = compactCode(word);
+            m_words.push_back({word, compact.isEmpty() || compact == word ? QString() : compact});
+            m_wordBytes.push_back({word.toUtf8(), m_words.back().compact.toUtf8()});
+        }
+        const bool filtered = !m_department.isEmpty() || !m_mainGroup.isEmpty()
+                              || !m_subGroup.isEmpty() || query.campaignOnly
+                              || query.inStockOnly || query.withPictureOnly;
+        // Without a word or a filter the whole catalogue would answer: nothing is asked.
+        m_nothingAsked = m_words.empty() && !filtered && !query.newOnly;
+    }
+
+    bool nothingAsked() const { return m_nothingAsked; }
+
+    // The statement naming the items that may match, and its parameter; empty when the
+    // index cannot narrow the search and every item is a candidate.
+    QString candidates(Sql::Engine engine, QList<QVariant> &params) const
+    {
+        if (engine == Sql::Engine::PostgreSQL) {
+            // The trigram index on the key answers LIKE conditions.
+            QStringList parts;
+            for (const Word &w : m_words) {
+                if (w.compact.isEmpty()) {
+                    parts << QStringLiteral("search_key LIKE ? ESCAPE '\\'");
+                    params << likeContains(w.text);
+                } else {
+                    parts << QStringLiteral("(search_key LIKE ? ESCAPE '\\' "
+                                            "OR search_key LIKE ? ESCAPE '\\')");
+                    params << likeContains(w.text) << likeContains(w.compact);
+                }
             }
-            parts << QStringLiteral("i.search_key LIKE ? ESCAPE '\\'");
-            likeParams << likeContains(word);
+            if (parts.isEmpty())
+                return {};
+            return QStringLiteral("SELECT stokno FROM items WHERE ")
+                   + parts.join(QStringLiteral(" AND "));
+        }
+        // SQLite's index is a table of its own, asked with MATCH, for words of three
+        // letters or more.
+        QStringList phrases;
+        for (const Word &w : m_words) {
+            if (!indexable(w.text))
+                continue;
+            if (w.compact.isEmpty())
+                phrases << indexPhrase(w.text);
+            else if (indexable(w.compact))
+                phrases << u'(' + indexPhrase(w.text) + QStringLiteral(" OR ")
+                               + indexPhrase(w.compact) + u')';
+        }
+        if (phrases.isEmpty())
+            return {};
+        params << phrases.join(QStringLiteral(" AND "));
+        return QStringLiteral("SELECT rowid FROM items_search WHERE items_search MATCH ?");
+    }
+
+    bool accepts(const ListedItem &item) const
+    {
+        if (!item.active)
+            return false;
+        const QByteArrayView key(item.searchKey);
+        for (const auto &[text, compact] : m_wordBytes) {
+            if (!key.contains(text) && (compact.isEmpty() || !key.contains(compact)))
+                return false;
+        }
+        if (!m_department.isEmpty() && item.department != m_department)
+            return false;
+        if (!m_mainGroup.isEmpty() && item.mainGroup != m_mainGroup)
+            return false;
+        if (!m_subGroup.isEmpty() && item.subGroup != m_subGroup)
+            return false;
+        if (m_query.campaignOnly
+            && !(item.campaignPrice > 0
+                 && (!item.campaignUntil.isValid() || item.campaignUntil >= m_today)))
+            return false;
+        if (m_query.inStockOnly && !(item.stock > 0))
+            return false;
+        if (m_query.withPictureOnly && !item.hasPicture)
+            return false;
+        if (m_query.newOnly && !(item.addedOn.isValid() && item.addedOn >= m_newSince))
+            return false;
+        return true;
+    }
+
+private:
+    struct Word
+    {
+        QString text;
+        QString compact; // empty: the same as the word
+    };
+
+    const StockQuery &m_query;
+    const QString m_department;
+    const QString m_mainGroup;
+    const QString m_subGroup;
+    const QDate m_today;
+    const QDate m_newSince;
+    std::vector<Word> m_words;
+    std::vector<std::pair<QByteArray, QByteArray>> m_wordBytes;
+    bool m_nothingAsked = false;
+};
+
+// The page of the items a query lists, in the list's order.
+std::vector<const ListedItem *> matchingItems(const CatalogueCache::Reading &catalogue,
+                                              const ItemSearch &search,
+                                              const std::optional<QList<int>> &candidates,
+                                              int offset, int limit, int *total)
+{
+    std::vector<const ListedItem *> found;
+    if (!search.nothingAsked()) {
+        if (candidates) {
+            found.reserve(std::size_t(candidates->size()));
+            for (int stokno : *candidates) {
+                const ListedItem *item = catalogue.find(stokno);
+                if (item && search.accepts(*item))
+                    found.push_back(item);
+            }
         } else {
-            if (ownIndex && indexable(word) && indexable(compact)) {
-                phrases << u'(' + indexPhrase(word) + QStringLiteral(" OR ") + indexPhrase(compact)
-                               + u')';
-                continue;
+            for (const ListedItem &item : catalogue.items()) {
+                if (search.accepts(item))
+                    found.push_back(&item);
             }
-            parts << QStringLiteral(
-                "(i.search_key LIKE ? ESCAPE '\\' OR i.search_key LIKE ? ESCAPE '\\')");
-            likeParams << likeContains(word) << likeContains(compact);
         }
     }
-    *indexed = !phrases.isEmpty();
-    if (*indexed) {
-        parts.prepend(QStringLiteral("items_search MATCH ?"));
-        params << phrases.join(QStringLiteral(" AND "));
-    }
-    params << likeParams;
-    return parts.join(QStringLiteral(" AND "));
-}
-
-QDate newSinceDate(SqlStore &store)
-{
-    return store.newItemsSince();
-}
-
-// The items of a query: the FROM and WHERE clauses.
-QString itemsForQuery(const StockQuery &query, QList<QVariant> &params, Sql::Engine engine)
-{
-    QStringList conditions{QStringLiteral("i.active = 1")};
-    bool indexed = false;
-    const QString words = searchCondition(query.text, params, &indexed, engine);
-    if (!words.isEmpty())
-        conditions << words;
-    if (!query.department.trimmed().isEmpty()) {
-        conditions << QStringLiteral("i.department = ?");
-        params << query.department.trimmed();
-    }
-    if (!query.mainGroup.trimmed().isEmpty()) {
-        conditions << QStringLiteral("i.main_group = ?");
-        params << query.mainGroup.trimmed();
-    }
-    if (!query.subGroup.trimmed().isEmpty()) {
-        conditions << QStringLiteral("i.sub_group = ?");
-        params << query.subGroup.trimmed();
-    }
-    if (query.campaignOnly) {
-        conditions << QStringLiteral(
-            "i.campaign_price > 0 AND (i.campaign_until IS NULL OR i.campaign_until >= ?)");
-        params << Sql::dateParam(QDate::currentDate());
-    }
-    if (query.inStockOnly)
-        conditions << QStringLiteral("i.stock > 0");
-    if (query.withPictureOnly)
-        conditions << QStringLiteral("i.picture_id IS NOT NULL");
-    // Without a word or a filter the whole catalogue would answer: nothing is asked.
-    if (words.isEmpty() && conditions.size() == 1 && !query.newOnly)
-        conditions << QStringLiteral("1 = 0");
-    return (indexed ? kIndexedItems : kItems) + QStringLiteral("WHERE ")
-           + conditions.join(QStringLiteral(" AND "));
+    if (total)
+        *total = int(found.size());
+    const auto first = std::min(found.size(), std::size_t(qMax(0, offset)));
+    const std::size_t last = limit < 0 ? found.size()
+                                       : std::min(found.size(), first + std::size_t(limit));
+    // Only the page needs its order among the rest.
+    std::partial_sort(found.begin(), found.begin() + qsizetype(last), found.end(),
+                      [](const ListedItem *a, const ListedItem *b) { return a->rank < b->rank; });
+    found.erase(found.begin() + qsizetype(last), found.end());
+    found.erase(found.begin(), found.begin() + qsizetype(first));
+    return found;
 }
 
 } // namespace
@@ -458,44 +455,64 @@ QDate SqlStore::newItemsSince()
     return QDate::currentDate().addDays(-days);
 }
 
-Wire::WrittenTable SqlStore::stockTable(const QString &items, const QList<QVariant> &params,
-                                        int carino, bool campaignList, int offset, int limit)
+std::vector<int> SqlStore::listedItems(const StockQuery &query,
+                                       const std::function<void(const ListedItem &)> &use,
+                                       int *total)
+{
+    const QDate today = QDate::currentDate();
+    const ItemSearch search(query, today, newItemsSince());
+    QSqlDatabase d = db();
+    std::optional<QList<int>> candidates;
+    if (!search.nothingAsked()) {
+        QList<QVariant> params;
+        const QString statement = search.candidates(Sql::engineOf(d), params);
+        if (!statement.isEmpty()) {
+            candidates.emplace();
+            Sql::Rows q(d, statement);
+            for (const QVariant &p : params)
+                q.bind(p);
+            while (q.next())
+                candidates->push_back(q.toInt(0));
+        }
+    }
+    m_catalogue->sync(d);
+    const CatalogueCache::Reading catalogue = m_catalogue->read();
+    std::vector<int> page;
+    for (const ListedItem *item :
+         matchingItems(catalogue, search, candidates, query.offset, query.limit, total)) {
+        page.push_back(item->stokno);
+        if (use)
+            use(*item);
+    }
+    return page;
+}
+
+Wire::WrittenTable SqlStore::stockTable(const StockQuery &query, int carino, bool campaignList)
 {
     const CustomerTerms terms = customerTerms(carino);
-    StockListWriter list(terms, QDate::currentDate(), newSinceDate(*this));
-    Sql::Rows q(db(), kItemSelect + items);
-    for (const QVariant &p : params)
-        q.bind(p);
-    while (q.next())
-        list.add(q, campaignList);
-    return list.finish(offset, limit);
+    StockListWriter list(terms, QDate::currentDate(), newItemsSince());
+    listedItems(query, [&](const ListedItem &item) { list.add(item, campaignList); });
+    return list.finish();
 }
 
 Wire::WrittenTable SqlStore::searchStock(const StockQuery &query, int carino)
 {
     checkText(query.text, MaxShortText, QStringLiteral("Arama metni"));
-    QList<QVariant> params;
-    QString items = itemsForQuery(query, params, Sql::engineOf(db()));
-    if (query.newOnly) {
-        items += QStringLiteral(" AND i.added_on >= ?");
-        params << Sql::dateParam(newSinceDate(*this));
-    }
-    return stockTable(items, params, carino, query.campaignOnly, query.offset, query.limit);
+    return stockTable(query, carino, query.campaignOnly);
 }
 
 Wire::WrittenTable SqlStore::newItems(int carino)
 {
-    return stockTable(kItems + QStringLiteral("WHERE i.active = 1 AND i.added_on >= ?"),
-                      {Sql::dateParam(newSinceDate(*this))}, carino, false, 0, -1);
+    StockQuery query;
+    query.newOnly = true;
+    return stockTable(query, carino, false);
 }
 
 Wire::WrittenTable SqlStore::campaignItems(int carino)
 {
-    return stockTable(kItems
-                          + QStringLiteral(
-                              "WHERE i.active = 1 AND i.campaign_price > 0 "
-                              "AND (i.campaign_until IS NULL OR i.campaign_until >= ?)"),
-                      {Sql::dateParam(QDate::currentDate())}, carino, true, 0, -1);
+    StockQuery query;
+    query.campaignOnly = true;
+    return stockTable(query, carino, true);
 }
 
 TMobilStok SqlStore::stockRecord(int stokno, int carino)
@@ -505,31 +522,36 @@ TMobilStok SqlStore::stockRecord(int stokno, int carino)
     q.bind(stokno).exec();
     if (!q.next())
         throw StoreError(StoreText::unknownItem(stokno));
-    return toRecord(readItem(q, terms, QDate::currentDate(), newSinceDate(*this)));
+    return toRecord(readItem(q, terms, QDate::currentDate(), newItemsSince()));
 }
 
 TMobilStoklar SqlStore::stockRecords(const StockQuery &query, int carino, int *total)
 {
     checkText(query.text, MaxShortText, QStringLiteral("Arama metni"));
-    const CustomerTerms terms = customerTerms(carino);
-    QList<QVariant> params;
-    QSqlDatabase d = db();
-    const QString items = itemsForQuery(query, params, Sql::engineOf(d));
-    if (total) {
-        Query count(d, QStringLiteral("SELECT COUNT(*) ") + items);
-        for (const QVariant &p : params)
-            count.bind(p);
-        *total = count.scalar(0).toInt();
-    }
-    Query q(d, kItemSelect + items + QStringLiteral(" ORDER BY i.name, i.stokno LIMIT ? OFFSET ?"));
-    for (const QVariant &p : params)
-        q.bind(p);
-    q.bind(Sql::rowLimit(query.limit)).bind(qMax(0, query.offset)).exec();
-    const QDate today = QDate::currentDate();
-    const QDate newSince = newSinceDate(*this);
+    const std::vector<int> page = listedItems(query, {}, total);
     TMobilStoklar list;
-    while (q.next())
-        list.Add(toRecord(readItem(q, terms, today, newSince)));
+    if (page.empty())
+        return list;
+    const CustomerTerms terms = customerTerms(carino);
+    const QDate today = QDate::currentDate();
+    const QDate newSince = newItemsSince();
+    QStringList marks(qsizetype(page.size()), QStringLiteral("?"));
+    Query q(db(), kItemSelect + kItems + QStringLiteral("WHERE i.stokno IN (")
+                      + marks.join(u',') + u')');
+    for (int stokno : page)
+        q.bind(stokno);
+    q.exec();
+    QHash<int, TMobilStok> records;
+    while (q.next()) {
+        const ItemRow row = readItem(q, terms, today, newSince);
+        records.insert(row.item.stokno, toRecord(row));
+    }
+    for (int stokno : page) {
+        // An item changed since the page was chosen may be gone meanwhile.
+        const auto found = records.constFind(stokno);
+        if (found != records.constEnd())
+            list.Add(*found);
+    }
     return list;
 }
 

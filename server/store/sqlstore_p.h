@@ -64,6 +64,14 @@ void checkQuantity(double quantity);
 // The current moment, whole seconds.
 QDateTime nowStamp();
 
+// The open quantity of the dealers' orders for the item "i" of a statement, as a column.
+inline QString receivedOrdersColumn()
+{
+    return QStringLiteral(
+        "(SELECT COALESCE(SUM(ol.quantity - ol.delivered), 0) FROM order_lines ol "
+        " WHERE ol.stokno = i.stokno AND ol.closed = 0 AND ol.quantity > ol.delivered)");
+}
+
 // Stock status shown for an item: in stock, on the way, or its out-of-stock status.
 int stockStatus(double stock, double supplierOrdered, int supplyStatus);
 

@@ -760,6 +760,20 @@ void TableWriter::number(double number)
     std::memcpy(room(length), buf, std::size_t(length));
 }
 
+void TableWriter::cells(QByteArrayView written)
+{
+    if (written.isEmpty())
+        return;
+    separator();
+    std::memcpy(room(written.size()), written.data(), std::size_t(written.size()));
+}
+
+QByteArrayView TableWriter::cellsOf(int row) const
+{
+    const auto &[start, length] = m_rows[std::size_t(row)];
+    return QByteArrayView(m_buffer.constData() + start + 1, length - 2);
+}
+
 WrittenTable TableWriter::finish(const std::vector<int> &order) const
 {
     qsizetype size = m_columns.size() + 2 + qsizetype(order.size());

@@ -127,8 +127,13 @@ public:
     void utf8String(const char *utf8, qsizetype size); // not necessarily valid UTF-8
     void integer(qint64 number);
     void number(double number);
+    // Cells written before by a writer (cellsOf): values that stay the same across many
+    // tables are written once and copied in.
+    void cells(QByteArrayView written);
 
     int rowCount() const { return int(m_rows.size()); }
+    // A written row's cells without the row's brackets, until the writer changes.
+    QByteArrayView cellsOf(int row) const;
 
     // order: the rows by number, as they are to be listed (all of them, or some).
     WrittenTable finish(const std::vector<int> &order) const;

@@ -4,11 +4,13 @@
 // letters, codes written with and without separators, LIKE and query-language characters.
 #include "demo/demogenerator.h"
 #include "remote/dataset.h"
+#include "store/cataloguecache.h"
 #include "store/sqlstore.h"
 #include "store/textfold.h"
 
 #include "support/testdatabase.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -173,6 +175,87 @@ private Q_SLOTS:
         compareWithScan(text);
     }
 
+    // The lists come from the catalogue the server keeps in memory. A change written through
+    // another connection (another server, an import) shows in the next list exactly as a
+    // store opened afresh lists it.
+    void listsFollowChangesMadeElsewhere_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        // An item with order lines, so that its received orders can change too.
+        const QString item = QStringLiteral("(SELECT MIN(stokno) FROM order_lines)");
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QTest::newRow("stock and supply")
+            << QStringList{u"UPDATE items SET stock = stock + 7, supplier_ordered = 2 "
+                           "WHERE stokno = "_qs + item};
+        QTest::newRow("prices and campaign")
+            << QStringList{u"UPDATE items SET list_price = list_price + 1, campaign_price = 1, "
+                           "campaign_until = NULL WHERE stokno = "_qs + item};
+        QTest::newRow("renamed to the front of the list")
+            << QStringList{u"UPDATE items SET name = 'AAA ' || name WHERE stokno = "_qs + item};
+        QTest::newRow("order reopened")
+            << QStringList{u"UPDATE order_lines SET closed = 0, delivered = 0, "
+                           "quantity = quantity + 3 WHERE id = (SELECT MIN(id) FROM order_lines)"_qs};
+        QTest::newRow("item added")
+            << QStringList{u"INSERT INTO items (stokno, code, name, list_price, added_on, "
+                           "search_key) VALUES (900100, 'AY-100', 'AYNA YENİ', 12.5, '"_qs
+                           + today + u"', 'AY-100 AYNA YENİ AY100')"_qs};
+        QTest::newRow("item removed")
+            << QStringList{u"DELETE FROM items WHERE stokno = 900100"_qs};
+        QTest::newRow("deactivated")
+            << QStringList{u"UPDATE items SET active = 0 WHERE stokno = "_qs + item};
+        // More changes than a server reads one by one: it reads the whole catalogue again.
+        QStringList many;
+        for (int k = 0; k < 2 * CatalogueCache::ChangesReadAtOnce / DemoItems; ++k)
+            many << u"UPDATE items SET stock = stock + 1 WHERE active = 1"_qs;
+        QTest::newRow("many changes at once") << many;
+        // The oldest notes were dropped before this server read them.
+        const QString filler = testingOnPostgres()
+                                   ? u"INSERT INTO catalogue_changes (stokno) "
+                                     "SELECT 0 FROM generate_series(1, %1)"_qs
+                                   : u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                     "FROM n WHERE x < %1) "
+                                     "INSERT INTO catalogue_changes (stokno) SELECT 0 FROM n"_qs;
+        QTest::newRow("notes dropped unread")
+            << QStringList{u"UPDATE items SET stock = 0 WHERE active = 1 AND stokno = "
+                           "(SELECT MAX(stokno) FROM items WHERE stock > 0 AND name LIKE 'AYNA%')"_qs,
+                           filler.arg(CatalogueCache::ChangesKept + 1000)};
+    }
+
+    void listsFollowChangesMadeElsewhere()
+    {
+        QFETCH(const QStringList, statements);
+        const auto lists = [this](SqlStore &store) {
+            QList<QByteArray> json;
+            for (const QString &text : {QStringLiteral("AYNA"), QStringLiteral("FREN"),
+                                        QStringLiteral("a")}) {
+                StockQuery query;
+                query.text = text;
+                json << store.searchStock(query, m_carino).json;
+            }
+            json << store.newItems(m_carino).json << store.campaignItems(m_carino).json;
+            return json;
+        };
+        // Renamed and deactivated, the item still has to be in one of the searches.
+        {
+            QSqlQuery q(m_store->db());
+            QVERIFY(q.exec(u"UPDATE items SET name = 'AYNA ' || name WHERE stokno = "
+                           "(SELECT MIN(stokno) FROM order_lines) AND name NOT LIKE '%AYNA%'"_qs));
+        }
+        const QList<QByteArray> before = lists(*m_store);
+        {
+            SqlStore other(dbFile());
+            QSqlQuery q(other.db());
+            for (const QString &statement : statements)
+                QVERIFY2(q.exec(statement), qPrintable(statement));
+            QVERIFY(q.exec(u"SELECT COUNT(*) FROM catalogue_changes"_qs) && q.next());
+            QVERIFY(q.value(0).toInt() <= CatalogueCache::ChangesKept + 1000);
+        }
+        const QList<QByteArray> after = lists(*m_store);
+        QVERIFY2(after != before, "the change shows in no list");
+        SqlStore fresh(dbFile());
+        QCOMPARE(after, lists(fresh));
+    }
+
     // Items added after the index was built are found at once.
     void addedItemsFound()
     {
@@ -192,11 +275,23 @@ private Q_SLOTS:
             QSqlQuery q(m_store->db());
             const std::vector<const char *> index
                 = testingOnPostgres()
-                      ? std::vector<const char *>{"DROP INDEX items_search_key"}
+                      ? std::vector<const char *>{"DROP INDEX items_search_key",
+                                                  "DROP TRIGGER items_noted ON items",
+                                                  "DROP TRIGGER order_lines_noted ON order_lines",
+                                                  "DROP FUNCTION note_catalogue_change",
+                                                  "DROP TABLE catalogue_changes",
+                                                  "DROP FUNCTION prune_catalogue_changes"}
                       : std::vector<const char *>{"DROP TRIGGER items_search_insert",
                                                   "DROP TRIGGER items_search_delete",
                                                   "DROP TRIGGER items_search_update",
-                                                  "DROP TABLE items_search"};
+                                                  "DROP TABLE items_search",
+                                                  "DROP TRIGGER items_noted_insert",
+                                                  "DROP TRIGGER items_noted_update",
+                                                  "DROP TRIGGER items_noted_delete",
+                                                  "DROP TRIGGER order_lines_noted_insert",
+                                                  "DROP TRIGGER order_lines_noted_update",
+                                                  "DROP TRIGGER order_lines_noted_delete",
+                                                  "DROP TABLE catalogue_changes"};
             for (const char *statement : index)
                 QVERIFY2(q.exec(QString::fromLatin1(statement)), statement);
             for (const char *statement :

@@ -88,8 +88,10 @@ private Q_SLOTS:
     void initTestCase();
     void bothMigrateAnEmptyDatabaseAtOnce();
     void concurrentBasketsAndOrdersStayExact();
-    void lostConnectionsAreOpenedAgain();
     void sessionServedByEitherServer();
+    // Last: a server thread whose connection was cut fails its next call once, and the
+    // test cannot reach every thread to have it opened again.
+    void lostConnectionsAreOpenedAgain();
     void cleanupTestCase();
 
 private:
