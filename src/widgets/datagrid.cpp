@@ -11,12 +11,14 @@
 #include "widgets/gridview.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -948,9 +950,8 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
             width = qMax(width, cellMetrics.horizontalAdvance(footer) + 16);
     }
     // A wrapping column may break between words, never inside one (a barcode, an OEM no).
-    // Each distinct piece is measured once, the longest first: once a piece could not be
-    // wider than the widest found even if every letter were the font's widest, neither can
-    // any shorter one. Shaping text is what costs here, not reading the cells.
+    // Each distinct piece is measured once at most. Shaping text is what costs here, not
+    // reading the cells.
     const bool words = wholeWordsOnly && col.wraps();
     QSet<QString> distinct;
     // A whole number, or an amount with a display format, is widest at its largest or its
@@ -1004,14 +1005,36 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
                 distinct.insert(line.trimmed().toString());
         }
     }
-    std::vector<QString> pieces(distinct.cbegin(), distinct.cend());
+    // A piece is as wide as its letters one by one, or narrower where the font kerns: the
+    // letters are measured once each, without shaping, and only a piece that could be wider
+    // than the widest found is shaped and measured.
+    const QFontMetricsF exact(m_view->font());
+    QHash<char16_t, qreal> letterWidths;
+    const qreal widestLetter = qMax<qreal>(1, exact.maxWidth());
+    auto letters = [&](const QString &piece) {
+        qreal sum = 0;
+        for (const QChar ch : piece) {
+            if (ch.isSurrogate()) {
+                sum += widestLetter; // outside the basic plane: assume the widest
+                continue;
+            }
+            auto found = letterWidths.constFind(ch.unicode());
+            if (found == letterWidths.constEnd())
+                found = letterWidths.insert(ch.unicode(), exact.horizontalAdvance(ch));
+            sum += *found;
+        }
+        return sum;
+    };
+    std::vector<std::pair<qreal, QString>> pieces;
+    pieces.reserve(std::size_t(distinct.size()));
+    for (const QString &piece : std::as_const(distinct))
+        pieces.emplace_back(letters(piece), piece);
     std::sort(pieces.begin(), pieces.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    const int widestLetter = qMax(1, cellMetrics.maxWidth());
-    for (const QString &piece : pieces) {
-        if (piece.size() * qsizetype(widestLetter) + 12 <= width || width >= kBestFitMaxWidth)
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[bound, piece] : pieces) {
+        if (qCeil(bound) + 12 <= width || width >= kBestFitMaxWidth)
             break;
-        width = qMax(width, cellMetrics.horizontalAdvance(piece) + 12);
+        width = qMax(width, qCeil(exact.horizontalAdvance(piece)) + 12);
     }
     return qMin(width, kBestFitMaxWidth);
 }
