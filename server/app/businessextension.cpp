@@ -72,6 +72,8 @@ public:
                 std::fprintf(stderr, "mervak-server: demo verisi oluşturuluyor...\n");
                 DemoGenerator(*m_store).run();
             }
+            // The first dealer's search should not wait for it.
+            m_store->loadCatalogue();
             BusinessOptions options;
             options.demo = config.demo;
             if (config.clientVersion > 0)

@@ -75,6 +75,9 @@ public:
     bool removeAnnouncement(int sirano) override;
 
     // --- catalogue
+    // Reads what the stock lists show into memory now rather than at the first list (a
+    // catalogue of 100,000 items takes about half a second).
+    void loadCatalogue();
     Wire::WrittenTable searchStock(const StockQuery &query, int carino) override;
     Wire::WrittenTable newItems(int carino) override;
     Wire::WrittenTable campaignItems(int carino) override;

@@ -311,8 +311,12 @@ public:
         static const QRegularExpression space(QStringLiteral("\\s+"));
         for (const QString &word : foldTurkishUpper(query.text).split(space, Qt::SkipEmptyParts)) {
             const QString compact = compactCode(word);
-            m_words.push_back({word, compact.isEmpty() || compact == word ? QString() : compact});
-            m_wordBytes.push_back({word.toUtf8(), m_words.back().compact.toUtf8()});
+            Word w;
+            w.text = word;
+            w.compact = compact.isEmpty() || compact == word ? QString() : compact;
+            w.textBytes = w.text.toUtf8();
+            w.compactBytes = w.compact.toUtf8();
+            m_words.push_back(std::move(w));
         }
         const bool filtered = !m_department.isEmpty() || !m_mainGroup.isEmpty()
                               || !m_subGroup.isEmpty() || query.campaignOnly
@@ -323,14 +327,16 @@ public:
 
     bool nothingAsked() const { return m_nothingAsked; }
 
-    // The statement naming the items that may match, and its parameter; empty when the
-    // index cannot narrow the search and every item is a candidate.
-    QString candidates(Sql::Engine engine, QList<QVariant> &params) const
+    // The statement naming the items that may match, and its parameters; empty when the
+    // index cannot narrow the search and every item is a candidate. The words the index
+    // answers exactly are not tested again.
+    QString candidates(Sql::Engine engine, QList<QVariant> &params)
     {
         if (engine == Sql::Engine::PostgreSQL) {
             // The trigram index on the key answers LIKE conditions.
             QStringList parts;
-            for (const Word &w : m_words) {
+            for (Word &w : m_words) {
+                w.answered = true;
                 if (w.compact.isEmpty()) {
                     parts << QStringLiteral("search_key LIKE ? ESCAPE '\\'");
                     params << likeContains(w.text);
@@ -348,7 +354,7 @@ public:
         // SQLite's index is a table of its own, asked with MATCH, for words of three
         // letters or more.
         QStringList phrases;
-        for (const Word &w : m_words) {
+        for (Word &w : m_words) {
             if (!indexable(w.text))
                 continue;
             if (w.compact.isEmpty())
@@ -356,6 +362,10 @@ public:
             else if (indexable(w.compact))
                 phrases << u'(' + indexPhrase(w.text) + QStringLiteral(" OR ")
                                + indexPhrase(w.compact) + u')';
+            else
+                continue;
+            // A phrase of the trigram index matches exactly where the key contains it.
+            w.answered = true;
         }
         if (phrases.isEmpty())
             return {};
@@ -368,8 +378,9 @@ public:
         if (!item.active)
             return false;
         const QByteArrayView key(item.searchKey);
-        for (const auto &[text, compact] : m_wordBytes) {
-            if (!key.contains(text) && (compact.isEmpty() || !key.contains(compact)))
+        for (const Word &w : m_words) {
+            if (!w.answered && !key.contains(w.textBytes)
+                && (w.compactBytes.isEmpty() || !key.contains(w.compactBytes)))
                 return false;
         }
         if (!m_department.isEmpty() && item.department != m_department)
@@ -396,6 +407,9 @@ private:
     {
         QString text;
         QString compact; // empty: the same as the word
+        QByteArray textBytes;
+        QByteArray compactBytes;
+        bool answered = false; // by the index, exactly
     };
 
     const StockQuery &m_query;
@@ -405,7 +419,6 @@ private:
     const QDate m_today;
     const QDate m_newSince;
     std::vector<Word> m_words;
-    std::vector<std::pair<QByteArray, QByteArray>> m_wordBytes;
     bool m_nothingAsked = false;
 };
 
@@ -460,7 +473,7 @@ std::vector<int> SqlStore::listedItems(const StockQuery &query,
                                        int *total)
 {
     const QDate today = QDate::currentDate();
-    const ItemSearch search(query, today, newItemsSince());
+    ItemSearch search(query, today, newItemsSince());
     QSqlDatabase d = db();
     std::optional<QList<int>> candidates;
     if (!search.nothingAsked()) {
@@ -485,6 +498,11 @@ std::vector<int> SqlStore::listedItems(const StockQuery &query,
             use(*item);
     }
     return page;
+}
+
+void SqlStore::loadCatalogue()
+{
+    m_catalogue->sync(db());
 }
 
 Wire::WrittenTable SqlStore::stockTable(const StockQuery &query, int carino, bool campaignList)
