@@ -429,19 +429,17 @@ std::vector<const ListedItem *> matchingItems(const CatalogueCache::Reading &cat
                                               int offset, int limit, int *total)
 {
     std::vector<const ListedItem *> found;
-    if (!search.nothingAsked()) {
-        if (candidates) {
-            found.reserve(std::size_t(candidates->size()));
-            for (int stokno : *candidates) {
-                const ListedItem *item = catalogue.find(stokno);
-                if (item && search.accepts(*item))
-                    found.push_back(item);
-            }
-        } else {
-            for (const ListedItem &item : catalogue.items()) {
-                if (search.accepts(item))
-                    found.push_back(&item);
-            }
+    if (candidates) {
+        found.reserve(std::size_t(candidates->size()));
+        for (int stokno : *candidates) {
+            const ListedItem *item = catalogue.find(stokno);
+            if (item && search.accepts(*item))
+                found.push_back(item);
+        }
+    } else {
+        for (const ListedItem &item : catalogue.items()) {
+            if (search.accepts(item))
+                found.push_back(&item);
         }
     }
     if (total)
@@ -473,7 +471,7 @@ std::vector<int> SqlStore::listedItems(const StockQuery &query,
                                        int *total)
 {
     const QDate today = QDate::currentDate();
-    ItemSearch search(query, today, newItemsSince());
+    ItemSearch search(query, today, query.newOnly ? newItemsSince() : QDate());
     QSqlDatabase d = db();
     std::optional<QList<int>> candidates;
     if (!search.nothingAsked()) {
@@ -487,6 +485,12 @@ std::vector<int> SqlStore::listedItems(const StockQuery &query,
             while (q.next())
                 candidates->push_back(q.toInt(0));
         }
+    }
+    // Nothing the index names can match: the copy need not be current for that.
+    if (search.nothingAsked() || (candidates && candidates->isEmpty())) {
+        if (total)
+            *total = 0;
+        return {};
     }
     m_catalogue->sync(d);
     const CatalogueCache::Reading catalogue = m_catalogue->read();
@@ -508,9 +512,14 @@ void SqlStore::loadCatalogue()
 Wire::WrittenTable SqlStore::stockTable(const StockQuery &query, int carino, bool campaignList)
 {
     const CustomerTerms terms = customerTerms(carino);
-    StockListWriter list(terms, QDate::currentDate(), newItemsSince());
-    listedItems(query, [&](const ListedItem &item) { list.add(item, campaignList); });
-    return list.finish();
+    // Made at the first row: an empty list needs no setting read.
+    std::optional<StockListWriter> list;
+    listedItems(query, [&](const ListedItem &item) {
+        if (!list)
+            list.emplace(terms, QDate::currentDate(), newItemsSince());
+        list->add(item, campaignList);
+    });
+    return list ? list->finish() : Wire::TableWriter(stockFields()).finish();
 }
 
 Wire::WrittenTable SqlStore::searchStock(const StockQuery &query, int carino)
