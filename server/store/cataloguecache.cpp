@@ -72,6 +72,9 @@ QString itemSelect()
 void readItems(Sql::Rows &q, QHash<int, ListedItem> &items)
 {
     Wire::TableWriter cells({});
+    // Brands and groups repeat across thousands of items: each is kept once.
+    QSet<QString> names;
+    auto shared = [&names](const QString &name) { return *names.insert(name); };
     while (q.next()) {
         ListedItem item;
         item.stokno = q.toInt(Stokno);
@@ -87,10 +90,10 @@ void readItems(Sql::Rows &q, QHash<int, ListedItem> &items)
         item.receivedOrders = q.toDouble(ReceivedOrders);
         item.campaignUntil = q.toDate(CampaignUntil);
         item.addedOn = q.toDate(AddedOn);
-        item.brand = q.toString(Brand);
-        item.department = q.toString(Department);
-        item.mainGroup = q.toString(MainGroup);
-        item.subGroup = q.toString(SubGroup);
+        item.brand = shared(q.toString(Brand));
+        item.department = shared(q.toString(Department));
+        item.mainGroup = shared(q.toString(MainGroup));
+        item.subGroup = shared(q.toString(SubGroup));
         item.name = q.utf8(Name).toByteArray();
         item.searchKey = q.utf8(SearchKey).toByteArray();
 
