@@ -11,6 +11,13 @@
 
 namespace Mervak::Server {
 
+namespace {
+
+// Mails sent in one round before the loop looks at its wake-ups again.
+constexpr int MailsPerRound = 20;
+
+} // namespace
+
 MailDelivery::MailDelivery(Store &store, MailDeliveryOptions options)
     : m_store(store)
     , m_options(std::move(options))
@@ -79,19 +86,27 @@ void MailDelivery::run()
 
 void MailDelivery::deliverDue()
 {
-    const QList<QueuedMail> due = m_store.mailsDue(QDateTime::currentDateTime(), 20);
-    if (due.isEmpty())
-        return;
     // Read for every round: the address may be set while the server runs.
-    const QString distributor = !m_options.distributorAddress.isEmpty()
-                                    ? m_options.distributorAddress
-                                    : m_store.setting(
-                                        QString::fromLatin1(DistributorAddressSetting));
-    for (const QueuedMail &mail : due) {
+    QString distributor;
+    for (int sent = 0; sent < MailsPerRound; ++sent) {
         {
             const std::lock_guard lock(m_mutex);
             if (m_stopping)
                 return;
+        }
+        // Taken one at a time: a mail taken is held for this server only while it is sent.
+        // Long past any attempt's time-out, yet a mail this server took and then could not
+        // report on (it stopped) goes out from another one.
+        const qint64 holdMs = qMax<qint64>(10 * 60 * 1000, 2 * qint64(m_options.smtp.timeoutMs));
+        const QDateTime now = QDateTime::currentDateTime();
+        const std::optional<QueuedMail> taken = m_store.takeMailDue(now, now.addMSecs(holdMs));
+        if (!taken)
+            return;
+        const QueuedMail &mail = *taken;
+        if (distributor.isEmpty()) {
+            distributor = !m_options.distributorAddress.isEmpty()
+                              ? m_options.distributorAddress
+                              : m_store.setting(QString::fromLatin1(DistributorAddressSetting));
         }
         const QString to = mailRecipient(mail, distributor);
         QString error;
@@ -101,9 +116,9 @@ void MailDelivery::deliverDue()
                         : QStringLiteral("dağıtıcının mail adresi ayarlanmamış (%1)")
                               .arg(QString::fromLatin1(DistributorAddressSetting));
         } else {
-            const QDateTime now = QDateTime::currentDateTime();
             error = sendBySmtp(m_options.smtp, m_options.from, to,
-                               composeMail(mail, m_options.from, to, now));
+                               composeMail(mail, m_options.from, to,
+                                           QDateTime::currentDateTime()));
         }
         if (error.isEmpty()) {
             m_store.markMailSent(mail.id, QDateTime::currentDateTime());

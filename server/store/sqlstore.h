@@ -150,7 +150,8 @@ public:
     void touchSession(const QString &token, qint64 lastUsedMs) override;
     void removeSession(const QString &token) override;
     void removeSessionsUnusedSince(qint64 ms) override;
-    QList<QueuedMail> mailsDue(const QDateTime &now, int limit) override;
+    std::optional<QueuedMail> takeMailDue(const QDateTime &now,
+                                          const QDateTime &heldUntil) override;
     void markMailSent(int id, const QDateTime &at) override;
     void markMailAttemptFailed(int id, const QString &reason, const QDateTime &next) override;
     bool remindPassword(const QString &computerId) override;

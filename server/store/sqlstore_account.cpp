@@ -877,15 +877,26 @@ QList<QueuedMail> SqlStore::outbox()
     return readOutbox(q);
 }
 
-QList<QueuedMail> SqlStore::mailsDue(const QDateTime &now, int limit)
+std::optional<QueuedMail> SqlStore::takeMailDue(const QDateTime &now, const QDateTime &heldUntil)
 {
-    Query q(db(), QStringLiteral("SELECT %1 FROM outbox WHERE state = 0 AND (next_attempt_at IS "
-                                 "NULL OR next_attempt_at <= ?) ORDER BY id LIMIT ?")
-                      .arg(OutboxColumns));
-    q.bind(now).bind(limit).exec();
-    QList<QueuedMail> list = readOutbox(q);
+    QSqlDatabase d = db();
+    // In a write transaction: servers sharing the database take a mail one at a time, so
+    // no two send the same one.
+    Transaction transaction(d);
+    Query q(d, QStringLiteral("SELECT %1 FROM outbox WHERE state = 0 AND (next_attempt_at IS "
+                              "NULL OR next_attempt_at <= ?) ORDER BY id LIMIT 1")
+                   .arg(OutboxColumns));
+    q.bind(now).exec();
+    const QList<QueuedMail> due = readOutbox(q);
     q.finish();
-    return list;
+    if (due.isEmpty())
+        return std::nullopt;
+    Query(d, QStringLiteral("UPDATE outbox SET next_attempt_at = ? WHERE id = ?"))
+        .bind(heldUntil)
+        .bind(due.first().id)
+        .exec();
+    transaction.commit();
+    return due.first();
 }
 
 void SqlStore::markMailSent(int id, const QDateTime &at)

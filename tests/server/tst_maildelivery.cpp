@@ -13,6 +13,8 @@
 #include "support/testserver.h"
 
 #include <QFile>
+
+#include <array>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +63,8 @@ private Q_SLOTS:
     // While the relay is down the mail waits with the reason; once the relay is up it goes,
     // once.
     void retriesUntilTheRelayIsUp();
+    // Two servers on one database, both with the relay: each mail goes once.
+    void twoServersSendEachMailOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -178,6 +182,46 @@ void tst_MailDelivery::retriesUntilTheRelayIsUp()
     // Delivered once: a sent mail is not tried again.
     QTest::qWait(1500);
     QCOMPARE(sink.mails().size(), 1);
+}
+
+void tst_MailDelivery::twoServersSendEachMailOnce()
+{
+    const quint16 relayPort = freePort();
+    const QString db = testDatabase(m_dir.filePath(QStringLiteral("shared-outbox.db")));
+    Fixture::build(db);
+    std::array<TestServer, 2> servers;
+    for (TestServer &server : servers) {
+        server.setDatabase(db);
+        QVERIFY2(server.start({QStringLiteral("--smtp"),
+                               QStringLiteral("smtp://127.0.0.1:%1").arg(relayPort),
+                               QStringLiteral("--mail-to"), Distributor,
+                               QStringLiteral("--smtp-retry"), QStringLiteral("100")}),
+                 qPrintable(server.errors()));
+    }
+    // Queued while the relay is down, so that both servers find every mail due at once.
+    constexpr int Mails = 12;
+    for (int k = 0; k < Mails; ++k) {
+        QVERIFY(sendMail(servers[std::size_t(k % 2)].port(), QStringLiteral("Posta %1").arg(k),
+                         QStringLiteral("Gövde"))
+                > 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(outboxList(db).count(QStringLiteral("Durum: bekliyor (")) == Mails,
+                             20000);
+
+    SmtpSink sink;
+    QVERIFY(sink.listen(relayPort));
+    QTRY_VERIFY_WITH_TIMEOUT(outboxList(db).count(QStringLiteral("Durum: gönderildi")) == Mails,
+                             30000);
+    QTest::qWait(1000);
+    QStringList subjects;
+    for (const SmtpSink::Mail &mail : sink.mails())
+        subjects << SmtpSink::header(mail.data, "Subject");
+    subjects.sort();
+    QStringList expected;
+    for (int k = 0; k < Mails; ++k)
+        expected << QStringLiteral("Posta %1").arg(k);
+    expected.sort();
+    QCOMPARE(subjects, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_MailDelivery)
