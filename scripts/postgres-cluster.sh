@@ -66,13 +66,21 @@ start_cluster() {
 local all all trust
 host all all 127.0.0.1/32 trust
 HBA
+    # TLS as a database on another machine would use it (clients ask with sslmode).
+    openssl req -new -x509 -days 2 -nodes -subj "/CN=127.0.0.1" \
+        -keyout "$dir/data/server.key" -out "$dir/data/server.crt" >/dev/null 2>&1 \
+        || { echo "openssl could not make the test cluster's certificate" >&2; exit 1; }
+    chmod 600 "$dir/data/server.key"
+    if [ "$(id -u)" -eq 0 ]; then
+        chown postgres: "$dir/data/server.key" "$dir/data/server.crt"
+    fi
     local attempt port
     for attempt in $(seq 1 20); do
         port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
         port_in_use "$port" && continue
         # Throw-away data: no need to survive a crash, so no waiting for the disk.
         if as_owner "$pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start \
-            -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir/socket -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
+            -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir/socket -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 -c ssl=on" \
             >/dev/null; then
             local url="postgresql://postgres@127.0.0.1:$port/postgres"
             echo "$url" >"$dir/url"

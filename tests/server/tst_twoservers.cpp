@@ -89,6 +89,10 @@ private Q_SLOTS:
     void bothMigrateAnEmptyDatabaseAtOnce();
     void concurrentBasketsAndOrdersStayExact();
     void sessionServedByEitherServer();
+    // A database on another machine is reached over TLS when its address asks for it
+    // (sslmode, passed on to PostgreSQL's client library); the cluster of the tests has it.
+    void databaseReachedOverTls_data();
+    void databaseReachedOverTls();
     // Last: a server thread whose connection was cut fails its next call once, and the
     // test cannot reach every thread to have it opened again.
     void lostConnectionsAreOpenedAgain();
@@ -352,6 +356,28 @@ void TestTwoServers::sessionServedByEitherServer()
             QVERIFY2(e.message().contains(u"oturum açılmamış"), qPrintable(e.message()));
         }
     }
+}
+
+void TestTwoServers::databaseReachedOverTls_data()
+{
+    QTest::addColumn<QString>("sslmode");
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("required") << QStringLiteral("require") << true;
+    QTest::newRow("refused") << QStringLiteral("disable") << false;
+}
+
+void TestTwoServers::databaseReachedOverTls()
+{
+    QFETCH(const QString, sslmode);
+    QFETCH(const bool, tls);
+    Server::SqlStore store(m_db + QStringLiteral("?sslmode=") + sslmode);
+    QSqlQuery q(store.db());
+    QVERIFY(q.exec(
+        QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toBool(), tls);
+    // The store works over it: the catalogue is read.
+    QVERIFY(store.hasCatalogue());
 }
 
 void TestTwoServers::cleanupTestCase()
