@@ -35,6 +35,25 @@ const QString kItemSelect = QStringLiteral(
 
 const QString kItems = QStringLiteral("FROM items i ");
 
+// A campaign price counts from the day it is set until its last day (none: open-ended).
+bool campaignRunning(double campaignPrice, const QDate &until, const QDate &today)
+{
+    return campaignPrice > 0 && (!until.isValid() || until >= today);
+}
+
+// What the price rules take of an item (an Item or a ListedItem).
+template<typename CatalogueItem>
+ItemPriceInput priceInput(const CatalogueItem &item, const QDate &today)
+{
+    ItemPriceInput input;
+    input.listPrice = item.listPrice;
+    input.campaignPrice = item.campaignPrice;
+    input.campaignActive = campaignRunning(item.campaignPrice, item.campaignUntil, today);
+    input.itemDiscount = item.itemDiscount;
+    input.vatRate = item.vatRate;
+    return input;
+}
+
 // One catalogue row with what the lists show of it.
 struct ItemRow
 {
@@ -90,14 +109,7 @@ ItemRow readItem(const Reader &q, const CustomerTerms &terms, const QDate &today
     r.isNew = i.addedOn.isValid() && i.addedOn >= newSince;
     r.status = stockStatus(i.stock, i.supplierOrdered, i.supplyStatus);
 
-    ItemPriceInput input;
-    input.listPrice = i.listPrice;
-    input.campaignPrice = i.campaignPrice;
-    input.campaignActive = i.campaignPrice > 0
-                           && (!i.campaignUntil.isValid() || i.campaignUntil >= today);
-    input.itemDiscount = i.itemDiscount;
-    input.vatRate = i.vatRate;
-    r.price = priceItem(input, terms.forBrand(i.brand));
+    r.price = priceItem(priceInput(i, today), terms.forBrand(i.brand));
     return r;
 }
 
@@ -174,15 +186,8 @@ public:
     // customer today is left out.
     void add(const ListedItem &item, bool campaignList)
     {
-        ItemPriceInput input;
-        input.listPrice = item.listPrice;
-        input.campaignPrice = item.campaignPrice;
-        input.campaignActive = item.campaignPrice > 0
-                               && (!item.campaignUntil.isValid() || item.campaignUntil >= m_today);
-        input.itemDiscount = item.itemDiscount;
-        input.vatRate = item.vatRate;
         const PriceTerms priceTerms = m_terms.forBrand(item.brand);
-        const ItemPrice p = priceItemAmounts(input, priceTerms);
+        const ItemPrice p = priceItemAmounts(priceInput(item, m_today), priceTerms);
         if (campaignList && !p.campaign)
             return;
 
@@ -390,8 +395,7 @@ public:
         if (!m_subGroup.isEmpty() && item.subGroup != m_subGroup)
             return false;
         if (m_query.campaignOnly
-            && !(item.campaignPrice > 0
-                 && (!item.campaignUntil.isValid() || item.campaignUntil >= m_today)))
+            && !campaignRunning(item.campaignPrice, item.campaignUntil, m_today))
             return false;
         if (m_query.inStockOnly && !(item.stock > 0))
             return false;
