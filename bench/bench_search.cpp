@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The stock search of a 100,000-item demo catalogue that returns a few thousand rows: the
 // time from Enter in the search edit to the rows shown, and the longest stall of the
-// user-interface thread meanwhile (measured by a 1 ms timer on that thread).
+// user-interface thread meanwhile (measured by a 1 ms timer on that thread). The first
+// search after the start is reported apart (first_search_ms): it pays for first uses.
 #include "catalogue/stocklistpage.h"
 #include "demoshell.h"
 #include "widgets/datagrid.h"
@@ -34,44 +35,63 @@ struct Setup
 
 Setup *g_setup = nullptr;
 
-void BM_SearchEnterToRows(benchmark::State &state)
+struct Search
 {
-    Setup &s = *g_setup;
+    double ms = 0;    // Enter to rows painted
+    double stall = 0; // longest stall of the user-interface thread meanwhile
+    int rows = 0;
+};
+
+Search searchOnce(Setup &s)
+{
     QLineEdit *edit = s.demo.shell->searchEdit();
     DataGrid *grid = s.page->stockGrid();
+    // Start from an empty list, as after "Temizle".
+    s.page->clearSearch();
+    edit->setText(QString::fromLatin1(SearchWord));
+    QCoreApplication::processEvents();
+
+    QEventLoop loop;
+    QObject::connect(s.page, &StockListPage::searchFinished, &loop, &QEventLoop::quit);
+
+    QElapsedTimer clock;
+    clock.start();
+    StallWatch watch;
+    QTest::keyClick(edit, Qt::Key_Return);
+    loop.exec();
+    // The rows are on the screen once the grid has painted them.
+    grid->view()->viewport()->repaint();
+    Search result;
+    result.ms = clock.nsecsElapsed() / 1e6;
+    result.stall = watch.stopMs();
+    result.rows = grid->rowCount();
+    return result;
+}
+
+// The first search after the start, apart: it also pays for first uses (the grid's glyphs,
+// the reply parser's buffers, the database pages of the index).
+Search g_first;
+
+void BM_SearchEnterToRows(benchmark::State &state)
+{
     double worstStall = 0;
     double totalMs = 0;
     int rows = 0;
     for (auto _ : state) {
-        // Start from an empty list, as after "Temizle".
-        s.page->clearSearch();
-        edit->setText(QString::fromLatin1(SearchWord));
-        QCoreApplication::processEvents();
-
-        QEventLoop loop;
-        QObject::connect(s.page, &StockListPage::searchFinished, &loop, &QEventLoop::quit);
-
-        QElapsedTimer clock;
-        clock.start();
-        StallWatch watch;
-        QTest::keyClick(edit, Qt::Key_Return);
-        loop.exec();
-        // The rows are on the screen once the grid has painted them.
-        grid->view()->viewport()->repaint();
-        const double ms = clock.nsecsElapsed() / 1e6;
-        const double stall = watch.stopMs();
-
-        state.SetIterationTime(ms / 1000.0);
-        worstStall = qMax(worstStall, stall);
-        totalMs += ms;
-        rows = grid->rowCount();
+        const Search search = searchOnce(*g_setup);
+        state.SetIterationTime(search.ms / 1000.0);
+        worstStall = qMax(worstStall, search.stall);
+        totalMs += search.ms;
+        rows = search.rows;
     }
     state.counters["rows"] = rows;
     state.counters["enter_to_rows_ms"] = totalMs / double(state.iterations());
     state.counters["longest_ui_stall_ms"] = worstStall;
+    state.counters["first_search_ms"] = g_first.ms;
+    state.counters["first_search_stall_ms"] = g_first.stall;
 }
 
-BENCHMARK(BM_SearchEnterToRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchEnterToRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
@@ -89,6 +109,7 @@ int main(int argc, char **argv)
     setup.demo.shell->placePage(TabPage::StokListesi, setup.page);
     setup.demo.show();
     g_setup = &setup;
+    g_first = searchOnce(setup);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

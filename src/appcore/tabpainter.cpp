@@ -4,6 +4,7 @@
 #include "appcore/appstyle.h"
 #include "common/textrules.h"
 
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +23,25 @@ QFont countFont(const QFont &font)
     return small;
 }
 
+// The width a title takes wrapped into room. The bar lays every tab out on each paint, and a
+// search repaints it; shaping the titles again each time cost more than the list's cells.
+int wrappedWidth(const QFont &font, int room, const QString &title)
+{
+    static QHash<QString, int> widths;
+    const QString key = font.key() + u'\x1f' + QString::number(room) + u'\x1f' + title;
+    const auto found = widths.constFind(key);
+    if (found != widths.constEnd())
+        return *found;
+    if (widths.size() > 500)
+        widths.clear(); // titles with counts that kept changing
+    const int width = QFontMetrics(font)
+                          .boundingRect(QRect(0, 0, room, 1000),
+                                        Qt::AlignCenter | Qt::TextWordWrap, title)
+                          .width();
+    widths.insert(key, width);
+    return width;
+}
+
 int plateWidth(const QFont &small, const QString &countText)
 {
     return QFontMetrics(small).horizontalAdvance(countText) + 6;
@@ -33,11 +53,8 @@ int TabPainter::preferredWidth(const QString &caption, const QSize &pictureSize,
                                int standardWidth)
 {
     const Layout l = layout(QRect(0, 0, standardWidth, 45), caption, pictureSize);
-    const QFontMetrics fm(font);
     // The title wrapped as the standard tab wraps it, and the count beside it.
-    const int title = fm.boundingRect(QRect(0, 0, l.titleRect.width(), 1000),
-                                      Qt::AlignCenter | Qt::TextWordWrap, l.title)
-                          .width();
+    const int title = wrappedWidth(font, l.titleRect.width(), l.title);
     const int count = l.count > 0 ? CountGap + plateWidth(countFont(font), l.countText) : 0;
     return l.titleRect.left() + TextPadding + title + count + TextPadding;
 }
@@ -50,11 +67,8 @@ TabPainter::Placement TabPainter::placement(const QRect &tabRect, const QString 
     const Layout l = layout(tabRect, caption, pictureSize);
     const QFont small = countFont(font);
     const int countWidth = l.count > 0 ? plateWidth(small, l.countText) + CountGap : 0;
-    const QFontMetrics fm(font);
     const QRect room = l.titleRect.adjusted(0, 0, -countWidth, 0);
-    const int titleWidth
-        = qMin(room.width(),
-               fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, l.title).width());
+    const int titleWidth = qMin(room.width(), wrappedWidth(font, room.width(), l.title));
     const int left = l.titleRect.left() + (l.titleRect.width() - titleWidth - countWidth) / 2;
     Placement place;
     place.title = QRect(left, l.titleRect.top(), titleWidth, l.titleRect.height());
