@@ -464,10 +464,15 @@ TSonucBilgisi SqlStore::lookupComputer(const QString &computerId, int clientVers
     record.FSaticiMail = q.toString(13);
     q.finish();
 
-    Query(d, QStringLiteral("UPDATE computers SET last_seen_at = ? WHERE computer_id = ?"))
-        .bind(nowStamp())
-        .bind(computerId)
-        .exec();
+    try {
+        Query(d, QStringLiteral("UPDATE computers SET last_seen_at = ? WHERE computer_id = ?"))
+            .bind(nowStamp())
+            .bind(computerId)
+            .exec();
+    } catch (const StoreError &) {
+        // Only a note of when the computer was last seen: a database that takes no writes
+        // (a full disk) still lets the dealer in to read. The failure is in the log.
+    }
     return record;
 }
 
