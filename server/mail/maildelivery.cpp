@@ -88,6 +88,9 @@ void MailDelivery::deliverDue()
 {
     // Read for every round: the address may be set while the server runs.
     QString distributor;
+    // Long past any attempt's time-out, yet a mail this server took and then could not
+    // report on (it stopped) goes out from another one.
+    const qint64 holdMs = qMax<qint64>(10 * 60 * 1000, 2 * qint64(m_options.smtp.timeoutMs));
     for (int sent = 0; sent < MailsPerRound; ++sent) {
         {
             const std::lock_guard lock(m_mutex);
@@ -95,9 +98,6 @@ void MailDelivery::deliverDue()
                 return;
         }
         // Taken one at a time: a mail taken is held for this server only while it is sent.
-        // Long past any attempt's time-out, yet a mail this server took and then could not
-        // report on (it stopped) goes out from another one.
-        const qint64 holdMs = qMax<qint64>(10 * 60 * 1000, 2 * qint64(m_options.smtp.timeoutMs));
         const QDateTime now = QDateTime::currentDateTime();
         const std::optional<QueuedMail> taken = m_store.takeMailDue(now, now.addMSecs(holdMs));
         if (!taken)

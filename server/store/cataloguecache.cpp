@@ -7,7 +7,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace Mervak::Server {
@@ -185,12 +184,8 @@ void CatalogueCache::rank()
         order.push_back(&item);
     std::sort(order.begin(), order.end(), [](const ListedItem *a, const ListedItem *b) {
         // Names compare as bytes, as SQLite compares texts.
-        const int c = std::memcmp(a->name.constData(), b->name.constData(),
-                                  std::size_t(qMin(a->name.size(), b->name.size())));
-        if (c != 0)
-            return c < 0;
-        if (a->name.size() != b->name.size())
-            return a->name.size() < b->name.size();
+        if (a->name != b->name)
+            return a->name < b->name;
         return a->stokno < b->stokno;
     });
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -201,12 +196,10 @@ void CatalogueCache::loadChanged(const QSqlDatabase &db, const QList<int> &stokn
                                  qint64 lastChange)
 {
     QHash<int, ListedItem> items;
-    constexpr qsizetype Batch = 500;
-    for (qsizetype from = 0; from < stoknos.size(); from += Batch) {
-        const QList<int> batch = stoknos.mid(from, Batch);
-        QStringList marks(batch.size(), QStringLiteral("?"));
+    for (qsizetype from = 0; from < stoknos.size(); from += Sql::InListBatch) {
+        const QList<int> batch = stoknos.mid(from, Sql::InListBatch);
         Sql::Rows q(db, itemSelect() + QStringLiteral("WHERE i.stokno IN (")
-                            + marks.join(u',') + u')');
+                            + Sql::parameterList(batch.size()) + u')');
         for (int stokno : batch)
             q.bind(stokno);
         readItems(q, items);

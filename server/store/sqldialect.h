@@ -4,7 +4,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include <limits>
 
 namespace Mervak::Server::Sql {
 
@@ -40,13 +39,6 @@ QString schemaStatement(Engine engine, const QString &statement);
 
 // The statement that starts a write transaction and what then makes it the only writer.
 void beginWrite(const QSqlDatabase &db);
-
-// A LIMIT parameter: a negative limit means every row (PostgreSQL takes no negative limit,
-// SQLite no NULL).
-inline qint64 rowLimit(int limit)
-{
-    return limit < 0 ? std::numeric_limits<qint64>::max() : limit;
-}
 
 // The larger of two values in a row (SQLite's MAX(a, b)).
 QString greatestFunction(Engine engine);

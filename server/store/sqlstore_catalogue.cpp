@@ -41,6 +41,12 @@ bool campaignRunning(double campaignPrice, const QDate &until, const QDate &toda
     return campaignPrice > 0 && (!until.isValid() || until >= today);
 }
 
+// Items added on or after newSince count as new.
+bool addedSince(const QDate &addedOn, const QDate &newSince)
+{
+    return addedOn.isValid() && addedOn >= newSince;
+}
+
 // What the price rules take of an item (an Item or a ListedItem).
 template<typename CatalogueItem>
 ItemPriceInput priceInput(const CatalogueItem &item, const QDate &today)
@@ -106,7 +112,7 @@ ItemRow readItem(const Reader &q, const CustomerTerms &terms, const QDate &today
     i.addedOn = q.toDate(33);
     r.hasPicture = q.toInt(34) != 0;
     r.receivedOrders = q.toDouble(35);
-    r.isNew = i.addedOn.isValid() && i.addedOn >= newSince;
+    r.isNew = addedSince(i.addedOn, newSince);
     r.status = stockStatus(i.stock, i.supplierOrdered, i.supplyStatus);
 
     r.price = priceItem(priceInput(i, today), terms.forBrand(i.brand));
@@ -211,7 +217,7 @@ public:
         m_out.utf8String(discountText.constData(), discountText.size());    // INDIRIMYAZI
         for (const double rate : p.rates)                                   // IND1..IND4
             m_out.number(rate);
-        m_out.integer(item.addedOn.isValid() && item.addedOn >= m_newSince ? 1 : 0); // Y
+        m_out.integer(addedSince(item.addedOn, m_newSince) ? 1 : 0);        // Y
         m_out.integer(p.campaign ? 1 : 0);                                  // K
         m_out.endRow();
     }
@@ -401,7 +407,7 @@ public:
             return false;
         if (m_query.withPictureOnly && !item.hasPicture)
             return false;
-        if (m_query.newOnly && !(item.addedOn.isValid() && item.addedOn >= m_newSince))
+        if (m_query.newOnly && !addedSince(item.addedOn, m_newSince))
             return false;
         return true;
     }
@@ -476,25 +482,24 @@ std::vector<int> SqlStore::listedItems(const StockQuery &query,
 {
     const QDate today = QDate::currentDate();
     ItemSearch search(query, today, query.newOnly ? newItemsSince() : QDate());
+    if (total)
+        *total = 0;
+    if (search.nothingAsked())
+        return {};
     QSqlDatabase d = db();
     std::optional<QList<int>> candidates;
-    if (!search.nothingAsked()) {
-        QList<QVariant> params;
-        const QString statement = search.candidates(Sql::engineOf(d), params);
-        if (!statement.isEmpty()) {
-            candidates.emplace();
-            Sql::Rows q(d, statement);
-            for (const QVariant &p : params)
-                q.bind(p);
-            while (q.next())
-                candidates->push_back(q.toInt(0));
-        }
-    }
-    // Nothing the index names can match: the copy need not be current for that.
-    if (search.nothingAsked() || (candidates && candidates->isEmpty())) {
-        if (total)
-            *total = 0;
-        return {};
+    QList<QVariant> params;
+    const QString statement = search.candidates(Sql::engineOf(d), params);
+    if (!statement.isEmpty()) {
+        candidates.emplace();
+        Sql::Rows q(d, statement);
+        for (const QVariant &p : params)
+            q.bind(p);
+        while (q.next())
+            candidates->push_back(q.toInt(0));
+        // Nothing the index names can match: the copy need not be current for that.
+        if (candidates->isEmpty())
+            return {};
     }
     m_catalogue->sync(d);
     const CatalogueCache::Reading catalogue = m_catalogue->read();
@@ -559,23 +564,26 @@ TMobilStok SqlStore::stockRecord(int stokno, int carino)
 TMobilStoklar SqlStore::stockRecords(const StockQuery &query, int carino, int *total)
 {
     checkText(query.text, MaxShortText, QStringLiteral("Arama metni"));
+    const CustomerTerms terms = customerTerms(carino);
     const std::vector<int> page = listedItems(query, {}, total);
     TMobilStoklar list;
     if (page.empty())
         return list;
-    const CustomerTerms terms = customerTerms(carino);
     const QDate today = QDate::currentDate();
     const QDate newSince = newItemsSince();
-    QStringList marks(qsizetype(page.size()), QStringLiteral("?"));
-    Query q(db(), kItemSelect + kItems + QStringLiteral("WHERE i.stokno IN (")
-                      + marks.join(u',') + u')');
-    for (int stokno : page)
-        q.bind(stokno);
-    q.exec();
     QHash<int, TMobilStok> records;
-    while (q.next()) {
-        const ItemRow row = readItem(q, terms, today, newSince);
-        records.insert(row.item.stokno, toRecord(row));
+    QSqlDatabase d = db();
+    for (std::size_t from = 0; from < page.size(); from += std::size_t(Sql::InListBatch)) {
+        const std::size_t count = std::min(page.size() - from, std::size_t(Sql::InListBatch));
+        Query q(d, kItemSelect + kItems + QStringLiteral("WHERE i.stokno IN (")
+                       + Sql::parameterList(qsizetype(count)) + u')');
+        for (std::size_t k = from; k < from + count; ++k)
+            q.bind(page[k]);
+        q.exec();
+        while (q.next()) {
+            const ItemRow row = readItem(q, terms, today, newSince);
+            records.insert(row.item.stokno, toRecord(row));
+        }
     }
     for (int stokno : page) {
         // An item changed since the page was chosen may be gone meanwhile.

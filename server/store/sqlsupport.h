@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <initializer_list>
@@ -125,6 +126,15 @@ private:
     QString m_text;
     int m_bound = 0;
 };
+
+// Values asked for with IN go in batches of at most this many parameters: a statement takes
+// only so many (SQLite 32,766), and a list may name more items than that.
+inline constexpr qsizetype InListBatch = 500;
+// "?,?,?": the parameters of an IN list of count values.
+inline QString parameterList(qsizetype count)
+{
+    return QStringList(count, QStringLiteral("?")).join(u',');
+}
 
 // Runs a statement without parameters (schema, pragmas).
 void execute(const QSqlDatabase &db, const QString &statement);
