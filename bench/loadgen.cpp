@@ -484,9 +484,11 @@ int main(int argc, char **argv)
 
     // The server, with room for every dealer's connection from this one address.
     QProcess server;
-    // Next to a database file; for a PostgreSQL database in the working folder.
-    const QString serverLog = Sql::isPostgresLocation(file) ? QStringLiteral("loadgen-server.log")
-                                                            : file + QStringLiteral(".server.log");
+    // Next to a database file; for a PostgreSQL database in the temporary folder, never in
+    // the working folder (a checkout).
+    const QString serverLog = Sql::isPostgresLocation(file)
+        ? QDir::temp().filePath(QStringLiteral("loadgen-server.log"))
+        : file + QStringLiteral(".server.log");
     server.setStandardErrorFile(serverLog);
     QStringList arguments{QStringLiteral("--db"),
                           file,
