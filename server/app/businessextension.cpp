@@ -192,7 +192,10 @@ std::optional<int> runServerCommand(const QStringList &arguments)
         ServerConfig config;
         QString message;
         int exitCode = 0;
-        if (!parseServerArguments({arguments.constFirst(), QStringLiteral("--config"), configFile},
+        // A command only reads the database the file names; it listens nowhere, so the
+        // file's plain listening address is no reason to refuse it.
+        if (!parseServerArguments({arguments.constFirst(), QStringLiteral("--config"), configFile,
+                                   QStringLiteral("--allow-plain")},
                                   &config, &message, &exitCode)) {
             err << message << "\n";
             return exitCode;

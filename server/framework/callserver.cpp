@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -202,6 +203,9 @@ CallServer::~CallServer()
 
 bool CallServer::start(QString *error)
 {
+    // At every start, so that the journal keeps saying it while it is so.
+    if (const QString warning = plainListeningWarning(m_config); !warning.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(warning));
     if (!listen(m_config.listenAddress, m_config.listenPort)) {
         *error = QStringLiteral("%1:%2 dinlenemiyor: %3")
                      .arg(m_config.listenAddress.toString())

@@ -5,11 +5,65 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslCipher>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QUrl>
 
 namespace Mervak::Server {
+
+namespace {
+
+// A recorded session must not be decrypted later with the server's key (ephemeral keys), and
+// CBC with its padding oracles is out (AEAD only). TLS 1.3 offers nothing else anyway.
+QList<QSslCipher> serverCiphers()
+{
+    QList<QSslCipher> chosen;
+    for (const QSslCipher &cipher : QSslConfiguration::supportedCiphers()) {
+        const QString encryption = cipher.encryptionMethod();
+        const bool tls12 = cipher.protocol() == QSsl::TlsV1_2
+                           && cipher.keyExchangeMethod() == QLatin1String("ECDH")
+                           && (encryption.startsWith(QLatin1String("AESGCM"))
+                               || encryption.startsWith(QLatin1String("CHACHA20")));
+        if (cipher.protocol() == QSsl::TlsV1_3 || tls12)
+            chosen.append(cipher);
+    }
+    return chosen;
+}
+
+QString addressText(const QHostAddress &address, quint16 port)
+{
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? u'[' + address.toString() + u']'
+                             : address.toString();
+    return host + u':' + QString::number(port);
+}
+
+// The ports that would listen without TLS on an address other machines reach ("--listen
+// 0.0.0.0:9090"); the any-address counts, it includes every interface.
+QStringList plainOpenPorts(const ServerConfig &config)
+{
+    QStringList ports;
+    if (config.tls)
+        return ports;
+    if (!config.listenAddress.isLoopback())
+        ports << QStringLiteral("--listen ") + addressText(config.listenAddress, config.listenPort);
+    if (!config.httpAddress.isLoopback())
+        ports << QStringLiteral("--http ") + addressText(config.httpAddress, config.httpPort);
+    return ports;
+}
+
+} // namespace
+
+QString plainListeningWarning(const ServerConfig &config)
+{
+    const QStringList ports = plainOpenPorts(config);
+    if (ports.isEmpty())
+        return QString();
+    return QStringLiteral("UYARI: --allow-plain: %1 TLS olmadan dinleniyor; şifreler ağda açık "
+                          "metin olarak gider.")
+        .arg(ports.join(QStringLiteral(", ")));
+}
 
 bool parseAddressAndPort(const QString &text, QHostAddress *address, quint16 *port)
 {
@@ -73,6 +127,7 @@ bool loadServerTls(const QString &certificateFile, const QString &keyFile,
     c.setLocalCertificateChain(chain);
     c.setPrivateKey(key);
     c.setProtocol(QSsl::TlsV1_2OrLater);
+    c.setCiphers(serverCiphers());
     // Clients are not asked for certificates: they prove themselves by their computer ID.
     c.setPeerVerifyMode(QSslSocket::VerifyNone);
     *configuration = c;
@@ -240,11 +295,17 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                                       "(varsayılan 60000; her denemede iki "
                                                       "katı)."),
                                        QStringLiteral("MS"));
+    const QCommandLineOption allowPlain(QStringLiteral("allow-plain"),
+                                        QStringLiteral("TLS olmadan loopback dışındaki bir "
+                                                       "adreste dinlemeye izin verir: şifreler "
+                                                       "ağda açık metin olarak gider. Yalnızca "
+                                                       "bilerek kullanın."));
     const QList<QCommandLineOption>
-        options{help,    version,       configFile,      listen,      db,          http,
-                demo,    clientVersion, testMethods,     idle,        read,        threads,
-                tlsCert, tlsKey,        perAddress,      connections, sessionIdle, attempts,
-                lockout, smtp,          smtpCredentials, mailFrom,    mailTo,      smtpRetry};
+        options{help,      version,       configFile,      listen,      db,          http,
+                demo,      clientVersion, testMethods,     idle,        read,        threads,
+                tlsCert,   tlsKey,        perAddress,      connections, sessionIdle, attempts,
+                lockout,   smtp,          smtpCredentials, mailFrom,    mailTo,      smtpRetry,
+                allowPlain};
     parser.addOptions(options);
 
     *exitCode = 2;
@@ -343,6 +404,15 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
             return false;
         }
         config->tls = tls;
+    }
+    config->allowPlain = parser.isSet(allowPlain);
+    if (const QStringList ports = plainOpenPorts(*config); !ports.isEmpty() && !config->allowPlain) {
+        *message = QStringLiteral("Şifreler ağda açık metin olarak gider: loopback dışındaki bir "
+                                  "adreste TLS sertifikası olmadan dinlenmez (%1). --tls-cert ve "
+                                  "--tls-key verin ya da bilerek istiyorsanız --allow-plain "
+                                  "kullanın.")
+                       .arg(ports.join(QStringLiteral(", ")));
+        return false;
     }
     config->dbFile = parser.value(db);
     config->demo = parser.isSet(demo);

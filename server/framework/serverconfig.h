@@ -29,8 +29,12 @@ struct ServerConfig
     int maxConnectionsPerAddress = 64;
     int maxConnections = 1024;
     // --tls-cert and --tls-key: TLS on the method port and the web port with this
-    // certificate (chain) and key; none: both ports speak plain TCP and HTTP.
+    // certificate (chain) and key; none: both ports speak plain TCP and HTTP, on loopback
+    // addresses only unless allowPlain.
     std::optional<QSslConfiguration> tls;
+    // --allow-plain: listen without TLS on an address other machines reach. Passwords then
+    // cross the network in clear text, so it is never the default and is warned about.
+    bool allowPlain = false;
     int sessionIdleMs = 30 * 60 * 1000;   // a session ends after this long without a call
     int signInAttempts = 5;               // failed sign-ins of an address before it waits
     int signInLockoutMs = 15 * 60 * 1000; // the window the failures are counted in
@@ -46,10 +50,16 @@ struct ServerConfig
 /*!
     The server side of TLS from a PEM certificate file (the server's certificate first, then
     the issuers it sends along) and a PEM key file (RSA or EC, not encrypted). False with
-    *error set when a file cannot be read or holds no certificate or key.
+    *error set when a file cannot be read or holds no certificate or key. Both ports use it:
+    TLS 1.3, or TLS 1.2 with ephemeral elliptic-curve keys and AES-GCM or ChaCha20-Poly1305
+    only; nothing older.
 */
 bool loadServerTls(const QString &certificateFile, const QString &keyFile,
                    QSslConfiguration *configuration, QString *error);
+
+// The warning every start writes when --allow-plain lets a port without TLS listen beyond
+// this machine; empty when nothing listens so.
+QString plainListeningWarning(const ServerConfig &config);
 
 // Parses the arguments (argv[0] first). On false, *message is the text to print and
 // *exitCode the code to end with (0 after --help).

@@ -3,13 +3,22 @@
 
 #include "store/sqlsupport.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace Mervak::Server::Sql {
 
@@ -21,6 +30,34 @@ constexpr qint64 WriterLock = 0x4d65727661; // "Merva"
 
 QSqlDatabase openSqlite(const QString &path, const QString &name)
 {
+#ifdef Q_OS_UNIX
+    // The database holds every dealer's data and the password hashes: its owner reads and
+    // writes it, nobody else but the service's group, and that only when someone gave it
+    // the read deliberately (the package's 0640; SQLite's own 0644 gives everyone the read,
+    // so nobody chose it). No bit is added: a file made read-only stays so. SQLite creates
+    // the file 0644; its -wal, -shm and journal files take the database's mode when it
+    // creates them, and ones an older server left 0644 are set here too.
+    const QByteArray file = QFile::encodeName(path);
+    // A new database is made here as SQLite would make it, but for the mode: an empty file
+    // is an empty database.
+    if (const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd >= 0)
+        ::close(fd);
+    struct stat database;
+    if (::stat(file.constData(), &database) == 0 && S_ISREG(database.st_mode)) {
+        const mode_t groupRead = (database.st_mode & S_IRWXO) == 0 ? database.st_mode & S_IRGRP : 0;
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            const QByteArray sibling = file + suffix;
+            struct stat st;
+            if (::stat(sibling.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            const mode_t wanted = (st.st_mode & (S_IRUSR | S_IWUSR)) | groupRead;
+            if ((st.st_mode & 07777) != wanted && ::chmod(sibling.constData(), wanted) != 0)
+                qWarning("UYARI: %s dosyasının izinleri %o yapılamadı: %s", sibling.constData(),
+                         unsigned(wanted), std::strerror(errno));
+        }
+    }
+#endif
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     // Writers queue on the lock instead of failing at once.

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void configFile();
     void missingFile();
     void version();
+    void plainListening_data();
+    void plainListening();
 };
 
 void tst_ServerConfig::initTestCase()
@@ -42,6 +44,7 @@ void tst_ServerConfig::configFile_data()
                                "; eski yorum\n"
                                "\n"
                                "listen = 0.0.0.0:9191\n"
+                               "allow-plain = evet\n"
                                "db=/var/lib/mervak/mervak.db\n"
                                "  threads = 8  \n"
                                "demo = hayır\n";
@@ -138,6 +141,88 @@ void tst_ServerConfig::version()
                                   &config, &message, &exitCode));
     QCOMPARE(message, QStringLiteral("mervak-server 7.3"));
     QCOMPARE(exitCode, 0);
+}
+
+// Passwords cross the network in clear text without TLS: a port that other machines reach
+// (the any-address included) is refused unless --allow-plain says it is meant, and then the
+// start warns. Loopback in every spelling stays allowed.
+void tst_ServerConfig::plainListening_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refusal"); // a part of the message; empty: it starts
+    QTest::addColumn<QString>("warning"); // a part of the start's warning; empty: none
+
+    const QString refused = QStringLiteral("--allow-plain kullanın");
+    QTest::newRow("defaults") << QByteArray() << QStringList{} << QString() << QString();
+    QTest::newRow("loopback range, IPv6 loopback")
+        << QByteArray()
+        << QStringList{QStringLiteral("--listen=127.0.0.2:9090"), QStringLiteral("--http=[::1]:0")}
+        << QString() << QString();
+    QTest::newRow("localhost, mapped loopback")
+        << QByteArray()
+        << QStringList{QStringLiteral("--listen=localhost:9090"),
+                       QStringLiteral("--http=[::ffff:127.0.0.1]:8080")}
+        << QString() << QString();
+    QTest::newRow("all IPv4 addresses")
+        << QByteArray() << QStringList{QStringLiteral("--listen=0.0.0.0:9090")}
+        << QStringLiteral("(--listen 0.0.0.0:9090)") << QString();
+    QTest::newRow("all IPv6 addresses")
+        << QByteArray() << QStringList{QStringLiteral("--http=[::]:8080")}
+        << QStringLiteral("(--http [::]:8080)") << QString();
+    QTest::newRow("one network address, both ports")
+        << QByteArray()
+        << QStringList{QStringLiteral("--listen=192.0.2.7:9090"),
+                       QStringLiteral("--http=192.0.2.7:8080")}
+        << QStringLiteral("--listen 192.0.2.7:9090, --http 192.0.2.7:8080") << QString();
+    QTest::newRow("a bare port is no address")
+        << QByteArray() << QStringList{QStringLiteral("--listen=:9090")}
+        << QStringLiteral("Geçersiz --listen") << QString();
+    QTest::newRow("from the file")
+        << QByteArray("listen = 0.0.0.0:9090\n") << QStringList{} << refused << QString();
+    QTest::newRow("allowed on the command line")
+        << QByteArray("listen = 0.0.0.0:9090\n") << QStringList{QStringLiteral("--allow-plain")}
+        << QString() << QStringLiteral("UYARI: --allow-plain: --listen 0.0.0.0:9090 TLS olmadan");
+    QTest::newRow("allowed in the file")
+        << QByteArray("http = 0.0.0.0:8080\nallow-plain = evet\n") << QStringList{} << QString()
+        << QStringLiteral("--http 0.0.0.0:8080 TLS olmadan");
+    QTest::newRow("not allowed in the file")
+        << QByteArray("http = 0.0.0.0:8080\nallow-plain = hayır\n") << QStringList{} << refused
+        << QString();
+}
+
+void tst_ServerConfig::plainListening()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+    QFETCH(QString, warning);
+
+    QStringList all{QStringLiteral("mervak-server")};
+    QTemporaryDir dir;
+    if (!file.isEmpty()) {
+        QFile f(dir.filePath(QStringLiteral("mervak-server.conf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        all << QStringLiteral("--config") << f.fileName();
+    }
+    all += arguments;
+    ServerConfig config;
+    QString message;
+    int exitCode = 0;
+    const bool ok = parseServerArguments(all, &config, &message, &exitCode);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!ok);
+        QVERIFY2(message.contains(refusal), qPrintable(message));
+        QVERIFY(exitCode != 0);
+        return;
+    }
+    QVERIFY2(ok, qPrintable(message));
+    const QString text = plainListeningWarning(config);
+    if (warning.isEmpty())
+        QVERIFY2(text.isEmpty(), qPrintable(text));
+    else
+        QVERIFY2(text.contains(warning), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(tst_ServerConfig)
