@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ccache pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6sql6-sqlite libsqlite3-dev qt6-httpserver-dev qt6-websockets-dev
     libgl-dev libsimdjson-dev libxlsxwriter-dev libbenchmark-dev openssl qtkeychain-qt6-dev libgif-dev libminizip-dev
-    libcurl4-openssl-dev
+    libcurl4-openssl-dev libsodium-dev
     libqt6sql6-psql postgresql
     xvfb xauth x11-apps imagemagick fonts-dejavu-core python3-openpyxl
     clang libclang-rt-dev

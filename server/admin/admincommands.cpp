@@ -3,6 +3,7 @@
 
 #include "demo/demogenerator.h"
 #include "documents/gifwriter.h"
+#include "framework/calllog.h"
 #include "store/store.h"
 
 #include <QBuffer>
@@ -10,6 +11,12 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QTextStream>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace Mervak::Server {
 
@@ -19,6 +26,10 @@ const QStringList kCommands = {QStringLiteral("user-add"),
                                QStringLiteral("user-list"),
                                QStringLiteral("user-deactivate"),
                                QStringLiteral("user-activate"),
+                               QStringLiteral("user-password"),
+                               QStringLiteral("password-requests"),
+                               QStringLiteral("password-approve"),
+                               QStringLiteral("password-reject"),
                                QStringLiteral("computer-add"),
                                QStringLiteral("computer-list"),
                                QStringLiteral("computer-deactivate"),
@@ -118,6 +129,54 @@ int bannerSlot(const QString &place)
     return 0;
 }
 
+// One line of standard input. At a terminal it asks with \a prompt and does not echo what is
+// typed; from a pipe it reads the line as it comes.
+QString readSecretLine(const QString &prompt, QTextStream &err)
+{
+#ifdef Q_OS_UNIX
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        err << prompt << Qt::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+#else
+    err << prompt << Qt::flush;
+#endif
+    QTextStream in(stdin);
+    in.setEncoding(QStringConverter::Utf8);
+    QString line = in.readLine();
+#ifdef Q_OS_UNIX
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err << "\n" << Qt::flush;
+    }
+#endif
+    // A line from a Windows editor or terminal ends in CR as well.
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
+}
+
+QString requestStateText(const PasswordRequest &r)
+{
+    const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm");
+    switch (r.state) {
+    case PasswordRequestState::Approved:
+        return QStringLiteral("onaylandı %1").arg(r.decidedAt.toString(stamp));
+    case PasswordRequestState::Rejected:
+        return QStringLiteral("reddedildi %1%2")
+            .arg(r.decidedAt.toString(stamp),
+                 r.reason.isEmpty() ? QString() : QStringLiteral(": ") + r.reason);
+    case PasswordRequestState::Waiting:
+        break;
+    }
+    return QStringLiteral("bekliyor");
+}
+
 // Where a mail of the outbox stands, with the reason of the last failure.
 QString mailStateText(const QueuedMail &m)
 {
@@ -151,10 +210,18 @@ QString adminCommandsHelp()
         "      İstemci adı ve şifreyi büyük harfe çevirerek karşılaştırır: büyük harf yazın.\n"
         "  user-list                         Kullanıcıları listeler.\n"
         "  user-deactivate AD | user-activate AD\n"
+        "      Pasif kullanıcının açık oturumları hemen kapanır.\n"
+        "  user-password AD                  Kullanıcının şifresini değiştirir; yeni şifre\n"
+        "      standart girdiden okunur (terminalde iki kez, ekranda görünmeden sorulur).\n"
+        "  password-requests                 Şifre değiştirme isteklerini listeler.\n"
+        "  password-approve NO               İstenen şifreyi uygular; kullanıcıya mail gider.\n"
+        "  password-reject NO [--reason NEDEN]\n"
+        "      İsteği reddeder; kullanıcıya nedeniyle birlikte mail gider.\n"
         "  computer-add BILGISAYARID KULLANICI [--note ACIKLAMA]\n"
         "      Bilgisayarı kullanıcıya kaydeder (kayıtlıysa o kullanıcıya taşır).\n"
         "  computer-list                     Kayıtlı bilgisayarları listeler.\n"
         "  computer-deactivate ID | computer-activate ID\n"
+        "      Pasif bilgisayarın açık oturumları hemen kapanır.\n"
         "  outbox-list                       Giden kutusundaki mailleri durumlarıyla listeler\n"
         "      (bekliyor, gönderildi, gönderilemedi ve nedeni).\n"
         "  setting-set ANAHTAR DEGER         Ayar yazar: istemci_surumu (beklenen istemci\n"
@@ -218,8 +285,9 @@ int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out
         } else if (command == QLatin1String("user-list")) {
             out << "NO\tAD\tTIP\tCARINO\tTEMSILCI\tAKTIF\tEMAIL\n";
             for (const UserInfo &u : store.users()) {
-                out << u.id << '\t' << u.name << '\t' << u.type << '\t' << u.carino << '\t'
-                    << u.repId << '\t' << yesNo(u.active) << '\t' << u.email << '\n';
+                out << u.id << '\t' << escapedForLog(u.name) << '\t' << u.type << '\t'
+                    << u.carino << '\t' << u.repId << '\t' << yesNo(u.active) << '\t'
+                    << escapedForLog(u.email) << '\n';
             }
         } else if (command == QLatin1String("user-deactivate")
                    || command == QLatin1String("user-activate")) {
@@ -228,6 +296,43 @@ int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out
             store.setUserActive(line.words[0], command == QLatin1String("user-activate"));
             out << "Kullanıcı " << line.words[0] << ": "
                 << (command == QLatin1String("user-activate") ? "aktif" : "pasif") << "\n";
+        } else if (command == QLatin1String("user-password")) {
+            if (!needWords(1))
+                return 2;
+            if (!store.userByName(line.words[0])) {
+                err << "Kullanıcı bulunamadı: " << escapedForLog(line.words[0]) << "\n";
+                return 1;
+            }
+            const QString password = readSecretLine(QStringLiteral("Yeni şifre: "), err);
+#ifdef Q_OS_UNIX
+            if (isatty(STDIN_FILENO)
+                && readSecretLine(QStringLiteral("Yeni şifre (tekrar): "), err) != password) {
+                err << "Şifreler aynı değil; şifre değiştirilmedi.\n";
+                return 1;
+            }
+#endif
+            store.setUserPassword(line.words[0], password);
+            out << "Şifre değiştirildi: " << line.words[0] << "\n";
+        } else if (command == QLatin1String("password-requests")) {
+            out << "NO\tTARIH\tKULLANICI\tBILGISAYARID\tDURUM\n";
+            for (const PasswordRequest &r : store.passwordRequests()) {
+                out << r.id << '\t' << r.createdAt.toString(Qt::ISODate) << '\t'
+                    << escapedForLog(r.userName) << '\t' << escapedForLog(r.computerId) << '\t'
+                    << escapedForLog(requestStateText(r)) << '\n';
+            }
+        } else if (command == QLatin1String("password-approve")
+                   || command == QLatin1String("password-reject")) {
+            if (!needWords(1))
+                return 2;
+            bool ok = false;
+            const int id = line.words[0].toInt(&ok);
+            if (!ok) {
+                err << command << ": istek no bir sayı olmalı\n";
+                return 2;
+            }
+            const bool approve = command == QLatin1String("password-approve");
+            store.decidePasswordRequest(id, approve, line.options.value(QStringLiteral("reason")));
+            out << "Şifre isteği " << id << ": " << (approve ? "onaylandı" : "reddedildi") << "\n";
         } else if (command == QLatin1String("computer-add")) {
             if (!needWords(2))
                 return 2;
@@ -243,9 +348,11 @@ int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out
         } else if (command == QLatin1String("computer-list")) {
             out << "BILGISAYARID\tKULLANICI\tAKTIF\tDEMO\tKAYIT\tSON GIRIS\tACIKLAMA\n";
             for (const ComputerInfo &c : store.computers()) {
-                out << c.computerId << '\t' << c.userName << '\t' << yesNo(c.active) << '\t'
-                    << yesNo(c.demo) << '\t' << c.registeredAt.toString(Qt::ISODate) << '\t'
-                    << c.lastSeenAt.toString(Qt::ISODate) << '\t' << c.note << '\n';
+                out << escapedForLog(c.computerId) << '\t' << escapedForLog(c.userName) << '\t'
+                    << yesNo(c.active) << '\t' << yesNo(c.demo) << '\t'
+                    << c.registeredAt.toString(Qt::ISODate) << '\t'
+                    << c.lastSeenAt.toString(Qt::ISODate) << '\t' << escapedForLog(c.note)
+                    << '\n';
             }
         } else if (command == QLatin1String("computer-deactivate")
                    || command == QLatin1String("computer-activate")) {
@@ -255,15 +362,23 @@ int runAdminCommand(Store &store, const QStringList &arguments, QTextStream &out
             out << "Bilgisayar " << line.words[0] << ": "
                 << (command == QLatin1String("computer-activate") ? "aktif" : "pasif") << "\n";
         } else if (command == QLatin1String("outbox-list")) {
+            // What a caller wrote is shown escaped: a line break in it cannot make a line of
+            // its own in the listing.
+            auto text = [](const QString &value) { return escapedForLog(value); };
             for (const QueuedMail &m : store.outbox()) {
-                out << "#" << m.id << " " << m.createdAt.toString(Qt::ISODate) << " " << m.mail.kind
-                    << " bilgisayar " << m.mail.computerId << " cari " << m.mail.carino
-                    << "\n  Başlık: " << m.mail.subject << "\n  Firma: " << m.mail.firm << ", "
-                    << m.mail.city << ", " << m.mail.phone << "\n  Yetkili: " << m.mail.contact
-                    << ", kullanıcı: " << m.mail.userName << ", mail: " << m.mail.mail << "\n";
-                if (!m.mail.body.isEmpty())
-                    out << "  Metin: " << m.mail.body << "\n";
-                out << "  Durum: " << mailStateText(m) << "\n";
+                out << "#" << m.id << " " << m.createdAt.toString(Qt::ISODate) << " "
+                    << text(m.mail.kind) << " bilgisayar " << text(m.mail.computerId) << " cari "
+                    << m.mail.carino << "\n  Başlık: " << text(m.mail.subject)
+                    << "\n  Firma: " << text(m.mail.firm) << ", " << text(m.mail.city) << ", "
+                    << text(m.mail.phone) << "\n  Yetkili: " << text(m.mail.contact)
+                    << ", kullanıcı: " << text(m.mail.userName) << ", mail: " << text(m.mail.mail)
+                    << "\n";
+                // A one-time password is nobody's business but its user's.
+                if (m.mail.kind == QLatin1String(OneTimePasswordMailKind))
+                    out << "  Metin: (tek kullanımlık şifre maili; metni gösterilmez)\n";
+                else if (!m.mail.body.isEmpty())
+                    out << "  Metin: " << text(m.mail.body) << "\n";
+                out << "  Durum: " << text(mailStateText(m)) << "\n";
             }
         } else if (command == QLatin1String("setting-set")) {
             if (!needWords(2))

@@ -3,6 +3,7 @@
 
 #include "documents/artwork.h"
 #include "documents/pdfdocuments.h"
+#include "store/passwordhash.h"
 #include "store/store.h"
 
 #include <QRandomGenerator>
@@ -393,7 +394,12 @@ void DemoGenerator::run()
                                 QStringLiteral("DEMO-TIP4"));
     for (std::size_t i = 3; i < dealers.size(); ++i) {
         const int carino = dealers[i].carino;
-        dealers[i].userId = addUser(QStringLiteral("B%1").arg(carino), digits(rng, 6), DealerUser,
+        // Passwords nobody can work out from the generator's seed; the seeded draws the old
+        // six-digit ones took are still made, so that the rest of the distributor stays as it
+        // was for the same seed.
+        (void)digits(rng, 6);
+        dealers[i].userId = addUser(QStringLiteral("B%1").arg(carino),
+                                    PasswordHash::readable(12), DealerUser,
                                     carino, 0, QStringLiteral("siparis%1@bayi.com.tr").arg(carino),
                                     QStringLiteral("PC-%1").arg(carino));
     }

@@ -26,8 +26,15 @@ public:
     // number or throws RemoteError with the Turkish reason. address: the caller's, for the
     // limit on failed attempts.
     virtual int signIn(const Wire::SignIn &signIn, const QString &address) = 0;
+    // A sign-in the framework refused before asking signIn() (a name no computer or user
+    // can have) counts as a failed attempt of the address; throws RemoteError with the
+    // waiting time when the address has failed too often.
+    virtual void noteRefusedSignIn(const QString &address) = 0;
     // A successful call of this method ends the caller's session (the sign-out).
     virtual bool endsSession(const MethodInfo &method) const = 0;
+    // Whether the computer and user a session was opened for may still call: false once
+    // either was deactivated (or the computer moved to another user) since the sign-in.
+    virtual bool stillAllowed(const Wire::Caller &caller) = 0;
 };
 
 } // namespace Mervak::Server

@@ -4,10 +4,24 @@
 #include "remote/remoteerror.h"
 #include "remote/wireframe.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
 namespace Mervak::Server {
+
+namespace {
+
+// What the call log escapes (escapedForLog): C0, DEL, C1 and the line and paragraph separators.
+bool hasControlCharacter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+    });
+}
+
+} // namespace
 
 QString Dispatcher::notImplementedText(const MethodInfo &method)
 {
@@ -30,6 +44,18 @@ Dispatcher::Outcome Dispatcher::signIn(const Wire::Request &request) const
     AccessControl *access = m_registry.accessControl();
     if (!access) {
         out.error = QStringLiteral("Bu sunucuda oturum açılmaz: yöntemler oturumsuz çağrılır");
+        out.reply = Wire::errorReply(out.error);
+        return out;
+    }
+    // Such a name is never a real computer or user, and it could forge lines of the logs
+    // and listings it reaches; refused as a wrong password is, without asking the business.
+    if (hasControlCharacter(in.computerId) || hasControlCharacter(in.userName)) {
+        out.error = QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !");
+        try {
+            access->noteRefusedSignIn(request.caller.address);
+        } catch (const RemoteError &e) {
+            out.error = e.message(); // the address has to wait
+        }
         out.reply = Wire::errorReply(out.error);
         return out;
     }
@@ -77,6 +103,12 @@ Dispatcher::Outcome Dispatcher::handle(const QByteArray &payload, const QString 
     try {
         signedIn = !access || access->isPublic(method)
                    || m_sessions.use(request.sessionToken, &request.caller);
+        // A computer or user deactivated since the sign-in ends its session at once.
+        if (signedIn && access && !access->isPublic(method)
+            && !access->stillAllowed(request.caller)) {
+            m_sessions.close(request.sessionToken);
+            signedIn = false;
+        }
     } catch (const std::exception &e) {
         // Shared sessions live in the database: when it cannot be asked, the caller is not
         // told that the session ended.

@@ -4,23 +4,13 @@
 #include "handlers/business.h"
 #include "handlers/methodargs.h"
 #include "remote/remoteerror.h"
+#include "store/passwordhash.h"
 
 #include <QSet>
 
 namespace Mervak::Server {
 
 namespace {
-
-// Equal texts take the same time to compare, whatever the first difference.
-bool sameSecret(const QString &a, const QString &b)
-{
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    int difference = int(x.size() ^ y.size());
-    for (qsizetype i = 0; i < x.size(); ++i)
-        difference |= x[i] ^ (i < y.size() ? y[i] : 0);
-    return difference == 0;
-}
 
 QString noAccessText(int carino)
 {
@@ -47,6 +37,18 @@ bool BusinessAccess::endsSession(const MethodInfo &method) const
     return method.name == QLatin1String("CikisGonder");
 }
 
+void BusinessAccess::noteRefusedSignIn(const QString &address)
+{
+    checkAttemptsLeft(m_business, address);
+    m_business.failedAttempts().noteFailure(address);
+}
+
+bool BusinessAccess::stillAllowed(const Wire::Caller &caller)
+{
+    return caller.userId == 0
+           || m_business.store().signedInStillAllowed(caller.userId, caller.computerId);
+}
+
 void checkAttemptsLeft(Business &business, const QString &address)
 {
     if (const int seconds = business.failedAttempts().blockedSeconds(address)) {
@@ -64,8 +66,12 @@ int BusinessAccess::signIn(const Wire::SignIn &signIn, const QString &address)
     const TSonucBilgisi record = m_business.store().lookupComputer(signIn.computerId,
                                                                    m_business.clientVersion(),
                                                                    m_business.demoUserId());
-    const bool accepted = record.FVarmi && record.FAKTIF == 1 && record.FADI == signIn.userName
-                          && sameSecret(record.FSIFRE, signIn.password);
+    const bool known = record.FVarmi && record.FAKTIF == 1 && record.FADI == signIn.userName;
+    bool accepted = false;
+    if (known)
+        accepted = m_business.store().checkPassword(record.FSirano, signIn.password);
+    else
+        PasswordHash::verifyNothing(signIn.password); // a wrong name costs what a wrong password does
     if (!accepted) {
         m_business.failedAttempts().noteFailure(address);
         throw RemoteError(

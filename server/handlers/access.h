@@ -26,6 +26,8 @@ public:
     bool isPublic(const MethodInfo &method) const override;
     int signIn(const Wire::SignIn &signIn, const QString &address) override;
     bool endsSession(const MethodInfo &method) const override;
+    bool stillAllowed(const Wire::Caller &caller) override;
+    void noteRefusedSignIn(const QString &address) override;
 
 private:
     Business &m_business;

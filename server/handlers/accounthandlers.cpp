@@ -33,7 +33,6 @@ OutgoingMail mailFrom(const MethodArgs &a, const char *kind)
     m.taxNo = a.text(u"vn");
     m.contact = a.text(u"yetkili");
     m.userName = a.text(u"kullaniciadi");
-    m.password = a.text(u"sifre");
     m.mail = a.text(u"mail");
     m.cargoDepot = a.text(u"kargoambar");
     return m;
@@ -134,13 +133,21 @@ void addAccountHandlers(Registrar &r, Business &business)
         scope.actingUser(session.FSirano);
         store.noteSignOut(scope.unrestricted() ? session.FBILGISAYARID : a.caller().computerId);
     });
-    // The password goes by mail (into the outbox) when the user has an address.
+    // A one-time password goes by mail (into the outbox) when the user has an address; the
+    // stored one is a hash and never leaves the server.
     r.add("SifremiUnuttum", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         checkAttemptsLeft(business, a.caller().address);
-        const bool known = store.lookupComputer(a.text(u"idsi"), business.clientVersion(), 0).FVarmi;
+        const QString computerId = a.text(u"idsi");
+        const bool known = store.lookupComputer(computerId, business.clientVersion(), 0).FVarmi;
         if (!known)
             business.failedAttempts().noteFailure(a.caller().address);
-        const bool sent = known && store.remindPassword(a.text(u"idsi"));
+        const PasswordReset result = known ? store.resetPassword(computerId)
+                                           : PasswordReset::NoAddress;
+        if (result == PasswordReset::LimitReached)
+            throw RemoteError(QStringLiteral("Bu kullanıcıya bugün yeterince şifre maili "
+                                             "gönderildi. Lütfen gelen kutunuzu kontrol ediniz "
+                                             "ya da yarın tekrar deneyiniz."));
+        const bool sent = result == PasswordReset::Mailed;
         reply.setInteger(u"mailvarmi", sent ? 1 : 0);
         reply.resultBoolean(sent);
     });
@@ -278,9 +285,25 @@ void addAccountHandlers(Registrar &r, Business &business)
             throw RemoteError(QStringLiteral("Mail yalnızca oturum açılan bilgisayar adına "
                                              "gönderilebilir."));
     };
-    r.add("MailGonserCari", [&store, ownComputer](const MethodArgs &a, Wire::ReplyWriter &reply) {
+    // The password-change request: the password asked for waits on the server, as a hash,
+    // for the distributor to approve; the mail only says that it waits.
+    r.add("MailGonserCari", [&business, &store, ownComputer](const MethodArgs &a,
+                                                             Wire::ReplyWriter &reply) {
         ownComputer(a);
-        reply.resultInteger(store.queueMail(mailFrom(a, "MailGonserCari")));
+        const OutgoingMail m = mailFrom(a, "MailGonserCari");
+        const QString password = a.text(u"sifre");
+        if (password.isEmpty()) {
+            reply.resultInteger(store.queueMail(m));
+            return;
+        }
+        const Scope scope(business, a);
+        int userId = scope.user().id;
+        // A server without sign-in: the user the computer is registered for.
+        if (scope.unrestricted())
+            userId = store.lookupComputer(m.computerId, 0, 0).FSirano;
+        if (userId == 0)
+            throw RemoteError(QStringLiteral("Bu bilgisayar kayıtlı değil, mail gönderilemez."));
+        reply.resultInteger(store.requestPasswordChange(userId, password, m));
     });
     r.add("MailGonserCariNormal",
           [&store, ownComputer](const MethodArgs &a, Wire::ReplyWriter &reply) {

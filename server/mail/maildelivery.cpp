@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "mail/maildelivery.h"
 
+#include "framework/calllog.h"
 #include "mail/mailmessage.h"
 #include "store/store.h"
 
@@ -122,7 +123,9 @@ void MailDelivery::deliverDue()
         }
         if (error.isEmpty()) {
             m_store.markMailSent(mail.id, QDateTime::currentDateTime());
-            std::fprintf(stderr, "mail #%d gönderildi: %s\n", mail.id, qPrintable(to));
+            // The address is the user's own text: escaped, it cannot forge a log line.
+            std::fprintf(stderr, "mail #%d gönderildi: %s\n", mail.id,
+                         qPrintable(escapedForLog(to)));
             continue;
         }
         const int attempts = mail.attempts + 1;
@@ -131,7 +134,7 @@ void MailDelivery::deliverDue()
             next = QDateTime::currentDateTime().addMSecs(retryDelayMs(m_options, attempts));
         m_store.markMailAttemptFailed(mail.id, error, next);
         std::fprintf(stderr, "HATA: mail #%d gönderilemedi (%d. deneme): %s\n", mail.id, attempts,
-                     qPrintable(error));
+                     qPrintable(escapedForLog(error)));
     }
 }
 

@@ -40,9 +40,15 @@ QStringList fromCommaText(const QString &text)
     return lines;
 }
 
+bool isMailToUser(const OutgoingMail &mail)
+{
+    return mail.kind == QLatin1String(OneTimePasswordMailKind)
+           || mail.kind == QLatin1String(PasswordDecisionMailKind);
+}
+
 QString mailRecipient(const QueuedMail &mail, const QString &distributorAddress)
 {
-    if (mail.mail.kind == QLatin1String("SifremiUnuttum"))
+    if (isMailToUser(mail.mail))
         return mail.mail.mail.trimmed();
     return distributorAddress.trimmed();
 }
@@ -50,7 +56,7 @@ QString mailRecipient(const QueuedMail &mail, const QString &distributorAddress)
 QString mailText(const QueuedMail &mail)
 {
     const OutgoingMail &m = mail.mail;
-    if (m.kind == QLatin1String("SifremiUnuttum"))
+    if (isMailToUser(m))
         return m.body + u'\n';
     QString text;
     auto add = [&text](const char *caption, const QString &value) {
@@ -69,11 +75,8 @@ QString mailText(const QueuedMail &mail)
     add("Vergi Dairesi", m.taxOffice);
     add("Vergi No", m.taxNo);
     add("Yetkili", m.contact);
+    // No password in any mail: a change request's password waits on the server.
     add("Kullanıcı Adı", m.userName);
-    // A request carries the password asked for, which the distributor needs; a plain mail
-    // carries the user's current one, which has no business in an e-mail.
-    if (m.kind != QLatin1String("MailGonserCariNormal"))
-        add("Şifre", m.password);
     add("Mail", m.mail);
     add("Kargo Ambar", m.cargoDepot);
     if (m.kind == QLatin1String("MailGonserCariNormal"))

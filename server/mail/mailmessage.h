@@ -15,8 +15,12 @@ namespace Mervak::Server {
 // body.
 QStringList fromCommaText(const QString &text);
 
-// Who gets a queued mail: the user's own address for a password reminder, the distributor
-// for everything else. Empty when the distributor has no address.
+// Mails about a user's password (a one-time password, the answer to a change request) go to
+// the user's own address.
+bool isMailToUser(const OutgoingMail &mail);
+
+// Who gets a queued mail: the user's own address for a mail about his password, the
+// distributor for everything else. Empty when the distributor has no address.
 QString mailRecipient(const QueuedMail &mail, const QString &distributorAddress);
 
 // What the distributor reads: the sender's facts, then the message.

@@ -2,7 +2,9 @@
 #include "store/schema.h"
 
 #include "store/cataloguecache.h"
+#include "store/passwordhash.h"
 #include "store/sqldialect.h"
+#include "store/sqlsupport.h"
 
 namespace Mervak::Server {
 
@@ -451,6 +453,59 @@ QStringList version5Postgres()
     return statements;
 }
 
+// Passwords are kept only as hashes. One-time passwords of a forgotten password, and changes
+// a user asked for that wait for the distributor, are hashes too.
+const QStringList kVersion6 = {
+    QStringLiteral(R"(CREATE TABLE password_resets (
+        id INTEGER PRIMARY KEY,
+        user_id INTEGER NOT NULL REFERENCES users(id),
+        computer_id TEXT NOT NULL,
+        password_hash TEXT NOT NULL,
+        created_at TEXT NOT NULL,
+        expires_at TEXT NOT NULL,
+        used_at TEXT))"),
+    QStringLiteral("CREATE INDEX password_resets_user ON password_resets(user_id, created_at)"),
+    QStringLiteral(R"(CREATE TABLE password_requests (
+        id INTEGER PRIMARY KEY,
+        user_id INTEGER NOT NULL REFERENCES users(id),
+        computer_id TEXT NOT NULL,
+        password_hash TEXT NOT NULL,
+        created_at TEXT NOT NULL,
+        state INTEGER NOT NULL DEFAULT 0,
+        decided_at TEXT,
+        reason TEXT NOT NULL DEFAULT ''))"),
+    QStringLiteral("CREATE INDEX password_requests_state ON password_requests(state, id)"),
+    // Older versions kept the password of a request, and mailed the stored one on a reminder:
+    // neither stays. A reminder not yet sent is not sent any more.
+    QStringLiteral("UPDATE outbox SET password = ''"),
+    QStringLiteral("UPDATE outbox SET body = 'Şifre hatırlatma (eski sürüm; şifre silindi)', "
+                   "state = CASE WHEN state = 0 THEN 2 ELSE state END, "
+                   "last_error = CASE WHEN state = 0 THEN 'Şifre artık mail ile gönderilmiyor' "
+                   "ELSE last_error END WHERE kind = 'SifremiUnuttum'"),
+};
+
+// Every password left in clear by an older version becomes its hash, in the migration's
+// transaction: all or none.
+void hashClearPasswords(QSqlDatabase &db)
+{
+    std::vector<std::pair<qint64, QString>> clear;
+    {
+        Sql::Query q(db, QStringLiteral("SELECT id, password FROM users"));
+        q.exec();
+        while (q.next()) {
+            const QString password = q.toString(1);
+            if (!PasswordHash::isHash(password))
+                clear.emplace_back(q.value(0).toLongLong(), password);
+        }
+    }
+    for (const auto &[id, password] : clear) {
+        Sql::Query(db, QStringLiteral("UPDATE users SET password = ? WHERE id = ?"))
+            .bind(PasswordHash::hash(password))
+            .bind(id)
+            .exec();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -473,6 +528,7 @@ const std::vector<Migration> &schemaMigrations(Sql::Engine engine)
         {3, kVersion3},
         {4, kVersion4},
         {5, version5()},
+        {6, kVersion6, hashClearPasswords},
     };
     static const std::vector<Migration> postgres = {
         {1, inEngine(Sql::Engine::PostgreSQL, kVersion1)},
@@ -480,6 +536,7 @@ const std::vector<Migration> &schemaMigrations(Sql::Engine engine)
         {3, inEngine(Sql::Engine::PostgreSQL, kVersion3)},
         {4, inEngine(Sql::Engine::PostgreSQL, kVersion4)},
         {5, version5Postgres()},
+        {6, inEngine(Sql::Engine::PostgreSQL, kVersion6), hashClearPasswords},
     };
     return engine == Sql::Engine::PostgreSQL ? postgres : sqlite;
 }

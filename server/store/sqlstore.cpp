@@ -2,6 +2,7 @@
 #include "store/sqlstore.h"
 
 #include "store/cataloguecache.h"
+#include "store/passwordhash.h"
 #include "store/schema.h"
 #include "store/sqldialect.h"
 #include "store/sqlstore_p.h"
@@ -204,6 +205,8 @@ void SqlStore::migrate()
             continue;
         for (const QString &statement : migration.statements)
             Sql::execute(d, statement);
+        if (migration.then)
+            migration.then(d);
         Query(d, QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"))
             .bind(migration.version)
             .exec();
@@ -245,20 +248,20 @@ bool SqlStore::hasCatalogue()
 
 namespace {
 
+// The stored password (a hash) is read only where a password is checked.
 const char kUserColumns[]
-    = "id, name, password, active, user_type, COALESCE(carino, 0), COALESCE(rep_id, 0), email";
+    = "id, name, active, user_type, COALESCE(carino, 0), COALESCE(rep_id, 0), email";
 
 UserInfo readUser(const Query &q)
 {
     UserInfo u;
     u.id = q.toInt(0);
     u.name = q.toString(1);
-    u.password = q.toString(2);
-    u.active = q.toInt(3) != 0;
-    u.type = q.toInt(4);
-    u.carino = q.toInt(5);
-    u.repId = q.toInt(6);
-    u.email = q.toString(7);
+    u.active = q.toInt(2) != 0;
+    u.type = q.toInt(3);
+    u.carino = q.toInt(4);
+    u.repId = q.toInt(5);
+    u.email = q.toString(6);
     return u;
 }
 
@@ -273,6 +276,8 @@ int SqlStore::addUser(const UserInfo &user)
     checkText(user.password, MaxShortText, QStringLiteral("Şifre"));
     if (user.type < DealerUser || user.type > DealerWithoutCampaign)
         throw StoreError(QStringLiteral("Kullanıcı tipi 0 ile 4 arasında olmalıdır."));
+    // Hashed before the write lock is taken: the hash is slow on purpose.
+    const QString passwordHash = PasswordHash::hash(user.password);
     QSqlDatabase d = db();
     Transaction transaction(d);
     if (user.carino != 0)
@@ -296,7 +301,7 @@ int SqlStore::addUser(const UserInfo &user)
                               "rep_id, email, created_at) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
     q.bind(name)
-        .bind(user.password)
+        .bind(passwordHash)
         .bind(user.active)
         .bind(user.type)
         .bind(user.carino ? QVariant(user.carino) : QVariant())
@@ -310,10 +315,20 @@ int SqlStore::addUser(const UserInfo &user)
 
 void SqlStore::setUserActive(const QString &name, bool active)
 {
-    Query q(db(), QStringLiteral("UPDATE users SET active = ? WHERE name = ?"));
+    QSqlDatabase d = db();
+    Transaction transaction(d);
+    Query q(d, QStringLiteral("UPDATE users SET active = ? WHERE name = ?"));
     q.bind(active).bind(name).exec();
     if (q.rowsAffected() == 0)
         throw StoreError(QStringLiteral("Kullanıcı bulunamadı: %1").arg(name));
+    // Shared sessions end here; every server also asks at each call (signedInStillAllowed).
+    if (!active) {
+        Query(d, QStringLiteral("DELETE FROM sessions WHERE user_id IN "
+                                "(SELECT id FROM users WHERE name = ?)"))
+            .bind(name)
+            .exec();
+    }
+    transaction.commit();
 }
 
 QList<UserInfo> SqlStore::users()
@@ -376,10 +391,18 @@ void SqlStore::registerComputer(const QString &computerId, int userId, const QSt
 
 void SqlStore::setComputerActive(const QString &computerId, bool active)
 {
-    Query q(db(), QStringLiteral("UPDATE computers SET active = ? WHERE computer_id = ?"));
+    QSqlDatabase d = db();
+    Transaction transaction(d);
+    Query q(d, QStringLiteral("UPDATE computers SET active = ? WHERE computer_id = ?"));
     q.bind(active).bind(computerId).exec();
     if (q.rowsAffected() == 0)
         throw StoreError(QStringLiteral("Bilgisayar bulunamadı: %1").arg(computerId));
+    if (!active) {
+        Query(d, QStringLiteral("DELETE FROM sessions WHERE computer_id = ?"))
+            .bind(computerId)
+            .exec();
+    }
+    transaction.commit();
 }
 
 QList<ComputerInfo> SqlStore::computers()
@@ -412,7 +435,7 @@ TSonucBilgisi SqlStore::lookupComputer(const QString &computerId, int clientVers
     checkText(computerId, MaxShortText, QStringLiteral("Bilgisayar kimliği"));
     QSqlDatabase d = db();
     const QString select = QStringLiteral(
-        "SELECT c.active, u.id, u.name, u.password, u.active, u.user_type, "
+        "SELECT c.active, u.id, u.name, u.active, u.user_type, "
         "COALESCE(u.carino, 0), u.email, cu.code, cu.name, "
         "r.id, r.name, r.phone, r.email "
         "FROM computers c JOIN users u ON u.id = c.user_id "
@@ -451,17 +474,17 @@ TSonucBilgisi SqlStore::lookupComputer(const QString &computerId, int clientVers
     record.FVarmi = true;
     record.FSirano = q.toInt(1);
     record.FADI = q.toString(2);
-    record.FSIFRE = q.toString(3);
-    record.FAKTIF = q.toInt(4) != 0 ? 1 : 0;
-    record.FMusteriTipi = q.toInt(5);
-    record.FCARINO = q.toInt(6);
-    record.FKullanicimail = q.toString(7);
-    record.Fcarikod = q.toString(8);
-    record.FCariAdi = q.toString(9);
-    record.FSaticiNo = q.toInt(10);
-    record.FSaticiAdi = q.toString(11);
-    record.FSaticiTelefon = q.toString(12);
-    record.FSaticiMail = q.toString(13);
+    // FSIFRE stays empty: no password, clear or hashed, leaves the server.
+    record.FAKTIF = q.toInt(3) != 0 ? 1 : 0;
+    record.FMusteriTipi = q.toInt(4);
+    record.FCARINO = q.toInt(5);
+    record.FKullanicimail = q.toString(6);
+    record.Fcarikod = q.toString(7);
+    record.FCariAdi = q.toString(8);
+    record.FSaticiNo = q.toInt(9);
+    record.FSaticiAdi = q.toString(10);
+    record.FSaticiTelefon = q.toString(11);
+    record.FSaticiMail = q.toString(12);
     q.finish();
 
     try {

@@ -44,6 +44,13 @@ public:
     bool hasCatalogue() override;
     int addUser(const UserInfo &user) override;
     void setUserActive(const QString &name, bool active) override;
+    void setUserPassword(const QString &name, const QString &password) override;
+    bool checkPassword(int userId, const QString &password) override;
+    bool signedInStillAllowed(int userId, const QString &computerId) override;
+    PasswordReset resetPassword(const QString &computerId) override;
+    int requestPasswordChange(int userId, const QString &password, OutgoingMail mail) override;
+    QList<PasswordRequest> passwordRequests() override;
+    void decidePasswordRequest(int id, bool approve, const QString &reason) override;
     QList<UserInfo> users() override;
     std::optional<UserInfo> userById(int id) override;
     std::optional<UserInfo> userByName(const QString &name) override;
@@ -154,7 +161,6 @@ public:
                                           const QDateTime &heldUntil) override;
     void markMailSent(int id, const QDateTime &at) override;
     void markMailAttemptFailed(int id, const QString &reason, const QDateTime &next) override;
-    bool remindPassword(const QString &computerId) override;
     DataSetPtr receivedOrdersReport(const UserInfo &user, const QDate &from,
                                     const QDate &to) override;
     DataSetPtr bestSellersReport(const UserInfo &user, const QDate &from, const QDate &to) override;
@@ -174,6 +180,8 @@ public:
 
 private:
     void migrate();
+    // queueMail inside the caller's write transaction.
+    int queueMailIn(const QSqlDatabase &db, const OutgoingMail &mail);
     void requireCustomer(int carino);
     // The active user behind a request, allowed to work on the customer (0: any).
     UserInfo requireUser(int userId, int carino);

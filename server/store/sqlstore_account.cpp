@@ -736,7 +736,7 @@ std::optional<TMobilCariBilgisi> SqlStore::customerInfo(int carino)
 std::optional<TMobilCariBilgisi> SqlStore::customerInfoForComputer(const QString &computerId)
 {
     Query q(db(), QStringLiteral(
-                      "SELECT COALESCE(u.carino, 0), u.name, u.password, u.email FROM computers c "
+                      "SELECT COALESCE(u.carino, 0), u.name, u.email FROM computers c "
                       "JOIN users u ON u.id = c.user_id WHERE c.computer_id = ? AND c.active = 1"));
     q.bind(computerId).exec();
     if (!q.next() || q.toInt(0) == 0)
@@ -746,14 +746,23 @@ std::optional<TMobilCariBilgisi> SqlStore::customerInfoForComputer(const QString
         return std::nullopt;
     info->FBILGISAYARID = computerId;
     info->FKULLANICIADI = q.toString(1);
-    info->FSIFRE = q.toString(2);
-    info->FMAIL = q.toString(3);
+    // FSIFRE stays empty: no password leaves the server.
+    info->FMAIL = q.toString(2);
     return info;
 }
 
 // --- mail
 
 int SqlStore::queueMail(const OutgoingMail &m)
+{
+    QSqlDatabase d = db();
+    Transaction transaction(d);
+    const int id = queueMailIn(d, m);
+    transaction.commit();
+    return id;
+}
+
+int SqlStore::queueMailIn(const QSqlDatabase &d, const OutgoingMail &m)
 {
     const QString computerId = m.computerId.trimmed();
     if (computerId.isEmpty())
@@ -772,15 +781,12 @@ int SqlStore::queueMail(const OutgoingMail &m)
                                                                     {&m.taxNo, "Vergi no"},
                                                                     {&m.contact, "Yetkili"},
                                                                     {&m.userName, "Kullanıcı adı"},
-                                                                    {&m.password, "Şifre"},
                                                                     {&m.mail, "Mail"},
                                                                     {&m.cargoDepot, "Kargo ambar"}};
     for (const auto &[value, caption] : shortFields)
         checkText(*value, MaxShortText, QString::fromUtf8(caption));
     checkText(m.body, MaxLongText, QStringLiteral("Mail metni"));
 
-    QSqlDatabase d = db();
-    Transaction transaction(d);
     Query computer(
         d, QStringLiteral(
                "SELECT COALESCE(u.carino, 0) FROM computers c JOIN users u ON u.id = c.user_id "
@@ -795,8 +801,8 @@ int SqlStore::queueMail(const OutgoingMail &m)
           QStringLiteral(
               "INSERT INTO outbox (created_at, kind, computer_id, carino, subject, firm, address1, "
               "address2, district, city, phone, fax, tax_office, tax_no, contact, user_name, "
-              "password, mail, cargo_depot, body) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
+              "mail, cargo_depot, body) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
     q.bind(nowStamp())
         .bind(m.kind)
         .bind(computerId)
@@ -813,20 +819,17 @@ int SqlStore::queueMail(const OutgoingMail &m)
         .bind(m.taxNo)
         .bind(m.contact)
         .bind(m.userName)
-        .bind(m.password)
         .bind(m.mail)
         .bind(m.cargoDepot)
         .bind(m.body);
-    const int id = q.scalar().toInt();
-    transaction.commit();
-    return id;
+    return q.scalar().toInt();
 }
 
 namespace {
 
 const QString OutboxColumns = QStringLiteral(
     "id, created_at, kind, computer_id, COALESCE(carino, 0), subject, firm, address1, address2, "
-    "district, city, phone, fax, tax_office, tax_no, contact, user_name, password, mail, "
+    "district, city, phone, fax, tax_office, tax_no, contact, user_name, mail, "
     "cargo_depot, body, state, attempts, last_error, next_attempt_at, sent_at");
 
 QList<QueuedMail> readOutbox(Query &q)
@@ -852,17 +855,16 @@ QList<QueuedMail> readOutbox(Query &q)
         m.taxNo = q.toString(14);
         m.contact = q.toString(15);
         m.userName = q.toString(16);
-        m.password = q.toString(17);
-        m.mail = q.toString(18);
-        m.cargoDepot = q.toString(19);
-        m.body = q.toString(20);
-        const int state = q.toInt(21);
+        m.mail = q.toString(17);
+        m.cargoDepot = q.toString(18);
+        m.body = q.toString(19);
+        const int state = q.toInt(20);
         entry.state = state == 1 ? MailState::Sent
                                  : (state == 2 ? MailState::Failed : MailState::Waiting);
-        entry.attempts = q.toInt(22);
-        entry.lastError = q.toString(23);
-        entry.nextAttemptAt = q.toStamp(24);
-        entry.sentAt = q.toStamp(25);
+        entry.attempts = q.toInt(21);
+        entry.lastError = q.toString(22);
+        entry.nextAttemptAt = q.toStamp(23);
+        entry.sentAt = q.toStamp(24);
         list << entry;
     }
     return list;
@@ -899,41 +901,43 @@ std::optional<QueuedMail> SqlStore::takeMailDue(const QDateTime &now, const QDat
     return due.first();
 }
 
+namespace {
+
+// A one-time password stays in the outbox only while its mail is on the way.
+void forgetOneTimePassword(const QSqlDatabase &db, int id)
+{
+    Query(db, QStringLiteral("UPDATE outbox SET body = ? WHERE id = ? AND kind = ?"))
+        .bind(QStringLiteral("Tek kullanımlık şifre maili (şifre, mail yola çıktıktan sonra "
+                             "silindi)"))
+        .bind(id)
+        .bind(QString::fromLatin1(OneTimePasswordMailKind))
+        .exec();
+}
+
+} // namespace
+
 void SqlStore::markMailSent(int id, const QDateTime &at)
 {
-    Query q(db(), QStringLiteral("UPDATE outbox SET state = 1, attempts = attempts + 1, "
-                                 "last_error = '', next_attempt_at = NULL, sent_at = ? "
-                                 "WHERE id = ?"));
+    QSqlDatabase d = db();
+    Transaction transaction(d);
+    Query q(d, QStringLiteral("UPDATE outbox SET state = 1, attempts = attempts + 1, "
+                              "last_error = '', next_attempt_at = NULL, sent_at = ? "
+                              "WHERE id = ?"));
     q.bind(at).bind(id).exec();
+    forgetOneTimePassword(d, id);
+    transaction.commit();
 }
 
 void SqlStore::markMailAttemptFailed(int id, const QString &reason, const QDateTime &next)
 {
-    Query q(db(), QStringLiteral("UPDATE outbox SET state = ?, attempts = attempts + 1, "
-                                 "last_error = ?, next_attempt_at = ? WHERE id = ?"));
+    QSqlDatabase d = db();
+    Transaction transaction(d);
+    Query q(d, QStringLiteral("UPDATE outbox SET state = ?, attempts = attempts + 1, "
+                              "last_error = ?, next_attempt_at = ? WHERE id = ?"));
     q.bind(next.isValid() ? 0 : 2).bind(reason.left(MaxShortText)).bind(next).bind(id).exec();
-}
-
-bool SqlStore::remindPassword(const QString &computerId)
-{
-    Query q(db(), QStringLiteral(
-                      "SELECT u.name, u.password, u.email, COALESCE(u.carino, 0) FROM computers c "
-                      "JOIN users u ON u.id = c.user_id WHERE c.computer_id = ? AND c.active = 1 "
-                      "AND u.active = 1"));
-    q.bind(computerId).exec();
-    if (!q.next() || q.toString(2).trimmed().isEmpty())
-        return false;
-    OutgoingMail m;
-    m.kind = QStringLiteral("SifremiUnuttum");
-    m.computerId = computerId;
-    m.carino = q.toInt(3);
-    m.subject = QStringLiteral("Şifre Hatırlatma");
-    m.userName = q.toString(0);
-    m.password = q.toString(1);
-    m.mail = q.toString(2);
-    m.body = QStringLiteral("Kullanıcı adınız: %1\nŞifreniz: %2").arg(m.userName, m.password);
-    queueMail(m);
-    return true;
+    if (!next.isValid())
+        forgetOneTimePassword(d, id);
+    transaction.commit();
 }
 
 // --- reports

@@ -225,6 +225,10 @@ struct BalanceRequest
     double discount = 0;
 };
 
+// The outbox kinds of the mails that go to a user rather than to the distributor.
+inline constexpr char OneTimePasswordMailKind[] = "SifremiUnuttum";
+inline constexpr char PasswordDecisionMailKind[] = "SifreIstegiSonucu";
+
 struct OutgoingMail
 {
     QString kind;               // the method that queued it
@@ -243,8 +247,7 @@ struct OutgoingMail
     QString taxNo;
     QString contact;
     QString userName;
-    QString password;
-    QString mail;
+    QString mail; // a request's address; for a mail to a user, where it goes
     QString cargoDepot;
     QString body;
 };
@@ -254,6 +257,28 @@ struct StoredSession
     int userId = 0;
     QString computerId;
     qint64 lastUsedMs = 0;
+};
+
+// A password change a user asked for, waiting for the distributor.
+enum class PasswordRequestState { Waiting = 0, Approved = 1, Rejected = 2 };
+
+struct PasswordRequest
+{
+    int id = 0;
+    int userId = 0;
+    QString userName;
+    QString computerId;
+    QDateTime createdAt;
+    PasswordRequestState state = PasswordRequestState::Waiting;
+    QDateTime decidedAt;
+    QString reason; // of a rejection
+};
+
+// What a forgotten-password request came to.
+enum class PasswordReset {
+    Mailed,      // a one-time password went into the outbox
+    NoAddress,   // the user has no mail address
+    LimitReached // enough mails for this user today
 };
 
 // Where a mail of the outbox stands on its way out.
@@ -387,8 +412,26 @@ public:
     virtual void setSetting(const QString &key, const QString &value) = 0;
     virtual bool hasCatalogue() = 0;
 
+    // The password given in user.password is stored as its hash.
     virtual int addUser(const UserInfo &user) = 0;
     virtual void setUserActive(const QString &name, bool active) = 0;
+    virtual void setUserPassword(const QString &name, const QString &password) = 0;
+    // Whether \a password is the user's: his password, or an unused one-time password of the
+    // last day, which then becomes his password. A hash of an older cost is renewed.
+    virtual bool checkPassword(int userId, const QString &password) = 0;
+    // The user of a session may still call: the computer is active and still his, and he is
+    // active.
+    virtual bool signedInStillAllowed(int userId, const QString &computerId) = 0;
+    // A one-time password for the user of the computer, mailed to his address; the old one
+    // keeps working until the new one is used. Throws StoreError for an unknown computer.
+    virtual PasswordReset resetPassword(const QString &computerId) = 0;
+    // Keeps the hash of the password asked for, with the request mail to the distributor
+    // (whose body it fills in with the request's number); returns the mail's number.
+    virtual int requestPasswordChange(int userId, const QString &password, OutgoingMail mail) = 0;
+    virtual QList<PasswordRequest> passwordRequests() = 0;
+    // Applies (approve) or drops a waiting request and tells the user by mail where he has an
+    // address. Throws StoreError for a request that is unknown or already decided.
+    virtual void decidePasswordRequest(int id, bool approve, const QString &reason) = 0;
     virtual QList<UserInfo> users() = 0;
     virtual std::optional<UserInfo> userById(int id) = 0;
     virtual std::optional<UserInfo> userByName(const QString &name) = 0;
@@ -517,7 +560,6 @@ public:
     virtual void markMailSent(int id, const QDateTime &at) = 0;
     // A failed attempt: waiting again from \a next, or failed for good when \a next is invalid.
     virtual void markMailAttemptFailed(int id, const QString &reason, const QDateTime &next) = 0;
-    virtual bool remindPassword(const QString &computerId) = 0;
 
     // --- sign-in sessions shared by the servers of one database (times: milliseconds
     // since the epoch)

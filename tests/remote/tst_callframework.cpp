@@ -479,6 +479,8 @@ public:
     {
         return method.name == u"ReverseString";
     }
+    bool stillAllowed(const Wire::Caller &) override { return true; }
+    void noteRefusedSignIn(const QString &) override {}
 };
 
 } // namespace

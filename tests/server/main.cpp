@@ -3,6 +3,7 @@
 // distributor with its pictures and web pages, and the documents the server writes.
 #include "tst_access.h"
 #include "tst_business.h"
+#include "tst_credentials.h"
 #include "tst_demoserver.h"
 #include "tst_documents.h"
 
@@ -35,9 +36,11 @@ int main(int argc, char *argv[])
     TestBusiness business;
     TestDemoServer demo;
     TestAccess access;
+    TestCredentials credentials;
     int failed = 0;
     for (QObject *test : {static_cast<QObject *>(&documents), static_cast<QObject *>(&business),
-                          static_cast<QObject *>(&demo), static_cast<QObject *>(&access)}) {
+                          static_cast<QObject *>(&demo), static_cast<QObject *>(&access),
+                          static_cast<QObject *>(&credentials)}) {
         if (hasFunctions(*test, argc, argv))
             failed += QTest::qExec(test, argc, argv);
     }

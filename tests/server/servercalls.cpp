@@ -2,6 +2,7 @@
 #include "servercalls.h"
 
 #include "remote/remoteerror.h"
+#include "support/knownpasswords.h"
 #include "remote/wireframe.h"
 
 #include <QHash>
@@ -139,7 +140,7 @@ TSonucBilgisi session(quint16 port, const QString &computerId)
     if (!typed)
         throw RemoteError(QStringLiteral("BuyukGetir answered no session"));
     if (typed->Varmi() && typed->AKTIF() == 1) {
-        const QString token = signIn(port, computerId, typed->ADI(), typed->SIFRE());
+        const QString token = signIn(port, computerId, typed->ADI(), knownPassword(typed->ADI()));
         Sessions &s = sessions();
         QMutexLocker lock(&s.mutex);
         s.byComputer[port].insert(computerId, token);

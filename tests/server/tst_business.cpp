@@ -9,6 +9,7 @@
 #include "remote/remoteerror.h"
 #include "store/sqlstore.h"
 
+#include "support/knownpasswords.h"
 #include "support/testdatabase.h"
 
 #include <QFile>
@@ -542,8 +543,7 @@ void TestBusiness::userLookup()
     QTEST(s.FMusteriTipi, "type");
     QTEST(s.FVersion, "version");
     QCOMPARE(s.FBILGISAYARID, computer);
-    if (s.FVarmi)
-        QCOMPARE(s.FSIFRE, s.FADI == QLatin1String("B2001") ? QStringLiteral("S2001") : s.FADI);
+    QVERIFY(s.FSIFRE.isEmpty()); // the password stays on the server
 }
 
 // The reports and the receipts are PDF files; only staff get reports.
@@ -826,11 +826,10 @@ void TestBusiness::logHoldsNoPassword()
                                       secret + QString(100000, u'x'), "", "");
     QVERIFY2(refused.contains(QStringLiteral("en fazla")), qPrintable(refused));
     QVERIFY(!refused.contains(secret));
-    QVERIFY(!session(port, QStringLiteral("PC-2001")).SIFRE().isEmpty());
     const QString log = m_server.errors();
     QVERIFY(log.contains(QStringLiteral("TServerMethods1.MailGonserCari")));
     QVERIFY(!log.contains(secret));
-    QVERIFY(!log.contains(session(port, QStringLiteral("PC-2001")).SIFRE()));
+    QVERIFY(!log.contains(QStringLiteral("S2001")));
 }
 
 // Sales staff see their own customers: a representative those of his representative
@@ -883,6 +882,7 @@ void TestBusiness::administrationCommands()
     QCOMPARE(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("computer-add"),
                               QStringLiteral("PC-YENI"), QStringLiteral("YENI")}),
              0);
+    rememberPassword(QStringLiteral("YENI"), QStringLiteral("GIZLI"));
     TSonucBilgisi s = session(m_server.port(), QStringLiteral("PC-YENI"));
     QVERIFY(s.FVarmi);
     QCOMPARE(s.FADI, QStringLiteral("YENI"));

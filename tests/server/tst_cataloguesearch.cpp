@@ -301,6 +301,7 @@ private Q_SLOTS:
                   "ALTER TABLE outbox DROP COLUMN last_error",
                   "ALTER TABLE outbox DROP COLUMN next_attempt_at",
                   "ALTER TABLE outbox DROP COLUMN sent_at", "DROP TABLE sessions",
+                  "DROP TABLE password_resets", "DROP TABLE password_requests",
                   "DELETE FROM schema_version WHERE version > 1"}) {
                 QVERIFY2(q.exec(QString::fromLatin1(statement)), statement);
             }

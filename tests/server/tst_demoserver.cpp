@@ -141,7 +141,7 @@ void TestDemoServer::demoUsersOfEveryType()
     QCOMPARE(s.FAKTIF, 1);
     QTEST(s.FADI, "name");
     QTEST(s.FMusteriTipi, "type");
-    QCOMPARE(s.FSIFRE, s.FADI);
+    QVERIFY(s.FSIFRE.isEmpty()); // the password stays on the server
     QCOMPARE(s.FVersion, 2);
     QVERIFY(s.FCARINO > 0);
     QVERIFY(!s.FSaticiAdi.isEmpty());

@@ -8,11 +8,13 @@
 #include "remote/stockrecords.h"
 #include "servercalls.h"
 #include "smtpsink.h"
+#include "store/sqlstore.h"
 #include "support/freeport.h"
 #include "support/testdatabase.h"
 #include "support/testserver.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <array>
 #include <QTemporaryDir>
@@ -65,6 +67,10 @@ private Q_SLOTS:
     void retriesUntilTheRelayIsUp();
     // Two servers on one database, both with the relay: each mail goes once.
     void twoServersSendEachMailOnce();
+    // A forgotten password: a one-time password reaches the user's own address, signs in,
+    // and leaves the outbox once sent. A change the user asked for waits until the
+    // administrator approves it, and the user is told.
+    void passwordMailsReachTheUser();
 
 private:
     QTemporaryDir m_dir;
@@ -145,8 +151,11 @@ void tst_MailDelivery::deliversToTheRelay()
 
     const SmtpSink::Mail &request = sink.mails().at(1);
     QCOMPARE(SmtpSink::header(request.data, "Subject"), QStringLiteral("Şifre Değiştirme İsteği"));
-    // The distributor needs the password asked for; the log does not.
-    QVERIFY(SmtpSink::body(request.data).contains(QStringLiteral("Şifre: ") + requestPassword));
+    // The password asked for waits on the server; the mail only says that it waits.
+    const QString requestText = SmtpSink::body(request.data);
+    QVERIFY2(requestText.contains(QStringLiteral("onay bekliyor (İstek No: ")),
+             qPrintable(requestText));
+    QVERIFY(!requestText.contains(requestPassword));
 
     QTRY_VERIFY_WITH_TIMEOUT(outboxList(db).count(QStringLiteral("Durum: gönderildi")) == 2, 10000);
     const QString log = server.errors();
@@ -222,6 +231,66 @@ void tst_MailDelivery::twoServersSendEachMailOnce()
         expected << QStringLiteral("Posta %1").arg(k);
     expected.sort();
     QCOMPARE(subjects, expected);
+}
+
+void tst_MailDelivery::passwordMailsReachTheUser()
+{
+    SmtpSink sink;
+    QVERIFY(sink.listen());
+    const QString db = testDatabase(m_dir.filePath(QStringLiteral("passwords.db")));
+    Fixture::build(db);
+    TestServer server;
+    server.setDatabase(db);
+    QVERIFY2(server.start({QStringLiteral("--smtp"),
+                           QStringLiteral("smtp://127.0.0.1:%1").arg(sink.port()),
+                           QStringLiteral("--mail-to"), Distributor}),
+             qPrintable(server.errors()));
+    const quint16 port = server.port();
+
+    QVERIFY(call(port, "SifremiUnuttum", "PC-2002", Out())->boolean(1));
+    QTRY_COMPARE_WITH_TIMEOUT(sink.mails().size(), 1, 30000);
+    const SmtpSink::Mail &reminder = sink.mails().at(0);
+    QCOMPARE(reminder.recipients, QList<QByteArray>{"<b2002@test.com.tr>"});
+    const QString text = SmtpSink::body(reminder.data);
+    const QRegularExpressionMatch once
+        = QRegularExpression(QStringLiteral("Tek kullanımlık yeni şifreniz: (\\S{10,})")).match(text);
+    QVERIFY2(once.hasMatch(), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("PC-2002")), qPrintable(text)); // which computer asked
+    QVERIFY(!text.contains(QStringLiteral("S2002")));
+    QVERIFY(!signIn(port, QStringLiteral("PC-2002"), QStringLiteral("B2002"), once.captured(1))
+                 .isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(outboxList(db).contains(QStringLiteral("Durum: gönderildi")), 10000);
+    QVERIFY(!outboxList(db).contains(once.captured(1)));
+    {
+        Server::SqlStore store(db);
+        QVERIFY(!store.outbox().constFirst().mail.body.contains(once.captured(1)));
+    }
+
+    const QString asked = QStringLiteral("Yeni-Şifre-2003");
+    session(port, QStringLiteral("PC-2003"));
+    QVERIFY(call(port, "MailGonserCari", "PC-2003", "Şifre Değiştirme İsteği", "TEST BAYİ 2003",
+                 "Adres", "", "İlçe", "Şehir", "0312", "", "", "", "Yetkili", "B2003", asked,
+                 "b2003@test.com.tr", "")
+                ->integer(0)
+            > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.mails().size(), 2, 30000);
+    QVERIFY(!SmtpSink::body(sink.mails().at(1).data).contains(asked));
+    QString output;
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), db, QStringLiteral("password-requests")},
+                             &output),
+             0);
+    const QRegularExpressionMatch request
+        = QRegularExpression(QStringLiteral("^(\\d+)\\t.*\\tB2003\\t"),
+                             QRegularExpression::MultilineOption)
+              .match(output);
+    QVERIFY2(request.hasMatch(), qPrintable(output));
+    QCOMPARE(TestServer::run({QStringLiteral("--db"), db, QStringLiteral("password-approve"),
+                              request.captured(1)}),
+             0);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.mails().size(), 3, 30000);
+    QCOMPARE(sink.mails().at(2).recipients, QList<QByteArray>{"<b2003@test.com.tr>"});
+    QVERIFY(SmtpSink::body(sink.mails().at(2).data).contains(QStringLiteral("onaylandı")));
+    QVERIFY(!signIn(port, QStringLiteral("PC-2003"), QStringLiteral("B2003"), asked).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_MailDelivery)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "support/testserver.h"
 
+#include "support/knownpasswords.h"
 #include "support/testdatabase.h"
 
 #include "common/remotecall.h"
@@ -114,7 +115,7 @@ QString TestServer::executable()
     return QStringLiteral(MERVAK_SERVER_EXECUTABLE);
 }
 
-int TestServer::run(const QStringList &arguments, QString *output)
+int TestServer::run(const QStringList &arguments, QString *output, const QByteArray &input)
 {
     QProcess process;
     if (!startProcess(process, executable(), arguments)) {
@@ -122,6 +123,8 @@ int TestServer::run(const QStringList &arguments, QString *output)
             *output = process.errorString();
         return -1;
     }
+    process.write(input);
+    process.closeWriteChannel();
     const bool finished = process.waitForFinished(RunTimeoutMs);
     if (!finished) {
         process.kill();
@@ -263,7 +266,7 @@ TSonucBilgisi TestServer::session(const QString &computerId)
         const std::unique_ptr<ServerConnection> signing = m_connection.clone();
         try {
             signing->open();
-            signing->signIn(computerId, result.ADI(), result.SIFRE());
+            signing->signIn(computerId, result.ADI(), knownPassword(result.ADI()));
             m_connection.setSessionToken(signing->sessionToken());
         } catch (const RemoteError &) {
             // A refused sign-in leaves the connection as it was; the record still tells why.

@@ -62,8 +62,10 @@ public:
 
     static QString executable();
     // Runs the executable once to its end (administration commands, demo generation);
-    // the exit code, -1 when it crashed or did not end in time. output: what it printed.
-    static int run(const QStringList &arguments, QString *output = nullptr);
+    // the exit code, -1 when it crashed or did not end in time. output: what it printed;
+    // input: what it reads on standard input (closed after it).
+    static int run(const QStringList &arguments, QString *output = nullptr,
+                   const QByteArray &input = {});
 
 private:
     QTemporaryDir m_dir;
