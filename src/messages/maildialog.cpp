@@ -48,12 +48,13 @@ bool sendMail(ServerConnection &connection, const MailText &mail)
                 // A computer without a customer has nobody to send in the name of.
                 if (!customer)
                     return;
+                // A plain mail carries no password: that field is for a change request.
                 client.MailGonserCariNormal(mail.computerId, mail.subject, customer->CARIADI(),
                                             customer->ADRES1(), customer->ADRES2(),
                                             customer->ILCE(), customer->SEHIR(), customer->TEL1(),
                                             customer->FAX1(), customer->VERGIDAIRESI(),
                                             customer->VERGINO(), customer->YETKILI(),
-                                            customer->KULLANICIADI(), customer->SIFRE(),
+                                            customer->KULLANICIADI(), QString(),
                                             customer->MAIL(), QString(), mail.body);
                 sent = true;
             },

@@ -10,6 +10,7 @@
 #include "remote/sessionrecords.h"
 #include "remote/stockrecords.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@ namespace Mervak {
 namespace {
 
 const QString Caption = QStringLiteral("Şifre Değiştirme İsteği");
+const char PasswordsDifferText[] = "Şifreler aynı değil !";
 
 // The required fields in the order they are checked, with the warning for each.
 struct RequiredField
@@ -90,6 +92,19 @@ PasswordRequestDialog::PasswordRequestDialog(const ServerConnection &connection,
         m_fields[f]->setAccessibleName(QString::fromUtf8(accessible[f]));
         m_fields[f]->setMaxLength(250);
     }
+    m_passwordRepeatEdit = new QLineEdit(this);
+    m_passwordRepeatEdit->setObjectName(QStringLiteral("passwordRepeatEdit"));
+    m_passwordRepeatEdit->setAccessibleName(QStringLiteral("Şifre (Tekrar)"));
+    m_passwordRepeatEdit->setMaxLength(250);
+    for (QLineEdit *edit : {m_fields[Password], m_passwordRepeatEdit})
+        edit->setEchoMode(QLineEdit::Password);
+    m_showPasswordCheck = new QCheckBox(QStringLiteral("&Göster"), this);
+    m_showPasswordCheck->setObjectName(QStringLiteral("showPasswordCheck"));
+    m_showPasswordCheck->setAccessibleName(QStringLiteral("Şifreyi göster"));
+    connect(m_showPasswordCheck, &QCheckBox::toggled, this, [this](bool shown) {
+        for (QLineEdit *edit : {m_fields[Password], m_passwordRepeatEdit})
+            edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
 
     auto grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -117,7 +132,18 @@ PasswordRequestDialog::PasswordRequestDialog(const ServerConnection &connection,
     addRow("Yetkili:", Contact);
     grid->addWidget(heading(QStringLiteral("Kullanıcı Bilgileri")), row++, 0, 1, 3);
     addRow("Kullanıcı Adı:", UserName);
-    addRow("Şifre:", Password);
+    {
+        auto label = new QLabel(QStringLiteral("Şifre:"), this);
+        label->setBuddy(m_fields[Password]);
+        grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(m_fields[Password], row, 1);
+        grid->addWidget(m_showPasswordCheck, row, 2, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        auto repeatLabel = new QLabel(QStringLiteral("Şifre (Tekrar):"), this);
+        repeatLabel->setBuddy(m_passwordRepeatEdit);
+        grid->addWidget(repeatLabel, row + 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(m_passwordRepeatEdit, row + 1, 1);
+        row += 2;
+    }
     addRow("Mail:", Mail);
     addRow("Kargo Ambar:", CargoDepot);
     grid->setColumnStretch(1, 1);
@@ -131,10 +157,15 @@ PasswordRequestDialog::PasswordRequestDialog(const ServerConnection &connection,
     m_closeButton = buttons.close;
     layout->addWidget(buttons.panel);
 
-    for (int f = 0; f + 1 < FieldCount; ++f)
-        setTabOrder(m_fields[f], m_fields[f + 1]);
-    setTabOrder(m_fields[FieldCount - 1], m_sendButton);
-    setTabOrder(m_sendButton, m_closeButton);
+    QList<QWidget *> order;
+    for (int f = 0; f < FieldCount; ++f) {
+        order << m_fields[f];
+        if (f == Password)
+            order << m_passwordRepeatEdit << m_showPasswordCheck;
+    }
+    order << m_sendButton << m_closeButton;
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
     connect(m_sendButton, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
             if (checkFields())
@@ -176,21 +207,27 @@ void PasswordRequestDialog::fillCustomerFields()
 
 bool PasswordRequestDialog::checkFields()
 {
+    auto refuse = [](QLineEdit *edit, const char *message) {
+        edit->selectAll();
+        edit->setFocus();
+        ShowMessageDialog(QString::fromUtf8(message), mtWarning, mbOKOnly, mbOK);
+        return false;
+    };
     for (const RequiredField &required : RequiredFields) {
         QLineEdit *edit = m_fields[required.field];
-        if (edit->text().trimmed().isEmpty()) {
-            edit->selectAll();
-            edit->setFocus();
-            ShowMessageDialog(QString::fromUtf8(required.message), mtWarning, mbOKOnly, mbOK);
-            return false;
-        }
+        if (edit->text().trimmed().isEmpty())
+            return refuse(edit, required.message);
+        // Typed unseen, the password is asked twice: a slip would lock the user out.
+        if (required.field == Password && m_passwordRepeatEdit->text() != edit->text())
+            return refuse(m_passwordRepeatEdit, PasswordsDifferText);
     }
     return true;
 }
 
 void PasswordRequestDialog::send()
 {
-    // Sent as typed: the distributor sees exactly what the user wrote.
+    // Sent as typed: the distributor sees exactly what the user wrote. The password goes to
+    // the server only, which keeps nothing of it but a hash until the change is made.
     auto text = [this](Field f) { return m_fields[f]->text(); };
     bool connected = false;
     {

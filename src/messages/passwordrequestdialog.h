@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +19,8 @@ class TSonucBilgisi;
     "Şifre Değiştirme İsteği": the firm and user facts of this computer and the password the
     user asks for, sent to the distributor as a request. Shows the computer ID; fills the
     firm name and user name from the session and the address, telephone and tax facts from
-    the customer the server knows for this computer.
+    the customer the server knows for this computer. The password is typed twice, masked
+    (someone may be watching the screen); "Göster" shows both while it is ticked.
 */
 class PasswordRequestDialog : public QDialog
 {
@@ -53,6 +55,9 @@ public:
     void fillCustomerFields();
 
     QLineEdit *field(Field f) const { return m_fields[f]; }
+    // The password once more; checked against field(Password), never sent.
+    QLineEdit *passwordRepeatEdit() const { return m_passwordRepeatEdit; }
+    QCheckBox *showPasswordCheck() const { return m_showPasswordCheck; }
     QLabel *computerIdLabel() const { return m_computerIdLabel; }
     QPushButton *sendButton() const { return m_sendButton; }
     QPushButton *closeButton() const { return m_closeButton; }
@@ -66,6 +71,8 @@ private:
     QString m_computerId;
     QLabel *m_computerIdLabel = nullptr;
     QLineEdit *m_fields[FieldCount] = {};
+    QLineEdit *m_passwordRepeatEdit = nullptr;
+    QCheckBox *m_showPasswordCheck = nullptr;
     QPushButton *m_sendButton = nullptr;
     QPushButton *m_closeButton = nullptr;
 };

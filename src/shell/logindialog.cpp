@@ -52,7 +52,6 @@ const char KeyringKey[] = "sifre";
 
 const char NoAddressText[] = "Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !";
 const char NoConnectionText[] = "Bağlantı Kurulamadı !";
-const char WrongLoginText[] = "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !";
 
 QString section()
 {
@@ -411,8 +410,7 @@ void LoginDialog::continueWithAddress(const QString &address)
                         }
                         if (m_connection)
                             m_connection->setSessionToken(result->sessionToken);
-                        m_signInError = result->signInError;
-                        checkSession(result->ok);
+                        checkSession(result->ok, result->refusal);
                     });
 }
 
@@ -425,9 +423,16 @@ void LoginDialog::backToIdle(bool focusName)
     }
 }
 
-void LoginDialog::checkSession(bool fetched)
+void LoginDialog::checkSession(bool fetched, const QString &refusal)
 {
     m_busyIndicator->hide();
+    // The server's no: a wrong name or password (one text for both, so that nobody learns
+    // which names exist), an inactive user, or too many failed attempts.
+    if (!refusal.isEmpty()) {
+        ShowMessageDialog(refusal, mtWarning, mbOKOnly, mbOK);
+        backToIdle(true);
+        return;
+    }
     if (!fetched || !m_session) {
         ShowMessageDialog(QString::fromUtf8(NoConnectionText), mtError, mbOKOnly, mbOK);
         backToIdle(true);
@@ -451,31 +456,21 @@ void LoginDialog::checkSession(bool fetched)
         reject();
         return;
     }
-    if (m_session->ADI() == m_userNameEdit->text() && m_session->SIFRE() == m_passwordEdit->text()) {
-        saveSettings();
-        if (m_session->AKTIF() == 1) {
-            // The server checks the name and password too; without its session no call
-            // after the login would be answered.
-            if (m_connection && m_connection->sessionToken().isEmpty()) {
-                ShowMessageDialog(m_signInError.isEmpty() ? QString::fromUtf8(NoConnectionText)
-                                                          : m_signInError,
-                                  mtWarning, mbOKOnly, mbOK);
-                backToIdle(true);
-                return;
-            }
-            const int type = m_session->MusteriTipi();
-            // Sales staff work for a customer they choose; anything but a choice ends here.
-            if ((type == 1 || type == 2) && (!m_selectCustomer || !m_selectCustomer(this))) {
-                EndProcess(0);
-                reject();
-                return;
-            }
-            accept();
-            return;
-        }
+    // Only the server's session lets the calls after the login be answered.
+    if (!m_connection || m_connection->sessionToken().isEmpty()) {
+        ShowMessageDialog(QString::fromUtf8(NoConnectionText), mtError, mbOKOnly, mbOK);
+        backToIdle(true);
+        return;
     }
-    ShowMessageDialog(QString::fromUtf8(WrongLoginText), mtWarning, mbOKOnly, mbOK);
-    backToIdle(true);
+    saveSettings();
+    const int type = m_session->MusteriTipi();
+    // Sales staff work for a customer they choose; anything but a choice ends here.
+    if ((type == 1 || type == 2) && (!m_selectCustomer || !m_selectCustomer(this))) {
+        EndProcess(0);
+        reject();
+        return;
+    }
+    accept();
 }
 
 } // namespace Mervak

@@ -18,8 +18,10 @@ class TSonucBilgisi;
 
 /*!
     The login. Finds the machine's public address, picks the server address from it, fetches
-    the session record for this computer ID and compares the typed name and password with it.
-    Ends with Accepted only when the user may work; the other ways out end the program.
+    the session record for this computer ID and signs in with the typed name and password:
+    the server alone decides whether they are right (it hands out no password), and its
+    session is what every later call carries. Ends with Accepted only when the user may
+    work; the other ways out end the program.
     "Beni hatırla" keeps the user name and the flag in "ayar.ini" and the password in the
     desktop's keyring (passwordStore()); a password an older version left in the file is
     moved into the keyring at the next start. Where no keyring is available the password is
@@ -58,7 +60,7 @@ public:
     QPushButton *cancelButton() const { return m_cancelButton; }
     BusyIndicator *busyIndicator() const { return m_busyIndicator; }
 
-    // "Giriş": the public address, then the session record, then the checks.
+    // "Giriş": the public address, then the session record and the sign-in, then the checks.
     void login();
     // "Vazgeç": ends the program.
     void cancel();
@@ -73,12 +75,11 @@ private:
     void userNameEntered();
     void passwordEntered();
     void continueWithAddress(const QString &address);
-    void checkSession(bool fetched);
+    void checkSession(bool fetched, const QString &refusal);
     void backToIdle(bool focusName);
     void upperCaseEdit(QLineEdit *edit, const QString &text);
 
     QString m_computerId;
-    QString m_signInError; // the server's reason when it refused the sign-in
     ServerConnection *m_connection = nullptr;
     TSonucBilgisi *m_session = nullptr;
     CustomerSelection m_selectCustomer;

@@ -24,22 +24,23 @@ SessionFetchResult FetchSession(const SessionFetchInput &input)
                     found = true;
                 }
                 const TSonucBilgisi &s = result.session;
-                if (!found || !s.Varmi() || s.Version() != ClientVersion || s.AKTIF() != 1
-                    || s.ADI() != input.userName || s.SIFRE() != input.password)
+                // An unknown computer gets the request form, another version the update:
+                // neither has anything to sign in to.
+                if (!found || !s.Varmi() || s.Version() != ClientVersion)
                     return;
-                try {
-                    input.connection->signIn(input.computerId, input.userName, input.password);
-                    result.sessionToken = input.connection->sessionToken();
-                } catch (const TransportError &) {
-                    throw;
-                } catch (const RemoteError &e) {
-                    result.signInError = e.message();
-                }
+                input.connection->signIn(input.computerId, input.userName, input.password);
+                result.sessionToken = input.connection->sessionToken();
             },
             RemoteCall::Use::Itself);
         result.identityRefused = !opened && input.connection->identityRefused();
         if (!opened || !found)
             return result;
+    } catch (const TransportError &) {
+        return result;
+    } catch (const RemoteError &e) {
+        // The look-up is refused too once this address has failed too often.
+        result.refusal = e.message();
+        return result;
     } catch (const std::exception &) {
         return result;
     }

@@ -28,17 +28,20 @@ struct SessionFetchResult
     bool identityRefused = false;
     TSonucBilgisi session;
     QString sessionToken; // the server's session, when the sign-in was accepted
-    QString signInError;  // the server's reason when it refused the sign-in
+    // The server's reason when it refused the look-up or the sign-in: a wrong name or
+    // password, an inactive user, too many failed attempts from this address.
+    QString refusal;
 };
 
 /*!
     The login's session fetch, on a worker: BuyukGetir for the computer ID on the login's
     clone of the connection (silent connect-check), then the machine identity filled in.
-    Any failure, a missing record included, answers ok = false.
+    Any failure, a missing record included, answers ok = false; a refusal of the server
+    also fills refusal.
 
-    When the record says the typed name and password are right (the client's own check),
-    the same connection signs in, so that the server checks them too and opens the session
-    every later call carries.
+    For a known computer on this version the same connection then signs in with the typed
+    name and password. Only the server can tell whether they are right (it hands out no
+    password): a session token is the answer yes, a refusal the answer no.
 */
 SessionFetchResult FetchSession(const SessionFetchInput &input);
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-// The login against the reference server: remembered entries, the checks in their order,
-// the unknown computer, the self-update, an unreachable server or address service, and the
-// main window after a demo login.
+// The login against the reference server: remembered entries, the server's yes or no to the
+// sign-in, the checks in their order, the unknown computer, the self-update, an unreachable
+// server or address service, and the main window after a demo login.
 #include "appcore/backgroundtask.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
@@ -22,6 +22,7 @@
 #include "shell/mainwindow.h"
 #include "shell/selfupdatedialog.h"
 #include "support/freeport.h"
+#include "support/knownpasswords.h"
 #include "support/memorypasswordstore.h"
 #include "support/testcertificates.h"
 #include "support/testserver.h"
@@ -47,6 +48,7 @@
 #endif
 
 using Mervak::Test::freePort;
+using Mervak::Test::knownPassword;
 using Mervak::Test::TestServer;
 
 using namespace Mervak;
@@ -54,7 +56,13 @@ using namespace Mervak;
 namespace {
 const QString WrongLogin = QStringLiteral(
     "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !");
+const QString NoKeyringToldKey = QStringLiteral("anahtarlik_yok_bildirildi");
+
+QString demoPassword()
+{
+    return knownPassword(QStringLiteral("DEMO"));
 }
+} // namespace
 
 class tst_Login : public QObject
 {
@@ -76,10 +84,12 @@ private Q_SLOTS:
     void plainPasswordMovesIntoTheKeyring_data();
     void plainPasswordMovesIntoTheKeyring();
     void noKeyringIsToldOnce();
+    void noKeyringToldInAnEarlierRun();
     void typedPasswordOutrunsTheKeyring();
     void realKeyringWithoutService();
     void refused_data();
     void refused();
+    void tooManyFailedAttempts();
     void enterKeys();
     void cancelEndsProgram();
     // Sales staff choose their customer; anything but a choice ends the program.
@@ -159,7 +169,10 @@ void tst_Login::initTestCase()
     QVERIFY2(m_certificates.make(&certificateError), qPrintable(certificateError));
     QVERIFY2(m_tls.start(QStringList{QStringLiteral("--demo")} + m_certificates.serverOptions()),
              qPrintable(m_tls.errors()));
-    QVERIFY2(m_demo.start({QStringLiteral("--demo")}), qPrintable(m_demo.errors()));
+    // The refused logins of these tests all come from one address: they must not lock it out.
+    QVERIFY2(m_demo.start({QStringLiteral("--demo"), QStringLiteral("--signin-attempts"),
+                           QStringLiteral("1000")}),
+             qPrintable(m_demo.errors()));
     QVERIFY2(m_plain.start(), qPrintable(m_plain.errors()));
     QVERIFY2(m_newVersion.start({QStringLiteral("--client-version"), QStringLiteral("3")}),
              qPrintable(m_newVersion.errors()));
@@ -181,6 +194,7 @@ void tst_Login::init()
     m_opened.clear();
     m_started.clear();
     m_session = TSonucBilgisi();
+    m_connection.setSessionToken(QString());
     setServerHost(QString());
     setWebBase(QString());
     setMessageDialogHook([this](const ShownMessage &m) {
@@ -273,8 +287,9 @@ QStringList tst_Login::texts() const
     return out;
 }
 
-// The first start: nothing remembered, the box ticked; a good login writes the upper-cased
-// name and the flag that the next start reads, and the password into the keyring.
+// The first start: nothing remembered, the box ticked; the server takes the name and
+// password and opens a session; a good login writes the upper-cased name and the flag that
+// the next start reads, and the password into the keyring.
 void tst_Login::firstStartWithoutSettings()
 {
     LoginDialog dialog;
@@ -285,11 +300,12 @@ void tst_Login::firstStartWithoutSettings()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Giriş"));
     QCOMPARE(dialog.computerId(), QStringLiteral("DEMO-TIP0"));
 
-    const Outcome o = login(dialog, QStringLiteral("demo"), QStringLiteral("demo"));
+    const Outcome o = login(dialog, QStringLiteral("demo"), demoPassword().toLower());
     QVERIFY2(o.accepted, qPrintable(texts().join(QLatin1Char('|'))));
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(dialog.loginButton()->text(), QStringLiteral("Giriş!"));
     QCOMPARE(m_session.ADI(), QStringLiteral("DEMO"));
+    QVERIFY(!m_connection.sessionToken().isEmpty());
     QCOMPARE(m_session.Disip(), QStringLiteral("127.0.0.1"));
     QCOMPARE(m_session.BILGISAYARID(), QStringLiteral("DEMO-TIP0"));
     QVERIFY(!m_session.CariAdi().isEmpty());
@@ -300,7 +316,7 @@ void tst_Login::firstStartWithoutSettings()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()),
              QStringLiteral("[kullanici]\r\nisim=DEMO\r\nhatırla=1\r\n"));
-    QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")), QStringLiteral("DEMO"));
+    QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")), demoPassword());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -320,7 +336,7 @@ void tst_Login::rememberedOrNot()
     m_keyring->entries.insert(QStringLiteral("sifre"), QStringLiteral("ESKI"));
     {
         LoginDialog dialog;
-        QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"), remember).accepted);
+        QVERIFY(login(dialog, QStringLiteral("DEMO"), demoPassword(), remember).accepted);
     }
     IniFile ini(LoginDialog::settingsPath());
     QVERIFY(ini.load());
@@ -330,13 +346,13 @@ void tst_Login::rememberedOrNot()
     QCOMPARE(ini.value(QStringLiteral("kullanici"), QStringLiteral("hatırla")),
              remember ? QStringLiteral("1") : QStringLiteral("0"));
     QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")),
-                 remember ? QStringLiteral("DEMO") : QString());
+                 remember ? demoPassword() : QString());
     QCOMPARE(m_keyring->entries.contains(QStringLiteral("sifre")), remember);
 
     LoginDialog next;
     QCOMPARE(next.rememberCheck()->isChecked(), remember);
     QCOMPARE(next.userNameEdit()->text(), remember ? QStringLiteral("DEMO") : QString());
-    QTRY_COMPARE(next.passwordEdit()->text(), remember ? QStringLiteral("DEMO") : QString());
+    QTRY_COMPARE(next.passwordEdit()->text(), remember ? demoPassword() : QString());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -360,13 +376,14 @@ void tst_Login::plainPasswordMovesIntoTheKeyring()
     {
         QFile f(LoginDialog::settingsPath());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[kullanici]\r\nisim=DEMO\r\nsifre=DEMO\r\nhatırla=%1\r\n"
+        f.write(QStringLiteral("[kullanici]\r\nisim=DEMO\r\nsifre=%1\r\nhatırla=%2\r\n"
                                "; kendi notum\r\n")
+                    .arg(demoPassword())
                     .arg(remember ? 1 : 0)
                     .toUtf8());
     }
     LoginDialog dialog;
-    QCOMPARE(dialog.passwordEdit()->text(), remember ? QStringLiteral("DEMO") : QString());
+    QCOMPARE(dialog.passwordEdit()->text(), remember ? demoPassword() : QString());
     IniFile ini(LoginDialog::settingsPath());
     QVERIFY(ini.load());
     QVERIFY(!ini.contains(QStringLiteral("kullanici"), QStringLiteral("sifre")));
@@ -375,7 +392,7 @@ void tst_Login::plainPasswordMovesIntoTheKeyring()
              QStringLiteral("DEMO"));
 
     if (keyring && remember)
-        QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")), QStringLiteral("DEMO"));
+        QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")), demoPassword());
     if (!keyring) {
         QTRY_COMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, LoginDialog::passwordNotKeptText());
@@ -387,7 +404,7 @@ void tst_Login::plainPasswordMovesIntoTheKeyring()
     QCOMPARE(m_keyring->entries.contains(QStringLiteral("sifre")), keyring && remember);
     if (remember) {
         // The moved password logs in, and is told about no second time.
-        QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO")).accepted);
+        QVERIFY(login(dialog, QStringLiteral("DEMO"), demoPassword()).accepted);
         QTest::qWait(10);
         QCOMPARE(m_messages.size(), keyring ? 0 : 1);
         QVERIFY(ini.load());
@@ -403,7 +420,7 @@ void tst_Login::noKeyringIsToldOnce()
     m_keyring->available = false;
     for (int i = 0; i < 2; ++i) {
         LoginDialog dialog;
-        QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO")).accepted);
+        QVERIFY(login(dialog, QStringLiteral("DEMO"), demoPassword()).accepted);
         QTRY_COMPARE(m_messages.size(), 1);
         QTest::qWait(10);
     }
@@ -411,6 +428,8 @@ void tst_Login::noKeyringIsToldOnce()
     IniFile ini(LoginDialog::settingsPath());
     QVERIFY(ini.load());
     QVERIFY(!ini.contains(QStringLiteral("kullanici"), QStringLiteral("sifre")));
+    // What the next start of the program reads.
+    QCOMPARE(ini.value(QStringLiteral("kullanici"), NoKeyringToldKey), QStringLiteral("1"));
     QVERIFY(m_keyring->entries.isEmpty());
     {
         LoginDialog next;
@@ -422,15 +441,38 @@ void tst_Login::noKeyringIsToldOnce()
     m_keyring->available = true;
     {
         LoginDialog dialog;
-        QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO")).accepted);
-        QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")), QStringLiteral("DEMO"));
+        QVERIFY(login(dialog, QStringLiteral("DEMO"), demoPassword()).accepted);
+        QTRY_COMPARE(m_keyring->entries.value(QStringLiteral("sifre")), demoPassword());
     }
+    QTRY_VERIFY(ini.load() && !ini.contains(QStringLiteral("kullanici"), NoKeyringToldKey));
     m_keyring->available = false;
     {
         LoginDialog dialog;
-        QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO")).accepted);
+        QVERIFY(login(dialog, QStringLiteral("DEMO"), demoPassword()).accepted);
         QTRY_COMPARE(m_messages.size(), 2);
     }
+}
+
+// A run of the program that ended long ago told the user already ("ayar.ini" says so): a
+// new start, with the keyring still missing, says nothing, and the note stays.
+void tst_Login::noKeyringToldInAnEarlierRun()
+{
+    m_keyring->available = false;
+    {
+        QFile f(LoginDialog::settingsPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[kullanici]\r\nisim=DEMO\r\nhatırla=1\r\n%1=1\r\n")
+                    .arg(NoKeyringToldKey)
+                    .toUtf8());
+    }
+    LoginDialog dialog;
+    QCOMPARE(dialog.userNameEdit()->text(), QStringLiteral("DEMO"));
+    QVERIFY(login(dialog, QStringLiteral("DEMO"), demoPassword()).accepted);
+    QTest::qWait(20);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(texts().join(QLatin1Char('|'))));
+    IniFile ini(LoginDialog::settingsPath());
+    QVERIFY(ini.load());
+    QCOMPARE(ini.value(QStringLiteral("kullanici"), NoKeyringToldKey), QStringLiteral("1"));
 }
 
 // The keyring answers after the dialog is up: what the user typed meanwhile is kept.
@@ -493,7 +535,7 @@ void tst_Login::serverIdentityRefused()
     applyDeployment(s, &m_connection);
 
     LoginDialog dialog;
-    const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    const Outcome o = login(dialog, QStringLiteral("DEMO"), demoPassword());
     if (rightCa) {
         QVERIFY2(o.accepted, qPrintable(texts().join(QLatin1Char('|'))));
         QVERIFY(m_messages.isEmpty());
@@ -515,21 +557,27 @@ void tst_Login::refused_data()
     QTest::addColumn<QString>("computer");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<bool>("settingsWritten");
+    // Only the server knows the password; a wrong one and a name that is not the computer's
+    // user get the same answer, so that nobody learns which of the two was wrong.
     QTest::newRow("wrong password") << "DEMO-TIP0"
                                     << "DEMO"
-                                    << "YANLIS" << false;
+                                    << "YANLIS";
+    QTest::newRow("wrong user name") << "DEMO-TIP0"
+                                     << "YOKBOYLE" << knownPassword(QStringLiteral("DEMO"));
+    QTest::newRow("another user's name and password")
+        << "DEMO-TIP0"
+        << "TEMSILCI" << knownPassword(QStringLiteral("TEMSILCI"));
     QTest::newRow("empty fields go to the server") << "DEMO-TIP0"
                                                    << ""
-                                                   << "" << false;
-    // Name and password match, so the entries are saved; the user may not work all the same.
+                                                   << "";
+    // Name and password are right; the user may not work all the same.
     QTest::newRow("inactive user") << "TEST-PASIF"
                                    << "PASIF"
-                                   << "PASIF" << true;
+                                   << "PASIF";
     // Both edits upper-case what is typed: a stored name with lower-case letters never matches.
     QTest::newRow("lower-case name on the server") << "TEST-KUCUK"
                                                    << "Kucuk"
-                                                   << "KUCUK" << false;
+                                                   << "KUCUK";
 }
 
 void tst_Login::refused()
@@ -537,7 +585,6 @@ void tst_Login::refused()
     QFETCH(QString, computer);
     QFETCH(QString, name);
     QFETCH(QString, password);
-    QFETCH(bool, settingsWritten);
     useComputer(computer);
     LoginDialog dialog;
     const Outcome o = login(dialog, name, password);
@@ -549,7 +596,41 @@ void tst_Login::refused()
     QVERIFY(dialog.loginButton()->isEnabled());
     QCOMPARE(dialog.loginButton()->text(), QStringLiteral("Giriş!"));
     QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
-    QCOMPARE(QFile::exists(LoginDialog::settingsPath()), settingsWritten);
+    QCOMPARE(dialog.userNameEdit()->selectedText(), dialog.userNameEdit()->text());
+    QVERIFY(m_connection.sessionToken().isEmpty());
+    // Nothing is remembered of a refused login, the password least of all.
+    QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
+    QTest::qWait(10);
+    QVERIFY(m_keyring->entries.isEmpty());
+}
+
+// After too many failed attempts the server turns the address away, the right password
+// too: its own text is shown, and "Giriş" waits.
+void tst_Login::tooManyFailedAttempts()
+{
+    TestServer strict;
+    strict.setDatabase(m_db);
+    QVERIFY2(strict.start({QStringLiteral("--demo"), QStringLiteral("--signin-attempts"),
+                           QStringLiteral("2")}),
+             qPrintable(strict.errors()));
+    useServer(strict);
+    LoginDialog dialog;
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(!login(dialog, QStringLiteral("DEMO"), QStringLiteral("YANLIS")).accepted);
+    QCOMPARE(texts(), (QStringList{WrongLogin, WrongLogin}));
+
+    const Outcome o = login(dialog, QStringLiteral("DEMO"), demoPassword());
+    QVERIFY(!o.accepted);
+    QVERIFY(!o.ended);
+    QCOMPARE(m_messages.size(), 3);
+    QVERIFY2(m_messages.last().text.startsWith(
+                 QStringLiteral("Çok fazla hatalı giriş denemesi yapıldı. Lütfen ")),
+             qPrintable(m_messages.last().text));
+    QCOMPARE(m_messages.last().type, mtWarning);
+    QVERIFY(dialog.loginButton()->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
+    QVERIFY(m_connection.sessionToken().isEmpty());
+    QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
 
 void tst_Login::enterKeys()
@@ -577,7 +658,7 @@ void tst_Login::enterKeys()
     QVERIFY(dialog.loginButton()->isEnabled());
 
     // Enter in a filled password acts as "Giriş".
-    type(dialog.passwordEdit(), QStringLiteral("demo"));
+    type(dialog.passwordEdit(), demoPassword().toLower());
     QTest::keyClick(dialog.passwordEdit(), Qt::Key_Return);
     QCOMPARE(dialog.loginButton()->text(), QStringLiteral("Bağlanıyor..."));
     QVERIFY(!dialog.loginButton()->isEnabled());
@@ -625,7 +706,7 @@ void tst_Login::representativeChoosesCustomer()
             return choice == 1;
         });
     }
-    const Outcome o = login(dialog, user, user);
+    const Outcome o = login(dialog, user, knownPassword(user));
     QCOMPARE(asked.size(), choice >= 0 ? 1 : 0);
     if (choice >= 0)
         QCOMPARE(asked.first(), &dialog);
@@ -672,7 +753,7 @@ void tst_Login::unknownComputer()
     });
     closer.start();
     LoginDialog dialog;
-    const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    const Outcome o = login(dialog, QStringLiteral("DEMO"), demoPassword());
     closer.stop();
 
     QVERIFY(!o.accepted);
@@ -705,7 +786,7 @@ void tst_Login::otherServerVersionDownloadsUpdate()
     });
     watcher.start();
     LoginDialog dialog;
-    const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    const Outcome o = login(dialog, QStringLiteral("DEMO"), demoPassword());
     watcher.stop();
     QVERIFY(!o.accepted);
     QCOMPARE(m_exitCodes, QList<int>{0});
@@ -727,7 +808,7 @@ void tst_Login::unreachableServer()
     setDeployment(s);
     m_connection.Port = QString::number(s.serverPort);
     LoginDialog dialog;
-    const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    const Outcome o = login(dialog, QStringLiteral("DEMO"), demoPassword());
     QVERIFY(!o.accepted);
     QVERIFY(!o.ended);
     QCOMPARE(m_messages.size(), 1);
@@ -746,7 +827,7 @@ void tst_Login::unreachableAddressService()
     s.ipService = QStringLiteral("http://127.0.0.1:%1").arg(freePort());
     setDeployment(s);
     LoginDialog dialog;
-    const Outcome o = login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    const Outcome o = login(dialog, QStringLiteral("DEMO"), demoPassword());
     QVERIFY(!o.accepted);
     QCOMPARE(texts(),
              QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !")});
@@ -769,7 +850,7 @@ void tst_Login::mainWindowAfterDemoLogin()
             return;
         typed = true;
         type(dialog->userNameEdit(), QStringLiteral("DEMO"));
-        type(dialog->passwordEdit(), QStringLiteral("DEMO"));
+        type(dialog->passwordEdit(), demoPassword());
         QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
     });
     driver.start();
@@ -791,7 +872,7 @@ void tst_Login::mainWindowAfterDemoLogin()
 void tst_Login::tabLoadFromServer()
 {
     LoginDialog dialog;
-    QVERIFY(login(dialog, QStringLiteral("DEMO"), QStringLiteral("DEMO")).accepted);
+    QVERIFY(login(dialog, QStringLiteral("DEMO"), demoPassword()).accepted);
 
     DataSet yeniler;
     DataGrid grid;

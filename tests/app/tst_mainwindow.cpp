@@ -19,6 +19,7 @@
 #include "staff/customerselectionwindow.h"
 #include "widgets/datagrid.h"
 
+#include "support/knownpasswords.h"
 #include "support/testserver.h"
 
 #include <QAccessible>
@@ -658,7 +659,8 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     // Signed in as the login does it: the form's calls carry the representative's session.
     const std::unique_ptr<ServerConnection> signing = form.connection().clone();
     signing->open();
-    signing->signIn(QStringLiteral("DEMO-TIP1"), representative.ADI(), representative.SIFRE());
+    signing->signIn(QStringLiteral("DEMO-TIP1"), representative.ADI(),
+                    Test::knownPassword(representative.ADI()));
     form.connection().setSessionToken(signing->sessionToken());
     form.session().Kopyala(representative);
     form.ApplyUserType();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // Mail to the distributor and the password-change request against the reference server: the
 // checks in their order with their messages, what reaches the server's outbox (the body as
-// comma text, the request as typed), sending again, and a mail dialog closed during its send.
+// comma text, no password with a mail, the request as typed), sending again, a mail dialog
+// closed during its send, and the requested password typed twice unseen.
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
@@ -12,14 +13,17 @@
 #include "remote/stockrecords.h"
 #include "store/sqlstore.h"
 #include "support/freeport.h"
+#include "support/knownpasswords.h"
 #include "support/testserver.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -76,6 +80,12 @@ private Q_SLOTS:
     void requestChecks();
     // Every field reaches the server as typed, blanks around it kept; each press sends.
     void requestSentAsTyped();
+    // Both password fields masked, "Göster" shows them while ticked, the keyboard reaches
+    // them in order.
+    void requestPasswordMasked();
+    // The repeat is checked right after the password, exactly as typed.
+    void requestPasswordTwice_data();
+    void requestPasswordTwice();
 
 private:
     TestServer m_server;
@@ -287,6 +297,7 @@ void tst_Messages::requestPrefilled()
     QCOMPARE(dialog.field(Field::TaxNo)->text(), customer->VERGINO());
     for (Field f : {Field::Contact, Field::Password, Field::Mail, Field::CargoDepot})
         QVERIFY(dialog.field(f)->text().isEmpty());
+    QVERIFY(dialog.passwordRepeatEdit()->text().isEmpty());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -323,6 +334,7 @@ void tst_Messages::requestChecks()
     }
     for (Field f : {Field::Address2, Field::Fax, Field::TaxOffice, Field::TaxNo, Field::CargoDepot})
         dialog.field(f)->clear();
+    dialog.passwordRepeatEdit()->setText(dialog.field(Field::Password)->text());
     QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
 
     QCOMPARE(m_messages.size(), 1);
@@ -336,10 +348,13 @@ void tst_Messages::requestChecks()
 void tst_Messages::requestSentAsTyped()
 {
     const qsizetype before = outboxSize(m_server.database());
+    const qsizetype requestsBefore = Server::SqlStore(m_server.database()).passwordRequests().size();
     PasswordRequestDialog dialog(m_server.connection(), m_session);
     for (int f = 0; f < Field::FieldCount; ++f)
         dialog.field(Field(f))->setText(QStringLiteral(" alan %1 ").arg(f));
-    dialog.field(Field::Password)->setText(QStringLiteral("  Yeni Şifre  "));
+    const QString asked = QStringLiteral("  Yeni Şifre  ");
+    dialog.field(Field::Password)->setText(asked);
+    dialog.passwordRepeatEdit()->setText(asked);
     QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
     QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
 
@@ -355,15 +370,124 @@ void tst_Messages::requestSentAsTyped()
         QCOMPARE(m.kind, QStringLiteral("MailGonserCari"));
         QCOMPARE(m.computerId, m_session.BILGISAYARID());
         QCOMPARE(m.subject, QStringLiteral("Şifre Değiştirme İsteği"));
-        const QString fields[] = {m.firm,     m.address1, m.address2,  m.district,  m.city,
-                                  m.phone,    m.fax,      m.taxOffice, m.taxNo,     m.contact,
-                                  m.userName, m.password, m.mail,      m.cargoDepot};
+        const QString fields[] = {m.firm,     m.address1, m.address2,  m.district, m.city,
+                                  m.phone,    m.fax,      m.taxOffice, m.taxNo,    m.contact,
+                                  m.userName, QString(),  m.mail,      m.cargoDepot};
         for (int f = 0; f < Field::FieldCount; ++f) {
-            const QString expected = f == Field::Password ? QStringLiteral("  Yeni Şifre  ")
-                                                          : QStringLiteral(" alan %1 ").arg(f);
-            QCOMPARE(fields[f], expected);
+            if (f != Field::Password)
+                QCOMPARE(fields[f], QStringLiteral(" alan %1 ").arg(f));
         }
+        QVERIFY(!m.body.contains(asked.trimmed()));
     }
+
+    // The password waits on the server for the distributor; approved, it is the one typed,
+    // blanks and all.
+    Server::SqlStore store(m_server.database());
+    const QList<Server::PasswordRequest> requests = store.passwordRequests().mid(requestsBefore);
+    QCOMPARE(requests.size(), 2);
+    for (const Server::PasswordRequest &r : requests) {
+        QCOMPARE(r.userName, m_session.ADI());
+        QCOMPARE(r.computerId, m_session.BILGISAYARID());
+        QCOMPARE(r.state, Server::PasswordRequestState::Waiting);
+    }
+    store.decidePasswordRequest(requests.last().id, true, QString());
+    const auto restore = qScopeGuard([&] {
+        store.setUserPassword(m_session.ADI(), Test::knownPassword(m_session.ADI()));
+    });
+    QVERIFY(store.checkPassword(requests.last().userId, asked));
+    QVERIFY(!store.checkPassword(requests.last().userId, asked.trimmed()));
+}
+
+void tst_Messages::requestPasswordMasked()
+{
+    PasswordRequestDialog dialog(m_server.connection(), m_session);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit *password = dialog.field(Field::Password);
+    QLineEdit *repeat = dialog.passwordRepeatEdit();
+    QCheckBox *show = dialog.showPasswordCheck();
+    QCOMPARE(repeat->objectName(), QStringLiteral("passwordRepeatEdit"));
+    QCOMPARE(repeat->accessibleName(), QStringLiteral("Şifre (Tekrar)"));
+    QCOMPARE(show->objectName(), QStringLiteral("showPasswordCheck"));
+    QVERIFY(!show->isChecked());
+    auto echoModes = [&] { return QList<int>{password->echoMode(), repeat->echoMode()}; };
+    const QList<int> masked{QLineEdit::Password, QLineEdit::Password};
+    const QList<int> shown{QLineEdit::Normal, QLineEdit::Normal};
+    QCOMPARE(echoModes(), masked);
+
+    // From the password the keyboard goes to the repeat, to "Göster", then on to the mail.
+    password->setFocus();
+    QCOMPARE(QApplication::focusWidget(), password);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), repeat);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), show);
+    QTest::keyClick(show, Qt::Key_Space);
+    QVERIFY(show->isChecked());
+    QCOMPARE(echoModes(), shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.field(Field::Mail));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), repeat);
+
+    // Alt+G from anywhere in the dialog; unticked, both are masked again.
+    QTest::keyClick(repeat, Qt::Key_G, Qt::AltModifier);
+    QTRY_VERIFY(!show->isChecked()); // a mnemonic clicks in a moment, as the mouse would
+    QCOMPARE(echoModes(), masked);
+    // What was typed in clear is what is kept.
+    show->setChecked(true);
+    QTest::keyClicks(repeat, QStringLiteral("abc"));
+    show->setChecked(false);
+    QCOMPARE(repeat->text(), QStringLiteral("abc"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Messages::requestPasswordTwice_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("repeat");
+    QTest::addColumn<QString>("mail");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("onRepeat"); // the focus: the repeat, else the field checked
+    const QString differ = QStringLiteral("Şifreler aynı değil !");
+    QTest::newRow("other password") << "YENI1" << "YENI2" << "a@b.c" << differ << true;
+    QTest::newRow("repeat empty") << "YENI1" << "" << "a@b.c" << differ << true;
+    QTest::newRow("a blank more") << "YENI1" << "YENI1 " << "a@b.c" << differ << true;
+    QTest::newRow("other case") << "yeni1" << "YENI1" << "a@b.c" << differ << true;
+    // Checked right after the password, before the mail.
+    QTest::newRow("differ, mail empty") << "YENI1" << "YENI2" << "" << differ << true;
+    QTest::newRow("password empty, repeat filled")
+        << "" << "YENI1" << "a@b.c" << QStringLiteral("Şifre  boş olamaz !") << false;
+    QTest::newRow("same, mail empty")
+        << "YENI1" << "YENI1" << "" << QStringLiteral("Mail  boş olamaz !") << false;
+}
+
+void tst_Messages::requestPasswordTwice()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, repeat);
+    QFETCH(QString, mail);
+    QFETCH(QString, message);
+    QFETCH(bool, onRepeat);
+    const qsizetype before = outboxSize(m_server.database());
+    PasswordRequestDialog dialog(m_server.connection(), m_session);
+    for (int f = 0; f < Field::FieldCount; ++f)
+        dialog.field(Field(f))->setText(QStringLiteral("x"));
+    dialog.field(Field::Password)->setText(password);
+    dialog.passwordRepeatEdit()->setText(repeat);
+    dialog.field(Field::Mail)->setText(mail);
+    QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
+
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).text, message);
+    QCOMPARE(m_messages.at(0).type, mtWarning);
+    QLineEdit *const expected = onRepeat ? dialog.passwordRepeatEdit()
+                                : password.isEmpty() ? dialog.field(Field::Password)
+                                                     : dialog.field(Field::Mail);
+    QCOMPARE(dialog.focusWidget(), expected);
+    QCOMPARE(expected->selectedText(), expected->text());
+    QCOMPARE(outboxSize(m_server.database()), before);
 }
 
 QTEST_MAIN(tst_Messages)
