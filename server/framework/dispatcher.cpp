@@ -2,6 +2,7 @@
 #include "framework/dispatcher.h"
 
 #include "remote/remoteerror.h"
+#include "remote/turkishtext.h"
 #include "remote/wireframe.h"
 
 #include <algorithm>
@@ -9,19 +10,6 @@
 #include <stdexcept>
 
 namespace Mervak::Server {
-
-namespace {
-
-// What the call log escapes (escapedForLog): C0, DEL, C1 and the line and paragraph separators.
-bool hasControlCharacter(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
-    });
-}
-
-} // namespace
 
 QString Dispatcher::notImplementedText(const MethodInfo &method)
 {

@@ -339,7 +339,7 @@ void addAccountHandlers(Registrar &r, Business &business)
               const Scope scope(business, a);
               scope.requireStaff();
               const TSonucBilgisi &session = a.session(u"bilgi");
-              scope.actingUser(session.FSirano);
+              scope.sessionCustomer(session);
               reply.resultTable(*store.receivedOrdersReport(scope.listUser(&session),
                                                             a.date(u"tarih1"), a.date(u"tarih2")));
           });
@@ -348,7 +348,7 @@ void addAccountHandlers(Registrar &r, Business &business)
               const Scope scope(business, a);
               scope.requireStaff();
               const TSonucBilgisi &session = a.session(u"bilgi");
-              scope.actingUser(session.FSirano);
+              scope.sessionCustomer(session);
               reply.resultTable(*store.bestSellersReport(scope.listUser(&session),
                                                          a.date(u"tarih1"), a.date(u"tarih2")));
           });

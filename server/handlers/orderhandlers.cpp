@@ -93,6 +93,7 @@ void addOrderHandlers(Registrar &r, Business &business)
         const Scope scope(business, a);
         const TSonucBilgisi &session = a.session(u"bilgi");
         const int carino = scope.sessionCustomer(session);
+        scope.requireRecord(CustomerRecord::BasketLine, a.integer(u"satirno"));
         const bool deleted = store.deleteBasketLine(carino, a.integer(u"satirno"),
                                                     a.text(u"aciklamam"), session.FSirano);
         reply.resultInteger(deleted ? 1 : 0);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "store/sqlstore.h"
 
+#include "remote/turkishtext.h"
 #include "store/cataloguecache.h"
 #include "store/passwordhash.h"
 #include "store/schema.h"
@@ -91,6 +92,31 @@ void checkQuantity(double quantity)
         throw StoreError(QStringLiteral("Miktar sıfırdan büyük olmalıdır."));
     if (quantity > MaxQuantity)
         throw StoreError(QStringLiteral("Miktar çok büyük."));
+}
+
+void checkQuantityOfUnit(double quantity, const QString &unit)
+{
+    checkQuantity(quantity);
+    // Pieces, sets and boxes come whole; what is measured out, in thousandths at most.
+    static const QStringList measured{
+        QStringLiteral("KG"), QStringLiteral("GR"), QStringLiteral("LT"), QStringLiteral("ML"),
+        QStringLiteral("MT"), QStringLiteral("M"),  QStringLiteral("CM"), QStringLiteral("M2"),
+        QStringLiteral("M3")};
+    const QString name = unit.trimmed().toUpper();
+    const bool whole = !measured.contains(name);
+    const double steps = whole ? quantity : quantity * 1000;
+    if (std::abs(steps - std::round(steps)) > 1e-6 || std::round(steps) < 1) {
+        throw StoreError(whole ? QStringLiteral("Miktar tam sayı olmalıdır (Birim: %1).").arg(name)
+                               : QStringLiteral("Miktar en fazla üç ondalık basamaklı olabilir "
+                                                "(Birim: %1).")
+                                     .arg(name));
+    }
+}
+
+void checkIdentifier(const QString &value, const QString &what)
+{
+    if (hasControlCharacter(value))
+        throw StoreError(QStringLiteral("%1 geçersiz karakter içeriyor.").arg(what));
 }
 
 QDateTime nowStamp()
@@ -272,6 +298,7 @@ int SqlStore::addUser(const UserInfo &user)
     const QString name = user.name.trimmed();
     if (name.isEmpty() || user.password.isEmpty())
         throw StoreError(QStringLiteral("Kullanıcı adı ve şifre boş olamaz."));
+    checkIdentifier(name, QStringLiteral("Kullanıcı adı"));
     checkText(name, MaxShortText, QStringLiteral("Kullanıcı adı"));
     checkText(user.password, MaxShortText, QStringLiteral("Şifre"));
     if (user.type < DealerUser || user.type > DealerWithoutCampaign)
@@ -369,6 +396,7 @@ void SqlStore::registerComputer(const QString &computerId, int userId, const QSt
     if (id.isEmpty())
         throw StoreError(QStringLiteral("Bilgisayar kimliği boş olamaz."));
     checkText(id, MaxShortText, QStringLiteral("Bilgisayar kimliği"));
+    checkIdentifier(id, QStringLiteral("Bilgisayar kimliği"));
     checkText(note, MaxShortText, QStringLiteral("Açıklama"));
     QSqlDatabase d = db();
     Transaction transaction(d);
@@ -433,6 +461,8 @@ TSonucBilgisi SqlStore::lookupComputer(const QString &computerId, int clientVers
     if (computerId.trimmed().isEmpty())
         throw StoreError(QStringLiteral("Bilgisayar kimliği boş olamaz."));
     checkText(computerId, MaxShortText, QStringLiteral("Bilgisayar kimliği"));
+    // A NUL or line break would register a look-alike of a real computer in demo mode.
+    checkIdentifier(computerId, QStringLiteral("Bilgisayar kimliği"));
     QSqlDatabase d = db();
     const QString select = QStringLiteral(
         "SELECT c.active, u.id, u.name, u.active, u.user_type, "

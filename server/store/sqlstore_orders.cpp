@@ -409,11 +409,12 @@ int SqlStore::writeBasketLine(const BasketLineRequest &request, bool update)
 
     Query item(
         d, QStringLiteral(
-               "SELECT brand, vat_rate, list_price, campaign_price, campaign_until, item_discount "
-               "FROM items WHERE stokno = ? AND active = 1"));
+               "SELECT brand, vat_rate, list_price, campaign_price, campaign_until, item_discount, "
+               "unit FROM items WHERE stokno = ? AND active = 1"));
     item.bind(stokno).exec();
     if (!item.next())
         throw StoreError(StoreText::unknownItem(stokno));
+    checkQuantityOfUnit(quantity, item.toString(6));
     const CustomerTerms terms = customerTerms(request.carino);
     ItemPriceInput input;
     input.vatRate = item.toDouble(1);
@@ -1206,8 +1207,18 @@ void SqlStore::changeBalance(const BalanceRequest &request)
     checkQuantity(request.balance);
     QSqlDatabase d = db();
     Transaction transaction(d);
-    requireUser(request.userId, request.carino);
+    const UserInfo user = requireUser(request.userId, request.carino);
     const OpenLine line = findOpenLine(d, request);
+    // A dealer may take back what he ordered, not order more through his balance: more goes
+    // through the basket, at today's price, or through his representative.
+    if (!isStaff(user.type) && request.balance > line.quantity - line.delivered + 1e-9)
+        throw StoreError(QStringLiteral("Kalan miktarı yalnızca azaltabilirsiniz; artırmak için "
+                                        "satış temsilcinize başvurunuz."));
+    checkQuantityOfUnit(request.balance,
+                        Query(d, QStringLiteral("SELECT unit FROM items WHERE stokno = ?"))
+                            .bind(line.stokno)
+                            .scalar()
+                            .toString());
     // The line keeps what was delivered; the new balance is what is still to come.
     rewriteLine(d, request.orderLineNo, line.delivered + request.balance, line.unitPrice,
                 line.rates, line.vatRate);

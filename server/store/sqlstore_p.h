@@ -60,6 +60,11 @@ inline constexpr double MaxQuantity = 1000000;
 
 void checkText(const QString &value, int max, const QString &what);
 void checkQuantity(double quantity);
+// checkQuantity, and whole pieces of an item counted in pieces, thousandths at most of one
+// measured out (kilograms, litres, metres).
+void checkQuantityOfUnit(double quantity, const QString &unit);
+// Refuses a name, code or identifier holding a control character (what: its Turkish name).
+void checkIdentifier(const QString &value, const QString &what);
 
 // The current moment, whole seconds.
 QDateTime nowStamp();

@@ -57,4 +57,14 @@ QString foldTurkishUpper(const QString &text)
     return foldTurkish(text).toUpper();
 }
 
+bool hasControlCharacter(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
+            return true;
+    }
+    return false;
+}
+
 } // namespace Mervak

@@ -18,4 +18,9 @@ QString foldTurkish(const QString &text);
 // takes in the client's search edit and the key the server searches by.
 QString foldTurkishUpper(const QString &text);
 
+// Whether the text holds a control character (C0, DEL, C1, NUL included) or a line or
+// paragraph separator: no name, code or identifier has one, and in a log line or a listing
+// it could forge a line of its own.
+bool hasControlCharacter(QStringView text);
+
 } // namespace Mervak

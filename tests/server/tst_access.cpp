@@ -383,6 +383,11 @@ void TestAccess::forgedNumbersAreRefused_data()
                                  m_basketLine, "x");
             }),
             customer);
+        row(caller, "SepetSatirSil of the victim's line", Attempt([this](quint16 port,
+                                                                         const TSonucBilgisi &me) {
+                return callError(port, "SepetSatirSil", me, m_basketLine, "x");
+            }),
+            QStringLiteral("sepet satırına erişim yetkiniz yok"));
         row(caller, "SepetHepsiniSil", Attempt([](quint16 port, const TSonucBilgisi &me) {
                 return callError(port, "SepetHepsiniSil", forged(me, Victim, me.FSirano));
             }),
@@ -463,6 +468,14 @@ void TestAccess::forgedNumbersAreRefused_data()
                              day(QDate::currentDate()), Out());
         }),
         QStringLiteral("yalnızca satış personeli"));
+    // --- a representative's reports for a customer of another representative
+    for (const char *method : {"RaporAlinanSiparisler", "RaporEnCokSatilanStoklar"}) {
+        row(RepComputer, method, Attempt([method, from](quint16 port, const TSonucBilgisi &me) {
+                return callError(port, method, forged(me, Victim, me.FSirano), from,
+                                 day(QDate::currentDate()));
+            }),
+            customer);
+    }
     row(DealerComputer, "BakiyeFiyatDegistir",
         Attempt([this](quint16 port, const TSonucBilgisi &me) {
             return callError(port, "BakiyeFiyatDegistir", me, 0, m_balanceBasketLine,

@@ -409,6 +409,23 @@ void TestBusiness::balanceChanges()
     QVERIFY(!callError(port, "BakiyeDegistir", dealer, 5, basket5 + 1000, line5, 3.0, 3.0, "x")
                  .isEmpty());
     QVERIFY(!callError(port, "BakiyeDegistir", dealer, 5, basket5, line5, 0.0, 0.0, "x").isEmpty());
+    // A dealer may lower what is still to come, not raise it (nor take half a piece); his
+    // representative may raise it.
+    QVERIFY(callError(port, "BakiyeDegistir", dealer, 5, basket5, line5, 1000.0, 1000.0, "x")
+                .contains(QStringLiteral("yalnızca azaltabilirsiniz")));
+    QVERIFY(callError(port, "BakiyeDegistir", dealer, 5, basket5, line5, 1.5, 1.5, "x")
+                .contains(QStringLiteral("tam sayı")));
+    {
+        TSonucBilgisi representative = session(port, QStringLiteral("PC-TEMSILCI"));
+        representative.FCARINO = 2007;
+        QCOMPARE(call(port, "BakiyeDegistir", representative, 5, basket5, line5, 3.0, 3.0, "x")
+                     ->integer(0),
+                 1);
+        QCOMPARE(dbl(*list(port, "BakiyelerVer2", 2007), r, "KALAN"), 3.0);
+        QCOMPARE(call(port, "BakiyeDegistir", representative, 5, basket5, line5, 2.0, 2.0, "x")
+                     ->integer(0),
+                 1);
+    }
     QVERIFY(
         callError(port, "BakiyeFiyatDegistir", dealer, 0, basket5, line5, 8.0, 8.0, "x", 12.5, 10.0)
             .contains(u"yetki"));
@@ -722,6 +739,24 @@ void TestBusiness::badInputIsRefused_data()
         return callError(port, "SepetEkle2", s, 2016, 5, "", "", -4.0, 20.0, 0.0, 0.0, s.FSirano, 0,
                          0.0, 0.0, 0.0);
     }) << "Miktar";
+    // Items counted in pieces come whole: a thousand-millionth or half of one is no quantity.
+    for (const double quantity : {1e-9, 0.5, 2.25}) {
+        QTest::newRow(qPrintable(QStringLiteral("piece quantity %1").arg(quantity)))
+            << std::function<QString(quint16)>([dealer, quantity](quint16 port) {
+                   const TSonucBilgisi s = dealer(port);
+                   return callError(port, "SepetEkle2", s, 2016, 5, "", "", quantity, 20.0, 0.0,
+                                    0.0, s.FSirano, 0, 0.0, 0.0, 0.0);
+               })
+            << "tam sayı";
+    }
+    // A NUL or a line break in a computer ID would make a look-alike of a real computer.
+    for (const QChar control : {QChar(u'\0'), QChar(u'\n')}) {
+        QTest::newRow(qPrintable(QStringLiteral("computer ID with U+%1").arg(control.unicode())))
+            << std::function<QString(quint16)>([control](quint16 port) {
+                   return callError(port, "BuyukGetir", QStringLiteral("PC-2001") + control + u'x');
+               })
+            << "geçersiz karakter";
+    }
     QTest::newRow("unknown item") << std::function<QString(quint16)>([dealer](quint16 port) {
         const TSonucBilgisi s = dealer(port);
         return callError(port, "SepetEkle2", s, 2016, 999999, "", "", 1.0, 20.0, 0.0, 0.0,
