@@ -17,6 +17,8 @@
 #include "web/webserver.h"
 #endif
 
+#include <QHash>
+#include <QMutex>
 #include <QTextStream>
 #include <QUrl>
 
@@ -54,6 +56,46 @@ public:
 
 private:
     Store &m_store;
+};
+
+// The sessions of a server on its own database file, kept in this process where both the
+// method port and the web side (the card page admits only a signed-in caller) find them.
+class MemorySessions final : public SharedSessions
+{
+public:
+    void insert(const QString &token, const Session &session) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_sessions.insert(token, session);
+    }
+    std::optional<Session> find(const QString &token) override
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_sessions.constFind(token);
+        if (it == m_sessions.cend())
+            return std::nullopt;
+        return *it;
+    }
+    void touch(const QString &token, qint64 nowMs) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (const auto it = m_sessions.find(token); it != m_sessions.end())
+            it->lastUsedMs = nowMs;
+    }
+    void remove(const QString &token) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_sessions.remove(token);
+    }
+    void removeUnusedSince(qint64 ms) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_sessions.removeIf([ms](const auto &it) { return it.value().lastUsedMs < ms; });
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, Session> m_sessions;
 };
 
 class BusinessExtension final : public ServerExtension
@@ -94,6 +136,8 @@ public:
             // session another opened. One server on its own file keeps them in memory.
             if (Sql::isPostgresLocation(config.dbFile))
                 registry.setSharedSessions(std::make_shared<StoreSessions>(*m_store));
+            else
+                registry.setSharedSessions(std::make_shared<MemorySessions>());
             if (!config.smtpUrl.isEmpty() && !startMailDelivery(config, error))
                 return false;
         } catch (const StoreError &e) {
@@ -102,7 +146,7 @@ public:
             return false;
         }
 #ifdef MERVAK_WITH_WEB
-        m_web = std::make_unique<WebServer>(*m_business);
+        m_web = std::make_unique<WebServer>(*m_business, registry.sharedSessions(), config);
         if (!m_web->listen(config.httpAddress, config.httpPort, error,
                            config.tls ? &*config.tls : nullptr))
             return false;

@@ -8,8 +8,60 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 namespace Mervak::Server {
+
+namespace {
+
+// What one parameter may take in a request, written by any client. The envelope (method
+// name, session token, numbers, booleans and nulls) fits in the base. A text holds at most 250
+// characters, a long text (a mail's body, an order's message) 20,000: both even with every
+// character escaped as \uXXXX (6 bytes). A record is the session record: 20 fields, 13 of them
+// texts. No method takes a table, a stream or an array.
+constexpr quint32 kBase = 2 * 1024;
+constexpr quint32 kText = 2 * 1024;
+constexpr quint32 kLongText = 128 * 1024;
+constexpr quint32 kRecord = 32 * 1024;
+
+// The parameters the business takes 20,000 characters in (store: MaxLongText).
+bool isLongText(const MethodInfo &method, const ParamInfo &param)
+{
+    return (method.name == u"MailGonserCariNormal" && param.name == u"konu")
+           || (method.name == u"SiparisKaydet" && param.name == u"_aciklama");
+}
+
+quint32 limitOf(const MethodInfo &method)
+{
+    quint32 limit = kBase;
+    for (const ParamInfo &param : method.params) {
+        if (param.isOut())
+            continue;
+        if (param.kind == ParamKind::String)
+            limit += isLongText(method, param) ? kLongText : kText;
+        else if (param.kind == ParamKind::Record)
+            limit += kRecord;
+    }
+    return std::min(limit, Wire::MaxRequestSize);
+}
+
+} // namespace
+
+quint32 Dispatcher::requestLimit(const MethodInfo &method)
+{
+    static const std::vector<quint32> limits = [] {
+        std::vector<quint32> all;
+        for (const MethodInfo &m : ServerMethods::all())
+            all.push_back(limitOf(m));
+        return all;
+    }();
+    return limits[std::size_t(method.index)];
+}
+
+quint32 Dispatcher::signInLimit()
+{
+    return kBase + 3 * kText; // computer ID, user name, password
+}
 
 QString Dispatcher::notImplementedText(const MethodInfo &method)
 {
@@ -79,6 +131,25 @@ Dispatcher::Outcome Dispatcher::handle(const QByteArray &payload, const QString 
         return out;
     case Wire::RequestError::None:
         break;
+    }
+
+    // The frame is read whole, so the connection goes on; its contents go no further.
+    if (request.signIn && quint64(payload.size()) > signInLimit()) {
+        out.command = QStringLiteral("Oturum açma");
+        out.error = QStringLiteral("Geçersiz oturum açma isteği: %1 bayt, en fazla %2 bayt olabilir")
+                        .arg(payload.size())
+                        .arg(signInLimit());
+        out.reply = Wire::errorReply(out.error);
+        return out;
+    }
+    if (request.method && quint64(payload.size()) > requestLimit(*request.method)) {
+        out.command = request.method->command;
+        out.error = QStringLiteral("%1: istek %2 bayt, bu yöntem için en fazla %3 bayt olabilir")
+                        .arg(request.method->command)
+                        .arg(payload.size())
+                        .arg(requestLimit(*request.method));
+        out.reply = Wire::errorReply(out.error);
+        return out;
     }
 
     if (request.signIn)

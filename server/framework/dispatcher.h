@@ -33,6 +33,12 @@ public:
     // address: the caller's, without the port.
     Outcome handle(const QByteArray &payload, const QString &address = QString()) const;
 
+    // The largest request frame a method takes, from its parameters at their largest real
+    // size (see dispatcher.cpp), and the sign-in frame's; a larger one is answered with an
+    // error before anything else is looked at. All are within Wire::MaxRequestSize.
+    static quint32 requestLimit(const MethodInfo &method);
+    static quint32 signInLimit();
+
     static QString notImplementedText(const MethodInfo &method);
     static QString noSessionText(const MethodInfo &method);
 

@@ -260,6 +260,25 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                          QStringLiteral("Toplam açık bağlantı sayısı "
                                                         "(varsayılan 1024)."),
                                          QStringLiteral("N"));
+    const QCommandLineOption requestDeadline(QStringLiteral("request-deadline"),
+                                             QStringLiteral("Başlamış bir isteğin tamamlanma "
+                                                            "süresi, ms (varsayılan 10000); "
+                                                            "uzunluğu --min-request-rate ile "
+                                                            "süreye eklenir."),
+                                             QStringLiteral("MS"));
+    const QCommandLineOption minRequestRate(QStringLiteral("min-request-rate"),
+                                            QStringLiteral("Bir isteğin en düşük aktarım hızı, "
+                                                           "bayt/saniye (varsayılan 65536)."),
+                                            QStringLiteral("N"));
+    const QCommandLineOption requestMemory(QStringLiteral("max-request-memory"),
+                                           QStringLiteral("Okunan istekler ve gönderilen "
+                                                          "yanıtlar için toplam bellek, MiB "
+                                                          "(varsayılan 256)."),
+                                           QStringLiteral("MIB"));
+    const QCommandLineOption requestMemoryPerAddress(
+        QStringLiteral("max-request-memory-per-address"),
+        QStringLiteral("Bir adresin istekleri ve yanıtları için bellek, MiB (varsayılan 32)."),
+        QStringLiteral("MIB"));
     const QCommandLineOption sessionIdle(QStringLiteral("session-idle"),
                                          QStringLiteral("Çağrı gelmeyen oturumun kapanma süresi, "
                                                         "ms (varsayılan 1800000)."),
@@ -295,6 +314,24 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                                       "(varsayılan 60000; her denemede iki "
                                                       "katı)."),
                                        QStringLiteral("MS"));
+    const QCommandLineOption httpPerAddress(QStringLiteral("http-max-connections-per-address"),
+                                            QStringLiteral("Web portunda bir adresten aynı anda "
+                                                           "açık bağlantı sayısı (varsayılan 32); "
+                                                           "fazlası hemen kapatılır."),
+                                            QStringLiteral("N"));
+    const QCommandLineOption httpConnections(QStringLiteral("http-max-connections"),
+                                             QStringLiteral("Web portunda toplam açık bağlantı "
+                                                            "sayısı (varsayılan 256)."),
+                                             QStringLiteral("N"));
+    const QCommandLineOption httpIdle(QStringLiteral("http-idle-timeout"),
+                                      QStringLiteral("Web portunda istek gelmeyen bağlantının "
+                                                     "kapanma süresi, ms (varsayılan 15000)."),
+                                      QStringLiteral("MS"));
+    const QCommandLineOption httpHeader(QStringLiteral("http-header-timeout"),
+                                        QStringLiteral("Web portunda bir isteğin başlıklarının "
+                                                       "(ve ayrıca gövdesinin) tamamlanma "
+                                                       "süresi, ms (varsayılan 10000)."),
+                                        QStringLiteral("MS"));
     const QCommandLineOption allowPlain(QStringLiteral("allow-plain"),
                                         QStringLiteral("TLS olmadan loopback dışındaki bir "
                                                        "adreste dinlemeye izin verir: şifreler "
@@ -305,7 +342,8 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                 demo,      clientVersion, testMethods,     idle,        read,        threads,
                 tlsCert,   tlsKey,        perAddress,      connections, sessionIdle, attempts,
                 lockout,   smtp,          smtpCredentials, mailFrom,    mailTo,      smtpRetry,
-                allowPlain};
+                allowPlain, requestDeadline, requestMemory, requestMemoryPerAddress,
+                minRequestRate, httpPerAddress, httpConnections, httpIdle, httpHeader};
     parser.addOptions(options);
 
     *exitCode = 2;
@@ -370,10 +408,18 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
         || !number(threads, 1, &config->threads)
         || !number(perAddress, 1, &config->maxConnectionsPerAddress)
         || !number(connections, 1, &config->maxConnections)
+        || !number(requestDeadline, 1, &config->requestDeadlineMs)
+        || !number(minRequestRate, 1, &config->minRequestRate)
+        || !number(requestMemory, 1, &config->maxRequestMemoryMiB)
+        || !number(requestMemoryPerAddress, 1, &config->maxRequestMemoryPerAddressMiB)
         || !number(sessionIdle, 1, &config->sessionIdleMs)
         || !number(attempts, 1, &config->signInAttempts)
         || !number(lockout, 1, &config->signInLockoutMs)
-        || !number(smtpRetry, 1, &config->smtpRetryMs))
+        || !number(smtpRetry, 1, &config->smtpRetryMs)
+        || !number(httpPerAddress, 1, &config->httpMaxConnectionsPerAddress)
+        || !number(httpConnections, 1, &config->httpMaxConnections)
+        || !number(httpIdle, 1, &config->httpIdleTimeoutMs)
+        || !number(httpHeader, 1, &config->httpHeaderTimeoutMs))
         return false;
     if (parser.isSet(smtp)) {
         const QUrl url(parser.value(smtp), QUrl::StrictMode);

@@ -28,6 +28,14 @@ struct ServerConfig
     // closed at once. Every open connection has a thread of its own while it waits.
     int maxConnectionsPerAddress = 64;
     int maxConnections = 1024;
+    // A request that has started must be whole within requestDeadlineMs plus its length at
+    // minRequestRate bytes a second, however steadily it trickles in.
+    int requestDeadlineMs = 10000;
+    int minRequestRate = 64 * 1024;
+    // Memory for requests being read and replies being sent, in MiB, in all and for one client
+    // address; a larger request beyond it waits a moment, then is refused unread.
+    int maxRequestMemoryMiB = 256;
+    int maxRequestMemoryPerAddressMiB = 32;
     // --tls-cert and --tls-key: TLS on the method port and the web port with this
     // certificate (chain) and key; none: both ports speak plain TCP and HTTP, on loopback
     // addresses only unless allowPlain.
@@ -45,6 +53,13 @@ struct ServerConfig
     QString mailFrom = QStringLiteral("mervak-b2b@localhost"); // --mail-from
     QString mailTo;          // --mail-to: the distributor's address over the setting
     int smtpRetryMs = 60000; // --smtp-retry: the first wait after a failed delivery
+    // The web port: open connections from one address and in all (one beyond is closed at
+    // once), the wait for a request to start on an open connection, and for a request's
+    // header block (and again for its body) to arrive whole.
+    int httpMaxConnectionsPerAddress = 32;
+    int httpMaxConnections = 256;
+    int httpIdleTimeoutMs = 15000;
+    int httpHeaderTimeoutMs = 10000;
 };
 
 /*!

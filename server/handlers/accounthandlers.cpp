@@ -137,6 +137,9 @@ void addAccountHandlers(Registrar &r, Business &business)
     // stored one is a hash and never leaves the server.
     r.add("SifremiUnuttum", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
         checkAttemptsLeft(business, a.caller().address);
+        if (business.passwordMailsByAddress().acquire(a.caller().address) != 0)
+            throw RemoteError(QStringLiteral("Bu adresten çok sayıda şifre maili istendi. "
+                                             "Lütfen bir saat sonra tekrar deneyiniz."));
         const QString computerId = a.text(u"idsi");
         const bool known = store.lookupComputer(computerId, business.clientVersion(), 0).FVarmi;
         if (!known)

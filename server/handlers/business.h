@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/version.h"
+#include "framework/ratelimit.h"
 #include "framework/sessiontable.h"
 
 #include <QMutex>
@@ -38,6 +39,9 @@ public:
     bool signInRequired() const { return m_options.signInRequired; }
     // Failed sign-ins and look-ups of unknown computers, by address.
     AttemptLimiter &failedAttempts() { return m_failedAttempts; }
+    // Forgotten-password mails asked for by one address: the per-user limit of the store
+    // alone would let one caller mail every user it knows a computer of.
+    RateLimiter &passwordMailsByAddress() { return m_passwordMailsByAddress; }
 
     // The client version the server expects: the option, else the setting, else 2.
     int clientVersion();
@@ -52,6 +56,7 @@ private:
     QMutex m_mutex;
     int m_demoUserId = -1;
     AttemptLimiter m_failedAttempts;
+    RateLimiter m_passwordMailsByAddress{10, 3600 * 1000};
 };
 
 // The settings keys of the store that the server reads.

@@ -27,14 +27,15 @@ QString encoded(const QString &value)
 } // namespace
 
 QUrl CardPaymentUrl(const QString &page, int carino, const QString &customerName,
-                    const QString &balance)
+                    const QString &balance, const QString &sessionToken)
 {
     QUrl url(page.trimmed());
     const QString query = QStringLiteral("carino=") + QString::number(carino)
                           + QStringLiteral("&sube=")
                           + encoded(UiText(AccountTexts::CardPaymentBranch))
                           + QStringLiteral("&firmasi=") + encoded(customerName)
-                          + QStringLiteral("&bakiye=") + encoded(balance);
+                          + QStringLiteral("&bakiye=") + encoded(balance)
+                          + QStringLiteral("&oturum=") + encoded(sessionToken);
     url.setQuery(query, QUrl::StrictMode);
     return url;
 }
@@ -88,8 +89,10 @@ void CardPaymentPage::openPage(const QString &balance)
         return;
     }
     const TSonucBilgisi &session = m_shell.session();
+    // The page credits nobody without a session that may act for the customer.
     const QUrl url = CardPaymentUrl(Deployment().cardPaymentPage, session.CARINO(),
-                                    session.CariAdi(), balance);
+                                    session.CariAdi(), balance,
+                                    m_shell.connection().sessionToken());
     if (!m_browser->navigate(url)) {
         // Neither a web engine inside nor a browser on the desktop.
         ShowMessageDialog(UiText(AccountTexts::NotSecureWarning), mtWarning, mbOKOnly, mbOK);

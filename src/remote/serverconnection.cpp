@@ -216,6 +216,7 @@ QByteArray ServerConnection::roundTrip(const QString &what, const QByteArray &re
         return reply;
     case Wire::ReadStatus::Idle:
     case Wire::ReadStatus::Stalled:
+    case Wire::ReadStatus::Overdue: // the client gives a reply no whole-frame deadline
         why = QStringLiteral("Sunucu %1 saniye içinde yanıt vermedi (%2)")
                   .arg(seconds(callTimeoutMs), what);
         break;

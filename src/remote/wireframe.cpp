@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "remote/wireframe.h"
 
-#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace Mervak::Wire {
 
@@ -14,49 +14,70 @@ namespace {
 
 constexpr int SliceMs = 250;
 
-enum class Wait { Data, Closed, TimedOut, Cancelled };
+enum class Wait { Data, Closed, TimedOut, Overdue, Cancelled };
 
-// Waits until bytes are available; a silent peer is given timeoutMs in total.
-Wait waitForData(QTcpSocket &socket, int timeoutMs, const ReadOptions &options)
+qint64 remainingMs(const QDeadlineTimer &timer)
+{
+    return timer.isForever() ? std::numeric_limits<qint64>::max() : timer.remainingTime();
+}
+
+// Waits until bytes are available; a silent peer is given timeoutMs in total, a frame that
+// has started no more than its deadline. Bytes already there are read whatever the clock says.
+Wait waitForData(QTcpSocket &socket, int timeoutMs, const QDeadlineTimer &frameDeadline,
+                 const ReadOptions &options)
 {
     if (socket.bytesAvailable() > 0)
         return Wait::Data;
-    QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer silence(timeoutMs);
     for (;;) {
         if (options.cancelled && options.cancelled())
             return Wait::Cancelled;
         if (socket.state() != QAbstractSocket::ConnectedState)
             return socket.bytesAvailable() > 0 ? Wait::Data : Wait::Closed;
-        const int slice = int(std::min<qint64>(SliceMs, deadline.remainingTime()));
-        if (socket.waitForReadyRead(std::max(slice, 0)) || socket.bytesAvailable() > 0)
+        if (frameDeadline.hasExpired())
+            return Wait::Overdue;
+        const qint64 slice = std::min({qint64(SliceMs), remainingMs(silence),
+                                       remainingMs(frameDeadline)});
+        if (socket.waitForReadyRead(int(std::max<qint64>(slice, 0))) || socket.bytesAvailable() > 0)
             return Wait::Data;
         if (socket.error() != QAbstractSocket::SocketTimeoutError
             && socket.error() != QAbstractSocket::UnknownSocketError)
             return socket.bytesAvailable() > 0 ? Wait::Data : Wait::Closed;
-        if (deadline.hasExpired())
+        if (silence.hasExpired())
             return Wait::TimedOut;
     }
 }
 
-// Reads exactly size bytes into out; first says whether nothing of the frame has come yet.
-ReadStatus readExactly(QTcpSocket &socket, char *out, qint64 size, bool first,
-                       const ReadOptions &options)
+} // namespace
+
+// Reads exactly size bytes into out; first says whether this is the header of a frame,
+// whose first byte starts the frame's deadline.
+ReadStatus FrameReader::readExactly(char *out, qint64 size, bool first)
 {
     qint64 done = 0;
     while (done < size) {
-        const int timeout = first && done == 0 ? options.firstByteTimeoutMs
-                                               : options.silenceTimeoutMs;
-        switch (waitForData(socket, timeout, options)) {
+        const bool starting = first && done == 0;
+        const Wait wait = waitForData(m_socket,
+                                      starting ? m_options.firstByteTimeoutMs
+                                               : m_options.silenceTimeoutMs,
+                                      starting ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                               : m_deadline,
+                                      m_options);
+        switch (wait) {
         case Wait::Data:
             break;
         case Wait::Closed:
-            return first && done == 0 ? ReadStatus::Closed : ReadStatus::Broken;
+            return starting ? ReadStatus::Closed : ReadStatus::Broken;
         case Wait::TimedOut:
-            return first && done == 0 ? ReadStatus::Idle : ReadStatus::Stalled;
+            return starting ? ReadStatus::Idle : ReadStatus::Stalled;
+        case Wait::Overdue:
+            return ReadStatus::Overdue;
         case Wait::Cancelled:
             return ReadStatus::Cancelled;
         }
-        const qint64 n = socket.read(out + done, size - done);
+        if (starting && m_options.frameDeadlineMs > 0)
+            m_deadline = QDeadlineTimer(m_options.frameDeadlineMs);
+        const qint64 n = m_socket.read(out + done, size - done);
         if (n < 0)
             return ReadStatus::Broken;
         done += n;
@@ -64,7 +85,42 @@ ReadStatus readExactly(QTcpSocket &socket, char *out, qint64 size, bool first,
     return ReadStatus::Ok;
 }
 
-} // namespace
+qint64 FrameReader::deadlineMs(quint32 length) const
+{
+    if (m_options.frameDeadlineMs <= 0)
+        return 0;
+    const qint64 forLength = m_options.minBytesPerSecond > 0
+                                 ? qint64(length) * 1000 / m_options.minBytesPerSecond
+                                 : 0;
+    return m_options.frameDeadlineMs + forLength;
+}
+
+ReadStatus FrameReader::readHeader(quint32 *length)
+{
+    m_deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    char header[4];
+    const ReadStatus status = readExactly(header, 4, true);
+    if (status != ReadStatus::Ok)
+        return status;
+    *length = qFromBigEndian<quint32>(header);
+    // The announced length buys its time at the minimum rate.
+    if (m_options.frameDeadlineMs > 0)
+        m_deadline += deadlineMs(*length) - m_options.frameDeadlineMs;
+    return ReadStatus::Ok;
+}
+
+ReadStatus FrameReader::readBody(quint32 length, QByteArray *payload)
+{
+    // Room for the parser's read-ahead; resize keeps the capacity.
+    QByteArray body(qsizetype(length) + PayloadPadding, Qt::Uninitialized);
+    std::memset(body.data() + length, 0, std::size_t(PayloadPadding));
+    body.resize(qsizetype(length));
+    const ReadStatus status = readExactly(body.data(), qint64(length), false);
+    if (status != ReadStatus::Ok)
+        return status;
+    *payload = std::move(body);
+    return ReadStatus::Ok;
+}
 
 QByteArray frameHeader(quint32 length)
 {
@@ -76,25 +132,16 @@ QByteArray frameHeader(quint32 length)
 ReadStatus readFrame(QTcpSocket &socket, const ReadOptions &options, QByteArray *payload,
                      quint32 *announced)
 {
-    char header[4];
-    ReadStatus status = readExactly(socket, header, 4, true, options);
+    FrameReader reader(socket, options);
+    quint32 length = 0;
+    const ReadStatus status = reader.readHeader(&length);
     if (status != ReadStatus::Ok)
         return status;
-    const quint32 length = qFromBigEndian<quint32>(header);
     if (announced)
         *announced = length;
-    if (length == 0 || length > MaxFrameSize)
+    if (length == 0 || length > options.maxLength)
         return ReadStatus::BadLength;
-
-    // Room for the parser's read-ahead; resize keeps the capacity.
-    QByteArray body(qsizetype(length) + PayloadPadding, Qt::Uninitialized);
-    std::memset(body.data() + length, 0, std::size_t(PayloadPadding));
-    body.resize(qsizetype(length));
-    status = readExactly(socket, body.data(), qint64(length), false, options);
-    if (status != ReadStatus::Ok)
-        return status;
-    *payload = std::move(body);
-    return ReadStatus::Ok;
+    return reader.readBody(length, payload);
 }
 
 bool writeFrame(QTcpSocket &socket, const QByteArray &payload, int timeoutMs)

@@ -31,6 +31,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -595,21 +596,23 @@ void tst_Account::paymentAddress()
 {
     QFETCH(QString, name);
     QFETCH(QString, balance);
+    const QString token(64, u'f');
     const QUrl url = CardPaymentUrl(QStringLiteral("https://odeme.example.com.tr/morlenkart.html"),
-                                    4711, name, balance);
+                                    4711, name, balance, token);
     QVERIFY(url.isValid());
     QCOMPARE(url.path(), QStringLiteral("/morlenkart.html"));
     QVERIFY(url.fragment().isEmpty());
     // What the page reads back, as it leaves the program.
     const QUrl sent(QString::fromLatin1(url.toEncoded()));
     const QUrlQuery query(sent.query(QUrl::FullyEncoded));
-    QCOMPARE(query.queryItems().size(), 4);
+    QCOMPARE(query.queryItems().size(), 5);
     QCOMPARE(query.queryItemValue(QStringLiteral("carino"), QUrl::FullyDecoded),
              QStringLiteral("4711"));
     QCOMPARE(query.queryItemValue(QStringLiteral("sube"), QUrl::FullyDecoded),
              QStringLiteral("MERKEZ"));
     QCOMPARE(query.queryItemValue(QStringLiteral("firmasi"), QUrl::FullyDecoded), name);
     QCOMPARE(query.queryItemValue(QStringLiteral("bakiye"), QUrl::FullyDecoded), balance);
+    QCOMPARE(query.queryItemValue(QStringLiteral("oturum"), QUrl::FullyDecoded), token);
     // Form decoding reads "+" as a blank: it must not travel bare.
     QVERIFY(!sent.query(QUrl::FullyEncoded).contains(u'+'));
     QVERIFY(sent.query(QUrl::FullyEncoded).startsWith(QLatin1String("carino=4711&sube=MERKEZ")));
@@ -619,7 +622,8 @@ void tst_Account::paymentPageSeesTheName()
 {
     const QString name = QStringLiteral("AKIN & OĞULLARI + ORTAK #1");
     const QUrl url = CardPaymentUrl(Deployment().cardPaymentPage, m_shell->session().CARINO(), name,
-                                    QStringLiteral("1234.50"));
+                                    QStringLiteral("1234.50"),
+                                    m_shell->connection().sessionToken());
     QNetworkAccessManager manager;
     QNetworkReply *reply = manager.get(QNetworkRequest(url));
     QSignalSpy done(reply, &QNetworkReply::finished);
@@ -627,7 +631,9 @@ void tst_Account::paymentPageSeesTheName()
     const QString page = QString::fromUtf8(reply->readAll());
     reply->deleteLater();
     QVERIFY2(page.contains(name.toHtmlEscaped()), qPrintable(page));
-    QVERIFY(page.contains(QLatin1String("1234.50")));
+    // The balance is the server's own, written as the page reads amounts back.
+    QVERIFY(page.contains(QRegularExpression(
+        QStringLiteral("Bakiye:</b></td><td>-?\\d{1,3}(\\.\\d{3})*,\\d\\d TL"))));
 }
 
 void tst_Account::cardPaymentTab()

@@ -146,9 +146,12 @@ void tst_CallFramework::badInput_data()
         return b;
     };
     QTest::newRow("zero length") << bigEndian(0) << "Geçersiz çerçeve: uzunluk 0" << true;
-    QTest::newRow("oversized")
-        << bigEndian(Wire::MaxFrameSize + 1) + QByteArray(1000, 'x')
-        << "Geçersiz çerçeve: uzunluk 67108865 bayt, en çok 67108864 bayt olabilir" << true;
+    QTest::newRow("over the request limit")
+        << bigEndian(Wire::MaxRequestSize + 1) + QByteArray(1000, 'x')
+        << "Geçersiz çerçeve: uzunluk 262145 bayt, en çok 262144 bayt olabilir" << true;
+    QTest::newRow("a reply's size")
+        << bigEndian(Wire::MaxFrameSize) + QByteArray(1000, 'x')
+        << "Geçersiz çerçeve: uzunluk 67108864 bayt, en çok 262144 bayt olabilir" << true;
     QTest::newRow("largest length") << bigEndian(0xFFFFFFFFu) << "uzunluk 4294967295 bayt" << true;
     QTest::newRow("invalid UTF-8")
         << Test::frame(request("EchoString", "[\"\xc3\x28\"]")) << "metin UTF-8 değil" << true;
@@ -166,6 +169,15 @@ void tst_CallFramework::badInput_data()
                                 << false;
     QTest::newRow("params not an array")
         << Test::frame(request("EchoString", "{\"Value\":1}")) << "\"params\" dizisi yok" << false;
+    // Read whole, so the connection goes on.
+    QTest::newRow("over the method's limit")
+        << Test::frame(request("EchoString", "[\"" + QByteArray(5000, 'x') + "\"]"))
+        << "TServerMethods1.EchoString: istek 5053 bayt, bu yöntem için en fazla 4096 bayt olabilir"
+        << false;
+    QTest::newRow("sign-in over its limit")
+        << Test::frame(R"({"signin":{"computer":"PC","user":"U","password":")"
+                       + QByteArray(9000, 'x') + "\"}}")
+        << "Geçersiz oturum açma isteği: 9053 bayt, en fazla 8192 bayt olabilir" << false;
     QTest::newRow("broken record")
         << Test::frame(request("CikisGonder", R"([{"type":"baglantiu.Yok","id":1,"fields":{}}])"))
         << "\"bilgi\" parametresi (0. sıra):" << false;

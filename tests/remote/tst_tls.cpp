@@ -80,15 +80,30 @@ std::unique_ptr<ServerConnection> tst_Tls::connection(const QList<QSslCertificat
     return c;
 }
 
-// Small and large calls go through; a reply of several TLS records is read whole.
+// Small and large calls go through; a request and a reply of several TLS records are read
+// whole.
 void tst_Tls::callsWithTheRightCa()
 {
     const auto c = connection(m_certificates.ca());
     c->open();
     ServerMethodsClient client(c.get());
     QCOMPARE(client.EchoString(QStringLiteral("güvenli")), QStringLiteral("güvenli"));
-    const QString large(300000, u'ş');
-    QCOMPARE(client.EchoString(large), large);
+    // A mail's body of 20,000 characters: read whole and answered by the method, whatever it
+    // makes of a caller without a session.
+    const QString body(20000, u'ş');
+    try {
+        client.MailGonserCariNormal({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                                    body);
+    } catch (const TransportError &) {
+        throw;
+    } catch (const RemoteError &e) {
+        QVERIFY2(!e.message().contains(u"bayt"), qPrintable(e.message()));
+    }
+    qint64 size = 0;
+    QString name;
+    QIODevice *document = client.BelgeIndir(600000, size, name);
+    QVERIFY(document);
+    QCOMPARE(document->readAll().size(), 600000);
     QCOMPARE(client.EchoString(QStringLiteral("son")), QStringLiteral("son"));
     c->close();
 

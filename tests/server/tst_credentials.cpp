@@ -255,6 +255,19 @@ void TestCredentials::oneTimePasswordsAreLimited()
     QCOMPARE(mails, 3);
     // The listing for the administrator does not show the passwords either.
     QVERIFY(!admin({QStringLiteral("outbox-list")}).contains(oneTimePassword(m_db, QStringLiteral("B2008"))));
+
+    // One address cannot go round the users instead: within the hour it is refused for
+    // every further user, and nothing is mailed for the refused one.
+    QString addressRefusal;
+    int dealer = 2009;
+    for (; dealer <= 2016 && addressRefusal.isEmpty(); ++dealer) {
+        addressRefusal = callError(port, "SifremiUnuttum", QStringLiteral("PC-%1").arg(dealer),
+                                   Out());
+    }
+    QVERIFY2(addressRefusal.contains(QStringLiteral("Bu adresten")), qPrintable(addressRefusal));
+    const QString refusedUser = QStringLiteral("B%1").arg(dealer - 1);
+    for (const Server::QueuedMail &m : Server::SqlStore(m_db).outbox())
+        QVERIFY(m.mail.userName != refusedUser);
 }
 
 // A database of an older version, whose users' passwords and outbox are in clear, holds

@@ -301,23 +301,31 @@ void TestDemoServer::webPages()
     QCOMPARE(http(web, QStringLiteral("/yok.html")).status, 404);
 }
 
-// In demo mode the card-payment page books a simulated payment into the statement, marked
-// as such, with its receipt; a wrong card number stores nothing; the page never echoes
-// markup from its address.
+// In demo mode the card-payment page, opened with the dealer's session as the client opens
+// it, books a simulated payment into the statement, marked as such, with its receipt; a
+// wrong card number stores nothing; the page never echoes markup from its address.
 void TestDemoServer::cardPaymentPage()
 {
     const quint16 web = m_server.httpPort();
     const quint16 port = m_server.port();
     const int carino = session(port, QStringLiteral("DEMO-TIP0")).FCARINO;
+    const QString token = sessionTokenFor(port, QStringLiteral("DEMO-TIP0"));
     const QString path = QStringLiteral("/morlenkart.html?carino=%1&sube=MERKEZ&firmasi=DEMO%20OTO"
-                                        "&bakiye=1234.50")
-                             .arg(carino);
+                                        "&bakiye=1234.50&oturum=%2")
+                             .arg(carino)
+                             .arg(token);
     const HttpReply form = http(web, path);
     QCOMPARE(form.status, 200);
-    QVERIFY(QString::fromUtf8(form.body).contains(QLatin1String("1234.50")));
+    // The balance shown and offered is the server's own, written as Turkish writes amounts.
+    const double owed = call(port, "CariDurumVer", carino)->string(0).toDouble();
+    QVERIFY(owed > 100.5);
+    QVERIFY(QString::fromUtf8(form.body)
+                .contains(QLocale(QLocale::Turkish).toString(owed, 'f', 2) + QLatin1String(" TL")));
 
     const HttpReply script
-        = http(web, QStringLiteral("/morlenkart.html?carino=%1&firmasi=%3Cscript%3E").arg(carino));
+        = http(web, QStringLiteral("/morlenkart.html?carino=%1&firmasi=%3Cscript%3E&oturum=%2")
+                        .arg(carino)
+                        .arg(token));
     QVERIFY(!script.body.contains("<script>"));
     QVERIFY(script.body.contains("&lt;script&gt;"));
 
@@ -364,16 +372,17 @@ void TestDemoServer::cardPaymentPageWithoutProvider()
     QVERIFY2(live.start(), qPrintable(live.errors()));
     const quint16 web = live.httpPort();
     const quint16 port = live.port();
-    const int carino = session(m_server.port(), QStringLiteral("DEMO-TIP0")).FCARINO;
+    // Signed in on this server, as the client would be: the statement is read as the dealer.
+    const int carino = session(port, QStringLiteral("DEMO-TIP0")).FCARINO;
     const QString path = QStringLiteral("/morlenkart.html?carino=%1&sube=MERKEZ&firmasi=DEMO%20OTO"
-                                        "&bakiye=1234.50")
-                             .arg(carino);
+                                        "&bakiye=1234.50&oturum=%2")
+                             .arg(carino)
+                             .arg(sessionTokenFor(port, QStringLiteral("DEMO-TIP0")));
     const HttpReply page = http(web, path);
     QCOMPARE(page.status, 200);
     QVERIFY(QString::fromUtf8(page.body).contains(QStringLiteral("ödeme sağlayıcısı")));
     QVERIFY(!page.body.contains("<form"));
 
-    session(port, QStringLiteral("DEMO-TIP0")); // the statement is read as the dealer
     const int before = list(port, "CariEkstreVer", carino)->rowCount();
     const HttpReply posted = http(web, path,
                                   "kartsahibi=TEST+KISI&kartno=4111+1111+1111+1111&"
