@@ -1235,8 +1235,9 @@ void SqlStore::changeBalancePrice(const BalanceRequest &request)
     if (user.type != SalesManagerUser)
         throw StoreError(QStringLiteral("Fiyat değiştirme yetkiniz yok."));
     const OpenLine line = findOpenLine(d, request);
+    // The call carries the first rate only; the others stay as the line has them.
     rewriteLine(d, request.orderLineNo, line.quantity, cents(request.unitPrice),
-                {request.discount, 0, 0, 0}, line.vatRate);
+                {request.discount, line.rates[1], line.rates[2], line.rates[3]}, line.vatRate);
     transaction.commit();
 }
 

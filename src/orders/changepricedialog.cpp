@@ -26,6 +26,22 @@ QString amountText(double value)
     return formatFloat(QString::fromLatin1(MoneyFormat), value) + QStringLiteral(" TL");
 }
 
+// Turkish writes the sign before the number: %15,00.
+QString rateText(double value)
+{
+    return u'%' + formatFloat(QString::fromLatin1(MoneyFormat), value);
+}
+
+bool validPrice(const std::optional<double> &price)
+{
+    return price && *price > 0;
+}
+
+bool validRate(const std::optional<double> &rate)
+{
+    return rate && *rate >= 0 && *rate < ChangePriceDialog::MaxRate;
+}
+
 } // namespace
 
 std::optional<double> ReadAmount(const QString &text)
@@ -41,6 +57,16 @@ std::optional<double> ReadAmount(const QString &text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<double> ReadRate(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(u'%'))
+        t.remove(0, 1);
+    else if (t.endsWith(u'%'))
+        t.chop(1);
+    return ReadAmount(t);
 }
 
 ChangePriceDialog::ChangePriceDialog(QWidget *parent)
@@ -79,6 +105,11 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
     };
     m_netLabel = result("netLabel", NetPriceCaption);
     m_vatIncludedLabel = result("vatIncludedLabel", VatIncludedCaption);
+    m_itemLabel = new QLabel(this);
+    m_itemLabel->setObjectName(QStringLiteral("itemLabel"));
+    m_itemLabel->setWordWrap(true);
+    m_itemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_itemLabel);
     const std::pair<const char *, QWidget *> rows[] = {{PriceCaption, m_priceEdit},
                                                        {DiscountRateCaption, m_rateEdit},
                                                        {NetPriceCaption, m_netLabel},
@@ -105,16 +136,19 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
     m_changeButton->setDefault(true);
     layout->addLayout(buttons);
 
-    connect(m_changeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_changeButton, &QPushButton::clicked, this, &ChangePriceDialog::tryAccept);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     for (QLineEdit *e : {m_priceEdit, m_rateEdit}) {
         connect(e, &QLineEdit::textEdited, this, [this] { recalcNetPrice(); });
-        // Leaving a box shows its amount in the display format again.
+        // Leaving a box shows its amount in the display format again; what cannot be read
+        // stays as typed, to be told on "Değiştir".
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
-            if (e == m_priceEdit)
-                setPrice(price());
-            else
-                setRate(rate());
+            if (e == m_priceEdit) {
+                if (const auto value = ReadAmount(e->text()))
+                    setPrice(*value);
+            } else if (const auto value = ReadRate(e->text()); validRate(value)) {
+                setRate(*value);
+            }
         });
     }
     setPrice(0.0);
@@ -127,9 +161,24 @@ void ChangePriceDialog::setPrice(double price)
     recalcNetPrice();
 }
 
+void ChangePriceDialog::setItem(const QString &barcode, const QString &name)
+{
+    const QString text = barcode.trimmed().isEmpty() ? name.trimmed()
+                                                     : barcode.trimmed() + QStringLiteral(" – ")
+                                                           + name.trimmed();
+    m_itemLabel->setText(text);
+    m_itemLabel->setAccessibleName(text);
+}
+
 void ChangePriceDialog::setRate(double rate)
 {
-    m_rateEdit->setText(amountText(qBound(0.0, rate, MaxRate)));
+    m_rateEdit->setText(rateText(qBound(0.0, rate, MaxRate)));
+    recalcNetPrice();
+}
+
+void ChangePriceDialog::setVatRate(double vatRate)
+{
+    m_vatRate = vatRate;
     recalcNetPrice();
 }
 
@@ -140,14 +189,29 @@ double ChangePriceDialog::price() const
 
 double ChangePriceDialog::rate() const
 {
-    return qBound(0.0, ReadAmount(m_rateEdit->text()).value_or(0.0), MaxRate);
+    return qBound(0.0, ReadRate(m_rateEdit->text()).value_or(0.0), MaxRate);
+}
+
+void ChangePriceDialog::tryAccept()
+{
+    using namespace OrderHistoryTexts;
+    const auto refuse = [](QLineEdit *edit, const char *text) {
+        ShowMessageDialog(UiText(text), mtWarning, mbOKOnly, mbOK);
+        edit->setFocus();
+        edit->selectAll();
+    };
+    if (!validPrice(ReadAmount(m_priceEdit->text())))
+        return refuse(m_priceEdit, InvalidPrice);
+    if (!validRate(ReadRate(m_rateEdit->text())))
+        return refuse(m_rateEdit, InvalidRate);
+    accept();
 }
 
 void ChangePriceDialog::recalcNetPrice()
 {
-    const DiscountedPrice p = DiscountPrice(price(), rate());
-    m_netLabel->setText(FormatGrandTotal(p.net));
-    m_vatIncludedLabel->setText(FormatGrandTotal(p.withVat));
+    const DiscountedPrice p = DiscountPrice(price(), rate(), m_vatRate);
+    m_netLabel->setText(FormatTotal(p.net));
+    m_vatIncludedLabel->setText(FormatTotal(p.withVat));
 }
 
 } // namespace Mervak

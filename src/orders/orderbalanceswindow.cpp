@@ -365,13 +365,16 @@ void OrderBalancesWindow::changePrice()
     const double ordered = row.doubleValue(QStringLiteral("MIKTAR"));
     const double rate = row.doubleValue(QStringLiteral("INDIRIMORANI1"));
     const double price = row.doubleValue(QStringLiteral("BIRIMFIYAT"));
+    const double vatRate = row.doubleValue(QStringLiteral("KDV"));
     const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
     const int movementNo = int(row.intValue(QStringLiteral("STOKHAR_NO")));
     const QString barkod = row.text(QStringLiteral("BARKOD"));
 
     ChangePriceDialog dialog(this);
+    dialog.setItem(barkod, row.text(QStringLiteral("STOKADI")));
     dialog.setPrice(price);
     dialog.setRate(rate);
+    dialog.setVatRate(vatRate);
     Q_EMIT changePriceAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;

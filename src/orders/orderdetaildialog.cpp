@@ -194,8 +194,10 @@ void OrderDetailDialog::reorder()
                      // Shown also when the dialog was closed meanwhile: the basket did change.
                      if (summary)
                          ShowMessageDialog(ReorderSummaryText(*summary),
-                                           summary->isEmpty() ? mtWarning : mtInformation, mbOKOnly,
-                                           mbOK);
+                                           summary->isEmpty() || summary->connectionLost()
+                                               ? mtWarning
+                                               : mtInformation,
+                                           mbOKOnly, mbOK);
                      if (!self)
                          return;
                      self->m_reorderButton->setEnabled(true);

@@ -154,7 +154,7 @@ void OrderFooterPanel::showTotals(const OrderTotals &totals)
     m_discountLabel->setText(FormatTotal(totals.discount));
     m_netLabel->setText(FormatTotal(totals.net));
     m_taxLabel->setText(FormatTotal(totals.tax));
-    m_grandLabel->setText(FormatGrandTotal(totals.grand));
+    m_grandLabel->setText(FormatTotal(totals.grand));
 }
 
 } // namespace Mervak

@@ -35,8 +35,14 @@ inline constexpr char ReorderQuestion[] = "Bu siparişin satırları bugünkü f
 inline constexpr char ReorderNothing[] = "Siparişte sepete eklenebilecek satır yok.";
 inline constexpr char ReorderAdded[] = "%1 satır sepete eklendi.";
 inline constexpr char ReorderIncreased[] = "%1 satırın sepetteki miktarı artırıldı.";
+inline constexpr char ReorderNotConnected[] = "Bağlantı olmadığı için sepete eklenmeyen "
+                                              "ürünler: %1";
+inline constexpr char ReorderInDoubt[] = "Gönderilirken bağlantı koptu, sepete ulaşıp ulaşmadığını "
+                                         "sepetten kontrol ediniz: %1";
 inline constexpr char ReorderNotSold[] = "Artık satılmayan ürünler: %1";
 inline constexpr char ReorderFailed[] = "Sepete eklenemeyen ürünler: %1";
+inline constexpr char ReorderReason[] = "%1 (%2)";
+inline constexpr char ReorderItemNumber[] = "Stok No %1";
 
 // Open balances
 inline constexpr char BalancesCaption[] = "Bakiye Siparişler";
@@ -69,6 +75,9 @@ inline constexpr char PriceCaption[] = "Fiyat:";
 inline constexpr char DiscountRateCaption[] = "İndirim Oranı %:";
 inline constexpr char NetPriceCaption[] = "Net Fiyat:";
 inline constexpr char VatIncludedCaption[] = "KDV Dahil Fiyat:";
+inline constexpr char InvalidPrice[] = "Fiyat sıfırdan büyük bir sayı olmalıdır !";
+inline constexpr char InvalidRate[] = "İndirim oranı 0 ile 100 arasında bir sayı olmalıdır "
+                                      "(100 hariç) !";
 
 // Order movements
 inline constexpr char MovementsCaption[] = "Sipariş Hareketleri";

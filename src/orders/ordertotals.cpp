@@ -7,19 +7,29 @@
 
 namespace Mervak {
 
+double LineVat(double netAmount, double vatRate)
+{
+    return RoundToCents(netAmount * vatRate / 100.0);
+}
+
 OrderTotals SumOrderTotals(const DataSet &lines)
 {
     OrderTotals t;
     const int amount = lines.fieldIndex(QStringLiteral("TUTAR"));
     const int discount = lines.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
+    const int rate = lines.fieldIndex(QStringLiteral("KDV"));
+    auto value = [&lines](int row, int field) {
+        return field < 0 ? 0.0 : lines.doubleAt(row, field);
+    };
     for (int row = 0; row < lines.rowCount(); ++row) {
-        if (amount >= 0)
-            t.gross = RoundToCents(t.gross + lines.doubleAt(row, amount));
-        if (discount >= 0)
-            t.discount = RoundToCents(t.discount + lines.doubleAt(row, discount));
+        const double lineAmount = value(row, amount);
+        const double lineDiscount = value(row, discount);
+        t.gross = RoundToCents(t.gross + lineAmount);
+        t.discount = RoundToCents(t.discount + lineDiscount);
+        const double lineNet = RoundToCents(lineAmount - lineDiscount);
+        t.tax = RoundToCents(t.tax + LineVat(lineNet, value(row, rate)));
     }
     t.net = RoundToCents(t.gross - t.discount);
-    t.tax = RoundToCents(t.net * 1.2) - t.net;
     t.grand = RoundToCents(t.net + t.tax);
     return t;
 }
@@ -29,16 +39,11 @@ QString FormatTotal(double amount)
     return formatFloat(QString::fromLatin1(MoneyFormat), amount);
 }
 
-QString FormatGrandTotal(double amount)
-{
-    return formatFloat(QString::fromLatin1(MoneyFormatTwoDigits), amount);
-}
-
-DiscountedPrice DiscountPrice(double price, double rate)
+DiscountedPrice DiscountPrice(double price, double rate, double vatRate)
 {
     DiscountedPrice p;
-    p.net = rate > 0 ? price - price * rate / 100.0 : price;
-    p.withVat = p.net * 1.2;
+    p.net = RoundToCents(rate > 0 ? price * (1.0 - rate / 100.0) : price);
+    p.withVat = RoundToCents(p.net * (1.0 + vatRate / 100.0));
     return p;
 }
 

@@ -13,27 +13,33 @@ struct OrderTotals
     double gross = 0.0;    // "Toplam": TUTAR
     double discount = 0.0; // "İndirim Toplam": INDIRIMTUTAR
     double net = 0.0;      // "Ara Toplam": gross - discount
-    double tax = 0.0;      // "Vergi": always 20 % of the net, whatever the lines' VAT says
+    double tax = 0.0;      // "Vergi": each line's VAT at its own rate (KDV)
     double grand = 0.0;    // "Genel Toplam": net + tax
 };
 
 /*!
-    Adds up every line (there is no selection here), rounding to cents after every addition.
-    The tax is the rounded 120 % of the net less the net: earlier orders are shown with the
-    one VAT rate the distributor invoices, not with the rates the lines carry.
+    The VAT of one line: its net amount at its own rate, rounded to cents. The server forms a
+    line's VERGITUTARI this way and an order's VERGI in the list of earlier orders as the
+    sum of those, so the detail of an order and the list cannot differ by a kuruş.
+*/
+double LineVat(double netAmount, double vatRate);
+
+/*!
+    Adds up every line (there is no selection here), rounding to cents after every addition;
+    the tax is the sum of the lines' LineVat of TUTAR - INDIRIMTUTAR at the line's KDV.
 */
 OrderTotals SumOrderTotals(const DataSet &lines);
 
-// Gross, discount, net and tax as "#,###,##0.00"; the grand total as "#,###,##00.00".
+// An amount of the totals and of the price dialog: "#,###,##0.00" ("5,00", "1.200,00").
 QString FormatTotal(double amount);
-QString FormatGrandTotal(double amount);
 
-// A balance line's price with one discount rate: the net and the VAT-inclusive (20 %) price.
+// A balance line's price with one discount rate: the net and the price with the line's VAT,
+// each rounded to cents as the server rounds the line's prices.
 struct DiscountedPrice
 {
     double net = 0.0;
     double withVat = 0.0;
 };
-DiscountedPrice DiscountPrice(double price, double rate);
+DiscountedPrice DiscountPrice(double price, double rate, double vatRate);
 
 } // namespace Mervak

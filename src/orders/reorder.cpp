@@ -6,17 +6,22 @@
 #include "appcore/shellwindow.h"
 #include "catalogue/basketlink.h"
 #include "catalogue/itementry.h"
+#include "common/connectcheck.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
 #include "orders/orderhistorytexts.h"
 #include "orders/quickordermatch.h"
+#include "orders/quickordertexts.h"
 #include "remote/dataset.h"
+#include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
+#include "remote/stockrecords.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,7 +36,8 @@ struct WantedItem
     QString barkod;
     QString name;
     double quantity = 0.0;
-    std::optional<ProductLine> product; // today's stock row; empty when no longer sold
+    std::optional<ProductLine> product; // today's stock row, once looked up
+    bool notSold = false;               // the server has no such item on sale any more
 };
 
 std::vector<WantedItem> wantedItems(const DataSet &lines)
@@ -54,23 +60,56 @@ std::vector<WantedItem> wantedItems(const DataSet &lines)
             same->quantity += quantity;
             continue;
         }
-        items.push_back({stokno, barkodField < 0 ? QString() : lines.stringAt(row, barkodField),
-                         nameField < 0 ? QString() : lines.stringAt(row, nameField), quantity,
-                         std::nullopt});
+        WantedItem item;
+        item.stokno = stokno;
+        item.barkod = barkodField < 0 ? QString() : lines.stringAt(row, barkodField).trimmed();
+        item.name = nameField < 0 ? QString() : lines.stringAt(row, nameField).trimmed();
+        item.quantity = quantity;
+        items.push_back(std::move(item));
     }
     return items;
 }
 
+// The item as the user knows it: barcode and description, or what of them it has.
 QString itemName(const WantedItem &item)
 {
+    if (item.barkod.isEmpty() && item.name.isEmpty())
+        return UiText(OrderHistoryTexts::ReorderItemNumber).arg(item.stokno);
+    if (item.barkod.isEmpty() || item.name.isEmpty())
+        return item.barkod + item.name;
     return item.barkod + QLatin1Char('-') + item.name;
 }
 
-} // namespace
+// The stock row the item entry would send, from the item's record as the server prices it
+// for the session's customer.
+ProductLine productOf(const TMobilStok &s)
+{
+    ProductLine p;
+    p.stokno = s.StokNo();
+    p.barkod = s.Barkod();
+    p.adi = s.Adi();
+    p.kdv = s.KDV();
+    p.fiyat = s.Fiyat();
+    p.netfiyat = s.NetFiyat();
+    p.kdvdahil = s.KDVliFiyat();
+    p.k = s.Kampnayali();
+    p.ind[0] = s.Isk1();
+    p.ind[1] = s.Isk2();
+    p.ind[2] = s.Isk3();
+    p.ind[3] = s.Isk4();
+    bool ok = false;
+    const qint64 box = s.OzelKod().trimmed().toLongLong(&ok);
+    p.koliadet = ok && box > 0 && box <= std::numeric_limits<int>::max() ? int(box) : 1;
+    return p;
+}
 
-namespace {
+std::function<void(int)> &lookupHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
 
-// One reorder from the search to the summary; its steps hand it on.
+// One reorder from the lookup to the summary; its steps hand it on.
 struct Reorder
 {
     ShellWindow &shell;
@@ -81,11 +120,20 @@ struct Reorder
     ReorderSummary summary;
 };
 
-void finish(const std::shared_ptr<Reorder> &reorder, bool searched = true)
+void finish(const std::shared_ptr<Reorder> &reorder, bool lookedUp = true)
 {
     reorder->busy->release();
     if (reorder->done)
-        reorder->done(searched ? std::optional(reorder->summary) : std::nullopt);
+        reorder->done(lookedUp ? std::optional(reorder->summary) : std::nullopt);
+}
+
+// The connection was lost before anything was sent: the items not known to be off sale are
+// named as not added for want of a connection.
+void stopWithoutConnection(const std::shared_ptr<Reorder> &reorder)
+{
+    for (const WantedItem &item : reorder->items)
+        (item.notSold ? reorder->summary.notSold : reorder->summary.notConnected) << itemName(item);
+    finish(reorder);
 }
 
 // Sends each sold item, off the user-interface thread on a clone of the connection: a new
@@ -119,23 +167,43 @@ void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLin
         [reorder, results, then = std::move(then)] {
             ReorderSummary &summary = reorder->summary;
             for (const QuickOrderSendResult &result : *results) {
-                if (result.outcome == QuickOrderSent::Added)
+                const QString name = itemName(reorder->items[std::size_t(result.index)]);
+                switch (result.outcome) {
+                case QuickOrderSent::Added:
                     ++summary.added;
-                else if (result.outcome == QuickOrderSent::Increased)
+                    break;
+                case QuickOrderSent::Increased:
                     ++summary.increased;
-                else
-                    summary.failed << itemName(reorder->items[std::size_t(result.index)]);
+                    break;
+                case QuickOrderSent::NotSent:
+                    summary.notConnected << name;
+                    break;
+                case QuickOrderSent::InDoubt:
+                    summary.inDoubt << name;
+                    break;
+                case QuickOrderSent::OverLimit:
+                    summary.failed << UiText(OrderHistoryTexts::ReorderReason)
+                                          .arg(name, UiText(QuickOrderTexts::OverLimit));
+                    break;
+                case QuickOrderSent::Refused:
+                    summary.failed
+                        << (result.error.isEmpty()
+                                ? name
+                                : UiText(OrderHistoryTexts::ReorderReason).arg(name, result.error));
+                    break;
+                }
             }
             then();
         });
 }
 
-// The basket could not be loaded: nothing is sent, since an item already in it would get a
-// second line.
-void failAll(Reorder &reorder)
+// The basket could not be loaded (the basket has said so): nothing is sent, since an item
+// already in it would get a second line.
+void failAll(const std::shared_ptr<Reorder> &reorder)
 {
-    for (const WantedItem &item : reorder.items)
-        (item.product ? reorder.summary.failed : reorder.summary.notSold) << itemName(item);
+    for (const WantedItem &item : reorder->items)
+        (item.product ? reorder->summary.failed : reorder->summary.notSold) << itemName(item);
+    finish(reorder);
 }
 
 void sendToSettledBasket(const std::shared_ptr<Reorder> &reorder)
@@ -148,6 +216,11 @@ void sendToSettledBasket(const std::shared_ptr<Reorder> &reorder)
     }
     auto sendAndReload = [reorder, basket, &itemEntry](DataSet *lines) {
         sendLines(reorder, lines, [reorder, basket, &itemEntry] {
+            // A reload over a lost connection would only tell the loss a second time.
+            if (reorder->summary.connectionLost()) {
+                finish(reorder);
+                return;
+            }
             basket->loadBasket(&itemEntry, [reorder](bool) { finish(reorder); });
         });
     };
@@ -160,8 +233,7 @@ void sendToSettledBasket(const std::shared_ptr<Reorder> &reorder)
         // A basket never loaded is loaded first, so that items in it are found.
         basket->loadBasket(&itemEntry, [reorder, basket, &itemEntry, sendAndReload](bool loaded) {
             if (!loaded) {
-                failAll(*reorder);
-                finish(reorder);
+                failAll(reorder);
                 return;
             }
             basket->whenBasketSettled(&itemEntry, [reorder, sendAndReload](DataSet *settled) {
@@ -169,8 +241,7 @@ void sendToSettledBasket(const std::shared_ptr<Reorder> &reorder)
                     sendAndReload(settled);
                     return;
                 }
-                failAll(*reorder);
-                finish(reorder);
+                failAll(reorder);
             });
         });
     });
@@ -189,37 +260,65 @@ void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
         return;
     }
 
-    // Today's stock rows: each item is searched by its barcode and picked by its number. The
-    // work step fills its own list, handed over in the completion.
-    auto found = std::make_shared<std::vector<WantedItem>>(reorder->items);
-    auto searched = std::make_shared<bool>(false);
+    // Today's stock row of each item, by its number. The work step fills its own list,
+    // handed over in the completion.
+    struct Lookup
+    {
+        std::vector<WantedItem> items;
+        bool connectionLost = false;
+        bool finished = false;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    lookup->items = reorder->items;
     auto session = std::make_shared<TSonucBilgisi>();
     session->Kopyala(shell.session());
     // The work step calls on a clone of its own: the window's connection may be gone by then.
     std::shared_ptr<ServerConnection> connection = shell.connection().clone();
+    const std::function<void(int)> hook = lookupHook();
     runInBackground(
-        [connection, session, found, searched, busy = reorder->busy] {
-            for (WantedItem &item : *found) {
-                if (item.barkod.trimmed().isEmpty())
-                    continue;
-                DataSet rows;
-                RemoteCall::run(*connection, session.get(), 1,
-                                [&](ServerMethodsClient &client, SessionCopy &copy) {
-                                    client.StokAraGetir(item.barkod, std::move(copy), &rows);
-                                });
-                const int row = FindRow(rows, QStringLiteral("STOK_STOKNO"), item.stokno);
-                if (row >= 0)
-                    item.product = ReadProductLine(rows, row);
+        [connection, session, lookup, hook, busy = reorder->busy] {
+            int lookedUp = 0;
+            for (WantedItem &item : lookup->items) {
+                try {
+                    std::unique_ptr<TMobilStok> record;
+                    // Reported by the summary: one message however many items are left.
+                    const bool opened = RemoteCall::run(
+                        *connection, session.get(), 0,
+                        [&](ServerMethodsClient &client, SessionCopy &copy) {
+                            record = client.MobilStokNoAra(item.stokno, std::move(copy));
+                        },
+                        RemoteCall::Use::Itself);
+                    if (!opened) {
+                        lookup->connectionLost = true;
+                        break;
+                    }
+                    if (record && record->StokNo() == item.stokno)
+                        item.product = productOf(*record);
+                    else
+                        item.notSold = true;
+                } catch (const TransportError &) {
+                    lookup->connectionLost = true;
+                    break;
+                } catch (const RemoteError &) {
+                    // The server refuses an item it no longer has on sale.
+                    item.notSold = true;
+                }
+                if (hook)
+                    hook(++lookedUp);
             }
-            *searched = true;
+            lookup->finished = true;
         },
         &itemEntry,
-        [reorder, found, searched] {
-            if (!*searched) {
+        [reorder, lookup] {
+            if (!lookup->finished) {
                 finish(reorder, false);
                 return;
             }
-            reorder->items = std::move(*found);
+            reorder->items = std::move(lookup->items);
+            if (lookup->connectionLost) {
+                stopWithoutConnection(reorder);
+                return;
+            }
             sendToSettledBasket(reorder);
         });
 }
@@ -227,18 +326,34 @@ void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
 QString ReorderSummaryText(const ReorderSummary &summary)
 {
     using namespace OrderHistoryTexts;
+    const QString separator = QStringLiteral(", ");
     QStringList parts;
-    if (summary.isEmpty())
+    if (summary.connectionLost())
+        parts << ConnectionFailedMessage;
+    const bool explained = summary.connectionLost() || !summary.notSold.isEmpty()
+                           || !summary.failed.isEmpty();
+    if (summary.isEmpty() && !explained)
         parts << UiText(ReorderNothing);
     if (summary.added > 0)
         parts << UiText(ReorderAdded).arg(summary.added);
     if (summary.increased > 0)
         parts << UiText(ReorderIncreased).arg(summary.increased);
+    if (!summary.notConnected.isEmpty())
+        parts << UiText(ReorderNotConnected).arg(summary.notConnected.join(separator));
+    if (!summary.inDoubt.isEmpty())
+        parts << UiText(ReorderInDoubt).arg(summary.inDoubt.join(separator));
     if (!summary.notSold.isEmpty())
-        parts << UiText(ReorderNotSold).arg(summary.notSold.join(QStringLiteral(", ")));
+        parts << UiText(ReorderNotSold).arg(summary.notSold.join(separator));
     if (!summary.failed.isEmpty())
-        parts << UiText(ReorderFailed).arg(summary.failed.join(QStringLiteral(", ")));
+        parts << UiText(ReorderFailed).arg(summary.failed.join(separator));
     return parts.join(QLatin1Char('\n'));
 }
+
+namespace Testing {
+void setReorderLookupHook(std::function<void(int lookedUp)> hook)
+{
+    lookupHook() = std::move(hook);
+}
+} // namespace Testing
 
 } // namespace Mervak

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "remote/displayformat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +83,7 @@ double roundDecimal(double value, int decimals)
 {
     // Money is rounded for every cell of long lists: where the value is clearly on one side
     // of a half, scaling and rounding the binary value decides as the 15 digits would, and
-    // n / 10^decimals is the double nearest to the decimal result, as strtod gives it.
+    // n / 10^decimals is the double nearest to the decimal result, as from_chars gives it.
     // Values near a half, huge values and odd places take the digits below.
     static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
     if (decimals >= 0 && decimals < int(std::size(kScales)) && std::isfinite(value)) {
@@ -99,11 +100,14 @@ double roundDecimal(double value, int decimals)
         }
     }
     const DecimalDigits d = roundedDigits(value, decimals);
-    // Rebuilt in the C locale: no group separator can ever reach the conversion.
+    // Read back with from_chars: strtod follows LC_NUMERIC, which Qt sets from the
+    // environment, and would stop at the point on a Turkish system (2.35 read as 2).
     std::string text = (d.negative ? "-" : "") + (d.integer.empty() ? std::string("0") : d.integer);
     if (!d.fraction.empty())
         text += "." + d.fraction;
-    return std::strtod(text.c_str(), nullptr);
+    double result = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), result);
+    return result;
 }
 
 QString formatFloat(const QString &format, double value, const QLocale &locale)

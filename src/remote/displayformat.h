@@ -6,8 +6,7 @@
 
 namespace Mervak {
 
-inline constexpr char MoneyFormat[] = "#,###,##0.00";           // amounts in grids and totals
-inline constexpr char MoneyFormatTwoDigits[] = "#,###,##00.00"; // a few grand totals
+inline constexpr char MoneyFormat[] = "#,###,##0.00"; // amounts in grids and totals
 inline constexpr char MoneyFormatNoZero[] = "#,###,##.00";
 
 /*!

@@ -272,6 +272,8 @@ void MainWindow::buildSearchBar(QFrame *panel)
     m_searchEdit = new QLineEdit(panel);
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchEdit->setFixedWidth(340);
+    // The server takes search texts of up to 250 characters.
+    m_searchEdit->setMaxLength(250);
     QFont big(QStringLiteral("Tahoma"));
     big.setPixelSize(20);
     big.setBold(false);
@@ -674,8 +676,10 @@ void MainWindow::chooseOtherCustomer()
     // race with it, and its result would then stand for the customer left.
     if (m_stockListPage->searchLoad()->isRunning())
         return;
-    // The header, basket and stock list follow whatever the answer was.
-    RunCustomerSelection(*this, this);
+    // Without a choice ("Vazgeç", the close box) the session goes on with its customer, and
+    // its basket and stock list stay as they are.
+    if (!RunCustomerSelection(*this, this))
+        return;
     showSessionHeader();
     m_basketPage->StartBasketLoad();
     DataSet *stok = m_dataSets[size_t(TabPage::StokListesi)];

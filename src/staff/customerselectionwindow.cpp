@@ -2,7 +2,6 @@
 #include "staff/customerselectionwindow.h"
 
 #include "appcore/backgroundtask.h"
-#include "appcore/endprocess.h"
 #include "appcore/pictures.h"
 #include "appcore/shellwindow.h"
 #include "common/messagedialog.h"
@@ -263,8 +262,9 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
             guarded(&CustomerSelectionWindow::showReceivables));
     connect(m_chooseButton, &QPushButton::clicked, this,
             guarded(&CustomerSelectionWindow::chooseCustomer));
-    connect(m_cancelButton, &QPushButton::clicked, this,
-            guarded(&CustomerSelectionWindow::cancelProgram));
+    // "Vazgeç" only closes without a choice; what follows is the caller's (the login ends
+    // the program, "Başka Cari Seç" keeps the session's customer).
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &DataGrid::rowActivated, this,
             guarded(&CustomerSelectionWindow::chooseCustomer));
     connect(m_grid, &DataGrid::focusedRowChanged, this,
@@ -563,13 +563,6 @@ void CustomerSelectionWindow::chooseCustomer()
     session.setcarikod(row.text(QStringLiteral("CARIKOD")));
     session.setCariAdi(row.text(QStringLiteral("CARIADI")));
     accept();
-}
-
-void CustomerSelectionWindow::cancelProgram()
-{
-    EndProcess(0);
-    // Under a test hook the program goes on: the window closes as cancelled.
-    reject();
 }
 
 void CustomerSelectionWindow::showBalances()

@@ -56,7 +56,8 @@ private:
     customer's open balances and the PDF reports open.
 
     The window works on the main window's connection and session record themselves;
-    choosing a customer writes into the session record.
+    choosing a customer writes into the session record. "Vazgeç" and the close box close it
+    without a choice and leave the session record as it was.
 */
 class CustomerSelectionWindow : public QDialog
 {
@@ -88,8 +89,6 @@ public:
     void listCustomers(int state);
     // Takes the focused customer for the session and closes with the OK result.
     void chooseCustomer();
-    // "Vazgeç": ends the program.
-    void cancelProgram();
     void showBalances();
     void showCustomerSummary();
     void showSalesTable();
@@ -159,7 +158,9 @@ private:
 
 /*!
     Runs the customer selection for the signed-in representative, modally over \a parent;
-    true when a customer was chosen (the session record then names it).
+    true when a customer was chosen (the session record then names it). False leaves the
+    decision to the caller: at sign-in no customer means the end of the program, from
+    "Başka Cari Seç" the session goes on with its customer.
 */
 bool RunCustomerSelection(ShellWindow &shell, QWidget *parent);
 

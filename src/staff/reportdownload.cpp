@@ -22,7 +22,7 @@ QString reportFilePath(PdfReport report, int carino)
     QString folder = DocumentsFolder();
     if (folder.isEmpty())
         folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("rapor%1.pdf").arg(int(report) + carino));
+    return QDir(folder).filePath(QStringLiteral("rapor%1_%2.pdf").arg(int(report)).arg(carino));
 }
 
 void downloadReport(ServerConnection &connection, const ReportRequest &request, QObject *context,

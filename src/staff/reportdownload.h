@@ -27,9 +27,9 @@ struct ReportRequest
 };
 
 /*!
-    Where a report is kept: "rapor" and the sum of the report number and the customer number,
-    in the user's documents folder. Reports whose sums meet share the file; the newer one
-    replaces the older.
+    Where a report is kept: "rapor", the report number, "_" and the customer number
+    ("rapor6_4.pdf"), in the user's documents folder. Each report of each customer has a file
+    of its own; asked again, it replaces its own earlier file only.
 */
 QString reportFilePath(PdfReport report, int carino);
 

@@ -3,6 +3,7 @@
 
 #include "common/messagedialog.h"
 #include "common/systempaths.h"
+#include "remote/displayformat.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/gridpictures.h"
@@ -18,13 +19,96 @@
 
 #include <xlsxwriter.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
+
+#include <locale.h> // the locale of one thread: uselocale, or _configthreadlocale on Windows
+#if defined(Q_OS_DARWIN)
+#include <xlocale.h>
+#endif
 
 namespace Mervak {
 
 namespace {
 
 constexpr int kMaxCellText = 32767; // longest text a cell can hold
+
+/*
+    libxlsxwriter writes every number (cell values, column widths, row heights) with the C
+    library's printf, which follows LC_NUMERIC; Qt sets that from the environment, so on a
+    Turkish system "9036,09" would go into the file and no spreadsheet reads it. For as long
+    as it lives, this thread alone formats numbers the C way; the rest of the program and Qt
+    keep the user's locale.
+*/
+class ClassicNumbers
+{
+public:
+    ClassicNumbers()
+    {
+#if defined(Q_OS_WIN)
+        m_perThread = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+        if (const char *current = setlocale(LC_NUMERIC, nullptr))
+            m_saved = current;
+        setlocale(LC_NUMERIC, "C");
+#else
+        // The thread's other categories (the character set above all) stay as they were.
+        locale_t base = duplocale(uselocale(locale_t(nullptr)));
+        if (!base)
+            return;
+        m_classic = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (!m_classic) {
+            freelocale(base);
+            return;
+        }
+        m_previous = uselocale(m_classic);
+#endif
+    }
+    ~ClassicNumbers()
+    {
+#if defined(Q_OS_WIN)
+        if (!m_saved.empty())
+            setlocale(LC_NUMERIC, m_saved.c_str());
+        _configthreadlocale(m_perThread);
+#else
+        if (!m_classic)
+            return;
+        uselocale(m_previous);
+        freelocale(m_classic);
+#endif
+    }
+    ClassicNumbers(const ClassicNumbers &) = delete;
+    ClassicNumbers &operator=(const ClassicNumbers &) = delete;
+
+private:
+#if defined(Q_OS_WIN)
+    int m_perThread = 0;
+    std::string m_saved;
+#else
+    locale_t m_classic = locale_t(nullptr);
+    locale_t m_previous = locale_t(nullptr);
+#endif
+};
+
+// Decimals a display format shows ("#,###,##0.00": 2); -1 without a format.
+int shownDecimals(const QString &displayFormat)
+{
+    if (displayFormat.isEmpty())
+        return -1;
+    const qsizetype point = displayFormat.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    const QString decimals = displayFormat.mid(point + 1);
+    return int(decimals.count(QLatin1Char('0')) + decimals.count(QLatin1Char('#')));
+}
+
+// A number as the grid shows it: money to its cents, so the sheet adds up what the user saw
+// and holds no binary remainders such as 434.99999999999994 for 435.
+double shownValue(double value, const QString &displayFormat)
+{
+    const int decimals = shownDecimals(displayFormat);
+    return decimals < 0 || !std::isfinite(value) ? value : roundDecimal(value, decimals);
+}
 
 lxw_color_t excelColour(const QColor &c)
 {
@@ -64,6 +148,8 @@ private:
     enum class Role { Cell, GroupHeader, Footer };
 
     lxw_format *format(const QString &numberFormat, Role role);
+    // The grid's display format of a number column ("#,###,##0.00"); empty for the rest.
+    QString displayFormat(int column) const;
     QString columnFormat(int column) const;
     void writeHeader();
     void writeDataRow(int dataSetRow);
@@ -106,18 +192,35 @@ lxw_format *WorkbookWriter::format(const QString &numberFormat, Role role)
     return f;
 }
 
+QString WorkbookWriter::displayFormat(int column) const
+{
+    const int f = m_model->fieldColumn(column);
+    if (f < 0)
+        return {};
+    const FieldDef &def = m_model->dataSet()->field(f);
+    switch (def.type) {
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::Bcd: {
+        const QString &own = m_model->column(column).format;
+        return own.isEmpty() ? def.displayFormat : own;
+    }
+    default:
+        return {};
+    }
+}
+
 QString WorkbookWriter::columnFormat(int column) const
 {
     const int f = m_model->fieldColumn(column);
     if (f < 0)
         return {};
     const FieldDef &def = m_model->dataSet()->field(f);
-    const QString &own = m_model->column(column).format;
     switch (def.type) {
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::Bcd:
-        return excelNumberFormat(own.isEmpty() ? def.displayFormat : own);
+        return excelNumberFormat(displayFormat(column));
     case FieldType::Date:
         return QStringLiteral("dd.mm.yyyy");
     case FieldType::DateTime:
@@ -193,7 +296,8 @@ void WorkbookWriter::writeDataRow(int row)
         case FieldType::Float:
         case FieldType::Currency:
         case FieldType::Bcd:
-            worksheet_write_number(m_sheet, m_row, col, ds->doubleAt(row, f), cell);
+            worksheet_write_number(m_sheet, m_row, col,
+                                   shownValue(ds->doubleAt(row, f), displayFormat(column)), cell);
             break;
         case FieldType::Boolean:
             worksheet_write_boolean(m_sheet, m_row, col, ds->boolAt(row, f) ? 1 : 0, nullptr);
@@ -259,16 +363,18 @@ void WorkbookWriter::writeSummaries(const QList<GridSummary> &summaries, int gro
             worksheet_write_blank(m_sheet, m_row, col, format(QString(), Role::Footer));
             continue;
         }
-        const double value = m_grid.summaryValue(*summary, group);
+        double value = m_grid.summaryValue(*summary, group);
         QString numberFormat;
         if (summary->kind == SummaryKind::Sum) {
-            numberFormat = excelNumberFormat(summary->format);
-            if (numberFormat.isEmpty() && ds) {
+            QString shown = summary->format;
+            if (shown.isEmpty() && ds) {
                 const int f = summary->field.isEmpty() ? m_model->fieldColumn(column)
                                                        : ds->fieldIndex(summary->field);
                 if (f >= 0)
-                    numberFormat = excelNumberFormat(ds->field(f).displayFormat);
+                    shown = ds->field(f).displayFormat;
             }
+            numberFormat = excelNumberFormat(shown);
+            value = shownValue(value, shown);
         }
         worksheet_write_number(m_sheet, m_row, col, value, format(numberFormat, Role::Footer));
     }
@@ -404,6 +510,7 @@ bool exportGridToExcel(const DataGrid &grid, const QString &path, QString *error
     const QByteArray workFile = work.filePath(QStringLiteral("liste.xlsx")).toUtf8();
     QByteArray workDir = work.path().toUtf8();
 
+    const ClassicNumbers classicNumbers; // from the first write to the closing of the file
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE; // rows go out in order; 100,000 of them stay cheap
     options.tmpdir = workDir.data();

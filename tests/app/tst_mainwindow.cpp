@@ -61,6 +61,10 @@ private Q_SLOTS:
     void searchEditUpperCases();
     void headerLabels();
     void tabCaptionFromWorker();
+    // "Başka Cari Seç": a customer chosen empties the stock list and shows it for the new
+    // customer; "Vazgeç" closes only the selection: same customer, same list, same page, the
+    // program running.
+    void changeOfCustomerResetsStockList_data();
     void changeOfCustomerResetsStockList();
     // "Başka Cari Seç": the customer chosen in the selection is the one the window works on.
     void otherCustomerChosen();
@@ -348,13 +352,23 @@ void tst_MainWindow::tabCaptionFromWorker()
     QCOMPARE(seenByWorker, QStringLiteral("25=Yeni Stoklar"));
 }
 
+void tst_MainWindow::changeOfCustomerResetsStockList_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("chosen") << true;
+    QTest::newRow("Vazgeç") << false;
+}
+
 void tst_MainWindow::changeOfCustomerResetsStockList()
 {
+    QFETCH(bool, choose);
     MainWindow form;
     form.session().setMusteriTipi(1);
     form.session().setADI(QStringLiteral("TEMSILCI"));
-    form.session().setCariAdi(QStringLiteral("İKİNCİ BAYİ"));
+    form.session().setCARINO(7);
+    form.session().setCariAdi(QStringLiteral("BİRİNCİ BAYİ"));
     form.ApplyUserType();
+    form.showSessionHeader();
     form.show();
     DataSet *stok = form.dataSet(TabPage::StokListesi);
     stok->addField(QStringLiteral("STOK_KODU"), FieldType::String);
@@ -363,12 +377,37 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
     form.pageControl()->setCaption(int(TabPage::StokListesi), QStringLiteral("1=Stok Listesi"));
     form.pageControl()->setCurrentIndex(int(TabPage::Sepet));
 
+    int shown = 0;
+    setCustomerSelectionHook([&](CustomerSelectionWindow &window) {
+        ++shown;
+        if (choose) {
+            // What choosing writes, without a list to choose from.
+            form.session().setCARINO(8);
+            form.session().setCariAdi(QStringLiteral("İKİNCİ BAYİ"));
+            return int(QDialog::Accepted);
+        }
+        window.show();
+        window.cancelButton()->click();
+        return window.result();
+    });
     QTest::mouseClick(form.otherCustomerButton(), Qt::LeftButton);
-    QCOMPARE(stok->rowCount(), 0);
-    QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
-             QStringLiteral("0=Stok Listesi"));
-    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
-    QCOMPARE(form.customerNameLabel()->text(), QStringLiteral("İKİNCİ BAYİ"));
+    QCOMPARE(shown, 1);
+    QVERIFY(m_exitCodes.isEmpty());
+    if (choose) {
+        QCOMPARE(stok->rowCount(), 0);
+        QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
+                 QStringLiteral("0=Stok Listesi"));
+        QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
+        QCOMPARE(form.customerNameLabel()->text(), QStringLiteral("İKİNCİ BAYİ"));
+    } else {
+        QCOMPARE(form.session().CARINO(), 7);
+        QCOMPARE(stok->rowCount(), 1);
+        QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
+                 QStringLiteral("1=Stok Listesi"));
+        QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Sepet));
+        QCOMPARE(form.customerNameLabel()->text(), QStringLiteral("BİRİNCİ BAYİ"));
+        QVERIFY(form.isVisible());
+    }
 }
 
 void tst_MainWindow::otherCustomerChosen()
@@ -694,7 +733,8 @@ void tst_MainWindow::customerChangeWaitsForSearch()
              QStringLiteral("%1=Stok Listesi").arg(stok->rowCount()));
     QCOMPARE(form.stockListPage()->lastSearchText(), QStringLiteral("FILTRE"));
 
-    // Pressed after the search: the list starts empty for the customer chosen.
+    // Pressed after the search and a customer chosen: the list starts empty for that customer.
+    setCustomerSelectionHook([](CustomerSelectionWindow &) { return int(QDialog::Accepted); });
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(stok->rowCount(), 0);
     QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),

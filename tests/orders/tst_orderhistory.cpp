@@ -9,6 +9,7 @@
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
+#include "common/uithread.h"
 #include "orders/basketpage.h"
 #include "orders/changebalancedialog.h"
 #include "orders/changepricedialog.h"
@@ -18,7 +19,10 @@
 #include "orders/ordermovementswindow.h"
 #include "orders/ordertotals.h"
 #include "orders/previousorderspage.h"
+#include "orders/reorder.h"
 #include "remote/dataset.h"
+#include "remote/displayformat.h"
+#include "support/testdatabase.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
 #include "widgets/datagrid.h"
@@ -28,12 +32,18 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <cmath>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -92,8 +102,11 @@ private Q_SLOTS:
     void tabListsCustomersOrders();
     // The detail of an order shows its lines and its footer; its totals are those of its lines.
     void detailShowsLinesAndFooter();
-    // The tax is 20 % of the net whatever the lines' VAT; the grand total has two integer
-    // digits, the others one.
+    // An order of items at 20, 10 and 1 % VAT placed on the server: the detail's tax and net
+    // are, to the kuruş, the VAT and net the list of earlier orders shows for it.
+    void detailTotalsMatchOrderList();
+    // The tax is each line's VAT at its own rate, rounded per line as the server does; every
+    // total shows one integer digit at least ("5,00").
     void totals_data();
     void totals();
     // The seller note goes under a separator only when it has more than blanks.
@@ -107,9 +120,11 @@ private Q_SLOTS:
     void changedBalanceIsListed();
     // Enter in the new-balance box confirms only while it holds a number above 0.
     void newBalanceEnter();
-    // The net and the VAT-inclusive price follow every key in the price dialog.
+    // The net and the price with the line's VAT follow every key in the price dialog.
     void priceDialog_data();
     void priceDialog();
+    void priceDialogRefuses_data();
+    void priceDialogRefuses();
     // A sales manager's price change is kept by the server and listed.
     void managerChangesPrice();
     // Columns and entries by user type, for the tab and the modal use.
@@ -123,14 +138,23 @@ private Q_SLOTS:
     void showOrdersWithoutRowOpensNothing();
     // An order put into the basket twice gives one line per item, with the quantities added.
     void reorderPutsLinesInOnce();
+    // Items are found by their number: lines without a barcode go in like the others; an
+    // item the server no longer has is named as not sold.
+    void reorderMatchesByItemNumber();
+    // The server stopped while the items are looked up: one message, after one round of
+    // connection attempts, naming every item not added for want of a connection.
+    void reorderWithoutConnection();
 
 private:
     DataSet &orders() { return *m_shell->dataSet(TabPage::OncekiSiparisler); }
     void loadOrders();
+    void emptyBasket();
     std::unique_ptr<OrderBalancesWindow> balancesWindow();
     int focusBalanceWithRoom(OrderBalancesWindow &window);
 
     TestServer m_server;
+    // Three items the test database sells at 20, 10 and 1 % VAT.
+    QList<std::pair<int, double>> m_mixedRateItems;
     std::unique_ptr<TestShell> m_shell;
     ItemEntry *m_entry = nullptr;
     BasketPage *m_basket = nullptr;
@@ -142,7 +166,31 @@ private:
 void tst_OrderHistory::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
+    QVERIFY2(m_server.generateDemo(), qPrintable(m_server.errors()));
+    if (!Test::testingOnPostgres()) {
+        // The demo sells everything at 20 %; three items get rates of their own.
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rates"));
+        db.setDatabaseName(m_server.database());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT stokno FROM items WHERE active = 1 AND unit = 'ADET' "
+                                      "ORDER BY stokno LIMIT 3")));
+        for (const double rate : {20.0, 10.0, 1.0}) {
+            QVERIFY(q.next());
+            m_mixedRateItems.append({q.value(0).toInt(), rate});
+        }
+        QSqlQuery u(db);
+        u.prepare(QStringLiteral("UPDATE items SET vat_rate = ? WHERE stokno = ?"));
+        for (const auto &[stokno, rate] : std::as_const(m_mixedRateItems)) {
+            u.addBindValue(rate);
+            u.addBindValue(stokno);
+            QVERIFY(u.exec());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rates"));
+    QVERIFY2(m_server.start({QStringLiteral("--demo")}), qPrintable(m_server.errors()));
+    QVERIFY(!m_server.session().ADI().isEmpty());
     Testing::setConnectCheckTiming(2, 0);
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
@@ -187,6 +235,16 @@ void tst_OrderHistory::loadOrders()
     m_page->showPage();
     QVERIFY(loaded.wait(30000));
     QCOMPARE(loaded.first().first().toBool(), false);
+}
+
+void tst_OrderHistory::emptyBasket()
+{
+    QVERIFY(RemoteCall::run(m_shell->connection(), &m_shell->session(), 1,
+                            [](ServerMethodsClient &client, SessionCopy &copy) {
+                                client.SepetHepsiniSil(std::move(copy));
+                            }));
+    QVERIFY(loadBasketAndWait(*m_basket));
+    QCOMPARE(m_shell->dataSet(TabPage::Sepet)->rowCount(), 0);
 }
 
 std::unique_ptr<OrderBalancesWindow> tst_OrderHistory::balancesWindow()
@@ -240,7 +298,7 @@ void tst_OrderHistory::detailShowsLinesAndFooter()
             QCOMPARE(int(num(*d->lines(), row, "IDNO")), orderNo);
         QVERIFY(!d->footerPanel()->stateLabel()->text().isEmpty());
         const OrderTotals t = SumOrderTotals(*d->lines());
-        QCOMPARE(d->footerPanel()->grandLabel()->text(), FormatGrandTotal(t.grand));
+        QCOMPARE(d->footerPanel()->grandLabel()->text(), FormatTotal(t.grand));
         QTimer::singleShot(0, d, &QDialog::reject);
     });
     m_page->inspectOrder();
@@ -256,18 +314,26 @@ void tst_OrderHistory::totals_data()
     QTest::addColumn<QString>("net");
     QTest::addColumn<QString>("tax");
     QTest::addColumn<QString>("grand");
-    QTest::newRow("net 100 at 8 % VAT") << Lines{{60, 0, 8}, {40, 0, 8}} << "100,00"
-                                        << "20,00"
-                                        << "120,00";
-    QTest::newRow("net 100 after discount") << Lines{{125, 25, 18}} << "100,00"
-                                            << "20,00"
-                                            << "120,00";
+    QTest::newRow("20, 10 and 1 %") << Lines{{100, 0, 20}, {50, 0, 10}, {200, 0, 1}} << "350,00"
+                                    << "27,00"
+                                    << "377,00";
+    QTest::newRow("after discount at 18 %") << Lines{{125, 25, 18}} << "100,00"
+                                            << "18,00"
+                                            << "118,00";
+    // 0,005 on each line is a kuruş each: 0,03, not 10 % of the summed 0,15.
+    QTest::newRow("rounded per line")
+        << Lines{{0.05, 0, 10}, {0.05, 0, 10}, {0.05, 0, 10}} << "0,15"
+        << "0,03"
+        << "0,18";
+    QTest::newRow("half a kuruş at 1 %") << Lines{{112.50, 0, 1}, {12.35, 0, 10}} << "124,85"
+                                         << "2,37"
+                                         << "127,22";
     QTest::newRow("grand 5") << Lines{{5, 0.83, 20}} << "4,17"
                              << "0,83"
-                             << "05,00";
+                             << "5,00";
     QTest::newRow("no lines") << Lines{} << "0,00"
                               << "0,00"
-                              << "00,00";
+                              << "0,00";
     QTest::newRow("thousands") << Lines{{1000.10, 0.10, 20}} << "1.000,00"
                                << "200,00"
                                << "1.200,00";
@@ -285,6 +351,55 @@ void tst_OrderHistory::totals()
     QCOMPARE(panel.netLabel()->text(), net);
     QCOMPARE(panel.taxLabel()->text(), tax);
     QCOMPARE(panel.grandLabel()->text(), grand);
+}
+
+void tst_OrderHistory::detailTotalsMatchOrderList()
+{
+    if (m_mixedRateItems.isEmpty())
+        QSKIP("the rates are set in the SQLite test database");
+    emptyBasket();
+    const TSonucBilgisi &session = m_shell->session();
+    int quantity = 3;
+    for (const auto &[stokno, rate] : std::as_const(m_mixedRateItems)) {
+        ProductLine item;
+        item.stokno = stokno;
+        QCOMPARE(SendNewBasketLine(m_server.connection(), session, item, quantity), 1);
+        quantity += 4;
+    }
+    bool placed = false;
+    QVERIFY(RemoteCall::run(m_server.connection(), &session, 1,
+                            [&](ServerMethodsClient &client, SessionCopy &copy) {
+                                placed = client.SiparisKaydet(std::move(copy), session.CARINO(), 2,
+                                                              1, QString(), session.Sirano(), 11);
+                            }));
+    QVERIFY(placed);
+
+    loadOrders();
+    int listed = 0; // the newest order, the one just placed
+    for (int row = 1; row < orders().rowCount(); ++row) {
+        if (num(orders(), row, "IDNO") > num(orders(), listed, "IDNO"))
+            listed = row;
+    }
+    OrderDetailDialog detail(*m_shell, m_entry);
+    QVERIFY(startAndWait(&detail, &OrderDetailDialog::orderLoaded,
+                         [&] { detail.loadOrder(int(num(orders(), listed, "IDNO"))); }));
+    const DataSet &lines = *detail.lines();
+    QCOMPARE(lines.rowCount(), 3);
+    std::set<double> rates;
+    for (int row = 0; row < lines.rowCount(); ++row)
+        rates.insert(num(lines, row, "KDV"));
+    QCOMPARE(rates, (std::set<double>{1, 10, 20}));
+
+    const OrderTotals t = detail.showOrder();
+    QCOMPARE(t.tax, num(orders(), listed, "VERGI"));
+    QCOMPARE(t.net, num(orders(), listed, "NETTUTAR"));
+    QCOMPARE(t.gross, num(orders(), listed, "TUTAR"));
+    const QString money = QString::fromLatin1(MoneyFormat);
+    QCOMPARE(detail.footerPanel()->taxLabel()->text(),
+             formatFloat(money, num(orders(), listed, "VERGI")));
+    QCOMPARE(detail.footerPanel()->netLabel()->text(),
+             formatFloat(money, num(orders(), listed, "NETTUTAR")));
+    QVERIFY(m_messages.isEmpty());
 }
 
 void tst_OrderHistory::sellerNote_data()
@@ -320,6 +435,10 @@ void tst_OrderHistory::deleteBalanceAsksFirst()
     QVERIFY(before > 1);
     QVERIFY(window->balancesGrid()->focusRow(0));
     const int movementNo = int(num(*window->balances(), 0, "STOKHAR_NO"));
+    // The dialog changes the first rate; the line's further rates stay.
+    double furtherRates = 1.0;
+    for (const char *field : {"INDIRIMORANI2", "INDIRIMORANI3", "INDIRIMORANI4"})
+        furtherRates *= 1.0 - num(*window->balances(), 0, field) / 100.0;
 
     window->deleteBalance(); // the hook answers the preselected button: No
     QCOMPARE(m_messages.size(), 1);
@@ -418,31 +537,32 @@ void tst_OrderHistory::priceDialog_data()
 {
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("rate");
+    QTest::addColumn<double>("vatRate");
     QTest::addColumn<QString>("net");
     QTest::addColumn<QString>("withVat");
     QTest::newRow("200 at 10 %") << "200"
-                                 << "10"
-                                 << "180,00"
+                                 << "10" << 20.0 << "180,00"
                                  << "216,00";
     QTest::newRow("rate 0") << "200"
-                            << "0"
-                            << "200,00"
+                            << "0" << 20.0 << "200,00"
                             << "240,00";
+    QTest::newRow("line at 10 % VAT") << "200"
+                                      << "0" << 10.0 << "200,00"
+                                      << "220,00";
+    QTest::newRow("line at 1 % VAT") << "12,50"
+                                     << "0" << 1.0 << "12,50"
+                                     << "12,63";
     QTest::newRow("small") << "5"
-                           << "0"
-                           << "05,00"
-                           << "06,00";
+                           << "0" << 20.0 << "5,00"
+                           << "6,00";
     QTest::newRow("unreadable price") << "abc"
-                                      << "10"
-                                      << "00,00"
-                                      << "00,00";
+                                      << "10" << 20.0 << "0,00"
+                                      << "0,00";
     QTest::newRow("unreadable rate") << "200"
-                                     << "x"
-                                     << "200,00"
+                                     << "x" << 20.0 << "200,00"
                                      << "240,00";
     QTest::newRow("decimals") << "12,50"
-                              << "10"
-                              << "11,25"
+                              << "10" << 20.0 << "11,25"
                               << "13,50";
 }
 
@@ -450,11 +570,13 @@ void tst_OrderHistory::priceDialog()
 {
     QFETCH(QString, price);
     QFETCH(QString, rate);
+    QFETCH(double, vatRate);
     QFETCH(QString, net);
     QFETCH(QString, withVat);
     ChangePriceDialog dialog;
     dialog.setPrice(1);
     dialog.setRate(0);
+    dialog.setVatRate(vatRate);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // Typed key by key: the labels follow each key.
@@ -464,6 +586,55 @@ void tst_OrderHistory::priceDialog()
     QTest::keyClicks(dialog.rateEdit(), rate);
     QCOMPARE(dialog.netLabel()->text(), net);
     QCOMPARE(dialog.vatIncludedLabel()->text(), withVat);
+}
+
+void tst_OrderHistory::priceDialogRefuses_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    const QString badPrice = QStringLiteral("Fiyat sıfırdan büyük bir sayı olmalıdır !");
+    const QString badRate
+        = QStringLiteral("İndirim oranı 0 ile 100 arasında bir sayı olmalıdır (100 hariç) !");
+    QTest::newRow("typo in rate") << "12,50" << "abc" << badRate;
+    QTest::newRow("rate 100") << "12,50" << "100" << badRate;
+    QTest::newRow("negative rate") << "12,50" << "-5" << badRate;
+    QTest::newRow("empty rate") << "12,50" << "" << badRate;
+    QTest::newRow("typo in price") << "12;50" << "10" << badPrice;
+    QTest::newRow("price 0") << "0" << "10" << badPrice;
+    QTest::newRow("rate with sign") << "12,50" << "%99,99" << QString();
+    QTest::newRow("no discount") << "1.250,00 TL" << "0" << QString();
+}
+
+// A box that holds no number the server takes is told and kept as typed, never saved as 0.
+void tst_OrderHistory::priceDialogRefuses()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, rate);
+    QFETCH(QString, message);
+    ChangePriceDialog dialog;
+    dialog.setItem(QStringLiteral("8680001"), QStringLiteral("YAĞ FİLTRESİ"));
+    QCOMPARE(dialog.itemLabel()->text(), QStringLiteral("8680001 – YAĞ FİLTRESİ"));
+    dialog.setRate(15);
+    QCOMPARE(dialog.rateEdit()->text(), QStringLiteral("%15,00"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.priceEdit()->setText(price);
+    dialog.rateEdit()->setText(rate);
+    m_messages.clear();
+    dialog.changeButton()->click();
+    if (message.isEmpty()) {
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        return;
+    }
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, message);
+    QVERIFY(dialog.isVisible());
+    // The wrong box keeps what was typed and has the focus back.
+    QLineEdit *wrong = message.startsWith(u"Fiyat") ? dialog.priceEdit() : dialog.rateEdit();
+    QCOMPARE(wrong->text(), message.startsWith(u"Fiyat") ? price : rate);
+    QCOMPARE(dialog.focusWidget(), wrong);
 }
 
 void tst_OrderHistory::managerChangesPrice()
@@ -484,6 +655,10 @@ void tst_OrderHistory::managerChangesPrice()
     QVERIFY(window->balancesGrid()->isColumnShown(QStringLiteral("ILKFIYAT")));
     QVERIFY(window->balancesGrid()->focusRow(0));
     const int movementNo = int(num(*window->balances(), 0, "STOKHAR_NO"));
+    // The dialog changes the first rate; the line's further rates stay.
+    double furtherRates = 1.0;
+    for (const char *field : {"INDIRIMORANI2", "INDIRIMORANI3", "INDIRIMORANI4"})
+        furtherRates *= 1.0 - num(*window->balances(), 0, field) / 100.0;
     connect(window.get(), &OrderBalancesWindow::changePriceAboutToShow, this,
             [&](ChangePriceDialog *d) {
                 d->setPrice(200);
@@ -499,7 +674,8 @@ void tst_OrderHistory::managerChangesPrice()
     QVERIFY(row >= 0);
     QCOMPARE(num(*window->balances(), row, "BIRIMFIYAT"), 200.0);
     QCOMPARE(num(*window->balances(), row, "INDIRIMORANI1"), 10.0);
-    QCOMPARE(num(*window->balances(), row, "NETBIRIMFIYAT"), 180.0);
+    QCOMPARE(num(*window->balances(), row, "NETBIRIMFIYAT"),
+             std::round(180.0 * furtherRates * 100.0) / 100.0);
 }
 
 void tst_OrderHistory::balanceVisibility_data()
@@ -625,13 +801,8 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
         ordered[qint64(num(lines, row, "STOK_STOKNO"))] += num(lines, row, "MIKTAR");
 
     // An empty basket first.
-    QVERIFY(RemoteCall::run(m_server.connection(), &m_shell->session(), 1,
-                            [](ServerMethodsClient &client, SessionCopy &copy) {
-                                client.SepetHepsiniSil(std::move(copy));
-                            }));
-    QVERIFY(loadBasketAndWait(*m_basket));
+    emptyBasket();
     DataSet &basket = *m_shell->dataSet(TabPage::Sepet);
-    QCOMPARE(basket.rowCount(), 0);
 
     m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
     for (int round = 1; round <= 2; ++round) {
@@ -649,6 +820,103 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
         }
     }
     QVERIFY(m_messages.last().text.contains(QStringLiteral("artırıldı")));
+}
+
+void tst_OrderHistory::reorderMatchesByItemNumber()
+{
+    loadOrders();
+    OrderDetailDialog detail(*m_shell, m_entry);
+    QVERIFY(startAndWait(&detail, &OrderDetailDialog::orderLoaded,
+                         [&] { detail.loadOrder(int(num(orders(), 0, "IDNO"))); }));
+    DataSet &lines = *detail.lines();
+    QVERIFY(lines.rowCount() >= 2);
+    // No line has a barcode any more, and the last one's item is gone from the catalogue.
+    const int barkod = lines.fieldIndex(QStringLiteral("BARKOD"));
+    const int stokno = lines.fieldIndex(QStringLiteral("STOK_STOKNO"));
+    const int name = lines.fieldIndex(QStringLiteral("STOKADI"));
+    const int gone = lines.rowCount() - 1;
+    for (int row = 0; row < lines.rowCount(); ++row)
+        lines.setString(row, barkod, QString());
+    lines.setInt(gone, stokno, 99999999);
+    lines.setString(gone, name, QStringLiteral("ESKİ ÜRÜN"));
+    std::set<qint64> sold;
+    for (int row = 0; row < gone; ++row)
+        sold.insert(lines.intAt(row, stokno));
+
+    emptyBasket();
+    m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
+    QVERIFY(startAndWait(&detail, &OrderDetailDialog::reorderFinished, [&] { detail.reorder(); }));
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_messages.last().type, mtInformation);
+    const QStringList summary = m_messages.last().text.split(QLatin1Char('\n'));
+    QCOMPARE(summary, (QStringList{QStringLiteral("%1 satır sepete eklendi.").arg(sold.size()),
+                                   QStringLiteral("Artık satılmayan ürünler: ESKİ ÜRÜN")}));
+    QVERIFY(loadBasketAndWait(*m_basket));
+    const DataSet &basket = *m_shell->dataSet(TabPage::Sepet);
+    QCOMPARE(basket.rowCount(), int(sold.size()));
+    for (const qint64 item : sold)
+        QVERIFY(FindRow(basket, QStringLiteral("STOKNO"), item) >= 0);
+}
+
+void tst_OrderHistory::reorderWithoutConnection()
+{
+    // A server of its own, stopped half-way; the others' server stays up.
+    TestServer server;
+    QVERIFY2(server.startDemo(), qPrintable(server.errors()));
+    TSonucBilgisi dealer;
+    dealer.Kopyala(m_shell->session());
+    m_shell->setConnection(&server.connection());
+    m_shell->session().Kopyala(server.session());
+    std::atomic<int> failedAttempts = 0;
+    const auto restore = qScopeGuard([&] {
+        Testing::setReorderLookupHook({});
+        Testing::setConnectCheckAttemptHook({});
+        m_shell->setConnection(&m_server.connection());
+        m_shell->session().Kopyala(dealer);
+    });
+
+    // An order of three items at least.
+    DataSet list;
+    QVERIFY(RemoteCall::run(server.connection(), nullptr, 1,
+                            [&](ServerMethodsClient &client, SessionCopy &) {
+                                client.OncekiSiparisler(m_shell->session().CARINO(), &list);
+                            }));
+    OrderDetailDialog detail(*m_shell, m_entry);
+    QStringList names;
+    for (int row = 0; row < list.rowCount() && names.size() < 3; ++row) {
+        QVERIFY(startAndWait(&detail, &OrderDetailDialog::orderLoaded,
+                             [&] { detail.loadOrder(int(num(list, row, "IDNO"))); }));
+        const DataSet &lines = *detail.lines();
+        std::set<qint64> seen;
+        names.clear();
+        for (int line = 0; line < lines.rowCount(); ++line) {
+            if (!seen.insert(qint64(num(lines, line, "STOK_STOKNO"))).second)
+                continue;
+            names << lines.stringAt(line, lines.fieldIndex(QStringLiteral("BARKOD"))).trimmed()
+                         + QLatin1Char('-')
+                         + lines.stringAt(line, lines.fieldIndex(QStringLiteral("STOKADI")))
+                               .trimmed();
+        }
+    }
+    QVERIFY(names.size() >= 3);
+
+    Testing::setReorderLookupHook([&](int lookedUp) {
+        if (lookedUp == 1)
+            runOnUiThreadAndWait([&] { server.stop(); });
+    });
+    Testing::setConnectCheckAttemptHook([&](int) { ++failedAttempts; });
+    m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
+    QVERIFY(startAndWait(&detail, &OrderDetailDialog::reorderFinished, [&] { detail.reorder(); }));
+
+    // The question and the summary: no message per item, one round of attempts in all.
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(failedAttempts.load(), 2);
+    const ShownMessage &summary = m_messages.last();
+    QCOMPARE(summary.type, mtWarning);
+    QCOMPARE(summary.text.split(QLatin1Char('\n')),
+             (QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"),
+                          QStringLiteral("Bağlantı olmadığı için sepete eklenmeyen ürünler: ")
+                              + names.join(QStringLiteral(", "))}));
 }
 
 QTEST_MAIN(tst_OrderHistory)

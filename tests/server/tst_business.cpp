@@ -442,6 +442,27 @@ void TestBusiness::balanceChanges()
     QCOMPARE(dbl(*balances, r, "INDIRIMORANI1"), 10.0);
     QCOMPARE(dbl(*balances, r, "NETBIRIMFIYAT"), 11.25);
     QCOMPARE(dbl(*balances, r, "NETTUTAR"), 90.0);
+    // The call carries the first rate only: the line's further rates stay as they were.
+    {
+        SqlStore store(m_db);
+        QSqlQuery q(store.db());
+        QVERIFY(q.exec(QStringLiteral("UPDATE order_lines SET ind2 = 5 WHERE id = %1").arg(line5)));
+    }
+    QCOMPARE(call(port, "BakiyeFiyatDegistir", manager, 0, basket5, line5, 8.0, 8.0, "x", 20.0, 10.0)
+                 ->integer(0),
+             1);
+    balances = list(port, "BakiyelerVer2", 2007);
+    r = rowOf(*balances, "STOKHAR_NO", line5);
+    QCOMPARE(dbl(*balances, r, "INDIRIMORANI2"), 5.0);
+    QCOMPARE(dbl(*balances, r, "NETBIRIMFIYAT"), 17.1); // 20 less 10 %, less 5 %
+    {
+        SqlStore store(m_db);
+        QSqlQuery q(store.db());
+        QVERIFY(q.exec(QStringLiteral("UPDATE order_lines SET ind2 = 0 WHERE id = %1").arg(line5)));
+    }
+    QCOMPARE(call(port, "BakiyeFiyatDegistir", manager, 0, basket5, line5, 8.0, 8.0, "x", 12.5, 10.0)
+                 ->integer(0),
+             1);
     QCOMPARE(dbl(*balances, r, "ILKFIYAT"), firstPrice);
 
     QCOMPARE(call(port, "BakiyeDuzenle", dealer, 6, basket6, line6, 4.0, 4.0, "x")->integer(0), 1);

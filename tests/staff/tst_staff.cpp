@@ -101,10 +101,12 @@ private Q_SLOTS:
     // The details panel shows the focused customer and hides when nothing is focused.
     void detailsFollowFocus();
     // Choosing writes CARINO, carikod and CariAdi; a row without a customer number cannot
-    // be chosen; "Vazgeç" ends the program.
+    // be chosen; "Vazgeç", the close box and Escape close without a choice, the session as
+    // it was and the program running (the caller decides what follows).
     void chooseWritesSession();
     void rowWithoutNumberCannotBeChosen();
-    void cancelEndsProgram();
+    void cancelLeavesSession_data();
+    void cancelLeavesSession();
     // A server that cannot be reached is told once; the list stays as it was.
     void unreachableServerKeepsList();
     // "Bakiyelerini Göster": the focused customer's lines, the columns by user type.
@@ -116,7 +118,9 @@ private Q_SLOTS:
     void reportRequests_data();
     void reportRequests();
     void reportWithoutCustomerIsNotRequested();
-    // Reports 6 for customer 4 and 7 for customer 3 share a file; the newer replaces it.
+    // Each report of each customer has a file of its own: report 6 of customer 4 and report 7
+    // of customer 3 no longer meet in one file.
+    void reportFileNames_data();
     void reportFileNames();
     void reportDownloadsAndOpens();
     // A failed download keeps the earlier report and opens nothing.
@@ -408,24 +412,44 @@ void tst_Staff::rowWithoutNumberCannotBeChosen()
     QCOMPARE(m_shell->session().carikod(), before.carikod());
 }
 
-void tst_Staff::cancelEndsProgram()
+void tst_Staff::cancelLeavesSession_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Vazgeç") << "button";
+    QTest::newRow("close box") << "close";
+    QTest::newRow("Escape") << "escape";
+}
+
+void tst_Staff::cancelLeavesSession()
+{
+    QFETCH(QString, how);
     auto window = selectionWindow();
     window->show();
-    const int carino = m_shell->session().CARINO();
-    window->cancelButton()->click();
-    QCOMPARE(m_exitCodes, QList<int>{0});
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
+    TSonucBilgisi before;
+    before.Kopyala(m_shell->session());
+    // Another customer focused: only a choice may take it.
+    const DataSet &rows = *window->customers();
+    const int carinoField = rows.fieldIndex(QStringLiteral("CARINO"));
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (int(rows.intAt(row, carinoField)) != before.CARINO()) {
+            QVERIFY(window->customersGrid()->focusRow(row));
+            break;
+        }
+    }
+    if (how == QLatin1String("button"))
+        window->cancelButton()->click();
+    else if (how == QLatin1String("close"))
+        window->close();
+    else
+        QTest::keyClick(window.get(), Qt::Key_Escape);
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Rejected));
-    QCOMPARE(m_shell->session().CARINO(), carino);
-
-    // The close box cancels without ending the program.
-    m_exitCodes.clear();
-    auto second = selectionWindow();
-    second->show();
-    second->close();
-    QCOMPARE(second->result(), int(QDialog::Rejected));
     QVERIFY(m_exitCodes.isEmpty());
+    QCOMPARE(m_shell->session().CARINO(), before.CARINO());
+    QCOMPARE(m_shell->session().carikod(), before.carikod());
+    QCOMPARE(m_shell->session().CariAdi(), before.CariAdi());
 }
 
 void tst_Staff::unreachableServerKeepsList()
@@ -609,15 +633,24 @@ void tst_Staff::reportWithoutCustomerIsNotRequested()
     QVERIFY(m_opened.isEmpty());
 }
 
+void tst_Staff::reportFileNames_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<int>("carino");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("report 6 of customer 4") << 6 << 4 << "rapor6_4.pdf";
+    QTest::newRow("report 7 of customer 3") << 7 << 3 << "rapor7_3.pdf";
+    QTest::newRow("report 6 of customer 1234") << 6 << 1234 << "rapor6_1234.pdf";
+    QTest::newRow("report 7 of customer 12") << 7 << 12 << "rapor7_12.pdf";
+    QTest::newRow("report 6 without customer") << 6 << 0 << "rapor6_0.pdf";
+}
+
 void tst_Staff::reportFileNames()
 {
-    QCOMPARE(QFileInfo(reportFilePath(PdfReport::Customer, 1234)).fileName(),
-             QStringLiteral("rapor1240.pdf"));
-    QCOMPARE(QFileInfo(reportFilePath(PdfReport::Customer, 0)).fileName(),
-             QStringLiteral("rapor6.pdf"));
-    QCOMPARE(reportFilePath(PdfReport::Customer, 4), reportFilePath(PdfReport::SalesTable, 3));
-    QCOMPARE(QFileInfo(reportFilePath(PdfReport::SalesTable, 3)).fileName(),
-             QStringLiteral("rapor10.pdf"));
+    QFETCH(int, report);
+    QFETCH(int, carino);
+    QFETCH(QString, name);
+    QCOMPARE(QFileInfo(reportFilePath(PdfReport(report), carino)).fileName(), name);
 }
 
 void tst_Staff::reportDownloadsAndOpens()

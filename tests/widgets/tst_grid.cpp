@@ -23,12 +23,16 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <clocale>
+#include <cstdio>
 #include <memory>
 
 using namespace Mervak;
@@ -203,6 +207,9 @@ private Q_SLOTS:
     void excelNumberFormat_data();
     void excelNumberFormat();
     void exportedWorkbookReadsBack();
+    // On a Turkish system the workbook still has the points a reader needs; amounts are
+    // written as the grid shows them, to the cent.
+    void exportUnderTurkishLocale();
     void exportOfGroupsAndFooters();
     void exportToUnwritableTarget();
     void exportWritesStatusAsWords();
@@ -911,6 +918,84 @@ void tst_Grid::exportedWorkbookReadsBack()
     QCOMPARE(cell(1, 5).at(1).toString(), QString("datetime"));
     QCOMPARE(cell(1, 5).at(0).toString(), QString("2024-03-02T00:00:00"));
     QCOMPARE(cell(1, 5).at(2).toString(), QString("dd.mm.yyyy"));
+}
+
+void tst_Grid::exportUnderTurkishLocale()
+{
+    if (!haveOpenpyxl())
+        QSKIP("python3 with openpyxl is not installed");
+    // The C library as Qt sets it on a Turkish system, whatever this run was started under.
+    const QByteArray before = std::setlocale(LC_NUMERIC, nullptr);
+    const auto restore = qScopeGuard([&] { std::setlocale(LC_NUMERIC, before.constData()); });
+    QVERIFY2(std::setlocale(LC_NUMERIC, "tr_TR.UTF-8"),
+             "the tr_TR.UTF-8 locale is missing: run scripts/install-deps.sh");
+    char probe[8];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    QCOMPARE(QByteArray(probe), QByteArray("1,5"));
+
+    struct Amount
+    {
+        double value;
+        double written;
+    };
+    const Amount amounts[] = {
+        {9036.09, 9036.09},
+        // Binary remainders: 434.99999999999994 and 0.30000000000000004.
+        {4.35 * 100, 435},
+        {0.1 + 0.2, 0.3},
+        // Half a cent: up, as the grid shows it.
+        {2.345, 2.35},
+        {569.56, 569.56},
+    };
+    DataSet data;
+    data.addField("ADI", FieldType::String);
+    data.setDisplayFormat(data.addField("TUTAR", FieldType::Float), MoneyFormat);
+    data.open();
+    double total = 0;
+    for (const Amount &a : amounts) {
+        const int row = data.appendRow();
+        data.setString(row, 0, QStringLiteral("KALEM"));
+        data.setDouble(row, 1, a.value);
+        total += a.written;
+    }
+    DataGrid grid;
+    grid.setColumns({{.field = "ADI", .caption = "Açıklama"},
+                     {.field = "TUTAR", .caption = "Tutar", .width = 100}});
+    grid.setFooterVisible(true);
+    grid.setFooterSummaries({{.column = "TUTAR", .kind = SummaryKind::Sum}});
+    grid.setDataSet(&data);
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(grid.exportToExcel(dir.filePath("tutar.xlsx"), &error), qPrintable(error));
+    // The export leaves the locale as it found it.
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    QCOMPARE(QByteArray(probe), QByteArray("1,5"));
+
+    // A reader takes it, and reads exactly the cents shown.
+    const QJsonArray rows = readWorkbook(dir.filePath("tutar.xlsx"));
+    QCOMPARE(rows.size(), 1 + int(std::size(amounts)) + 1);
+    auto value = [&](int row) { return rows.at(row).toArray().at(1).toArray().at(0).toDouble(); };
+    for (int i = 0; i < int(std::size(amounts)); ++i) {
+        QVERIFY2(value(1 + i) == amounts[i].written,
+                 qPrintable(QString::number(value(1 + i), 'g', 17)));
+    }
+    QVERIFY2(value(rows.size() - 1) == roundDecimal(total, 2),
+             qPrintable(QString::number(value(rows.size() - 1), 'g', 17)));
+
+    // Inside the file: no decimal comma in a value, a width or a height.
+    QProcess unzip;
+    unzip.start("/usr/bin/python3",
+                {"-m", "zipfile", "-e", dir.filePath("tutar.xlsx"), dir.filePath("xml")});
+    QVERIFY(unzip.waitForFinished(60000));
+    QCOMPARE(unzip.exitCode(), 0);
+    QFile sheet(dir.filePath("xml/xl/worksheets/sheet1.xml"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(sheet.readAll());
+    QVERIFY(xml.contains("<v>9036.09</v>"));
+    QVERIFY(xml.contains(QRegularExpression(R"(width="\d+\.\d+")")));
+    static const QRegularExpression comma(R"(<v>[^<]*,|="-?\d+,\d+")");
+    const QRegularExpressionMatch found = comma.match(xml);
+    QVERIFY2(!found.hasMatch(), qPrintable(found.captured()));
 }
 
 void tst_Grid::exportOfGroupsAndFooters()
