@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace Mervak::Server {
@@ -115,7 +116,7 @@ class Connection : public QRunnable
 {
 public:
     Connection(qintptr descriptor, const ServerConfig &config, const Dispatcher &dispatcher,
-               QSemaphore &calls, RequestMemory &memory, const std::atomic<bool> &stopping,
+               QThreadPool &calls, RequestMemory &memory, const std::atomic<bool> &stopping,
                std::atomic<int> &starting, std::shared_ptr<CallServer::Slot> slot,
                std::function<void()> ended)
         : m_descriptor(descriptor)
@@ -221,9 +222,7 @@ public:
             timer.start();
             if (error.isEmpty() && status == Wire::ReadStatus::Ok) {
                 m_slot->busy = true;
-                m_calls.acquire();
-                const Dispatcher::Outcome outcome = m_dispatcher.handle(payload, address);
-                m_calls.release();
+                const Dispatcher::Outcome outcome = call(payload, address);
                 payload.clear();
                 releaseHeld();
                 hold(outcome.reply.size());
@@ -301,6 +300,22 @@ private:
         return true;
     }
 
+    // The call runs on a thread of the call pool, which holds the database connections:
+    // only as many as calls may run at once, however many connections wait.
+    Dispatcher::Outcome call(const QByteArray &payload, const QString &address)
+    {
+        std::promise<Dispatcher::Outcome> done;
+        std::future<Dispatcher::Outcome> outcome = done.get_future();
+        m_calls.start([&] {
+            try {
+                done.set_value(m_dispatcher.handle(payload, address));
+            } catch (...) {
+                done.set_exception(std::current_exception());
+            }
+        });
+        return outcome.get();
+    }
+
     // The reply to a bad frame goes out first; the rest of what the client sent is read
     // and dropped for a moment, because closing with unread data would reset the
     // connection and could take the reply with it. A client that goes on sending far more
@@ -324,7 +339,7 @@ private:
     bool m_started = false;
     const ServerConfig &m_config;
     const Dispatcher &m_dispatcher;
-    QSemaphore &m_calls;
+    QThreadPool &m_calls;
     RequestMemory &m_memory;
     const std::atomic<bool> &m_stopping;
     std::atomic<int> &m_starting;
@@ -333,8 +348,8 @@ private:
     qint64 m_held = 0; // bytes of this connection counted in m_memory
 };
 
-// Threads are made as connections come and end after a while unused, their database
-// connections with them.
+// Threads are made as connections and calls come and end after a while unused, the call
+// threads' database connections with them.
 constexpr int kIdleThreadExpiryMs = 5 * 60 * 1000;
 
 } // namespace
@@ -348,7 +363,8 @@ CallServer::CallServer(const ServerConfig &config, const HandlerRegistry &regist
 {
     m_callLimit = config.threads > 0 ? config.threads
                                      : std::max(8, 4 * QThread::idealThreadCount());
-    m_calls.release(m_callLimit);
+    m_calls->setMaxThreadCount(m_callLimit);
+    m_calls->setExpiryTimeout(kIdleThreadExpiryMs);
     // A thread for every connection admitted: none waits in the queue behind idle ones.
     m_pool->setMaxThreadCount(std::max(m_callLimit, config.maxConnections) + kSpareThreads);
     m_pool->setExpiryTimeout(kIdleThreadExpiryMs);
@@ -385,10 +401,13 @@ void CallServer::stop()
     if (!m_pool)
         return;
     m_pool->clear(); // connections not started yet are dropped with their sockets
+    // The connections wait for their calls; the calls queued are run, never dropped.
     m_pool->waitForDone();
+    m_calls->waitForDone();
     // The idle threads end here, not when the server object goes: what they leave behind
     // (per-thread database connections) is closed before the caller stops the store.
     m_pool.reset();
+    m_calls.reset();
 }
 
 void CallServer::incomingConnection(qintptr socketDescriptor)
@@ -402,7 +421,7 @@ void CallServer::incomingConnection(qintptr socketDescriptor)
         closeDescriptor(socketDescriptor);
         return;
     }
-    auto *connection = new Connection(socketDescriptor, m_config, m_dispatcher, m_calls,
+    auto *connection = new Connection(socketDescriptor, m_config, m_dispatcher, *m_calls,
                                       *m_memory, m_stopping, m_starting, slot,
                                       [this, slot] { release(slot); });
     connection->setAutoDelete(true);

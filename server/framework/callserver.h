@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
-#include <QSemaphore>
 #include <QTcpServer>
 #include <QThreadPool>
 
@@ -70,7 +69,9 @@ private:
     ServerConfig m_config;
     Dispatcher m_dispatcher;
     int m_callLimit = 0;
-    QSemaphore m_calls;
+    // The calls themselves, at most callLimit() at once; the connection threads only read and
+    // write. Ended in stop() as the connections' pool.
+    std::unique_ptr<QThreadPool> m_calls = std::make_unique<QThreadPool>();
     std::unique_ptr<RequestMemory> m_memory;
     std::unique_ptr<AcceptLoop> m_accepting;
     // Ended in stop(): the threads' own database connections close while the store is
