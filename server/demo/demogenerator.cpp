@@ -545,8 +545,11 @@ void DemoGenerator::run()
         }
         return catalogue[std::size_t(rng.between(0, int(catalogue.size()) - 1))];
     };
+    const QDateTime generatedAt = QDateTime::currentDateTime().addSecs(-60);
     auto placeOrder = [&](Dealer &d, const QDate &day, int userId, int lines) {
-        const QDateTime at(day, QTime(rng.between(8, 17), rng.between(0, 59), rng.between(0, 59)));
+        QDateTime at(day, QTime(rng.between(8, 17), rng.between(0, 59), rng.between(0, 59)));
+        // Today's orders were placed before now: one sent later must be the newest.
+        at = std::min(at, generatedAt);
         for (int k = 0; k < lines; ++k) {
             const CatalogueItem &item = pickItem();
             BasketLineRequest line;

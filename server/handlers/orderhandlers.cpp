@@ -131,7 +131,11 @@ void addOrderHandlers(Registrar &r, Business &business)
         order.message = a.text(u"_aciklama");
         order.userId = scope.actingUser(a.integer(u"_verenid"));
         order.cargoCompanyId = a.integer(u"_kargoyeni");
-        reply.resultBoolean(store.placeOrder(order) > 0);
+        const int orderNo = store.placeOrder(order);
+        // The signature has no place for the number; it goes beside the result.
+        if (orderNo > 0)
+            reply.addMember("siparisno", orderNo);
+        reply.resultBoolean(orderNo > 0);
     });
     r.add("MobilSiparisKaydet", [](const MethodArgs &, Wire::ReplyWriter &) {
         throw RemoteError(QStringLiteral(

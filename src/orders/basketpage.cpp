@@ -686,27 +686,38 @@ void BasketPage::sendOrder()
     Q_EMIT confirmationAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (submitOrder(dialog.deliveryTypeId, dialog.cargoTypeId, dialog.cargoCompanyId,
-                    dialog.notes())) {
-        ShowMessageDialog(UiText(OrdersTexts::OrderSent), mtInformation, mbOKOnly, mbOK);
+    if (const std::optional<int> orderNo = submitOrder(
+            dialog.deliveryTypeId, dialog.cargoTypeId, dialog.cargoCompanyId, dialog.notes())) {
+        // The number lets the dealer find this order among the earlier ones.
+        QString text = UiText(OrdersTexts::OrderSent);
+        if (*orderNo > 0)
+            text += u'\n' + UiText(OrdersTexts::OrderNumber).arg(*orderNo);
+        ShowMessageDialog(text, mtInformation, mbOKOnly, mbOK);
         loadBasket(this);
     } else {
         ShowMessageDialog(UiText(OrdersTexts::OrderFailed), mtError, mbOKOnly, mbOK);
     }
 }
 
-bool BasketPage::submitOrder(int teslim, int kargo, int kargoFirma, const QString &aciklama)
+std::optional<int> BasketPage::submitOrder(int teslim, int kargo, int kargoFirma,
+                                           const QString &aciklama)
 {
     const TSonucBilgisi &session = m_shell.session();
     bool stored = false;
+    int orderNo = 0;
     const bool sent = RemoteCall::run(
         m_shell.connection(), &session, 1,
         [&](ServerMethodsClient &client, SessionCopy &copy) {
             stored = client.SiparisKaydet(std::move(copy), session.CARINO(), teslim, kargo,
                                           aciklama, session.Sirano(), kargoFirma);
+            orderNo = int(client.replyMember(*ServerMethods::find(QStringLiteral("SiparisKaydet")),
+                                             "siparisno")
+                              .value_or(0));
         },
         RemoteCall::Use::Itself);
-    return sent && stored;
+    if (!sent || !stored)
+        return std::nullopt;
+    return orderNo;
 }
 
 QuickOrderDialog *BasketPage::openQuickOrder()

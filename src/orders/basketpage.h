@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -93,8 +94,10 @@ public:
     // it; the open one when it is already there.
     QuickOrderDialog *openQuickOrder();
 
-    // Sends the ticked lines as an order; true when the server stored it.
-    bool submitOrder(int teslim, int kargo, int kargoFirma, const QString &aciklama);
+    // Sends the ticked lines as an order: the number the server gave it (0 when the server
+    // did not say), or nothing when no order was stored.
+    std::optional<int> submitOrder(int teslim, int kargo, int kargoFirma,
+                                   const QString &aciklama);
 
     // Ticks or unticks one line, saves it and updates the totals.
     void setLineSelection(int sirano, int secim);

@@ -39,6 +39,7 @@ inline constexpr char ExcelSaveFailed[] = "Excel dosyası kaydedilemedi: %1";
 // Order submission.
 inline constexpr char NothingToSend[] = "Gönderilecek Parça Yok ";
 inline constexpr char OrderSent[] = "Siparişiniz Gönderildi !";
+inline constexpr char OrderNumber[] = "Sipariş No: %1";
 inline constexpr char OrderFailed[] = "Sipariş Göndermede Hata";
 
 // OrderConfirmationDialog

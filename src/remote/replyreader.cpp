@@ -13,6 +13,7 @@
 #include "remote/wirevalues.h"
 
 #include <QJsonDocument>
+#include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QStringDecoder>
@@ -562,6 +563,7 @@ struct ReplyReader::Private
 {
     const MethodInfo &method;
     std::vector<ReplyValue> values;
+    QHash<QByteArray, qint64> members; // integers beside "result"
 
     explicit Private(const MethodInfo &m)
         : method(m)
@@ -702,6 +704,12 @@ ReplyReader::ReplyReader(const MethodInfo &method, const QByteArray &payload)
         if (root.at_key("result").get(value))
             fail(QStringLiteral("\"result\" dizisi yok"));
         d->readResult(value);
+        for (const auto field : root) {
+            int64_t number = 0;
+            if (field.key != "result" && readInt64(field.value, &number))
+                d->members.insert(QByteArray(field.key.data(), qsizetype(field.key.size())),
+                                  number);
+        }
     } catch (const ReadFailure &f) {
         throw TransportError(
             QStringLiteral("Sunucudan gelen yanıt okunamadı (%1): %2").arg(method.command, f.what));
@@ -709,6 +717,11 @@ ReplyReader::ReplyReader(const MethodInfo &method, const QByteArray &payload)
 }
 
 ReplyReader::~ReplyReader() = default;
+
+const QHash<QByteArray, qint64> &ReplyReader::members() const
+{
+    return d->members;
+}
 
 QString ReplyReader::string(int pos) const
 {

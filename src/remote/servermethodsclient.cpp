@@ -35,12 +35,24 @@ std::unique_ptr<Wire::ReplyReader> ServerMethodsClient::execute(const MethodInfo
 {
     const QByteArray reply = m_connection->exchange(method, request);
     try {
-        return std::make_unique<Wire::ReplyReader>(method, reply);
+        auto reader = std::make_unique<Wire::ReplyReader>(method, reply);
+        m_results[std::size_t(method.index)].members = reader->members();
+        return reader;
     } catch (const TransportError &) {
         // A reply we cannot read leaves the connection in an unknown state.
         m_connection->close();
         throw;
     }
+}
+
+std::optional<qint64> ServerMethodsClient::replyMember(const MethodInfo &method,
+                                                       const char *name) const
+{
+    const QHash<QByteArray, qint64> &members = m_results[std::size_t(method.index)].members;
+    const auto it = members.constFind(QByteArray(name));
+    if (it == members.cend())
+        return std::nullopt;
+    return *it;
 }
 
 DataSet *ServerMethodsClient::keepTable(const MethodInfo &method, Wire::ReplyReader &reply, int pos,

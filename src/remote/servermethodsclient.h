@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -54,6 +55,10 @@ public:
 
 #include "servermethodsclient_methods.inc"
 
+    // An integer the last reply of the method carried beside its result (the number of the
+    // order SiparisKaydet stored: "siparisno"); empty when it had none.
+    std::optional<qint64> replyMember(const MethodInfo &method, const char *name) const;
+
 private:
     // The objects the last call of a method left with the client.
     struct Results
@@ -61,6 +66,7 @@ private:
         std::unique_ptr<DataSet> table;
         std::unique_ptr<QIODevice> stream;
         std::unique_ptr<QJsonArray> array;
+        QHash<QByteArray, qint64> members;
     };
 
     void beginCall(const MethodInfo &method);

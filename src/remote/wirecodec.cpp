@@ -583,8 +583,18 @@ QByteArray ReplyWriter::finish() const
             out += ',';
         out += m_slots[i];
     }
-    out += "]}";
+    out += ']';
+    out += m_members;
+    out += '}';
     return out;
+}
+
+void ReplyWriter::addMember(const char *name, qint64 value)
+{
+    m_members += ",\"";
+    m_members += name;
+    m_members += "\":";
+    m_members += QByteArray::number(value);
 }
 
 QByteArray errorReply(const QString &text)

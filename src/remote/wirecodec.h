@@ -7,6 +7,7 @@
 #include "remote/transferrecord.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QString>
 
@@ -192,6 +193,10 @@ public:
     void resultStream(const std::optional<QByteArray> &bytes); // nullopt: no stream
     void resultJsonArray(const std::optional<QJsonArray> &array);
 
+    // An integer beside "result", for what a method's fixed signature has no place for (the
+    // number of the order SiparisKaydet stored). Clients that do not know it ignore it.
+    void addMember(const char *name, qint64 value);
+
     // Names of the out parameters and "Result" not set yet.
     QStringList missing() const;
     // Throws std::logic_error when something is missing.
@@ -205,6 +210,7 @@ private:
     const MethodInfo &m_method;
     std::vector<QByteArray> m_slots;
     std::vector<bool> m_set;
+    QByteArray m_members; // ,"name":value ...
 };
 
 QByteArray errorReply(const QString &text);
@@ -242,6 +248,8 @@ public:
     void table(int pos, DataSet &into) const;
     std::optional<QByteArray> stream(int pos) const;
     std::optional<QJsonArray> jsonArray(int pos) const;
+    // The integer members beside "result" (ReplyWriter::addMember), by name.
+    const QHash<QByteArray, qint64> &members() const;
 
 private:
     struct Private;

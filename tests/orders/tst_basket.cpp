@@ -566,7 +566,11 @@ void tst_Basket::orderSentAndBasketReloaded()
     QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_confirmations, 1);
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().text, QStringLiteral("Siparişiniz Gönderildi !"));
+    const QStringList told = m_messages.first().text.split(u'\n');
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.first(), QStringLiteral("Siparişiniz Gönderildi !"));
+    QVERIFY2(told.last().startsWith(QStringLiteral("Sipariş No: ")), qPrintable(told.last()));
+    const int toldNumber = told.last().mid(12).toInt();
     QCOMPARE(m_messages.first().type, mtInformation);
 
     // The basket was reloaded: the two ordered lines are gone, the others stayed.
@@ -592,6 +596,9 @@ void tst_Basket::orderSentAndBasketReloaded()
         return -1;
     }();
     QVERIFY(order >= 0);
+    // The number told is this order's, and the list has it first: newest on top.
+    QCOMPARE(order, 0);
+    QCOMPARE(num(orders, order, "IDNO"), double(toldNumber));
     QCOMPARE(orders.displayText(order, orders.fieldIndex(QStringLiteral("KARGO"))),
              QStringLiteral("Kargo"));
     QCOMPARE(orders.displayText(order, orders.fieldIndex(QStringLiteral("KARGOADI"))), company);

@@ -289,7 +289,8 @@ void TestBusiness::orderMovesExactlyTheTickedLines()
             ticked += dbl(*basket, r, "TUTAR");
     }
 
-    QVERIFY(call(port, "SiparisKaydet", s, 2004, 2, 1, "Acil lütfen", s.FSirano, 11)->boolean(0));
+    const auto placed = call(port, "SiparisKaydet", s, 2004, 2, 1, "Acil lütfen", s.FSirano, 11);
+    QVERIFY(placed->boolean(0));
     basket = list(port, "SepetVer2", 2004);
     QCOMPARE(basket->rowCount(), 1);
     QCOMPARE(num(*basket, 0, "STOKNO"), 6);
@@ -297,6 +298,8 @@ void TestBusiness::orderMovesExactlyTheTickedLines()
     const auto orders = list(port, "OncekiSiparisler", 2004);
     QCOMPARE(orders->rowCount(), 1);
     const int orderNo = int(num(*orders, 0, "IDNO"));
+    // The reply names the order stored, beside its result.
+    QCOMPARE(placed->members().value("siparisno"), qint64(orderNo));
     QCOMPARE(dbl(*orders, 0, "TUTAR"), ticked);
     QCOMPARE(txt(*orders, 0, "DURUM"), QStringLiteral("Sipariş Alındı"));
     QCOMPARE(txt(*orders, 0, "KARGOADI"), QStringLiteral("HIZLI KARGO"));
