@@ -601,7 +601,8 @@ void tst_Promo::advertPaging()
     viewer->Ac(server.connection());
     viewer->show();
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
-    QVERIFY(loaded.wait(30000));
+    // The first page may have come while the window was being shown.
+    QTRY_VERIFY2_WITH_TIMEOUT(!loaded.isEmpty(), qPrintable(server.errors()), 30000);
     QCOMPARE(viewer->count(), 3);
     QCOMPARE(viewer->position(), 1);
     QCOMPARE(viewer->positionLabel()->text(), QStringLiteral("1 / 3"));
@@ -620,7 +621,7 @@ void tst_Promo::advertPaging()
     QTest::keyClick(viewer, Qt::Key_Right);
     QTest::keyClick(viewer, Qt::Key_Left);
     QCOMPARE(viewer->position(), 2);
-    QVERIFY(loaded.wait(30000));
+    QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(loaded.size(), 2);
     QCOMPARE(viewer->titleLabel()->text(), QStringLiteral("Reklam 2"));
     QCOMPARE(viewer->positionLabel()->text(), QStringLiteral("2 / 3"));
@@ -632,11 +633,11 @@ void tst_Promo::advertPaging()
     QCOMPARE(admin(server.database(), {QStringLiteral("announcement-remove"), QStringLiteral("3")}),
              0);
     QTest::mouseClick(viewer->previousButton(), Qt::LeftButton);
-    QVERIFY(loaded.wait(30000));
+    QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(viewer->count(), 2);
     QCOMPARE(viewer->positionLabel()->text(), QStringLiteral("1 / 2"));
     QTest::keyClick(viewer, Qt::Key_Right);
-    QVERIFY(loaded.wait(30000));
+    QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(viewer->position(), 2);
     QTest::keyClick(viewer, Qt::Key_Right);
     QVERIFY(!viewer->isLoading());
@@ -675,7 +676,7 @@ void tst_Promo::advertClick()
     QSignalSpy finished(viewer, &QDialog::finished);
     viewer->Ac(server.connection());
     viewer->show();
-    QVERIFY(loaded.wait(30000));
+    QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     // No action: the click closes without any.
     QTest::mouseClick(viewer->pictureLabel(), Qt::LeftButton);
     QCOMPARE(finished.size(), 1);
@@ -683,7 +684,7 @@ void tst_Promo::advertClick()
 
     viewer->show();
     QTest::keyClick(viewer, Qt::Key_Right);
-    QVERIFY(loaded.wait(30000));
+    QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(viewer->actionText(), QStringLiteral("#YENİ#"));
     QTest::mouseClick(viewer->pictureLabel(), Qt::LeftButton);
     QCOMPARE(finished.size(), 2);
@@ -708,7 +709,8 @@ void tst_Promo::advertZoom()
     viewer->Ac(server.connection());
     viewer->show();
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
-    QVERIFY(loaded.wait(30000));
+    // The first page may have come while the window was being shown.
+    QTRY_VERIFY2_WITH_TIMEOUT(!loaded.isEmpty(), qPrintable(server.errors()), 30000);
     QCOMPARE(viewer->zoomBar()->accessibleName(), QStringLiteral("Yakınlaştırma"));
     QCOMPARE(viewer->zoomBar()->focusPolicy(), Qt::NoFocus);
 

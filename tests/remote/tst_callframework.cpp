@@ -342,12 +342,14 @@ void tst_CallFramework::connectionsPerAddressAreCapped()
 
     clients.erase(
         std::find_if(clients.begin(), clients.end(), [](const auto &c) { return c->connected(); }));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            RawClient again(server.port(), from);
-            return echoes(again, "yer açıldı", 2000);
-        }(),
-        20000);
+    // The check is evaluated more than once by QTRY: once admitted, it is not tried again
+    // (each try opens a connection, and the last one's slot may not be free yet).
+    bool admitted = false;
+    QTRY_VERIFY_WITH_TIMEOUT(admitted || (admitted = [&] {
+                                 RawClient again(server.port(), from);
+                                 return echoes(again, "yer açıldı", 2000);
+                             }()),
+                             20000);
 }
 
 // Hundreds of idle connections and slow half-sent requests (each of those kept open for
