@@ -40,6 +40,12 @@ inline constexpr char CardPaymentConnectionError[] = "Bağlantı Hatası \r\nLü
                                                      "Deneyiniz !";
 inline constexpr char NotSecureWarning[] = "Sisteminiz Güvenli Değil\r\nÖdeme Alamıyoruz !\r\n"
                                            "Lütfen Windows'u güncelleyiniz";
+// The same where there is no Windows to update: what is missing is a web browser.
+inline constexpr char NoBrowserWarning[] = "Ödeme sayfasını açacak bir web tarayıcısı "
+                                           "bulunamadı.\r\nÖdeme Alamıyoruz !\r\nLütfen bir web "
+                                           "tarayıcısı kurunuz.";
+inline constexpr char CloseCardPayment[] = "&Kapat";
+inline constexpr char CloseCardPaymentHint[] = "Sanal Pos sayfasını kapatır (Ctrl+W)";
 inline constexpr char CardPaymentBranch[] = "MERKEZ";
 
 } // namespace Mervak::AccountTexts

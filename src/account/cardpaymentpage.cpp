@@ -13,6 +13,10 @@
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace Mervak {
@@ -47,6 +51,21 @@ CardPaymentPage::CardPaymentPage(ShellWindow &shell, QWidget *parent)
     setObjectName(QStringLiteral("cardPaymentPage"));
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The tab is opened from the menu and has no place among the fixed ones: it closes here.
+    auto bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 4, 4, 0);
+    bar->addStretch(1);
+    m_closeButton = new QPushButton(UiText(AccountTexts::CloseCardPayment), this);
+    m_closeButton->setObjectName(QStringLiteral("closeCardPayment"));
+    m_closeButton->setAutoDefault(false);
+    m_closeButton->setToolTip(UiText(AccountTexts::CloseCardPaymentHint));
+    m_closeButton->setAccessibleName(UiText(AccountTexts::CloseCardPaymentHint));
+    connect(m_closeButton, &QPushButton::clicked, this, &CardPaymentPage::closePage);
+    bar->addWidget(m_closeButton);
+    layout->addLayout(bar);
+    auto closeKey = new QShortcut(QKeySequence::Close, this);
+    closeKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(closeKey, &QShortcut::activated, this, &CardPaymentPage::closePage);
     m_browser = new WebBrowser(this);
     m_browser->setObjectName(QStringLiteral("sitem"));
     m_browser->setAccessibleName(UiText(AccountTexts::CardPaymentTitle));
@@ -84,7 +103,7 @@ void CardPaymentPage::openPage(const QString &balance)
 {
     if (balance.isEmpty()) {
         ShowMessageDialog(UiText(AccountTexts::CardPaymentConnectionError), mtError, mbOKOnly, mbOK);
-        m_shell.pageControl()->setCurrentIndex(int(TabPage::StokListesi));
+        closePage();
         Q_EMIT pageOpened(QUrl());
         return;
     }
@@ -94,12 +113,29 @@ void CardPaymentPage::openPage(const QString &balance)
                                     session.CariAdi(), balance,
                                     m_shell.connection().sessionToken());
     if (!m_browser->navigate(url)) {
-        // Neither a web engine inside nor a browser on the desktop.
-        ShowMessageDialog(UiText(AccountTexts::NotSecureWarning), mtWarning, mbOKOnly, mbOK);
+        // Neither a web engine inside nor a browser on the desktop: no tab to show either.
+        ShowMessageDialog(noBrowserText(), mtWarning, mbOKOnly, mbOK);
+        closePage();
         Q_EMIT pageOpened(QUrl());
         return;
     }
     Q_EMIT pageOpened(url);
+}
+
+void CardPaymentPage::closePage()
+{
+    PageControl *pages = m_shell.pageControl();
+    pages->setCurrentIndex(int(TabPage::StokListesi));
+    pages->setTabVisible(int(TabPage::SanalPos), false);
+}
+
+QString CardPaymentPage::noBrowserText()
+{
+#ifdef Q_OS_WIN
+    return UiText(AccountTexts::NotSecureWarning);
+#else
+    return UiText(AccountTexts::NoBrowserWarning);
+#endif
 }
 
 } // namespace Mervak

@@ -6,6 +6,8 @@
 
 class QLabel;
 
+class QPushButton;
+
 namespace Mervak {
 
 class ShellWindow;
@@ -39,6 +41,12 @@ public:
 
     // The tab is shown: fetch the balance, then open the page.
     void showPage();
+    // Hides the tab and goes back to the stock list ("Kapat", Ctrl+W, or no page to show).
+    void closePage();
+    QPushButton *closeButton() const { return m_closeButton; }
+
+    // What is said when no browser can open the page: on Windows an update is missing.
+    static QString noBrowserText();
 
 Q_SIGNALS:
     // After the page was opened (or not: \a url empty).
@@ -49,6 +57,7 @@ private:
 
     ShellWindow &m_shell;
     WebBrowser *m_browser = nullptr;
+    QPushButton *m_closeButton = nullptr;
     bool m_loading = false;
 };
 

@@ -99,7 +99,9 @@ bool WebBrowser::navigate(const QUrl &url)
     static_cast<QWebEngineView *>(m_view)->setUrl(url);
     return true;
 #else
-    m_address->setText(url.toDisplayString());
+    // Only where the page is: its query holds the customer, the balance and the session.
+    m_address->setText(url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveFragment
+                                           | QUrl::RemoveUserInfo));
     const bool opened = OpenWithDesktop(url);
     static_cast<QLabel *>(m_view)->setText(
         opened ? QStringLiteral("Sayfa varsayılan web tarayıcınızda açıldı.")

@@ -653,6 +653,30 @@ void tst_Account::cardPaymentTab()
     QCOMPARE(query.queryItemValue(QStringLiteral("firmasi"), QUrl::FullyDecoded),
              m_shell->session().CariAdi());
     QVERIFY(!query.queryItemValue(QStringLiteral("bakiye")).isEmpty());
+    // What is shown of the address names the page, not the customer, balance or session.
+    if (auto *address = m_cardPage->findChild<QLabel *>(QStringLiteral("adres"))) {
+        QCOMPARE(address->text(), url.toDisplayString(QUrl::RemoveQuery));
+        QVERIFY(!address->text().contains(u'?'));
+    }
+
+    // The tab closes by Ctrl+W and by its button, back to the stock list.
+    for (const bool byKey : {true, false}) {
+        m_shell->pageControl()->setTabVisible(int(TabPage::SanalPos), true);
+        m_shell->pageControl()->setCurrentIndex(int(TabPage::SanalPos));
+        m_cardPage->showPage();
+        QVERIFY(opened.wait(30000));
+        if (byKey) {
+            // A shortcut is taken only in the active window.
+            m_shell->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_shell.get()));
+            m_cardPage->closeButton()->setFocus();
+            QTest::keyClick(m_cardPage->closeButton(), Qt::Key_W, Qt::ControlModifier);
+        } else {
+            m_cardPage->closeButton()->click();
+        }
+        QVERIFY(!m_shell->pageControl()->isTabVisible(int(TabPage::SanalPos)));
+        QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StokListesi));
+    }
 }
 
 void tst_Account::cardPaymentWithoutBrowser()
@@ -665,8 +689,15 @@ void tst_Account::cardPaymentWithoutBrowser()
     QVERIFY(opened.wait(30000));
     QVERIFY(opened.first().first().toUrl().isEmpty());
     QCOMPARE(m_messages.size(), 1);
+#ifdef Q_OS_WIN
     QCOMPARE(m_messages.first().text, str(AccountTexts::NotSecureWarning));
+#else
+    QCOMPARE(m_messages.first().text, str(AccountTexts::NoBrowserWarning));
+#endif
     QCOMPARE(m_messages.first().type, mtWarning);
+    // No tab is left with nothing in it.
+    QVERIFY(!m_shell->pageControl()->isTabVisible(int(TabPage::SanalPos)));
+    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StokListesi));
 }
 
 void tst_Account::cardPaymentWithoutBalance()
