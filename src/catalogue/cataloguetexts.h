@@ -52,5 +52,9 @@ inline constexpr char CampaignDiscountPrefix[] = "Kampanyalı ";
 
 // Refused input in the quantity box.
 inline constexpr char EnterQuantity[] = "Lütfen sipariş adedini giriniz !";
+// Under the quantity, before Enter: what will go into the basket when it is not what was typed.
+inline constexpr char RoundedToBox[] = "Koli adedine yuvarlandı: %1";
+inline constexpr char AtMostQuantity[] = "En fazla %1 adet girilebilir";
+inline constexpr char ZeroQuantity[] = "Sıfır adet sepete eklenemez";
 
 } // namespace Mervak::CatalogueTexts

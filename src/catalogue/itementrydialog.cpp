@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -178,6 +179,12 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     grid->addWidget(quantityCaption, 0, 0);
     grid->addWidget(m_quantityEdit, 0, 1);
     grid->addWidget(m_boxInfoLabel, 1, 0, 1, 2);
+    m_quantityNote = new QLabel(amounts);
+    m_quantityNote->setObjectName(QStringLiteral("quantityNote"));
+    m_quantityNote->setAlignment(Qt::AlignCenter);
+    m_quantityNote->setWordWrap(true);
+    m_quantityNote->setStyleSheet(QStringLiteral("color: #a4161a; font-weight: bold;"));
+    grid->addWidget(m_quantityNote, 2, 0, 2, 2);
 
     m_priceLabel = caption(CatalogueTexts::PriceLabel, amounts);
     m_priceLabel->setObjectName(QStringLiteral("priceLabel"));
@@ -237,6 +244,8 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_quantityEdit, &QuantityBox::returnPressed, this, &ItemEntryDialog::confirm);
     connect(m_quantityEdit, &QuantityBox::valueChanged, this, &ItemEntryDialog::updateTotal);
+    connect(m_quantityEdit, &QuantityBox::valueChanged, this,
+            &ItemEntryDialog::updateQuantityNote);
     for (CurrencyEdit *edit : {m_unitPriceEdit, m_netPriceEdit, m_vatIncludedEdit, m_totalEdit})
         connect(edit, &CurrencyEdit::keyReleased, this, &ItemEntryDialog::updateTotal);
 
@@ -290,7 +299,7 @@ void ItemEntryDialog::showPicture()
 void ItemEntryDialog::confirm()
 {
     m_quantityEdit->settle(m_boxQuantity);
-    if (!m_quantityEdit->quantity()) {
+    if (m_quantityEdit->quantity().value_or(0) <= 0) {
         ShowMessageDialog(text(CatalogueTexts::EnterQuantity), mtWarning, mbOKOnly, mbOK);
         m_quantityEdit->setFocus();
         m_quantityEdit->selectAll();
@@ -301,13 +310,33 @@ void ItemEntryDialog::confirm()
 
 void ItemEntryDialog::updateTotal()
 {
-    m_totalEdit->setValue(RoundToCents(m_vatIncludedEdit->value() * m_quantityEdit->value()));
+    // The total of what will go into the basket, not of what was typed.
+    const int quantity = m_quantityEdit->settled(m_boxQuantity).value_or(0);
+    m_totalEdit->setValue(RoundToCents(m_vatIncludedEdit->value() * quantity));
+}
+
+void ItemEntryDialog::updateQuantityNote()
+{
+    const std::optional<int> typed = m_quantityEdit->quantity();
+    const std::optional<int> settled = m_quantityEdit->settled(m_boxQuantity);
+    QString note;
+    if (typed && *typed <= 0)
+        note = text(CatalogueTexts::ZeroQuantity);
+    else if (typed && *typed > m_quantityEdit->maximum())
+        note = text(CatalogueTexts::AtMostQuantity)
+                   .arg(QLocale().toString(m_quantityEdit->maximum()));
+    else if (typed && settled && *settled != *typed)
+        note = text(CatalogueTexts::RoundedToBox).arg(QLocale().toString(*settled));
+    m_quantityNote->setText(note);
+    m_quantityNote->setAccessibleName(note);
 }
 
 void ItemEntryDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_totalEdit->setValue(RoundToCents(m_quantityEdit->value() * vatIncludedPrice));
+    m_totalEdit->setValue(
+        RoundToCents(m_quantityEdit->settled(m_boxQuantity).value_or(0) * vatIncludedPrice));
+    updateQuantityNote();
     showPicture();
     m_quantityEdit->setFocus();
     m_quantityEdit->selectAll();

@@ -54,6 +54,8 @@ public:
     QLabel *modelLabel() const { return m_modelLabel; }
     QLabel *pictureLabel() const { return m_pictureLabel; }
     QuantityBox *quantityEdit() const { return m_quantityEdit; }
+    // What goes into the basket when it differs from what was typed, and why.
+    QLabel *quantityNote() const { return m_quantityNote; }
     QLabel *priceLabel() const { return m_priceLabel; }
     CurrencyEdit *unitPriceEdit() const { return m_unitPriceEdit; }
     QLabel *discountLabel() const { return m_discountLabel; }
@@ -63,7 +65,8 @@ public:
     QPushButton *okButton() const { return m_okButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
 
-    // "Sipariş ekle": settles the quantity to whole boxes, refuses an empty box, closes with OK.
+    // "Sipariş ekle": settles the quantity to whole boxes, refuses an empty box or 0, closes
+    // with OK.
     void confirm();
 
 protected:
@@ -72,6 +75,7 @@ protected:
 
 private:
     void updateTotal();
+    void updateQuantityNote();
     void showPicture();
 
     int m_boxQuantity = 1;
@@ -86,6 +90,7 @@ private:
     QLabel *m_pictureLabel = nullptr;
     QuantityBox *m_quantityEdit = nullptr;
     QLabel *m_boxInfoLabel = nullptr;
+    QLabel *m_quantityNote = nullptr;
     QLabel *m_priceLabel = nullptr;
     CurrencyEdit *m_unitPriceEdit = nullptr;
     QLabel *m_discountLabel = nullptr;

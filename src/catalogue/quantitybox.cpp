@@ -93,10 +93,16 @@ void QuantityBox::setSingleStep(int step)
 
 void QuantityBox::settle(int box)
 {
+    if (const auto q = settled(box); q && q != quantity())
+        setValue(*q);
+}
+
+std::optional<int> QuantityBox::settled(int box) const
+{
     const auto q = quantity();
-    if (!q)
-        return;
-    setValue(limited(RoundUpToBox(*q, box)));
+    if (!q || *q <= 0)
+        return q;
+    return limited(RoundUpToBox(*q, box));
 }
 
 void QuantityBox::stepBy(int steps)

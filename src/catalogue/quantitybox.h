@@ -37,9 +37,12 @@ public:
 
     /*!
         Rounds the typed quantity up to whole boxes of \a box and holds it between the minimum
-        and the maximum. Nothing happens to an empty box.
+        and the maximum. Nothing happens to an empty box or to 0.
     */
     void settle(int box);
+    // What settle(box) would make of the typed quantity; empty for an empty box, and a
+    // quantity of 0 stays 0 (the dialog refuses it rather than turning it into a box).
+    std::optional<int> settled(int box) const;
     // The box the focus-out settling rounds to; set by the item entry's box quantity.
     void setBox(int box) { m_box = box; }
 

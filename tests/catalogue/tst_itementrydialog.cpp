@@ -36,7 +36,10 @@ private Q_SLOTS:
     void upperLimit_data();
     void upperLimit();
     // An empty quantity box is refused with a warning; the dialog stays open and sends nothing.
+    void emptyQuantityRefused_data();
     void emptyQuantityRefused();
+    void quantityNoteAndTotal_data();
+    void quantityNoteAndTotal();
     // The total follows the quantity: VAT-inclusive unit price times quantity, to the cent.
     void totalFollowsQuantity();
     // Enter in an amount box neither confirms nor changes anything.
@@ -101,7 +104,6 @@ void tst_ItemEntryDialog::settledWhenLeavingOrConfirming_data()
     QTest::newRow("box 10, 15, leaving") << 10 << "15" << false << 20;
     QTest::newRow("box 10, 15, Enter") << 10 << "15" << true << 20;
     QTest::newRow("box 6, 1 lifted to a box") << 6 << "1" << true << 6;
-    QTest::newRow("box 6, 0 lifted to a box") << 6 << "0" << true << 6;
     QTest::newRow("box 0, 5 stays") << 0 << "5" << true << 5;
 }
 
@@ -180,8 +182,50 @@ void tst_ItemEntryDialog::upperLimit()
     QCOMPARE(adet->maximum(), 10000);
 }
 
+void tst_ItemEntryDialog::quantityNoteAndTotal_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("total"); // at 10,00 TL a piece
+    QTest::newRow("whole boxes") << 6 << "12" << "" << "120,00";
+    QTest::newRow("rounded to a box") << 6 << "7" << "Koli adedine yuvarlandı: 12" << "120,00";
+    QTest::newRow("above the limit")
+        << 1 << "99999" << "En fazla 10.000 adet girilebilir" << "100.000,00";
+    QTest::newRow("zero") << 2 << "0" << "Sıfır adet sepete eklenemez" << "0,00";
+}
+
+// Before Enter, the dialog shows what will go into the basket and why, and the total of that.
+void tst_ItemEntryDialog::quantityNoteAndTotal()
+{
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    QFETCH(QString, total);
+    ItemEntryDialog dialog;
+    dialog.setBoxQuantity(box);
+    dialog.vatIncludedEdit()->setValue(10.0);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QuantityBox *adet = dialog.quantityEdit();
+    adet->setFocus();
+    adet->selectAll();
+    QTest::keyClicks(adet, typed);
+    QCOMPARE(adet->text(), typed); // nothing changes while typing
+    QCOMPARE(dialog.quantityNote()->text(), note);
+    QVERIFY(dialog.totalEdit()->text().startsWith(total));
+}
+
+void tst_ItemEntryDialog::emptyQuantityRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("0") << QStringLiteral("0"); // refused, never turned into a box
+}
+
 void tst_ItemEntryDialog::emptyQuantityRefused()
 {
+    QFETCH(QString, typed);
     ItemEntryDialog dialog;
     dialog.setBoxQuantity(6);
     dialog.show();
@@ -190,7 +234,8 @@ void tst_ItemEntryDialog::emptyQuantityRefused()
     adet->setFocus();
     adet->selectAll();
     QTest::keyClick(adet, Qt::Key_Delete);
-    QCOMPARE(adet->text(), QString());
+    QTest::keyClicks(adet, typed);
+    QCOMPARE(adet->text(), typed);
 
     QTest::keyClick(adet, Qt::Key_Return);
     QCOMPARE(m_messages.size(), 1);
@@ -198,7 +243,7 @@ void tst_ItemEntryDialog::emptyQuantityRefused()
     QCOMPARE(m_messages.first().text, QStringLiteral("Lütfen sipariş adedini giriniz !"));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QVERIFY(!dialog.quantity().has_value());
+    QCOMPARE(adet->text(), typed);
 
     // "Sipariş ekle" refuses it the same way.
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
