@@ -15,6 +15,7 @@
 #include "common/textrules.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
+#include "remote/remoteerror.h"
 #include "remote/sessionrecords.h"
 #include "widgets/datagrid.h"
 
@@ -67,7 +68,8 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     m_load->setDataSet(statement());
     m_load->setGrid(m_grid);
     m_load->setLoad(&m_shell.connection(), &m_shell.session(), [](const TabLoad::Context &context) {
-        // Any failure counts as "no connection"; the list keeps what it held.
+        // A failure of the connection counts as "no connection"; what the server refused
+        // (its own text) goes on to be shown as it is. The list keeps what it held.
         try {
             DataSet rows;
             const bool connected = RemoteCall::run(
@@ -82,7 +84,7 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
             ApplyMoneyFormat(rows);
             context.rows.takeContent(rows);
             return false;
-        } catch (...) {
+        } catch (const TransportError &) {
             return true;
         }
     });

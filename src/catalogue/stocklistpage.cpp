@@ -102,19 +102,24 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
         [](const TabLoad::Context &context) -> bool {
             const QString kod = context.captured.toString();
             DataSet *stokList = &context.rows;
+            // A failure of the connection counts as "no connection"; what the server refused
+            // (its own text) goes on to be shown as it is, and the list keeps what it held.
             try {
+                bool listed = true;
                 const bool connected = RemoteCall::run(
                     context.connection, &context.session, 0,
                     [&](ServerMethodsClient &client, SessionCopy &copy) {
                         client.StokAraGetir(kod, std::move(copy), stokList);
                         // A list without the discount rates is not a stock list.
-                        if (stokList->fieldIndex(QStringLiteral("IND1")) < 0)
-                            throw RemoteError(QStringLiteral("IND1"));
-                        ApplyMoneyFormat(*stokList);
+                        listed = stokList->fieldIndex(QStringLiteral("IND1")) >= 0;
+                        if (listed)
+                            ApplyMoneyFormat(*stokList);
                     },
                     RemoteCall::Use::Itself);
-                return !connected;
-            } catch (...) {
+                if (!listed)
+                    stokList->close();
+                return !connected || !listed;
+            } catch (const TransportError &) {
                 return true;
             }
         },

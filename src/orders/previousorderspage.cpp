@@ -13,6 +13,7 @@
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
+#include "remote/remoteerror.h"
 #include "remote/sessionrecords.h"
 #include "widgets/datagrid.h"
 
@@ -78,7 +79,8 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
     m_load->setLoad(&m_shell.connection(), &m_shell.session(), [](const TabLoad::Context &context) {
         ServerConnection &connection = context.connection;
         const TSonucBilgisi &session = context.session;
-        // Any failure counts as "no connection"; the list keeps what it held.
+        // A failure of the connection counts as "no connection"; what the server refused
+        // (its own text) goes on to be shown as it is. The list keeps what it held.
         try {
             DataSet rows;
             const bool connected = RemoteCall::run(
@@ -92,7 +94,7 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
                 return true;
             context.rows.takeContent(rows);
             return false;
-        } catch (...) {
+        } catch (const TransportError &) {
             return true;
         }
     });

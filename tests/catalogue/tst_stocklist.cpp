@@ -83,6 +83,7 @@ private Q_SLOTS:
     // An unreachable server empties the list and says so once, after the attempts.
     void unreachableServerEmptiesList();
     // "Temizle" empties the list and the edit; a double-click then opens nothing.
+    void serverRefusalShownAsIs();
     void clearEmptiesListAndNothingOpens();
 
     // Below 1153 pixels the prices are one drawn block in taller rows.
@@ -361,6 +362,28 @@ void tst_StockList::unreachableServerEmptiesList()
     QCOMPARE(stok().rowCount(), 0);
     QCOMPARE(m_stock->stockGrid()->rowCount(), 0);
     QCOMPARE(m_shell->tabCaption(TabPage::StokListesi), QStringLiteral("Stok Listesi"));
+    QVERIFY(m_shell->searchEdit()->isEnabled());
+}
+
+// What the server refused reaches the dealer in its own words, and the list stays; only a
+// failed connection is "Bağlantı Kurulamıyor".
+void tst_StockList::serverRefusalShownAsIs()
+{
+    search(QStringLiteral("fren"));
+    const int rows = stok().rowCount();
+    QVERIFY(rows > 0);
+    m_messages.clear();
+
+    const QString token = m_server.connection().sessionToken();
+    m_server.connection().setSessionToken(QStringLiteral("gecersiz-oturum"));
+    search(QStringLiteral("fren"));
+    m_server.connection().setSessionToken(token);
+
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.last().text.contains(QStringLiteral("oturum")),
+             qPrintable(m_messages.last().text));
+    QVERIFY(!m_messages.last().text.contains(QStringLiteral("Bağlantı Kurulamıyor")));
+    QCOMPARE(stok().rowCount(), rows);
     QVERIFY(m_shell->searchEdit()->isEnabled());
 }
 
