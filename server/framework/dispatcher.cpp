@@ -178,7 +178,7 @@ Dispatcher::Outcome Dispatcher::handle(const QByteArray &payload, const QString 
     }
     if (!signedIn) {
         out.error = noSessionText(method);
-        out.reply = Wire::errorReply(out.error);
+        out.reply = Wire::noSessionReply(out.error);
         return out;
     }
     const Handler *handler = m_registry.handler(method);

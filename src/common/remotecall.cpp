@@ -3,7 +3,10 @@
 
 #include "common/connectcheck.h"
 #include "common/uithread.h"
+#include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
+
+#include <QMutex>
 
 #include <memory>
 
@@ -12,6 +15,15 @@ namespace Mervak {
 namespace {
 
 enum class Opening { Check, Direct };
+
+QMutex renewalMutex;
+RemoteCall::SessionRenewal renewalHook;
+
+RemoteCall::SessionRenewal sessionRenewal()
+{
+    const QMutexLocker lock(&renewalMutex);
+    return renewalHook;
+}
 
 bool sequence(ServerConnection &given, const TSonucBilgisi *session, int reportFlag,
               const RemoteCall::Body &body, RemoteCall::Use use, Opening opening)
@@ -37,8 +49,21 @@ bool sequence(ServerConnection &given, const TSonucBilgisi *session, int reportF
     }
 
     SessionCopy copy = session ? RemoteCall::copySession(*session) : nullptr;
-    ServerMethodsClient client(&connection);
-    body(client, copy);
+    try {
+        ServerMethodsClient client(&connection);
+        body(client, copy);
+    } catch (const SessionExpiredError &) {
+        const RemoteCall::SessionRenewal renewal = sessionRenewal();
+        const std::optional<QString> token = renewal ? renewal(connection.sessionToken())
+                                                     : std::nullopt;
+        if (!token)
+            throw;
+        // The server keeps the connection after this refusal: the same call, once more.
+        connection.setSessionToken(*token);
+        SessionCopy again = session ? RemoteCall::copySession(*session) : nullptr;
+        ServerMethodsClient client(&connection);
+        body(client, again);
+    }
     return true;
 }
 
@@ -54,6 +79,12 @@ void RemoteCall::runDirect(ServerConnection &connection, const TSonucBilgisi *se
                            const Body &body, Use use)
 {
     sequence(connection, session, 0, body, use, Opening::Direct);
+}
+
+void RemoteCall::setSessionRenewal(SessionRenewal renewal)
+{
+    const QMutexLocker lock(&renewalMutex);
+    renewalHook = std::move(renewal);
 }
 
 SessionCopy RemoteCall::copySession(const TSonucBilgisi &session)

@@ -5,6 +5,7 @@
 #include "remote/sessionrecords.h"
 
 #include <functional>
+#include <optional>
 
 namespace Mervak {
 
@@ -26,6 +27,10 @@ class ServerConnection;
     for one call: it is moved into the method that takes the session. A body that calls two
     such methods makes the second copy with copySession(). Failures of the call leave as
     RemoteError carrying the server's text, after everything was released.
+
+    When the server refuses the body because the session lapsed (SessionExpiredError), the
+    session renewal set with setSessionRenewal() is asked for a new session token; with one,
+    the body runs once more on the same connection, otherwise the refusal leaves as it came.
 */
 class RemoteCall
 {
@@ -42,6 +47,14 @@ public:
                           const Body &body, Use use = Use::Auto);
 
     static SessionCopy copySession(const TSonucBilgisi &session);
+
+    /*!
+        What renews a lapsed session: given the token the server refused, it answers the
+        token to use from now on (a new one, or the one another call renewed meanwhile), or
+        nothing when the user did not sign in again. Called on any thread; none: no renewal.
+    */
+    using SessionRenewal = std::function<std::optional<QString>(const QString &refusedToken)>;
+    static void setSessionRenewal(SessionRenewal renewal);
 };
 
 } // namespace Mervak

@@ -26,6 +26,14 @@ private:
     QString m_message;
 };
 
+// The call was refused because the caller has no session (none yet, or it lapsed): a
+// sign-in makes the same call possible again.
+class SessionExpiredError : public RemoteError
+{
+public:
+    using RemoteError::RemoteError;
+};
+
 // A failure of the transport itself (no connection, a time-out, a reply that cannot be read)
 // rather than an error the server reported. The connection is closed when it is raised.
 class TransportError : public RemoteError

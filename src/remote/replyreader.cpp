@@ -699,6 +699,10 @@ ReplyReader::ReplyReader(const MethodInfo &method, const QByteArray &payload)
                 throw RemoteError(
                     QStringLiteral("Sunucu işlemi tamamlayamadı; hata açıklaması gelmedi (%1)")
                         .arg(method.name));
+            dom::element noSession;
+            if (root.at_key("oturumyok").get(noSession) == simdjson::SUCCESS
+                && noSession.type() == dom::element_type::BOOL && noSession.get_bool().value_unsafe())
+                throw SessionExpiredError(message);
             throw RemoteError(message);
         }
         if (root.at_key("result").get(value))

@@ -607,6 +607,18 @@ QByteArray errorReply(const QString &text)
     return w.take();
 }
 
+QByteArray noSessionReply(const QString &text)
+{
+    JsonWriter w;
+    w.beginObject();
+    w.key(u"error");
+    w.value(text);
+    w.key(u"oturumyok");
+    w.value(true);
+    w.endObject();
+    return w.take();
+}
+
 void writeStream(JsonWriter &w, const QByteArray &bytes)
 {
     w.beginObject();

@@ -214,6 +214,9 @@ private:
 };
 
 QByteArray errorReply(const QString &text);
+// The error of a call without a valid session: the text, and "oturumyok": true, by which the
+// client knows that signing in again lets it repeat the call.
+QByteArray noSessionReply(const QString &text);
 
 void writeTable(JsonWriter &w, const DataSet &table);
 // A table in the wire's form read on its own, as a reply's table is read; throws

@@ -34,7 +34,9 @@
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
+#include "common/remotecall.h"
 #include "shell/logindialog.h"
+#include "shell/sessionrenewal.h"
 #include "staff/customerselectionwindow.h"
 #include "staff/reportswindow.h"
 #include "widgets/elidedlabel.h"
@@ -107,6 +109,11 @@ MainWindow::MainWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     installEnterPressesButton();
+    // A call refused for a lapsed session asks for the password again and is repeated.
+    m_sessionRenewer = std::make_unique<SessionRenewer>(*m_connection, *m_session, this);
+    RemoteCall::setSessionRenewal([renewer = m_sessionRenewer.get()](const QString &refused) {
+        return renewer->renew(refused);
+    });
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
     font.setBold(true);
@@ -192,7 +199,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_searchEdit->setFocus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    RemoteCall::setSessionRenewal({});
+}
 
 void MainWindow::buildHeader(QFrame *panel)
 {

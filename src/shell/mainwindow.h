@@ -21,6 +21,8 @@ class QToolButton;
 
 namespace Mervak {
 
+class SessionRenewer;
+
 class AdvertViewer;
 class AnnouncementsPage;
 class BasketPage;
@@ -169,6 +171,7 @@ private:
 
     std::unique_ptr<ServerConnection> m_connection;
     std::unique_ptr<TSonucBilgisi> m_session;
+    std::unique_ptr<SessionRenewer> m_sessionRenewer;
     ColumnSwitches m_columnSwitches;
 
     // header

@@ -6,20 +6,24 @@
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "appcore/pagecontrol.h"
+#include "appcore/passwordstore.h"
 #include "appcore/tabload.h"
 #include "catalogue/stocklistpage.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
 #include "remote/dataset.h"
+#include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
 #include "remote/servermethodsclient.h"
 #include "remote/sessionrecords.h"
 #include "shell/mainwindow.h"
+#include "shell/sessionrenewal.h"
 #include "staff/customerselectionwindow.h"
 #include "widgets/datagrid.h"
 
 #include "support/knownpasswords.h"
+#include "support/memorypasswordstore.h"
 #include "support/testserver.h"
 
 #include <QAccessible>
@@ -30,12 +34,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+
+#include <atomic>
 
 using namespace Mervak;
 using Mervak::Test::TestServer;
@@ -61,6 +68,10 @@ private Q_SLOTS:
     void searchEditUpperCases();
     void headerLabels();
     void tabCaptionFromWorker();
+    // A lapsed session asks for the password once, whichever calls met it, and the calls are
+    // repeated; "Vazgeç" leaves the call refused and the next call asks again; a password kept
+    // by "Beni hatırla" renews without a word.
+    void lapsedSessionRenewed();
     // "Başka Cari Seç": a customer chosen empties the stock list and shows it for the new
     // customer; "Vazgeç" closes only the selection: same customer, same list, same page, the
     // program running.
@@ -454,6 +465,93 @@ void tst_MainWindow::otherCustomerChosen()
     QCOMPARE(form.customerNameLabel()->text(), chosenName);
     QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
     QVERIFY(m_messages.isEmpty());
+}
+
+void tst_MainWindow::lapsedSessionRenewed()
+{
+    TestServer server;
+    QVERIFY2(server.startDemo(), qPrintable(server.errors()));
+    auto keyring = std::make_unique<Test::MemoryPasswordStore>();
+    Test::MemoryPasswordStore *kept = keyring.get();
+    setPasswordStore(std::move(keyring));
+    const auto restore = qScopeGuard([] {
+        setPasswordStore(nullptr);
+        setSessionRenewalDialogHook({});
+    });
+    MainWindow form;
+    form.connection().HostName = QStringLiteral("127.0.0.1");
+    form.connection().Port = QString::number(server.port());
+    form.session().Kopyala(server.session(QStringLiteral("DEMO-TIP0")));
+    form.connection().setSessionToken(server.connection().sessionToken());
+    const QString password = Test::knownPassword(form.session().ADI());
+    const int carino = form.session().CARINO();
+
+    // The dialog: a wrong password is told in it, the right one closes it; or "Vazgeç".
+    int shown = 0;
+    bool cancel = false;
+    QString refusal;
+    setSessionRenewalDialogHook([&](SessionRenewalDialog *dialog) {
+        ++shown;
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            if (cancel) {
+                dialog->cancelButton()->click();
+                return;
+            }
+            dialog->passwordEdit()->setText(QStringLiteral("yanlis-sifre"));
+            dialog->signInButton()->click();
+            refusal = dialog->errorLabel()->text();
+            dialog->passwordEdit()->setText(password);
+            dialog->signInButton()->click();
+        });
+    });
+    // A call of the window and two of workers meet the lapsed session together.
+    const auto balance = [&](ServerConnection &connection) {
+        QString text;
+        RemoteCall::run(connection, nullptr, 0, [&](ServerMethodsClient &client, SessionCopy &) {
+            text = client.CariDurumVer(carino);
+        });
+        return text;
+    };
+    form.connection().setSessionToken(QStringLiteral("suresi-dolmus"));
+    std::atomic<int> workersDone{0};
+    for (int i = 0; i < 2; ++i) {
+        std::shared_ptr<ServerConnection> clone = form.connection().clone();
+        runInBackground(
+            [clone, &balance, &workersDone] {
+                if (!balance(*clone).isEmpty())
+                    ++workersDone;
+            },
+            nullptr, {});
+    }
+    QVERIFY(!balance(form.connection()).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(workersDone.load(), 2, 30000);
+    QCOMPARE(shown, 1);
+    QVERIFY2(!refusal.isEmpty(), "a wrong password is told in the dialog");
+    QVERIFY(form.connection().sessionToken() != QStringLiteral("suresi-dolmus"));
+    QVERIFY(m_messages.isEmpty());
+
+    // "Vazgeç": the call is refused with the server's words; the next call asks again.
+    form.connection().setSessionToken(QStringLiteral("suresi-dolmus"));
+    cancel = true;
+    try {
+        balance(form.connection());
+        QFAIL("the call went through without a session");
+    } catch (const SessionExpiredError &e) {
+        QVERIFY(e.message().contains(QStringLiteral("oturum")));
+    }
+    QCOMPARE(shown, 2);
+    cancel = false;
+    QVERIFY(!balance(form.connection()).isEmpty());
+    QCOMPARE(shown, 3);
+
+    // A kept password renews without the dialog.
+    bool written = false;
+    kept->write(QStringLiteral("sifre"), password, nullptr,
+                [&](const PasswordStore::Result &) { written = true; });
+    QTRY_VERIFY(written);
+    form.connection().setSessionToken(QStringLiteral("suresi-dolmus"));
+    QVERIFY(!balance(form.connection()).isEmpty());
+    QCOMPARE(shown, 3);
 }
 
 // The web-site entry carries the distributor's address and opens its home page in the

@@ -473,9 +473,12 @@ void tst_MethodLimits::oversizedFrameIsNotRead()
     }
     for (const auto &c : clients)
         QVERIFY(c->closedWithin(5000));
+#if !defined(__SANITIZE_ADDRESS__)
+    // (Under AddressSanitizer freed memory is held back on purpose: no figure to go by.)
     const qint64 grown = statusKiB(server.processId(), "VmRSS") - before;
     // Reading the bodies would have taken the 32 MiB sent, at least.
     QVERIFY2(grown < 12 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+#endif
 #endif
 }
 

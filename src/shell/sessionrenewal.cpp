@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "shell/sessionrenewal.h"
+
+#include "appcore/passwordstore.h"
+#include "common/textrules.h"
+#include "common/uithread.h"
+#include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
+#include "remote/sessionrecords.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Mervak {
+
+namespace {
+
+const char Caption[] = "Oturum Sona Erdi";
+const char Explanation[] = "Oturumunuz sona erdi. Çalışmanıza kaldığınız yerden devam etmek "
+                           "için şifrenizi yeniden giriniz.";
+const char UserCaption[] = "Kullanıcı: %1";
+const char PasswordCaption[] = "Şif&re:";
+const char SignInButton[] = "&Giriş";
+const char CancelButton[] = "&Vazgeç";
+const char EmptyPassword[] = "Lütfen şifrenizi giriniz.";
+// Where "Beni hatırla" keeps the password (the login's key).
+const char KeyringKey[] = "sifre";
+// How long the keyring may take before the dialog asks instead.
+constexpr int KeyringWaitMs = 3000;
+// How often a call waits for the renewal another call has open.
+constexpr int BusyPauseMs = 200;
+
+std::function<void(SessionRenewalDialog *)> &dialogHook()
+{
+    static std::function<void(SessionRenewalDialog *)> hook;
+    return hook;
+}
+
+} // namespace
+
+void setSessionRenewalDialogHook(std::function<void(SessionRenewalDialog *)> hook)
+{
+    dialogHook() = std::move(hook);
+}
+
+SessionRenewalDialog::SessionRenewalDialog(const QString &userName, SignIn signIn, QWidget *parent)
+    : QDialog(parent)
+    , m_signIn(std::move(signIn))
+{
+    setObjectName(QStringLiteral("sessionRenewalDialog"));
+    setWindowTitle(UiText(Caption));
+    setAccessibleName(UiText(Caption));
+    setWindowModality(Qt::ApplicationModal);
+
+    auto layout = new QVBoxLayout(this);
+    auto explanation = new QLabel(UiText(Explanation), this);
+    explanation->setWordWrap(true);
+    layout->addWidget(explanation);
+    auto user = new QLabel(UiText(UserCaption).arg(userName), this);
+    user->setObjectName(QStringLiteral("userLabel"));
+    QFont bold = user->font();
+    bold.setBold(true);
+    user->setFont(bold);
+    layout->addWidget(user);
+
+    auto row = new QHBoxLayout;
+    auto caption = new QLabel(UiText(PasswordCaption), this);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_passwordEdit->setAccessibleName(UiText(PasswordCaption).remove(u'&'));
+    m_passwordEdit->setMaxLength(250);
+    caption->setBuddy(m_passwordEdit);
+    row->addWidget(caption);
+    row->addWidget(m_passwordEdit, 1);
+    layout->addLayout(row);
+
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(QStringLiteral("color: #a4161a;"));
+    layout->addWidget(m_errorLabel);
+
+    auto buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_signInButton = new QPushButton(UiText(SignInButton), this);
+    m_signInButton->setDefault(true);
+    m_cancelButton = new QPushButton(UiText(CancelButton), this);
+    for (QPushButton *b : {m_signInButton, m_cancelButton}) {
+        b->setAccessibleName(b->text().remove(u'&'));
+        b->setMinimumWidth(110);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(m_signInButton, &QPushButton::clicked, this, &SessionRenewalDialog::trySignIn);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    resize(420, sizeHint().height());
+    m_passwordEdit->setFocus();
+}
+
+void SessionRenewalDialog::trySignIn()
+{
+    if (m_passwordEdit->text().isEmpty()) {
+        m_errorLabel->setText(UiText(EmptyPassword));
+        m_passwordEdit->setFocus();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString refusal = m_signIn ? m_signIn(m_passwordEdit->text()) : QString();
+    QApplication::restoreOverrideCursor();
+    if (refusal.isEmpty()) {
+        accept();
+        return;
+    }
+    m_errorLabel->setText(refusal);
+    m_passwordEdit->selectAll();
+    m_passwordEdit->setFocus();
+}
+
+SessionRenewer::SessionRenewer(ServerConnection &connection, const TSonucBilgisi &session,
+                               QWidget *window)
+    : m_connection(connection)
+    , m_session(session)
+    , m_window(window)
+{}
+
+std::optional<QString> SessionRenewer::renew(const QString &refusedToken)
+{
+    for (;;) {
+        Answer answer;
+        runOnUiThreadAndWait([&] { answer = renewOnUiThread(refusedToken); });
+        if (!answer.busy)
+            return answer.token;
+        // The user-interface thread cannot wait for a dialog it is showing itself.
+        if (isUiThread())
+            return std::nullopt;
+        QThread::msleep(BusyPauseMs);
+    }
+}
+
+SessionRenewer::Answer SessionRenewer::renewOnUiThread(const QString &refusedToken)
+{
+    const QString current = m_connection.sessionToken();
+    if (!current.isEmpty() && current != refusedToken)
+        return {false, current}; // renewed by another call meanwhile
+    if (m_renewing)
+        return {true, std::nullopt};
+    m_renewing = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_renewing};
+
+    if (const std::optional<QString> kept = keptPassword(); kept && signIn(*kept).isEmpty())
+        return {false, m_connection.sessionToken()};
+
+    SessionRenewalDialog dialog(m_session.ADI(),
+                                [this](const QString &password) { return signIn(password); },
+                                m_window);
+    if (const auto &hook = dialogHook())
+        hook(&dialog);
+    if (dialog.exec() == QDialog::Accepted)
+        return {false, m_connection.sessionToken()};
+    return {false, std::nullopt};
+}
+
+std::optional<QString> SessionRenewer::keptPassword()
+{
+    // The answer may come after the wait gave up: it then finds only this shared state.
+    struct Kept
+    {
+        std::optional<QString> password;
+        bool answered = false;
+        QPointer<QEventLoop> wait;
+    };
+    auto kept = std::make_shared<Kept>();
+    QEventLoop wait;
+    kept->wait = &wait;
+    passwordStore().read(QString::fromLatin1(KeyringKey), nullptr,
+                         [kept](const PasswordStore::Result &result) {
+                             if (result.status == PasswordStore::Status::Ok
+                                 && !result.password.isEmpty())
+                                 kept->password = result.password;
+                             kept->answered = true;
+                             if (kept->wait)
+                                 kept->wait->quit();
+                         });
+    if (!kept->answered) {
+        QTimer::singleShot(KeyringWaitMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    kept->wait = nullptr;
+    return kept->answered ? kept->password : std::nullopt;
+}
+
+QString SessionRenewer::signIn(const QString &password)
+{
+    std::unique_ptr<ServerConnection> fresh = m_connection.clone();
+    try {
+        fresh->open();
+        fresh->signIn(m_session.BILGISAYARID(), m_session.ADI(), password);
+        fresh->close();
+    } catch (const RemoteError &e) {
+        return e.message();
+    }
+    m_connection.setSessionToken(fresh->sessionToken());
+    return QString();
+}
+
+} // namespace Mervak
