@@ -56,5 +56,9 @@ inline constexpr char EnterQuantity[] = "Lütfen sipariş adedini giriniz !";
 inline constexpr char RoundedToBox[] = "Koli adedine yuvarlandı: %1";
 inline constexpr char AtMostQuantity[] = "En fazla %1 adet girilebilir";
 inline constexpr char ZeroQuantity[] = "Sıfır adet sepete eklenemez";
+inline constexpr char OutOfStockHint[] = "Bu ürün şu an stokta yok: siparişiniz bakiyeye alınır, "
+                                         "ürün gelince gönderilir.";
+inline constexpr char InSupplyHint[] = "Bu ürün tedarik sürecinde: stoktakinden fazlası ürün "
+                                       "gelince gönderilir.";
 
 } // namespace Mervak::CatalogueTexts

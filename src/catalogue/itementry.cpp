@@ -94,6 +94,9 @@ ProductLine ReadProductLine(const DataSet &list, int row)
     p.ind[3] = doubleOf(list, row, "IND4");
     const auto box = intOf(list, row, "OZELKOD1");
     p.koliadet = box && *box > 0 && *box <= std::numeric_limits<int>::max() ? int(*box) : 1;
+    if (const auto status = intOf(list, row, "DURUM"))
+        p.durum = int(*status);
+    p.kalan = doubleOf(list, row, "KALAN");
     return p;
 }
 
@@ -227,6 +230,7 @@ bool ItemEntry::addFrom(Source source, int stokno)
     dialog.brandLabel()->setText(p.marka);
     dialog.modelLabel()->setText(p.model);
     dialog.setBoxQuantity(p.koliadet);
+    dialog.setStock(p.durum, p.kalan);
 
     const bool campaign = source == Source::Campaign || (p.k && *p.k > 0);
     // A stock row whose K is negative or missing shows no amounts.

@@ -268,6 +268,13 @@ void ItemEntryDialog::setBoxQuantity(int value)
                                       : QString());
 }
 
+void ItemEntryDialog::setStock(std::optional<int> status, double onHand)
+{
+    m_stockStatus = status;
+    m_onHand = onHand;
+    updateQuantityNote();
+}
+
 std::optional<int> ItemEntryDialog::quantity() const
 {
     return m_quantityEdit->quantity();
@@ -327,6 +334,13 @@ void ItemEntryDialog::updateQuantityNote()
                    .arg(QLocale().toString(m_quantityEdit->maximum()));
     else if (typed && settled && *settled != *typed)
         note = text(CatalogueTexts::RoundedToBox).arg(QLocale().toString(*settled));
+    // Said, not refused: the distributor takes such orders onto the open balance.
+    constexpr int OutOfStock = 0;
+    constexpr int InSupply = 5;
+    if (note.isEmpty() && settled && *settled > m_onHand
+        && (m_stockStatus == OutOfStock || m_stockStatus == InSupply))
+        note = text(m_stockStatus == OutOfStock ? CatalogueTexts::OutOfStockHint
+                                                : CatalogueTexts::InSupplyHint);
     m_quantityNote->setText(note);
     m_quantityNote->setAccessibleName(note);
 }

@@ -32,6 +32,10 @@ public:
     int boxQuantity() const { return m_boxQuantity; }
     void setBoxQuantity(int value);
 
+    // The item's stock status (DURUM) and what is on hand: a quantity above it of an item
+    // that is out of stock or in supply gets a hint, which does not keep it from being sent.
+    void setStock(std::optional<int> status, double onHand);
+
     // The typed quantity; empty when the box was left empty.
     std::optional<int> quantity() const;
     void setQuantity(int value);
@@ -79,6 +83,8 @@ private:
     void showPicture();
 
     int m_boxQuantity = 1;
+    std::optional<int> m_stockStatus;
+    double m_onHand = 0.0;
     QImage m_picture;
     bool m_hasPicture = false;
 

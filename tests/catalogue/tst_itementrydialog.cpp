@@ -185,25 +185,40 @@ void tst_ItemEntryDialog::upperLimit()
 void tst_ItemEntryDialog::quantityNoteAndTotal_data()
 {
     QTest::addColumn<int>("box");
+    QTest::addColumn<int>("status"); // DURUM: 1 in stock, 0 out of stock, 5 in supply
+    QTest::addColumn<double>("onHand");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("note");
     QTest::addColumn<QString>("total"); // at 10,00 TL a piece
-    QTest::newRow("whole boxes") << 6 << "12" << "" << "120,00";
-    QTest::newRow("rounded to a box") << 6 << "7" << "Koli adedine yuvarlandı: 12" << "120,00";
+    const QString outOfStock = QStringLiteral("Bu ürün şu an stokta yok: siparişiniz bakiyeye "
+                                              "alınır, ürün gelince gönderilir.");
+    QTest::newRow("whole boxes") << 6 << 1 << 100.0 << "12" << "" << "120,00";
+    QTest::newRow("rounded to a box")
+        << 6 << 1 << 100.0 << "7" << "Koli adedine yuvarlandı: 12" << "120,00";
     QTest::newRow("above the limit")
-        << 1 << "99999" << "En fazla 10.000 adet girilebilir" << "100.000,00";
-    QTest::newRow("zero") << 2 << "0" << "Sıfır adet sepete eklenemez" << "0,00";
+        << 1 << 1 << 100.0 << "99999" << "En fazla 10.000 adet girilebilir" << "100.000,00";
+    QTest::newRow("zero") << 2 << 1 << 100.0 << "0" << "Sıfır adet sepete eklenemez" << "0,00";
+    QTest::newRow("out of stock") << 1 << 0 << 0.0 << "3" << outOfStock << "30,00";
+    QTest::newRow("in supply, more than on hand")
+        << 1 << 5 << 2.0 << "3"
+        << "Bu ürün tedarik sürecinde: stoktakinden fazlası ürün gelince gönderilir." << "30,00";
+    QTest::newRow("in supply, within what is on hand") << 1 << 5 << 2.0 << "2" << "" << "20,00";
+    QTest::newRow("rounding told first") << 6 << 0 << 0.0 << "7" << "Koli adedine yuvarlandı: 12"
+                                         << "120,00";
 }
 
 // Before Enter, the dialog shows what will go into the basket and why, and the total of that.
 void tst_ItemEntryDialog::quantityNoteAndTotal()
 {
     QFETCH(int, box);
+    QFETCH(int, status);
+    QFETCH(double, onHand);
     QFETCH(QString, typed);
     QFETCH(QString, note);
     QFETCH(QString, total);
     ItemEntryDialog dialog;
     dialog.setBoxQuantity(box);
+    dialog.setStock(status, onHand);
     dialog.vatIncludedEdit()->setValue(10.0);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
