@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMutex>
 #include <QPlainTextEdit>
@@ -456,6 +457,9 @@ QString QuickOrderDialog::resultText(const Line &line) const
         text = UiText(T::NoQuantity);
     else if (pickOf(line) && basketQuantityOf(line).value_or(0) > MaxBasketQuantity)
         text = UiText(T::OverLimit);
+    else if (const auto basket = basketQuantityOf(line);
+             pickOf(line) && basket && *basket != WantedPieces(*line.entry.quantity))
+        text += QStringLiteral(", ") + UiText(T::RoundedToBox).arg(QLocale().toString(*basket));
     return text;
 }
 

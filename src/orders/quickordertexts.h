@@ -48,6 +48,8 @@ inline constexpr char NotFoundSimilar[] = "Bulunamadı (%1 benzer: seçebilirsin
 inline constexpr char SearchFailed[] = "Aranamadı: %1";
 inline constexpr char NoQuantity[] = "Miktar okunamadı";
 inline constexpr char OverLimit[] = "Miktar 10.000 sınırını aşıyor";
+// Beside "Bulundu"/"Seçildi" when the basket gets more than was asked for.
+inline constexpr char RoundedToBox[] = "koli adedine yuvarlandı: %1";
 inline constexpr char Refused[] = "Sepete alınmadı";
 inline constexpr char RefusedWith[] = "Sepete alınmadı: %1";
 inline constexpr char NotSent[] = "Gönderilemedi (bağlantı yok)";

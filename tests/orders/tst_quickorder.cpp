@@ -483,8 +483,26 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     dialog->candidateMenu()->hide();
     QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[shared])->product.stokno, m_sharedB);
 
-    // Boxes as the item entry rounds them.
+    // Boxes as the item entry rounds them, told in the line's result before anything is sent.
     const int boxShared = QuickOrderDialog::pickOf(dialog->lines()[shared])->product.koliadet;
+    int told = 0;
+    for (int i = 0; i < dialog->lines().size(); ++i) {
+        const auto &line = dialog->lines()[i];
+        const auto *pick = QuickOrderDialog::pickOf(line);
+        if (!pick || !line.entry.quantity)
+            continue;
+        const int wanted = WantedPieces(*line.entry.quantity);
+        const int basket = RoundUpToBox(wanted, pick->product.koliadet);
+        const QString result = dialog->grid()->rowAt(i).text(QStringLiteral("SONUC"));
+        if (basket != wanted && basket <= MaxBasketQuantity) {
+            QVERIFY2(result.endsWith(QStringLiteral("koli adedine yuvarlandı: %1").arg(basket)),
+                     qPrintable(result));
+            ++told;
+        } else {
+            QVERIFY2(!result.contains(QStringLiteral("yuvarlandı")), qPrintable(result));
+        }
+    }
+    QVERIFY(told > 0);
     QVERIFY(addAndWait(dialog));
     QCOMPARE(dialog->lastAddSummary().added, 4);
     QCOMPARE(dialog->lastAddSummary().increased, 1);
