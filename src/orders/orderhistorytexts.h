@@ -42,6 +42,8 @@ inline constexpr char ReorderInDoubt[] = "Gönderilirken bağlantı koptu, sepet
 inline constexpr char ReorderNotSold[] = "Artık satılmayan ürünler: %1";
 inline constexpr char ReorderFailed[] = "Sepete eklenemeyen ürünler: %1";
 inline constexpr char ReorderReason[] = "%1 (%2)";
+inline constexpr char ReorderRounded[] = "Koli adedine yuvarlananlar: %1";
+inline constexpr char ReorderRoundedItem[] = "%1 (%2 → %3)";
 inline constexpr char ReorderItemNumber[] = "Stok No %1";
 
 // Open balances

@@ -6,6 +6,7 @@
 #include "appcore/shellwindow.h"
 #include "catalogue/basketlink.h"
 #include "catalogue/itementry.h"
+#include "catalogue/quantitybox.h"
 #include "common/connectcheck.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
@@ -18,6 +19,7 @@
 #include "remote/sessionrecords.h"
 #include "remote/stockrecords.h"
 
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -150,9 +152,17 @@ void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLin
     std::vector<QuickOrderSendItem> items;
     for (std::size_t i = 0; i < reorder->items.size(); ++i) {
         const WantedItem &item = reorder->items[i];
-        if (item.product)
-            items.push_back({int(i), *item.product, qRound(item.quantity)});
-        else
+        if (item.product) {
+            // As the item entry does: up to whole boxes of the item as it is sold today.
+            const int wanted = qRound(item.quantity);
+            const int boxes = RoundUpToBox(wanted, item.product->koliadet);
+            if (boxes != wanted)
+                reorder->summary.rounded
+                    << UiText(OrderHistoryTexts::ReorderRoundedItem)
+                           .arg(itemName(item), QLocale().toString(wanted),
+                                QLocale().toString(boxes));
+            items.push_back({int(i), *item.product, boxes});
+        } else
             reorder->summary.notSold << itemName(item);
     }
     auto results = std::make_shared<std::vector<QuickOrderSendResult>>();
@@ -346,6 +356,8 @@ QString ReorderSummaryText(const ReorderSummary &summary)
         parts << UiText(ReorderNotSold).arg(summary.notSold.join(separator));
     if (!summary.failed.isEmpty())
         parts << UiText(ReorderFailed).arg(summary.failed.join(separator));
+    if (!summary.rounded.isEmpty())
+        parts << UiText(ReorderRounded).arg(summary.rounded.join(separator));
     return parts.join(QLatin1Char('\n'));
 }
 

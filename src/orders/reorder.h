@@ -22,6 +22,7 @@ struct ReorderSummary
     QStringList notConnected; // not sent: the server could not be reached
     QStringList inDoubt;      // the connection broke while they were sent
     QStringList failed;       // items the server did not take, with its reason
+    QStringList rounded;      // items whose quantity went up to whole boxes: "name (3 → 6)"
     bool isEmpty() const { return added == 0 && increased == 0; }
     bool connectionLost() const { return !notConnected.isEmpty() || !inDoubt.isEmpty(); }
 };

@@ -5,6 +5,7 @@
 #include "appcore/backgroundtask.h"
 #include "appcore/pagecontrol.h"
 #include "catalogue/itementry.h"
+#include "catalogue/quantitybox.h"
 #include "catalogue/stocklistpage.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
@@ -813,11 +814,19 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
         QCOMPARE(m_messages.last().type, mtInformation);
         QVERIFY(loadBasketAndWait(*m_basket));
         QCOMPARE(basket.rowCount(), int(ordered.size()));
+        bool rounded = false;
         for (auto it = ordered.cbegin(); it != ordered.cend(); ++it) {
             const int row = FindRow(basket, QStringLiteral("STOKNO"), it.key());
             QVERIFY(row >= 0);
-            QCOMPARE(num(basket, row, "MIKTAR"), it.value() * round);
+            // Whole boxes of the item as it is sold today, as the item entry takes them.
+            const int box = ReadBasketLine(basket, row).koliadet;
+            QCOMPARE(num(basket, row, "MIKTAR"),
+                     double(RoundUpToBox(qRound(it.value()), box)) * round);
+            rounded = rounded || RoundUpToBox(qRound(it.value()), box) != qRound(it.value());
         }
+        // Not without a word.
+        QCOMPARE(m_messages.last().text.contains(QStringLiteral("Koli adedine yuvarlananlar: ")),
+                 rounded);
     }
     QVERIFY(m_messages.last().text.contains(QStringLiteral("artırıldı")));
 }
@@ -848,7 +857,10 @@ void tst_OrderHistory::reorderMatchesByItemNumber()
     QVERIFY(startAndWait(&detail, &OrderDetailDialog::reorderFinished, [&] { detail.reorder(); }));
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().type, mtInformation);
-    const QStringList summary = m_messages.last().text.split(QLatin1Char('\n'));
+    QStringList summary = m_messages.last().text.split(QLatin1Char('\n'));
+    // A quantity rounded up to today's boxes is named last.
+    if (summary.size() == 3 && summary.last().startsWith(QStringLiteral("Koli adedine yuvarlananlar: ")))
+        summary.removeLast();
     QCOMPARE(summary, (QStringList{QStringLiteral("%1 satır sepete eklendi.").arg(sold.size()),
                                    QStringLiteral("Artık satılmayan ürünler: ESKİ ÜRÜN")}));
     QVERIFY(loadBasketAndWait(*m_basket));
