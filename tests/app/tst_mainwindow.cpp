@@ -469,8 +469,12 @@ void tst_MainWindow::otherCustomerChosen()
 
 void tst_MainWindow::lapsedSessionRenewed()
 {
+    // Sessions lapse after three seconds without a call.
+    const QStringList options{QStringLiteral("--demo"), QStringLiteral("--session-idle"),
+                              QStringLiteral("3000")};
     TestServer server;
-    QVERIFY2(server.startDemo(), qPrintable(server.errors()));
+    QVERIFY2(server.generateDemo() && server.start(options), qPrintable(server.errors()));
+    QVERIFY(server.session(QStringLiteral("DEMO-TIP0")).Varmi());
     auto keyring = std::make_unique<Test::MemoryPasswordStore>();
     Test::MemoryPasswordStore *kept = keyring.get();
     setPasswordStore(std::move(keyring));
@@ -504,7 +508,6 @@ void tst_MainWindow::lapsedSessionRenewed()
             dialog->signInButton()->click();
         });
     });
-    // A call of the window and two of workers meet the lapsed session together.
     const auto balance = [&](ServerConnection &connection) {
         QString text;
         RemoteCall::run(connection, nullptr, 0, [&](ServerMethodsClient &client, SessionCopy &) {
@@ -512,7 +515,8 @@ void tst_MainWindow::lapsedSessionRenewed()
         });
         return text;
     };
-    form.connection().setSessionToken(QStringLiteral("suresi-dolmus"));
+    // The idle time-out: a call of the window and two of workers meet the lapse together.
+    QTest::qWait(3500);
     std::atomic<int> workersDone{0};
     for (int i = 0; i < 2; ++i) {
         std::shared_ptr<ServerConnection> clone = form.connection().clone();
@@ -527,11 +531,12 @@ void tst_MainWindow::lapsedSessionRenewed()
     QTRY_COMPARE_WITH_TIMEOUT(workersDone.load(), 2, 30000);
     QCOMPARE(shown, 1);
     QVERIFY2(!refusal.isEmpty(), "a wrong password is told in the dialog");
-    QVERIFY(form.connection().sessionToken() != QStringLiteral("suresi-dolmus"));
     QVERIFY(m_messages.isEmpty());
 
-    // "Vazgeç": the call is refused with the server's words; the next call asks again.
-    form.connection().setSessionToken(QStringLiteral("suresi-dolmus"));
+    // A restart of the server forgets every session. "Vazgeç": the call is refused with the
+    // server's words; the next call asks again.
+    QVERIFY2(server.start(options), qPrintable(server.errors()));
+    form.connection().Port = QString::number(server.port());
     cancel = true;
     try {
         balance(form.connection());
@@ -549,7 +554,7 @@ void tst_MainWindow::lapsedSessionRenewed()
     kept->write(QStringLiteral("sifre"), password, nullptr,
                 [&](const PasswordStore::Result &) { written = true; });
     QTRY_VERIFY(written);
-    form.connection().setSessionToken(QStringLiteral("suresi-dolmus"));
+    QTest::qWait(3500);
     QVERIFY(!balance(form.connection()).isEmpty());
     QCOMPARE(shown, 3);
 }
