@@ -9,6 +9,8 @@
 #include "common/messagedialog.h"
 #include "common/money.h"
 
+#include "widgets/gridpictures.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -335,11 +337,11 @@ void ItemEntryDialog::updateQuantityNote()
     else if (typed && settled && *settled != *typed)
         note = text(CatalogueTexts::RoundedToBox).arg(QLocale().toString(*settled));
     // Said, not refused: the distributor takes such orders onto the open balance.
-    constexpr int OutOfStock = 0;
-    constexpr int InSupply = 5;
+    const int outOfStock = int(GridPicture::StatusOutOfStock);
+    const int inSupply = int(GridPicture::StatusInSupply);
     if (note.isEmpty() && settled && *settled > m_onHand
-        && (m_stockStatus == OutOfStock || m_stockStatus == InSupply))
-        note = text(m_stockStatus == OutOfStock ? CatalogueTexts::OutOfStockHint
+        && (m_stockStatus == outOfStock || m_stockStatus == inSupply))
+        note = text(m_stockStatus == outOfStock ? CatalogueTexts::OutOfStockHint
                                                 : CatalogueTexts::InSupplyHint);
     m_quantityNote->setText(note);
     m_quantityNote->setAccessibleName(note);

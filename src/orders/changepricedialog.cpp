@@ -59,7 +59,7 @@ std::optional<double> ReadAmount(const QString &text)
     return value;
 }
 
-std::optional<double> ReadRate(const QString &text)
+std::optional<double> readRate(const QString &text)
 {
     QString t = text.trimmed();
     if (t.startsWith(u'%'))
@@ -146,7 +146,7 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
             if (e == m_priceEdit) {
                 if (const auto value = ReadAmount(e->text()))
                     setPrice(*value);
-            } else if (const auto value = ReadRate(e->text()); validRate(value)) {
+            } else if (const auto value = readRate(e->text()); validRate(value)) {
                 setRate(*value);
             }
         });
@@ -189,7 +189,7 @@ double ChangePriceDialog::price() const
 
 double ChangePriceDialog::rate() const
 {
-    return qBound(0.0, ReadRate(m_rateEdit->text()).value_or(0.0), MaxRate);
+    return qBound(0.0, readRate(m_rateEdit->text()).value_or(0.0), MaxRate);
 }
 
 void ChangePriceDialog::tryAccept()
@@ -202,14 +202,14 @@ void ChangePriceDialog::tryAccept()
     };
     if (!validPrice(ReadAmount(m_priceEdit->text())))
         return refuse(m_priceEdit, InvalidPrice);
-    if (!validRate(ReadRate(m_rateEdit->text())))
+    if (!validRate(readRate(m_rateEdit->text())))
         return refuse(m_rateEdit, InvalidRate);
     accept();
 }
 
 void ChangePriceDialog::recalcNetPrice()
 {
-    const DiscountedPrice p = DiscountPrice(price(), rate(), m_vatRate);
+    const DiscountedPrice p = discountPrice(price(), rate(), m_vatRate);
     m_netLabel->setText(FormatTotal(p.net));
     m_vatIncludedLabel->setText(FormatTotal(p.withVat));
 }

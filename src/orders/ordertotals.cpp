@@ -7,7 +7,7 @@
 
 namespace Mervak {
 
-double LineVat(double netAmount, double vatRate)
+double lineVat(double netAmount, double vatRate)
 {
     return RoundToCents(netAmount * vatRate / 100.0);
 }
@@ -27,7 +27,7 @@ OrderTotals SumOrderTotals(const DataSet &lines)
         t.gross = RoundToCents(t.gross + lineAmount);
         t.discount = RoundToCents(t.discount + lineDiscount);
         const double lineNet = RoundToCents(lineAmount - lineDiscount);
-        t.tax = RoundToCents(t.tax + LineVat(lineNet, value(row, rate)));
+        t.tax = RoundToCents(t.tax + lineVat(lineNet, value(row, rate)));
     }
     t.net = RoundToCents(t.gross - t.discount);
     t.grand = RoundToCents(t.net + t.tax);
@@ -39,7 +39,7 @@ QString FormatTotal(double amount)
     return formatFloat(QString::fromLatin1(MoneyFormat), amount);
 }
 
-DiscountedPrice DiscountPrice(double price, double rate, double vatRate)
+DiscountedPrice discountPrice(double price, double rate, double vatRate)
 {
     DiscountedPrice p;
     p.net = RoundToCents(rate > 0 ? price * (1.0 - rate / 100.0) : price);

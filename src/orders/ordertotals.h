@@ -22,11 +22,11 @@ struct OrderTotals
     line's VERGITUTARI this way and an order's VERGI in the list of earlier orders as the
     sum of those, so the detail of an order and the list cannot differ by a kuruş.
 */
-double LineVat(double netAmount, double vatRate);
+double lineVat(double netAmount, double vatRate);
 
 /*!
     Adds up every line (there is no selection here), rounding to cents after every addition;
-    the tax is the sum of the lines' LineVat of TUTAR - INDIRIMTUTAR at the line's KDV.
+    the tax is the sum of the lines' lineVat of TUTAR - INDIRIMTUTAR at the line's KDV.
 */
 OrderTotals SumOrderTotals(const DataSet &lines);
 
@@ -40,6 +40,6 @@ struct DiscountedPrice
     double net = 0.0;
     double withVat = 0.0;
 };
-DiscountedPrice DiscountPrice(double price, double rate, double vatRate);
+DiscountedPrice discountPrice(double price, double rate, double vatRate);
 
 } // namespace Mervak
