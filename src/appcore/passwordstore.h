@@ -45,6 +45,8 @@ std::unique_ptr<PasswordStore> createKeyringPasswordStore();
 
 // The store the program uses: the keyring unless a test put another in.
 PasswordStore &passwordStore();
+// The key under which "Beni hatırla" keeps the signed-in user's password.
+inline constexpr char SignInPasswordKey[] = "sifre";
 // Tests put a store of their own in; nullptr brings the keyring back.
 void setPasswordStore(std::unique_ptr<PasswordStore> store);
 

@@ -597,26 +597,32 @@ void ReplyWriter::addMember(const char *name, qint64 value)
     m_members += QByteArray::number(value);
 }
 
-QByteArray errorReply(const QString &text)
+namespace {
+
+QByteArray errorObject(const QString &text, bool noSession)
 {
     JsonWriter w;
     w.beginObject();
     w.key(u"error");
     w.value(text);
+    if (noSession) {
+        w.key(u"oturumyok");
+        w.value(true);
+    }
     w.endObject();
     return w.take();
 }
 
+} // namespace
+
+QByteArray errorReply(const QString &text)
+{
+    return errorObject(text, false);
+}
+
 QByteArray noSessionReply(const QString &text)
 {
-    JsonWriter w;
-    w.beginObject();
-    w.key(u"error");
-    w.value(text);
-    w.key(u"oturumyok");
-    w.value(true);
-    w.endObject();
-    return w.take();
+    return errorObject(text, true);
 }
 
 void writeStream(JsonWriter &w, const QByteArray &bytes)

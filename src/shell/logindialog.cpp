@@ -47,8 +47,6 @@ const char KeyPassword[] = "sifre";
 const char KeyRemember[] = "hatırla";
 // Set once the user has been told that this desktop cannot keep the password safely.
 const char KeyNoKeyringTold[] = "anahtarlik_yok_bildirildi";
-// The remembered password's entry in the keyring.
-const char KeyringKey[] = "sifre";
 
 const char NoAddressText[] = "Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !";
 const char NoConnectionText[] = "Bağlantı Kurulamadı !";
@@ -256,11 +254,11 @@ void LoginDialog::loadSettings()
     if (!plain.isEmpty()) {
         m_passwordEdit->setText(plain);
         // Not tied to the dialog: the keyring finishes the move also after a quick login.
-        passwordStore().write(QString::fromUtf8(KeyringKey), plain, nullptr, passwordKept);
+        passwordStore().write(QString::fromLatin1(SignInPasswordKey), plain, nullptr, passwordKept);
         return;
     }
     QPointer<QLineEdit> edit = m_passwordEdit;
-    passwordStore().read(QString::fromUtf8(KeyringKey), this,
+    passwordStore().read(QString::fromLatin1(SignInPasswordKey), this,
                          [edit](const PasswordStore::Result &result) {
                              // What the user typed meanwhile stays.
                              if (edit && result.status == PasswordStore::Status::Ok
@@ -280,10 +278,10 @@ void LoginDialog::saveSettings()
     ini.save();
     // The answers may come after the dialog has closed: they are not tied to it.
     if (m_rememberCheck->isChecked())
-        passwordStore().write(QString::fromUtf8(KeyringKey), m_passwordEdit->text(), nullptr,
-                              passwordKept);
+        passwordStore().write(QString::fromLatin1(SignInPasswordKey), m_passwordEdit->text(),
+                              nullptr, passwordKept);
     else
-        passwordStore().remove(QString::fromUtf8(KeyringKey), nullptr, {});
+        passwordStore().remove(QString::fromLatin1(SignInPasswordKey), nullptr, {});
 }
 
 bool LoginDialog::eventFilter(QObject *watched, QEvent *event)

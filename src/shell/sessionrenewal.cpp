@@ -30,8 +30,6 @@ const char PasswordCaption[] = "Şif&re:";
 const char SignInButton[] = "&Giriş";
 const char CancelButton[] = "&Vazgeç";
 const char EmptyPassword[] = "Lütfen şifrenizi giriniz.";
-// Where "Beni hatırla" keeps the password (the login's key).
-const char KeyringKey[] = "sifre";
 // How long the keyring may take before the dialog asks instead.
 constexpr int KeyringWaitMs = 3000;
 // How often a call waits for the renewal another call has open.
@@ -184,7 +182,7 @@ std::optional<QString> SessionRenewer::keptPassword()
     auto kept = std::make_shared<Kept>();
     QEventLoop wait;
     kept->wait = &wait;
-    passwordStore().read(QString::fromLatin1(KeyringKey), nullptr,
+    passwordStore().read(QString::fromLatin1(SignInPasswordKey), nullptr,
                          [kept](const PasswordStore::Result &result) {
                              if (result.status == PasswordStore::Status::Ok
                                  && !result.password.isEmpty())

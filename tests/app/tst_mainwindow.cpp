@@ -551,7 +551,7 @@ void tst_MainWindow::lapsedSessionRenewed()
 
     // A kept password renews without the dialog.
     bool written = false;
-    kept->write(QStringLiteral("sifre"), password, nullptr,
+    kept->write(QString::fromLatin1(SignInPasswordKey), password, nullptr,
                 [&](const PasswordStore::Result &) { written = true; });
     QTRY_VERIFY(written);
     QTest::qWait(3500);

@@ -11,6 +11,7 @@
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
 #include "remote/wireframe.h"
+#include "support/rawclient.h"
 #include "support/testserver.h"
 
 #include <QJsonArray>
@@ -23,6 +24,10 @@
 #include <stdexcept>
 
 using namespace Mervak;
+using Mervak::Test::RawClient;
+using Mervak::Test::RawClients;
+using Mervak::Test::closedCount;
+using Mervak::Test::connectFrom;
 
 namespace {
 
@@ -36,58 +41,6 @@ QString errorOf(const QByteArray &reply)
     return QJsonDocument::fromJson(reply).object().value(u"error").toString();
 }
 
-// A client connection that reads whole frames with a deadline; from another loopback
-// address (127.0.0.2, ...) when one is given.
-class RawClient
-{
-public:
-    explicit RawClient(quint16 port, const QHostAddress &from = {})
-    {
-        if (!from.isNull())
-            m_socket.bind(from);
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(5000);
-    }
-    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
-    void send(const QByteArray &bytes)
-    {
-        m_socket.write(bytes);
-        m_socket.waitForBytesWritten(5000);
-    }
-    // The next frame's payload; empty when the server closed or nothing came in time.
-    QByteArray receive(int timeoutMs = 10000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            if (m_buffer.size() >= 4) {
-                const quint32 n = qFromBigEndian<quint32>(m_buffer.constData());
-                if (m_buffer.size() >= qsizetype(4 + n)) {
-                    const QByteArray payload = m_buffer.mid(4, n);
-                    m_buffer.remove(0, 4 + n);
-                    return payload;
-                }
-            }
-            if (!m_socket.waitForReadyRead(50) && !connected() && m_socket.bytesAvailable() == 0)
-                return {};
-            m_buffer += m_socket.readAll();
-        }
-        return {};
-    }
-    // Whether the server closes its side within the time given.
-    bool closedWithin(int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (connected() && !deadline.hasExpired()) {
-            m_socket.waitForReadyRead(50);
-            m_socket.readAll();
-        }
-        return !connected();
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
-};
 
 } // namespace
 
@@ -296,21 +249,6 @@ void tst_CallFramework::stopsCleanlyOnSigterm()
 #endif
 }
 
-using Clients = std::vector<std::unique_ptr<RawClient>>;
-
-Clients connectFrom(const QHostAddress &from, quint16 port, int count)
-{
-    Clients clients;
-    for (int i = 0; i < count; ++i)
-        clients.push_back(std::make_unique<RawClient>(port, from));
-    return clients;
-}
-
-int closedCount(const Clients &clients)
-{
-    return int(std::count_if(clients.begin(), clients.end(),
-                             [](const auto &c) { return !c->connected(); }));
-}
 
 bool echoes(RawClient &client, const QByteArray &text, int timeoutMs = 10000)
 {
@@ -327,7 +265,7 @@ void tst_CallFramework::connectionsPerAddressAreCapped()
                            QStringLiteral("--max-connections-per-address"), QStringLiteral("8")}),
              qPrintable(server.errors()));
     const QHostAddress from(QStringLiteral("127.0.0.2"));
-    Clients clients = connectFrom(from, server.port(), 12);
+    RawClients clients = connectFrom(from, server.port(), 12);
     QTRY_COMPARE_WITH_TIMEOUT(closedCount(clients), 4, 20000);
     for (const auto &c : clients) {
         if (c->connected())
@@ -360,8 +298,8 @@ void tst_CallFramework::floodDoesNotStarveAWellBehavedClient()
     Test::TestServer server;
     QVERIFY2(server.start({QStringLiteral("--test-methods")}), qPrintable(server.errors()));
     const int cap = Server::ServerConfig().maxConnectionsPerAddress;
-    Clients idle = connectFrom(QHostAddress(QStringLiteral("127.0.0.3")), server.port(), 300);
-    Clients slow = connectFrom(QHostAddress(QStringLiteral("127.0.0.4")), server.port(), 40);
+    RawClients idle = connectFrom(QHostAddress(QStringLiteral("127.0.0.3")), server.port(), 300);
+    RawClients slow = connectFrom(QHostAddress(QStringLiteral("127.0.0.4")), server.port(), 40);
     const QByteArray half = Test::frame(request("EchoString", "[\"yavaş\"]")).left(6);
     for (const auto &c : slow)
         c->send(half);

@@ -5,6 +5,7 @@
 // and the process running out of descriptors.
 #include "fixture.h"
 #include "servercalls.h"
+#include "support/rawclient.h"
 #include "support/testserver.h"
 
 #include "framework/dispatcher.h"
@@ -64,78 +65,6 @@ QHostAddress loopback(int n)
     return QHostAddress(QStringLiteral("127.0.0.%1").arg(n));
 }
 
-// A raw connection, from another loopback address (127.0.0.2, ...) when one is given.
-class RawClient
-{
-public:
-    explicit RawClient(quint16 port, const QHostAddress &from = {})
-    {
-        if (!from.isNull())
-            m_socket.bind(from);
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(5000);
-    }
-    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
-    void send(const QByteArray &bytes)
-    {
-        m_socket.write(bytes);
-        m_socket.waitForBytesWritten(5000);
-    }
-    // Queues bytes to go out as the server takes them (pump).
-    void queue(const QByteArray &bytes) { m_socket.write(bytes); }
-    // Writes what the server takes now and keeps what it sent; false once nothing is left to
-    // do (all written, or the connection gone).
-    bool pump()
-    {
-        m_socket.flush();
-        m_socket.waitForReadyRead(0);
-        m_buffer += m_socket.readAll();
-        return connected() && m_socket.bytesToWrite() > 0;
-    }
-    // The next frame's payload; empty when the server closed or nothing came in time.
-    QByteArray receive(int timeoutMs = 10000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            if (m_buffer.size() >= 4) {
-                const quint32 n = qFromBigEndian<quint32>(m_buffer.constData());
-                if (m_buffer.size() >= qsizetype(4 + n)) {
-                    const QByteArray payload = m_buffer.mid(4, n);
-                    m_buffer.remove(0, 4 + n);
-                    return payload;
-                }
-            }
-            if (deadline.hasExpired())
-                return {};
-            if (!m_socket.waitForReadyRead(int(std::min<qint64>(50, deadline.remainingTime())))
-                && !connected() && m_socket.bytesAvailable() == 0)
-                return {};
-            m_buffer += m_socket.readAll();
-        }
-    }
-    // Whether the server closes its side within the time given.
-    bool closedWithin(int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (connected() && !deadline.hasExpired()) {
-            m_socket.waitForReadyRead(50);
-            m_buffer += m_socket.readAll();
-        }
-        return !connected();
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
-};
-
-using Clients = std::vector<std::unique_ptr<RawClient>>;
-
-int closedCount(const Clients &clients)
-{
-    return int(std::count_if(clients.begin(), clients.end(),
-                             [](const auto &c) { return !c->connected(); }));
-}
 
 // A line of /proc/PID/status in KiB ("VmRSS"), or -1.
 qint64 statusKiB(qint64 pid, const char *field)
@@ -300,7 +229,7 @@ void tst_MethodLimits::dealersAreServedAmongSlowSenders()
 
     // Seven from each of four addresses: one of each is refused, the others take all 24.
     const QByteArray request = framed(echoRequest("yavaş"));
-    Clients slow;
+    RawClients slow;
     for (int address = 2; address <= 5; ++address) {
         for (int i = 0; i < 7; ++i)
             slow.push_back(std::make_unique<RawClient>(port, loopback(address)));
@@ -452,7 +381,7 @@ void tst_MethodLimits::oversizedFrameIsNotRead()
     // Each announces 64 MiB, has its answer, then sends 4 MiB of the body as fast as the
     // server takes them. (Read before sending on: a server that closes with data unread
     // resets the connection, and a reset may take an unread answer with it.)
-    Clients clients;
+    RawClients clients;
     for (int i = 0; i < 8; ++i) {
         clients.push_back(std::make_unique<RawClient>(server.port()));
         clients.back()->send(header(Wire::MaxFrameSize));
@@ -511,7 +440,7 @@ void tst_MethodLimits::memoryBudget()
              qPrintable(server.errors()));
     // Six announce 200,000 bytes each and send one: five fit in 1 MiB.
     constexpr quint32 Large = 200000;
-    Clients unfinished;
+    RawClients unfinished;
     for (int i = 0; i < 6; ++i) {
         unfinished.push_back(std::make_unique<RawClient>(server.port(), loopback(2)));
         unfinished.back()->send(header(Large) + '{');
@@ -586,7 +515,7 @@ void tst_MethodLimits::descriptorsRunOut()
     const QString ranOut = QStringLiteral("bağlantılar kabul edilemiyor");
 
     // More idle connections than the process has descriptors, from a few addresses.
-    Clients idle;
+    RawClients idle;
     for (int i = 0; i < 64; ++i)
         idle.push_back(std::make_unique<RawClient>(port, loopback(2 + i / 16)));
     if (!web)
