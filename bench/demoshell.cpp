@@ -48,7 +48,7 @@ void DemoShell::show()
 StallWatch::StallWatch()
 {
     m_ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+    QObject::connect(&m_ticker, &QTimer::timeout, &m_ticker, [this] {
         m_stallMs = qMax(m_stallMs, m_sinceTick.nsecsElapsed() / 1e6);
         m_sinceTick.restart();
     });

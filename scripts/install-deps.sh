@@ -10,7 +10,7 @@ packages=(
     libcurl4-openssl-dev libsodium-dev
     libqt6sql6-psql postgresql
     xvfb xauth x11-apps imagemagick fonts-dejavu-core python3-openpyxl locales
-    clang libclang-rt-dev
+    clang libclang-rt-dev clang-format
     dpkg-dev lintian systemd desktop-file-utils appstream
 )
 

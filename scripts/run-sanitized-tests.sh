@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVAK_SANITIZE_ADDRESS=ON \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVAK_SANITIZE_ADDRESS=ON -DMERVAK_WERROR="${MERVAK_WERROR:-OFF}" \
     -DMERVAK_BUILD_BENCH=OFF
 cmake --build build-asan -j"$(nproc)"
 cd build-asan
