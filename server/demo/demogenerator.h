@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include "store/demoaccount.h"
+
 #include <QDate>
 #include <QString>
 
@@ -14,10 +16,6 @@ struct DemoOptions
     QDate today;             // null: the current date
     quint32 seed = 20261211; // the same seed gives the same distributor
 };
-
-// The sign-in of the demo: every unknown computer becomes this dealer in demo mode.
-inline constexpr char DemoUserName[] = "DEMO";
-inline constexpr char DemoPassword[] = "DEMO";
 
 /*!
     Fills an empty store with a believable distributor: representatives, dealers with their
