@@ -227,8 +227,47 @@ struct CatalogueItem
     bool expensive; // dealers order such parts one box at a time
 };
 
+struct PendingShipment
+{
+    QDate day;
+    int orderNo;
+    int carino;
+};
+
+// Dealers mostly order what the distributor has; now and then what it has not.
+const CatalogueItem &pickItem(Random &rng, const std::vector<CatalogueItem> &catalogue)
+{
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const CatalogueItem &item = catalogue[std::size_t(rng.between(0, int(catalogue.size()) - 1))];
+        if (item.stock > 0 || rng.chance(0.1))
+            return item;
+    }
+    return catalogue[std::size_t(rng.between(0, int(catalogue.size()) - 1))];
+}
+
+const char *const kBanks[] = {"DEMO BANKASI", "ÖRNEK KATILIM BANKASI", "MERKEZ TİCARET BANKASI"};
+
+// A collection by card, drawn from \a draw.
+void payByCard(CollectionEntry &e, Random &draw)
+{
+    e.kind = QStringLiteral("Kredi Kartı");
+    e.cardHolder = QString::fromUtf8(draw.pick(kFirstNames)) + u' '
+                   + QString::fromUtf8(draw.pick(kLastNames));
+    // Only the last four digits are kept; the draw of the card's network stays so that the
+    // rest of the demo data does not change.
+    [[maybe_unused]] const bool visa = draw.chance(0.5);
+    e.cardMasked = QStringLiteral("**** **** **** ") + digits(draw, 4);
+    e.bank = QString::fromUtf8(draw.pick(kBanks));
+    e.installments = draw.chance(0.3) ? draw.between(2, 6) : 1;
+    e.description = QStringLiteral("Sanal pos ile kart tahsilatı");
+    e.documentNo.clear();
+    e.dueDate = QDate();
+}
+
+} // namespace
+
 // What the generator keeps of each dealer while it writes the year.
-struct Dealer
+struct DemoGenerator::Dealer
 {
     int carino = 0;
     int userId = 0;
@@ -244,14 +283,32 @@ struct Dealer
     double paid = 0;
 };
 
-struct PendingShipment
+// What the steps share while they write one distributor. The draws of rng follow the order
+// of the steps: a step that draws more or earlier changes everything after it.
+struct DemoGenerator::Run
 {
-    QDate day;
-    int orderNo;
-    int carino;
-};
+    explicit Run(const DemoOptions &options)
+        : rng(options.seed)
+        , demoCards(options.seed ^ 0x5eed0001u)
+        , today(options.today)
+        , start(options.today.addDays(-365))
+    {}
 
-} // namespace
+    Random rng;
+    Random demoCards;
+    int demoDealerPayments = 0;
+    const QDate today;
+    const QDate start;
+    std::vector<SalesRep> reps;
+    std::vector<Dealer> dealers;
+    int repUser = 0;
+    std::vector<CatalogueItem> catalogue;
+    std::vector<PendingShipment> pending;
+    int documentSerial = 0;
+    QDateTime generatedAt;
+    DataSetPtr campaign;
+    DataSetPtr fresh;
+};
 
 DemoGenerator::DemoGenerator(Store &store, const DemoOptions &options)
     : m_store(store)
@@ -284,17 +341,25 @@ void DemoGenerator::run()
     if (m_store.hasCatalogue())
         throw StoreError(QStringLiteral("Veritabanında zaten veri var; demo verisi yalnızca boş "
                                         "veritabanına yazılır."));
-    Random rng(m_options.seed);
-    Random demoCards(m_options.seed ^ 0x5eed0001u);
-    int demoDealerPayments = 0;
-    const QDate today = m_options.today;
-    const QDate start = today.addDays(-365);
-
+    Run run(m_options);
     m_store.setSetting(QStringLiteral("firma_adi"), kCompany);
     m_store.setSetting(QStringLiteral("yeni_urun_gun"), QStringLiteral("60"));
+    addRepresentatives(run);
+    addDealers(run);
+    addUsers(run);
+    addDeliveryAndCargo();
+    addCatalogue(run);
+    addYearOfBusiness(run);
+    giveUpOldBalances(run);
+    addOpenDemoOrders(run);
+    addBaskets(run);
+    addPromotion(run);
+    addDocuments(run);
+}
 
-    // --- representatives, dealers, users and computers
-    const SalesRep reps[] = {
+void DemoGenerator::addRepresentatives(Run &run)
+{
+    run.reps = {
         {1, QStringLiteral("KEREM AYDEMİR"), QStringLiteral("0532 410 21 01"),
          QStringLiteral("kerem.aydemir@mervak.com.tr")},
         {2, QStringLiteral("SELİN KARACA"), QStringLiteral("0533 410 21 02"),
@@ -302,12 +367,16 @@ void DemoGenerator::run()
         {3, QStringLiteral("MURAT ÖZKAN"), QStringLiteral("0535 410 21 03"),
          QStringLiteral("murat.ozkan@mervak.com.tr")},
     };
-    for (const SalesRep &rep : reps)
+    for (const SalesRep &rep : run.reps)
         m_store.addSalesRep(rep);
+}
 
+// The customers with their discounts, and what the year needs of each.
+void DemoGenerator::addDealers(Run &run)
+{
+    Random &rng = run.rng;
     const char *const brandNames[] = {"FRENSA", "DURALİN", "NOVAPAR", "MOTOFİL", "ATLASPAR",
                                       "SÜSPAK", "VİRAJ",   "TORKEL",  "KAYAR",   "ELTRA"};
-    std::vector<Dealer> dealers;
     for (const CustomerSeed &seed : kCustomers) {
         Customer c;
         c.carino = seed.carino;
@@ -362,9 +431,14 @@ void DemoGenerator::run()
         d.payEvery = rng.between(12, 30);
         d.payOffset = rng.between(0, d.payEvery - 1);
         d.cardShare = rng.real(0.1, 0.4);
-        dealers.push_back(d);
+        run.dealers.push_back(d);
     }
+}
 
+// The users of every type, each with a computer of his own.
+void DemoGenerator::addUsers(Run &run)
+{
+    Random &rng = run.rng;
     auto addUser = [this](const QString &name, const QString &password, int type, int carino,
                           int rep, const QString &email, const QString &computer) {
         UserInfo u;
@@ -381,30 +455,34 @@ void DemoGenerator::run()
     const int demoUser = addUser(userName(DealerUser), QString::fromLatin1(DemoPassword),
                                  DealerUser, 1001, 0, QStringLiteral("demo@demo-oto.com.tr"),
                                  QStringLiteral("DEMO-TIP0"));
-    const int repUser = addUser(userName(SalesRepUser), QStringLiteral("TEMSILCI"), SalesRepUser,
-                                1001, 1, reps[0].email, QStringLiteral("DEMO-TIP1"));
+    run.repUser = addUser(userName(SalesRepUser), QStringLiteral("TEMSILCI"), SalesRepUser, 1001, 1,
+                          run.reps[0].email, QStringLiteral("DEMO-TIP1"));
     addUser(userName(SalesManagerUser), QStringLiteral("YONETICI"), SalesManagerUser, 1001, 2,
-            reps[1].email, QStringLiteral("DEMO-TIP2"));
-    dealers[0].userId = demoUser;
-    dealers[1].userId = addUser(userName(DealerWithoutStatus), QStringLiteral("BAYI3"),
-                                DealerWithoutStatus, 1002, 0, QStringLiteral("bayi3@demo.com.tr"),
-                                QStringLiteral("DEMO-TIP3"));
-    dealers[2].userId = addUser(userName(DealerWithoutCampaign), QStringLiteral("BAYI4"),
-                                DealerWithoutCampaign, 1003, 0, QStringLiteral("bayi4@demo.com.tr"),
-                                QStringLiteral("DEMO-TIP4"));
-    for (std::size_t i = 3; i < dealers.size(); ++i) {
-        const int carino = dealers[i].carino;
+            run.reps[1].email, QStringLiteral("DEMO-TIP2"));
+    run.dealers[0].userId = demoUser;
+    run.dealers[1].userId = addUser(userName(DealerWithoutStatus), QStringLiteral("BAYI3"),
+                                    DealerWithoutStatus, 1002, 0,
+                                    QStringLiteral("bayi3@demo.com.tr"),
+                                    QStringLiteral("DEMO-TIP3"));
+    run.dealers[2].userId = addUser(userName(DealerWithoutCampaign), QStringLiteral("BAYI4"),
+                                    DealerWithoutCampaign, 1003, 0,
+                                    QStringLiteral("bayi4@demo.com.tr"),
+                                    QStringLiteral("DEMO-TIP4"));
+    for (std::size_t i = 3; i < run.dealers.size(); ++i) {
+        const int carino = run.dealers[i].carino;
         // Passwords nobody can work out from the generator's seed; the seeded draws the old
         // six-digit ones took are still made, so that the rest of the distributor stays as it
         // was for the same seed.
-        (void)digits(rng, 6);
-        dealers[i].userId = addUser(QStringLiteral("B%1").arg(carino),
-                                    PasswordHash::readable(12), DealerUser,
-                                    carino, 0, QStringLiteral("siparis%1@bayi.com.tr").arg(carino),
-                                    QStringLiteral("PC-%1").arg(carino));
+        (void) digits(rng, 6);
+        run.dealers[i].userId = addUser(QStringLiteral("B%1").arg(carino),
+                                        PasswordHash::readable(12), DealerUser, carino, 0,
+                                        QStringLiteral("siparis%1@bayi.com.tr").arg(carino),
+                                        QStringLiteral("PC-%1").arg(carino));
     }
+}
 
-    // --- delivery and cargo
+void DemoGenerator::addDeliveryAndCargo()
+{
     m_store.addDeliveryType(1, QStringLiteral("Depodan Teslim Alınacak"));
     m_store.addDeliveryType(2, QStringLiteral("Kargo ile Gönderilsin"));
     m_store.addDeliveryType(3, QStringLiteral("Servis Aracı ile Gönderilsin"));
@@ -432,13 +510,17 @@ void DemoGenerator::run()
                             QStringLiteral("Otobüs emanet ile gönderilir, terminalden teslim "
                                            "alınır."),
                             QStringLiteral("0444 31 31"));
+}
 
-    // --- catalogue
+// The items with their prices, stock and pictures, and the exchange rates.
+void DemoGenerator::addCatalogue(Run &run)
+{
+    Random &rng = run.rng;
+    const QDate today = run.today;
     const int itemCount = qMax(50, m_options.items);
     const bool sharedPictures = itemCount > 5000;
     std::vector<Item> items;
     items.reserve(std::size_t(itemCount));
-    std::vector<CatalogueItem> catalogue;
     std::map<QString, int> picturePool;
     for (int n = 1; n <= itemCount; ++n) {
         const MainGroup &group = kGroups[rng.between(0, int(std::size(kGroups)) - 1)];
@@ -520,7 +602,7 @@ void DemoGenerator::run()
                     jpegBytes(itemPicture(i.mainGroup, i.brand, i.code, i.name, artSeed)));
             }
         }
-        catalogue.push_back({i.stokno, i.boxQuantity, i.stock, i.listPrice > 2500});
+        run.catalogue.push_back({i.stokno, i.boxQuantity, i.stock, i.listPrice > 2500});
         items.push_back(std::move(i));
         if (items.size() == 5000) {
             m_store.addItems(items);
@@ -531,222 +613,226 @@ void DemoGenerator::run()
 
     m_store.setExchangeRate(QStringLiteral("USD"), 38.4125);
     m_store.setExchangeRate(QStringLiteral("EUR"), 41.2760);
+}
 
-    // --- a year of business, day by day
-    std::vector<PendingShipment> pending;
-    int documentSerial = 0;
-    // Dealers mostly order what the distributor has; now and then what it has not.
-    auto pickItem = [&]() -> const CatalogueItem & {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            const CatalogueItem &item
-                = catalogue[std::size_t(rng.between(0, int(catalogue.size()) - 1))];
-            if (item.stock > 0 || rng.chance(0.1))
-                return item;
-        }
-        return catalogue[std::size_t(rng.between(0, int(catalogue.size()) - 1))];
-    };
-    const QDateTime generatedAt = QDateTime::currentDateTime().addSecs(-60);
-    auto placeOrder = [&](Dealer &d, const QDate &day, int userId, int lines) {
-        QDateTime at(day, QTime(rng.between(8, 17), rng.between(0, 59), rng.between(0, 59)));
-        // Today's orders were placed before now: one sent later must be the newest.
-        at = std::min(at, generatedAt);
-        for (int k = 0; k < lines; ++k) {
-            const CatalogueItem &item = pickItem();
-            BasketLineRequest line;
-            line.carino = d.carino;
-            line.stokno = item.stokno;
-            line.quantity = item.box * (item.expensive ? 1 : rng.between(1, item.box >= 6 ? 2 : 4));
-            line.userId = userId;
-            line.at = at;
-            m_store.addToBasket(line);
-        }
-        OrderRequest order;
-        order.carino = d.carino;
-        order.userId = userId;
-        order.deliveryTypeId = rng.chance(0.8) ? 2 : rng.between(1, 3);
-        const int cargoTypes[] = {1, 1, 1, 2, 3};
-        order.cargoTypeId = rng.pick(cargoTypes);
-        order.cargoCompanyId = order.cargoTypeId == 1   ? 10 + rng.between(1, 3)
-                               : order.cargoTypeId == 2 ? 20 + rng.between(1, 2)
-                                                        : 31;
-        const char *const messages[] = {"",
-                                        "",
-                                        "",
-                                        "Acil gönderim rica ederiz.",
-                                        "Faturayı siparişle birlikte gönderiniz.",
-                                        "Eksik ürün varsa bakiyeye alınsın.",
-                                        "Kargo ücreti anlaşmalıdır."};
-        order.message = QString::fromUtf8(rng.pick(messages));
-        order.at = at;
-        return m_store.placeOrder(order);
-    };
+// An order of \a lines lines, placed through the basket as a dealer places it.
+int DemoGenerator::placeOrder(Run &run, Dealer &d, const QDate &day, int userId, int lines)
+{
+    Random &rng = run.rng;
+    QDateTime at(day, QTime(rng.between(8, 17), rng.between(0, 59), rng.between(0, 59)));
+    // Today's orders were placed before now: one sent later must be the newest.
+    at = std::min(at, run.generatedAt);
+    for (int k = 0; k < lines; ++k) {
+        const CatalogueItem &item = pickItem(rng, run.catalogue);
+        BasketLineRequest line;
+        line.carino = d.carino;
+        line.stokno = item.stokno;
+        line.quantity = item.box * (item.expensive ? 1 : rng.between(1, item.box >= 6 ? 2 : 4));
+        line.userId = userId;
+        line.at = at;
+        m_store.addToBasket(line);
+    }
+    OrderRequest order;
+    order.carino = d.carino;
+    order.userId = userId;
+    order.deliveryTypeId = rng.chance(0.8) ? 2 : rng.between(1, 3);
+    const int cargoTypes[] = {1, 1, 1, 2, 3};
+    order.cargoTypeId = rng.pick(cargoTypes);
+    order.cargoCompanyId = order.cargoTypeId == 1   ? 10 + rng.between(1, 3)
+                           : order.cargoTypeId == 2 ? 20 + rng.between(1, 2)
+                                                    : 31;
+    const char *const messages[] = {"",
+                                    "",
+                                    "",
+                                    "Acil gönderim rica ederiz.",
+                                    "Faturayı siparişle birlikte gönderiniz.",
+                                    "Eksik ürün varsa bakiyeye alınsın.",
+                                    "Kargo ücreti anlaşmalıdır."};
+    order.message = QString::fromUtf8(rng.pick(messages));
+    order.at = at;
+    return m_store.placeOrder(order);
+}
 
-    for (Dealer &d : dealers) {
+// A year of business, day by day: orders shipped and invoiced, payments, notes and refunds.
+void DemoGenerator::addYearOfBusiness(Run &run)
+{
+    Random &rng = run.rng;
+    run.generatedAt = QDateTime::currentDateTime().addSecs(-60);
+    for (Dealer &d : run.dealers) {
         d.opening = std::round(rng.real(-2000, 40000) / 10) * 10;
         if (d.opening != 0) {
-            m_store.addMovement(d.carino, start, OpeningBalance,
+            m_store.addMovement(d.carino, run.start, OpeningBalance,
                                 QStringLiteral("DV%1%2")
-                                    .arg(start.year())
-                                    .arg(++documentSerial, 6, 10, QLatin1Char('0')),
+                                    .arg(run.start.year())
+                                    .arg(++run.documentSerial, 6, 10, QLatin1Char('0')),
                                 d.opening, QStringLiteral("Önceki yıldan devir"));
         }
     }
 
-    const char *const banks[] = {"DEMO BANKASI", "ÖRNEK KATILIM BANKASI", "MERKEZ TİCARET BANKASI"};
-    const char *const cardKinds[] = {"Havale", "Havale", "Nakit", "Çek"};
-    for (QDate day = start.addDays(1); day <= today; day = day.addDays(1)) {
+    for (QDate day = run.start.addDays(1); day <= run.today; day = day.addDays(1)) {
         const bool workday = day.dayOfWeek() <= 6;
-        // Shipments due today: what the warehouse has goes out and is invoiced.
-        std::vector<PendingShipment> later;
-        for (const PendingShipment &s : pending) {
-            if (s.day != day) {
-                later.push_back(s);
-                continue;
-            }
-            QList<QPair<int, double>> deliveries;
-            const DataSetPtr open = m_store.orderLines(s.carino, s.orderNo);
-            const int cStok = open->fieldIndex(QStringLiteral("STOKNO"));
-            const int cNo = open->fieldIndex(QStringLiteral("STOKHAR_NO"));
-            const int cLeft = open->fieldIndex(QStringLiteral("KALAN"));
-            for (int r = 0; r < open->rowCount(); ++r) {
-                const int stokno = int(open->intAt(r, cStok));
-                CatalogueItem &item = catalogue[std::size_t(stokno - 1)];
-                double quantity = open->doubleAt(r, cLeft);
-                quantity = qMin(quantity, item.stock);
-                if (rng.chance(0.06))
-                    quantity = std::floor(quantity / 2 / item.box) * item.box;
-                if (quantity <= 0)
-                    continue;
-                item.stock -= quantity;
-                deliveries.append({int(open->intAt(r, cNo)), quantity});
-            }
-            if (deliveries.isEmpty()) {
-                m_store.setOrderState(s.orderNo, OrderPrepared,
-                                      QStringLiteral(
-                                          "Ürünler stokta yok, tedarik edilince gönderilecektir."),
-                                      QString());
-                continue;
-            }
-            const QDateTime at(day, QTime(rng.between(14, 18), rng.between(0, 59)));
-            const int invoice = m_store.shipOrder(s.orderNo, deliveries, at);
-            m_store.setOrderState(s.orderNo, OrderShipped,
-                                  QStringLiteral("Siparişiniz hazırlanıp sevk edilmiştir."),
-                                  rng.chance(0.2)
-                                      ? QStringLiteral("Müşteri aranarak bilgi verildi.")
-                                      : QString());
-            Dealer &d = *std::find_if(dealers.begin(), dealers.end(),
-                                      [&](const Dealer &x) { return x.carino == s.carino; });
-            const DataSetPtr totals = m_store.invoiceTotals(invoice);
-            d.invoicesByDue[day.addDays(d.paymentDays)]
-                += totals->doubleAt(0, totals->fieldIndex(QStringLiteral("KDVDAHIL")));
-        }
-        pending = std::move(later);
-
-        for (Dealer &d : dealers) {
-            if (workday && rng.chance(d.ordersPerDay)) {
-                const int userId = d.carino == 1001 && rng.chance(0.2) ? repUser : d.userId;
-                const int orderNo = placeOrder(d, day, userId, rng.between(2, 7));
-                const QDate shipDay = day.addDays(rng.between(1, 4));
-                if (shipDay < today) {
-                    pending.push_back({shipDay, orderNo, d.carino});
-                } else {
-                    const int age = int(day.daysTo(today));
-                    const int state = age <= 0   ? OrderReceived
-                                      : age == 1 ? OrderApproved
-                                      : age == 2 ? OrderSeen
-                                      : age == 3 ? OrderPartlyPrepared
-                                                 : OrderPrepared;
-                    m_store.setOrderState(orderNo, state, QString(), QString());
-                }
-            }
+        shipDueOrders(run, day);
+        for (Dealer &d : run.dealers) {
+            if (workday && rng.chance(d.ordersPerDay))
+                takeOrder(run, d, day);
             // Payments: what has fallen due, in part or whole, now and then.
-            if (workday && int(start.daysTo(day)) % d.payEvery == d.payOffset) {
-                double due = d.opening - d.paid;
-                for (const auto &[dueDay, amount] : d.invoicesByDue) {
-                    if (dueDay <= day.addDays(7))
-                        due += amount;
-                }
-                const double amount = std::round(due * d.payFactor / 10) * 10;
-                if (amount >= 100) {
-                    CollectionEntry e;
-                    e.amount = amount;
-                    auto byCard = [&](Random &draw) {
-                        e.kind = QStringLiteral("Kredi Kartı");
-                        e.cardHolder = QString::fromUtf8(draw.pick(kFirstNames)) + u' '
-                                       + QString::fromUtf8(draw.pick(kLastNames));
-                        // Only the last four digits are kept; the draw of the card's
-                        // network stays so that the rest of the demo data does not change.
-                        [[maybe_unused]] const bool visa = draw.chance(0.5);
-                        e.cardMasked = QStringLiteral("**** **** **** ") + digits(draw, 4);
-                        e.bank = QString::fromUtf8(draw.pick(banks));
-                        e.installments = draw.chance(0.3) ? draw.between(2, 6) : 1;
-                        e.description = QStringLiteral("Sanal pos ile kart tahsilatı");
-                        e.documentNo.clear();
-                        e.dueDate = QDate();
-                    };
-                    const bool card = rng.chance(d.cardShare);
-                    if (card) {
-                        byCard(rng);
-                    } else {
-                        e.kind = QString::fromUtf8(rng.pick(cardKinds));
-                        if (e.kind == QLatin1String("Çek")) {
-                            e.dueDate = day.addDays(rng.between(1, 3) * 30);
-                            e.documentNo = QStringLiteral("ÇEK-%1").arg(digits(rng, 7));
-                            e.description = QStringLiteral("Müşteri çeki");
-                        } else {
-                            e.description = e.kind == QLatin1String("Nakit")
-                                                ? QStringLiteral("Nakit tahsilat")
-                                                : QStringLiteral("Banka havalesi");
-                        }
-                    }
-                    // The demo dealer pays every third time by card, so that his statement
-                    // has card receipts to show; drawn apart from the rest of the demo data,
-                    // which stays as it was.
-                    if (!card && d.carino == 1001 && ++demoDealerPayments % 3 == 0)
-                        byCard(demoCards);
-                    const QDateTime at(day, QTime(rng.between(9, 17), rng.between(0, 59)));
-                    m_store.addCollection(d.carino, at, {e}, false);
-                    d.paid += amount;
-                }
+            if (workday && int(run.start.daysTo(day)) % d.payEvery == d.payOffset)
+                collectPayment(run, d, day);
+        }
+        addPeriodicNotes(run, day);
+    }
+}
+
+// Shipments due on the day: what the warehouse has goes out and is invoiced.
+void DemoGenerator::shipDueOrders(Run &run, const QDate &day)
+{
+    Random &rng = run.rng;
+    std::vector<PendingShipment> later;
+    for (const PendingShipment &s : run.pending) {
+        if (s.day != day) {
+            later.push_back(s);
+            continue;
+        }
+        QList<QPair<int, double>> deliveries;
+        const DataSetPtr open = m_store.orderLines(s.carino, s.orderNo);
+        const int cStok = open->fieldIndex(QStringLiteral("STOKNO"));
+        const int cNo = open->fieldIndex(QStringLiteral("STOKHAR_NO"));
+        const int cLeft = open->fieldIndex(QStringLiteral("KALAN"));
+        for (int r = 0; r < open->rowCount(); ++r) {
+            const int stokno = int(open->intAt(r, cStok));
+            CatalogueItem &item = run.catalogue[std::size_t(stokno - 1)];
+            double quantity = open->doubleAt(r, cLeft);
+            quantity = qMin(quantity, item.stock);
+            if (rng.chance(0.06))
+                quantity = std::floor(quantity / 2 / item.box) * item.box;
+            if (quantity <= 0)
+                continue;
+            item.stock -= quantity;
+            deliveries.append({int(open->intAt(r, cNo)), quantity});
+        }
+        if (deliveries.isEmpty()) {
+            m_store.setOrderState(s.orderNo, OrderPrepared,
+                                  QStringLiteral(
+                                      "Ürünler stokta yok, tedarik edilince gönderilecektir."),
+                                  QString());
+            continue;
+        }
+        const QDateTime at(day, QTime(rng.between(14, 18), rng.between(0, 59)));
+        const int invoice = m_store.shipOrder(s.orderNo, deliveries, at);
+        m_store.setOrderState(s.orderNo, OrderShipped,
+                              QStringLiteral("Siparişiniz hazırlanıp sevk edilmiştir."),
+                              rng.chance(0.2) ? QStringLiteral("Müşteri aranarak bilgi verildi.")
+                                              : QString());
+        Dealer &d = *std::find_if(run.dealers.begin(), run.dealers.end(),
+                                  [&](const Dealer &x) { return x.carino == s.carino; });
+        const DataSetPtr totals = m_store.invoiceTotals(invoice);
+        d.invoicesByDue[day.addDays(d.paymentDays)]
+            += totals->doubleAt(0, totals->fieldIndex(QStringLiteral("KDVDAHIL")));
+    }
+    run.pending = std::move(later);
+}
+
+// One order of a dealer: shipped later when the day is far enough back, else still open.
+void DemoGenerator::takeOrder(Run &run, Dealer &d, const QDate &day)
+{
+    Random &rng = run.rng;
+    const int userId = d.carino == 1001 && rng.chance(0.2) ? run.repUser : d.userId;
+    const int orderNo = placeOrder(run, d, day, userId, rng.between(2, 7));
+    const QDate shipDay = day.addDays(rng.between(1, 4));
+    if (shipDay < run.today) {
+        run.pending.push_back({shipDay, orderNo, d.carino});
+    } else {
+        const int age = int(day.daysTo(run.today));
+        const int state = age <= 0   ? OrderReceived
+                          : age == 1 ? OrderApproved
+                          : age == 2 ? OrderSeen
+                          : age == 3 ? OrderPartlyPrepared
+                                     : OrderPrepared;
+        m_store.setOrderState(orderNo, state, QString(), QString());
+    }
+}
+
+// A payment of what has fallen due, in part or whole.
+void DemoGenerator::collectPayment(Run &run, Dealer &d, const QDate &day)
+{
+    Random &rng = run.rng;
+    const char *const cardKinds[] = {"Havale", "Havale", "Nakit", "Çek"};
+    double due = d.opening - d.paid;
+    for (const auto &[dueDay, amount] : d.invoicesByDue) {
+        if (dueDay <= day.addDays(7))
+            due += amount;
+    }
+    const double amount = std::round(due * d.payFactor / 10) * 10;
+    if (amount >= 100) {
+        CollectionEntry e;
+        e.amount = amount;
+        const bool card = rng.chance(d.cardShare);
+        if (card) {
+            payByCard(e, rng);
+        } else {
+            e.kind = QString::fromUtf8(rng.pick(cardKinds));
+            if (e.kind == QLatin1String("Çek")) {
+                e.dueDate = day.addDays(rng.between(1, 3) * 30);
+                e.documentNo = QStringLiteral("ÇEK-%1").arg(digits(rng, 7));
+                e.description = QStringLiteral("Müşteri çeki");
+            } else {
+                e.description = e.kind == QLatin1String("Nakit") ? QStringLiteral("Nakit tahsilat")
+                                                                 : QStringLiteral("Banka havalesi");
             }
         }
-        // Now and then: interest on late payments, volume bonuses and refunds.
-        if (day.day() == 1 && day.month() % 3 == 1) {
-            for (Dealer &d : dealers) {
-                if (d.payFactor < 0.7) {
-                    const double interest = std::round((d.opening - d.paid + 20000) * 0.01);
-                    if (interest > 0)
-                        m_store.addMovement(d.carino, day, DebitNote,
-                                            QStringLiteral("BD%1%2")
-                                                .arg(day.year())
-                                                .arg(++documentSerial, 6, 10, QLatin1Char('0')),
-                                            interest, QStringLiteral("Vade farkı"));
-                } else if (rng.chance(0.5)) {
-                    m_store.addMovement(d.carino, day, CreditNote,
-                                        QStringLiteral("AD%1%2")
+        // The demo dealer pays every third time by card, so that his statement
+        // has card receipts to show; drawn apart from the rest of the demo data,
+        // which stays as it was.
+        if (!card && d.carino == 1001 && ++run.demoDealerPayments % 3 == 0)
+            payByCard(e, run.demoCards);
+        const QDateTime at(day, QTime(rng.between(9, 17), rng.between(0, 59)));
+        m_store.addCollection(d.carino, at, {e}, false);
+        d.paid += amount;
+    }
+}
+
+void DemoGenerator::addPeriodicNotes(Run &run, const QDate &day)
+{
+    Random &rng = run.rng;
+    // Now and then: interest on late payments, volume bonuses and refunds.
+    if (day.day() == 1 && day.month() % 3 == 1) {
+        for (Dealer &d : run.dealers) {
+            if (d.payFactor < 0.7) {
+                const double interest = std::round((d.opening - d.paid + 20000) * 0.01);
+                if (interest > 0)
+                    m_store.addMovement(d.carino, day, DebitNote,
+                                        QStringLiteral("BD%1%2")
                                             .arg(day.year())
-                                            .arg(++documentSerial, 6, 10, QLatin1Char('0')),
-                                        std::round(rng.real(500, 3000)),
-                                        QStringLiteral("Dönem ciro primi"));
-                }
+                                            .arg(++run.documentSerial, 6, 10, QLatin1Char('0')),
+                                        interest, QStringLiteral("Vade farkı"));
+            } else if (rng.chance(0.5)) {
+                m_store.addMovement(d.carino, day, CreditNote,
+                                    QStringLiteral("AD%1%2")
+                                        .arg(day.year())
+                                        .arg(++run.documentSerial, 6, 10, QLatin1Char('0')),
+                                    std::round(rng.real(500, 3000)),
+                                    QStringLiteral("Dönem ciro primi"));
             }
-        }
-        if (day.day() == 15 && day.month() % 4 == 2) {
-            const Dealer &d = dealers[std::size_t(rng.between(0, int(dealers.size()) - 1))];
-            CollectionEntry e;
-            e.kind = QStringLiteral("Havale");
-            e.amount = std::round(rng.real(250, 1500));
-            e.description = QStringLiteral("Fazla ödeme iadesi");
-            m_store.addCollection(d.carino, QDateTime(day, QTime(11, 0)), {e}, true);
         }
     }
+    if (day.day() == 15 && day.month() % 4 == 2) {
+        const Dealer &d = run.dealers[std::size_t(rng.between(0, int(run.dealers.size()) - 1))];
+        CollectionEntry e;
+        e.kind = QStringLiteral("Havale");
+        e.amount = std::round(rng.real(250, 1500));
+        e.description = QStringLiteral("Fazla ödeme iadesi");
+        m_store.addCollection(d.carino, QDateTime(day, QTime(11, 0)), {e}, true);
+    }
+}
 
-    // Balances older than two and a half months were given up by the dealers.
-    for (const Dealer &d : dealers) {
+// Balances older than two and a half months were given up by the dealers.
+void DemoGenerator::giveUpOldBalances(Run &run)
+{
+    for (const Dealer &d : run.dealers) {
         const DataSetPtr open = m_store.openBalances(d.carino);
         const int cDate = open->fieldIndex(QStringLiteral("TARIH"));
         for (int r = 0; r < open->rowCount(); ++r) {
-            if (fromDayCount(open->doubleAt(r, cDate)).date() >= today.addDays(-75))
+            if (fromDayCount(open->doubleAt(r, cDate)).date() >= run.today.addDays(-75))
                 continue;
             BalanceRequest request;
             request.carino = d.carino;
@@ -757,13 +843,17 @@ void DemoGenerator::run()
             m_store.deleteBalance(request);
         }
     }
+}
 
-    // The demo dealer sees an order in every state that is still open.
-    Dealer &demo = dealers[0];
+// The demo dealer sees an order in every state that is still open.
+void DemoGenerator::addOpenDemoOrders(Run &run)
+{
+    Random &rng = run.rng;
+    Dealer &demo = run.dealers[0];
     const int states[] = {OrderReceived, OrderApproved, OrderSeen, OrderPartlyPrepared,
                           OrderPrepared};
     for (int k = 0; k < 5; ++k) {
-        const int orderNo = placeOrder(demo, today.addDays(-(4 - k)), demo.userId,
+        const int orderNo = placeOrder(run, demo, run.today.addDays(-(4 - k)), demo.userId,
                                        rng.between(2, 5));
         m_store.setOrderState(orderNo, states[4 - k],
                               k >= 3 ? QString() : QStringLiteral("Siparişiniz işleme alındı."),
@@ -778,7 +868,7 @@ void DemoGenerator::run()
         const int cNo = open->fieldIndex(QStringLiteral("STOKHAR_NO"));
         const int cLeft = open->fieldIndex(QStringLiteral("KALAN"));
         for (int r = 0; r < open->rowCount(); ++r) {
-            CatalogueItem &item = catalogue[std::size_t(open->intAt(r, cStok) - 1)];
+            CatalogueItem &item = run.catalogue[std::size_t(open->intAt(r, cStok) - 1)];
             const double ordered = open->doubleAt(r, cLeft);
             double part = std::floor(ordered / 2 / item.box) * item.box;
             if (part <= 0)
@@ -791,18 +881,22 @@ void DemoGenerator::run()
         }
         if (deliveries.isEmpty())
             continue;
-        m_store.shipOrder(orderNo, deliveries, QDateTime(today.addDays(-1), QTime(16, 30)));
+        m_store.shipOrder(orderNo, deliveries, QDateTime(run.today.addDays(-1), QTime(16, 30)));
         m_store.setOrderState(orderNo, states[4 - k],
                               QStringLiteral("Kısmen sevk edildi, kalanı bakiyededir."), QString());
     }
+}
 
-    // --- current baskets: some lines ticked, some not
+// Current baskets: some lines ticked, some not.
+void DemoGenerator::addBaskets(Run &run)
+{
+    Random &rng = run.rng;
     const std::pair<int, int> baskets[] = {{0, 6}, {1, 3}, {4, 4}, {8, 2}};
     for (const auto &[index, lines] : baskets) {
-        const Dealer &d = dealers[std::size_t(index)];
+        const Dealer &d = run.dealers[std::size_t(index)];
         for (int k = 0; k < lines; ++k) {
             const CatalogueItem &item
-                = catalogue[std::size_t(rng.between(0, int(catalogue.size()) - 1))];
+                = run.catalogue[std::size_t(rng.between(0, int(run.catalogue.size()) - 1))];
             BasketLineRequest line;
             line.carino = d.carino;
             line.stokno = item.stokno;
@@ -813,10 +907,15 @@ void DemoGenerator::run()
                 m_store.setBasketSelection(lineNo, 0);
         }
     }
+}
 
-    // --- promotion
-    const DataSetPtr campaign = Wire::readTable(m_store.campaignItems(0).json);
-    const DataSetPtr fresh = Wire::readTable(m_store.newItems(0).json);
+// The news line, banners, announcements and adverts, with the campaign's figures.
+void DemoGenerator::addPromotion(Run &run)
+{
+    run.campaign = Wire::readTable(m_store.campaignItems(0).json);
+    run.fresh = Wire::readTable(m_store.newItems(0).json);
+    const DataSet *campaign = run.campaign.get();
+    const DataSet *fresh = run.fresh.get();
     double bestSaving = 0;
     const int cList = campaign->fieldIndex(QStringLiteral("LISTEFIYAT1"));
     const int cCamp = campaign->fieldIndex(QStringLiteral("KAMPFIYAT"));
@@ -900,8 +999,11 @@ void DemoGenerator::run()
                                                     {QStringLiteral("Hafta içi 08:30 - 18:00"),
                                                      QStringLiteral("Cumartesi 09:00 - 14:00")},
                                                     QColor(90, 90, 90))));
+}
 
-    // --- documents to download
+// The documents to download: the campaign and new items as PDF lists.
+void DemoGenerator::addDocuments(Run &run)
+{
     PdfTable brochure;
     brochure.company = kCompany;
     brochure.title = QStringLiteral("Kampanyalı Ürünler");
@@ -911,7 +1013,7 @@ void DemoGenerator::run()
                         {QStringLiteral("MARKA"), QStringLiteral("Marka"), 2},
                         {QStringLiteral("LISTEFIYAT1"), QStringLiteral("Liste Fiyatı"), 2, true},
                         {QStringLiteral("KAMPFIYAT"), QStringLiteral("Kampanya Fiyatı"), 2, true}};
-    brochure.rows = campaign.get();
+    brochure.rows = run.campaign.get();
     m_store.addDocument(QStringLiteral("kampanya.pdf"), QStringLiteral("Kampanyalı Ürünler"),
                         tablePdf(brochure));
     PdfTable newList = brochure;
@@ -921,7 +1023,7 @@ void DemoGenerator::run()
                        {QStringLiteral("MARKA"), QStringLiteral("Marka"), 2},
                        {QStringLiteral("OZELKOD1"), QStringLiteral("Koli"), 1},
                        {QStringLiteral("LISTEFIYAT1"), QStringLiteral("Liste Fiyatı"), 2, true}};
-    newList.rows = fresh.get();
+    newList.rows = run.fresh.get();
     m_store.addDocument(QStringLiteral("yeniurunler.pdf"), QStringLiteral("Yeni Ürünler"),
                         tablePdf(newList));
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include "store/demoaccount.h"
+
 #include <QDate>
 #include <QString>
 
@@ -14,10 +16,6 @@ struct DemoOptions
     QDate today;             // null: the current date
     quint32 seed = 20261211; // the same seed gives the same distributor
 };
-
-// The sign-in of the demo: every unknown computer becomes this dealer in demo mode.
-inline constexpr char DemoUserName[] = "DEMO";
-inline constexpr char DemoPassword[] = "DEMO";
 
 /*!
     Fills an empty store with a believable distributor: representatives, dealers with their
@@ -38,6 +36,27 @@ public:
     static QString userName(int userType);
 
 private:
+    struct Dealer;
+    struct Run; // what the steps share while they write
+
+    // The steps of run(), in their order: each draws from the same random sequence.
+    void addRepresentatives(Run &run);
+    void addDealers(Run &run);
+    void addUsers(Run &run);
+    void addDeliveryAndCargo();
+    void addCatalogue(Run &run);
+    void addYearOfBusiness(Run &run);
+    void shipDueOrders(Run &run, const QDate &day);
+    void takeOrder(Run &run, Dealer &d, const QDate &day);
+    void collectPayment(Run &run, Dealer &d, const QDate &day);
+    void addPeriodicNotes(Run &run, const QDate &day);
+    void giveUpOldBalances(Run &run);
+    void addOpenDemoOrders(Run &run);
+    void addBaskets(Run &run);
+    void addPromotion(Run &run);
+    void addDocuments(Run &run);
+    int placeOrder(Run &run, Dealer &d, const QDate &day, int userId, int lines);
+
     Store &m_store;
     DemoOptions m_options;
 };

@@ -97,264 +97,340 @@ QByteArray reportPdf(Business &business, int report, int carino, const QString &
     throw RemoteError(QStringLiteral("Rapor bulunamadı (Rapor No: %1).").arg(report));
 }
 
-} // namespace
+// A numbered record must belong to a customer within the caller's reach.
+int reachableRecord(Business &business, const MethodArgs &a, CustomerRecord kind, QStringView name)
+{
+    const int number = a.integer(name);
+    Scope(business, a).requireRecord(kind, number);
+    return number;
+}
 
-void addAccountHandlers(Registrar &r, Business &business)
+// --- sign-in and general methods
+// Open to everyone: an unknown computer counts as a failed attempt of the address.
+void lookupComputer(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    checkAttemptsLeft(business, a.caller().address);
+    const TSonucBilgisi session = business.store().lookupComputer(a.text(u"idsi"),
+                                                                  business.clientVersion(),
+                                                                  business.demoUserId());
+    if (!session.FVarmi)
+        business.failedAttempts().noteFailure(a.caller().address);
+    reply.resultRecord(&session);
+}
+
+void signOut(Business &business, const MethodArgs &a, Wire::ReplyWriter &)
+{
+    const TSonucBilgisi &session = a.session(u"bilgi");
+    const Scope scope(business, a);
+    scope.actingUser(session.FSirano);
+    business.store().noteSignOut(scope.unrestricted() ? session.FBILGISAYARID
+                                                      : a.caller().computerId);
+}
+
+// A one-time password goes by mail (into the outbox) when the user has an address; the
+// stored one is a hash and never leaves the server.
+void forgottenPassword(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
 {
     Store &store = business.store();
+    checkAttemptsLeft(business, a.caller().address);
+    if (business.passwordMailsByAddress().acquire(a.caller().address) != 0)
+        throw RemoteError(QStringLiteral("Bu adresten çok sayıda şifre maili istendi. "
+                                         "Lütfen bir saat sonra tekrar deneyiniz."));
+    const QString computerId = a.text(u"idsi");
+    const bool known = store.lookupComputer(computerId, business.clientVersion(), 0).FVarmi;
+    if (!known)
+        business.failedAttempts().noteFailure(a.caller().address);
+    const PasswordReset result = known ? store.resetPassword(computerId) : PasswordReset::NoAddress;
+    if (result == PasswordReset::LimitReached)
+        throw RemoteError(QStringLiteral("Bu kullanıcıya bugün yeterince şifre maili "
+                                         "gönderildi. Lütfen gelen kutunuzu kontrol ediniz "
+                                         "ya da yarın tekrar deneyiniz."));
+    const bool sent = result == PasswordReset::Mailed;
+    reply.setInteger(u"mailvarmi", sent ? 1 : 0);
+    reply.resultBoolean(sent);
+}
 
-    // A customer number of a call must be within the caller's reach.
-    auto customer = [&business](const MethodArgs &a, QStringView name) {
-        const int carino = a.integer(name);
-        Scope(business, a).requireCustomer(carino);
-        return carino;
-    };
-    // A numbered record must belong to a customer within the caller's reach.
-    auto record = [&business](const MethodArgs &a, CustomerRecord kind, QStringView name) {
-        const int number = a.integer(name);
-        Scope(business, a).requireRecord(kind, number);
-        return number;
-    };
+void serverModuleCreate(Business &, const MethodArgs &, Wire::ReplyWriter &)
+{
+    throw RemoteError(
+        QStringLiteral("TServerMethods1.DSServerModuleCreate: sunucunun kendi olayıdır, uzaktan "
+                       "çağrılamaz."));
+}
 
-    // --- sign-in and general methods
-    // Open to everyone: an unknown computer counts as a failed attempt of the address.
-    r.add("BuyukGetir", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        checkAttemptsLeft(business, a.caller().address);
-        const TSonucBilgisi session = store.lookupComputer(a.text(u"idsi"),
-                                                           business.clientVersion(),
-                                                           business.demoUserId());
-        if (!session.FVarmi)
-            business.failedAttempts().noteFailure(a.caller().address);
-        reply.resultRecord(&session);
-    });
-    r.add("CikisGonder", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &) {
-        const TSonucBilgisi &session = a.session(u"bilgi");
-        const Scope scope(business, a);
-        scope.actingUser(session.FSirano);
-        store.noteSignOut(scope.unrestricted() ? session.FBILGISAYARID : a.caller().computerId);
-    });
-    // A one-time password goes by mail (into the outbox) when the user has an address; the
-    // stored one is a hash and never leaves the server.
-    r.add("SifremiUnuttum", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        checkAttemptsLeft(business, a.caller().address);
-        if (business.passwordMailsByAddress().acquire(a.caller().address) != 0)
-            throw RemoteError(QStringLiteral("Bu adresten çok sayıda şifre maili istendi. "
-                                             "Lütfen bir saat sonra tekrar deneyiniz."));
-        const QString computerId = a.text(u"idsi");
-        const bool known = store.lookupComputer(computerId, business.clientVersion(), 0).FVarmi;
-        if (!known)
-            business.failedAttempts().noteFailure(a.caller().address);
-        const PasswordReset result = known ? store.resetPassword(computerId)
-                                           : PasswordReset::NoAddress;
-        if (result == PasswordReset::LimitReached)
-            throw RemoteError(QStringLiteral("Bu kullanıcıya bugün yeterince şifre maili "
-                                             "gönderildi. Lütfen gelen kutunuzu kontrol ediniz "
-                                             "ya da yarın tekrar deneyiniz."));
-        const bool sent = result == PasswordReset::Mailed;
-        reply.setInteger(u"mailvarmi", sent ? 1 : 0);
-        reply.resultBoolean(sent);
-    });
-    r.add("DSServerModuleCreate", [](const MethodArgs &, Wire::ReplyWriter &) {
-        throw RemoteError(QStringLiteral(
-            "TServerMethods1.DSServerModuleCreate: sunucunun kendi olayıdır, uzaktan "
-            "çağrılamaz."));
-    });
+// --- statement and its documents
+void statement(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    reply.resultTable(*business.store().statement(reachableCustomer(business, a, u"carino")));
+}
 
-    // --- statement and its documents
-    r.add("CariEkstreVer", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.statement(customer(a, u"carino")));
-    });
-    // A period of the statement, opened by the balance carried from before it.
-    r.add("CariEkstreVer2", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const int carino = customer(a, u"carino");
-        const QDate from = a.date(u"TARIH1");
-        const QDate to = a.date(u"TARIH2");
-        if (to < from)
-            throw RemoteError(QStringLiteral("Bitiş tarihi başlangıç tarihinden önce olamaz."));
-        reply.resultTable(*store.statementBetween(carino, from, to));
-    });
-    r.add("CariEkstreVer2Baslik", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.statementHeader(customer(a, u"carino"), a.date(u"tarih1")));
-    });
-    r.add("FaturaGetir", [&store, customer, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const int carino = customer(a, u"carino");
-        reply.resultTable(
-            *store.invoiceLines(carino, record(a, CustomerRecord::Movement, u"idnosu")));
-    });
-    r.add("FaturaAltGetir", [&store, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.invoiceTotals(record(a, CustomerRecord::Movement, u"idnosu")));
-    });
-    r.add("Tahsilat", [&store, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.collectionEntries(record(a, CustomerRecord::Movement, u"idnosu")));
-    });
-    r.add("SanalposSiranoVer", [&store, record](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultInteger(store.cardPaymentNumber(record(a, CustomerRecord::Movement, u"idnosu")));
-    });
-    r.add("SAnalPosPdfVer", [&business, &store, record](const MethodArgs &a,
-                                                        Wire::ReplyWriter &reply) {
-        const int sirano = record(a, CustomerRecord::CardPayment, u"sirano");
-        const std::optional<CardPayment> payment = store.cardPayment(sirano);
-        if (!payment)
-            throw RemoteError(QStringLiteral("Sanal pos ödemesi bulunamadı (No: %1).").arg(sirano));
-        const QByteArray pdf = cardReceiptPdf(business.company(), *payment);
-        reply.setInt64(u"boy", pdf.size());
-        reply.resultStream(pdf);
-    });
-    // The balance the card-payment page offers to pay, "1234.56"; negative when in credit.
-    r.add("CariDurumVer", [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        reply.resultString(store.balanceText(customer(a, u"carino")));
-    });
-    r.add("CariVadeGunGecmismiBul",
-          [&store, customer](const MethodArgs &a, Wire::ReplyWriter &reply) {
-              reply.resultString(store.overdueWarning(customer(a, u"carino")));
-          });
+// A period of the statement, opened by the balance carried from before it.
+void statementBetween(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    const int carino = reachableCustomer(business, a, u"carino");
+    const QDate from = a.date(u"TARIH1");
+    const QDate to = a.date(u"TARIH2");
+    if (to < from)
+        throw RemoteError(QStringLiteral("Bitiş tarihi başlangıç tarihinden önce olamaz."));
+    reply.resultTable(*business.store().statementBetween(carino, from, to));
+}
 
-    // --- documents and files
-    auto document = [&store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const int sirano = a.integer(u"sirano");
-        const std::optional<StoredDocument> doc = store.document(sirano);
-        if (!doc)
-            throw RemoteError(QStringLiteral("Belge bulunamadı (No: %1).").arg(sirano));
-        reply.setInt64(u"size", doc->data.size());
-        reply.setString(u"adi", doc->name);
-        reply.resultStream(doc->data);
-    };
-    r.add("BelgeIndir", document);
-    r.add("BelgeIndir2", [&business, document](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        Scope(business, a).sessionCustomer(a.session(u"bilgi"));
-        document(a, reply);
-    });
-    // The one file of the download area: the client's installer.
-    r.add("DosyaIndir", [](const MethodArgs &, Wire::ReplyWriter &reply) {
-        const QByteArray installer = demoInstaller();
-        reply.setInt64(u"size", installer.size());
-        reply.resultStream(installer);
-    });
-    r.add({"DosyaListesi", "DosyaListesi2"}, [&store](const MethodArgs &, Wire::ReplyWriter &reply) {
-        reply.resultTable(*store.documents());
-    });
+void statementHeader(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    reply.resultTable(*business.store().statementHeader(reachableCustomer(business, a, u"carino"),
+                                                        a.date(u"tarih1")));
+}
 
-    // --- customers
-    // The staff's customer lists hold the customers of the caller.
-    r.add("CariAra", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const Scope scope(business, a);
-        scope.requireStaff();
-        const TSonucBilgisi &session = a.session(u"bil");
-        scope.actingUser(session.FSirano);
-        reply.resultTable(*store.searchCustomers(scope.listUser(&session), a.text(u"aranan")));
-    });
-    // sirano 0: the customer registered for the computer; otherwise that customer number.
-    r.add("MobilCariBilgisiGetir", [&business, &store](const MethodArgs &a,
-                                                       Wire::ReplyWriter &reply) {
-        const Scope scope(business, a);
-        const int sirano = a.integer(u"sirano");
-        QString computerId = a.text(u"_idsi");
-        if (sirano > 0) {
-            scope.requireCustomer(sirano);
-        } else if (!scope.unrestricted() && computerId != a.caller().computerId) {
-            throw RemoteError(QStringLiteral("Yalnızca oturum açılan bilgisayarın cari "
-                                             "bilgisi alınabilir."));
+void invoiceLines(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    const int carino = reachableCustomer(business, a, u"carino");
+    reply.resultTable(
+        *business.store().invoiceLines(carino, reachableRecord(business, a, CustomerRecord::Movement,
+                                                               u"idnosu")));
+}
+
+void invoiceTotals(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    reply.resultTable(*business.store().invoiceTotals(
+        reachableRecord(business, a, CustomerRecord::Movement, u"idnosu")));
+}
+
+void collectionEntries(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    reply.resultTable(*business.store().collectionEntries(
+        reachableRecord(business, a, CustomerRecord::Movement, u"idnosu")));
+}
+
+void cardPaymentNumber(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    reply.resultInteger(business.store().cardPaymentNumber(
+        reachableRecord(business, a, CustomerRecord::Movement, u"idnosu")));
+}
+
+void cardReceipt(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    const int sirano = reachableRecord(business, a, CustomerRecord::CardPayment, u"sirano");
+    const std::optional<CardPayment> payment = business.store().cardPayment(sirano);
+    if (!payment)
+        throw RemoteError(QStringLiteral("Sanal pos ödemesi bulunamadı (No: %1).").arg(sirano));
+    const QByteArray pdf = cardReceiptPdf(business.company(), *payment);
+    reply.setInt64(u"boy", pdf.size());
+    reply.resultStream(pdf);
+}
+
+// The balance the card-payment page offers to pay, "1234.56"; negative when in credit.
+void balanceText(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    reply.resultString(business.store().balanceText(reachableCustomer(business, a, u"carino")));
+}
+
+void overdueWarning(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    reply.resultString(business.store().overdueWarning(reachableCustomer(business, a, u"carino")));
+}
+
+// --- documents and files
+void document(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    const int sirano = a.integer(u"sirano");
+    const std::optional<StoredDocument> doc = business.store().document(sirano);
+    if (!doc)
+        throw RemoteError(QStringLiteral("Belge bulunamadı (No: %1).").arg(sirano));
+    reply.setInt64(u"size", doc->data.size());
+    reply.setString(u"adi", doc->name);
+    reply.resultStream(doc->data);
+}
+
+void sessionDocument(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    Scope(business, a).sessionCustomer(a.session(u"bilgi"));
+    document(business, a, reply);
+}
+
+// The one file of the download area: the client's installer.
+void clientInstaller(Business &, const MethodArgs &, Wire::ReplyWriter &reply)
+{
+    const QByteArray installer = demoInstaller();
+    reply.setInt64(u"size", installer.size());
+    reply.resultStream(installer);
+}
+
+void documents(Business &business, const MethodArgs &, Wire::ReplyWriter &reply)
+{
+    reply.resultTable(*business.store().documents());
+}
+
+// --- customers
+// The staff's customer lists hold the customers of the caller.
+void searchCustomers(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    const Scope scope(business, a);
+    scope.requireStaff();
+    const TSonucBilgisi &session = a.session(u"bil");
+    scope.actingUser(session.FSirano);
+    reply.resultTable(
+        *business.store().searchCustomers(scope.listUser(&session), a.text(u"aranan")));
+}
+
+// sirano 0: the customer registered for the computer; otherwise that customer number.
+void customerInfo(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    Store &store = business.store();
+    const Scope scope(business, a);
+    const int sirano = a.integer(u"sirano");
+    QString computerId = a.text(u"_idsi");
+    if (sirano > 0) {
+        scope.requireCustomer(sirano);
+    } else if (!scope.unrestricted() && computerId != a.caller().computerId) {
+        throw RemoteError(QStringLiteral("Yalnızca oturum açılan bilgisayarın cari "
+                                         "bilgisi alınabilir."));
+    }
+    const std::optional<TMobilCariBilgisi> info = sirano > 0
+                                                      ? store.customerInfo(sirano)
+                                                      : store.customerInfoForComputer(computerId);
+    reply.resultRecord(info ? &*info : nullptr);
+}
+
+void customerList(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    const Scope scope(business, a);
+    scope.requireStaff();
+    UserInfo everyone;
+    everyone.type = SalesManagerUser;
+    const DataSetPtr rows = business.store().searchCustomers(scope.unrestricted() ? everyone
+                                                                                  : scope.user(),
+                                                             QString());
+    const char *const fields[] = {"CARINO", "CARIKOD", "CARIADI", "SATICISI", "IL",
+                                  "ILCE",   "TEL1",    "EMAIL",   "TLBAKIYE", "DURUM"};
+    QJsonArray list;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        QJsonObject entry;
+        for (const char *field : fields) {
+            const int c = rows->fieldIndex(QLatin1String(field));
+            entry.insert(QLatin1String(field), QJsonValue::fromVariant(rows->value(row, c)));
         }
-        const std::optional<TMobilCariBilgisi> info = sirano > 0 ? store.customerInfo(sirano)
-                                                                 : store.customerInfoForComputer(
-                                                                     computerId);
-        reply.resultRecord(info ? &*info : nullptr);
-    });
-    r.add("CarileriVer", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const Scope scope(business, a);
-        scope.requireStaff();
-        UserInfo everyone;
-        everyone.type = SalesManagerUser;
-        const DataSetPtr rows = store.searchCustomers(scope.unrestricted() ? everyone : scope.user(),
-                                                      QString());
-        const char *const fields[] = {"CARINO", "CARIKOD", "CARIADI", "SATICISI", "IL",
-                                      "ILCE",   "TEL1",    "EMAIL",   "TLBAKIYE", "DURUM"};
-        QJsonArray list;
-        for (int row = 0; row < rows->rowCount(); ++row) {
-            QJsonObject entry;
-            for (const char *field : fields) {
-                const int c = rows->fieldIndex(QLatin1String(field));
-                entry.insert(QLatin1String(field), QJsonValue::fromVariant(rows->value(row, c)));
-            }
-            list.append(entry);
-        }
-        reply.resultJsonArray(list);
-    });
+        list.append(entry);
+    }
+    reply.resultJsonArray(list);
+}
 
-    // --- mail: into the outbox; the answer is the message's number
-    // Only for the caller's own computer: the mail goes out in its customer's name.
-    auto ownComputer = [&business](const MethodArgs &a) {
-        if (!Scope(business, a).unrestricted() && a.text(u"idsi") != a.caller().computerId)
-            throw RemoteError(QStringLiteral("Mail yalnızca oturum açılan bilgisayar adına "
-                                             "gönderilebilir."));
-    };
-    // The password-change request: the password asked for waits on the server, as a hash,
-    // for the distributor to approve; the mail only says that it waits.
-    r.add("MailGonserCari", [&business, &store, ownComputer](const MethodArgs &a,
-                                                             Wire::ReplyWriter &reply) {
-        ownComputer(a);
-        const OutgoingMail m = mailFrom(a, "MailGonserCari");
-        const QString password = a.text(u"sifre");
-        if (password.isEmpty()) {
-            reply.resultInteger(store.queueMail(m));
-            return;
-        }
-        const Scope scope(business, a);
-        int userId = scope.user().id;
-        // A server without sign-in: the user the computer is registered for.
-        if (scope.unrestricted())
-            userId = store.lookupComputer(m.computerId, 0, 0).FSirano;
-        if (userId == 0)
-            throw RemoteError(QStringLiteral("Bu bilgisayar kayıtlı değil, mail gönderilemez."));
-        reply.resultInteger(store.requestPasswordChange(userId, password, m));
-    });
-    r.add("MailGonserCariNormal",
-          [&store, ownComputer](const MethodArgs &a, Wire::ReplyWriter &reply) {
-              ownComputer(a);
-              OutgoingMail m = mailFrom(a, "MailGonserCariNormal");
-              m.body = a.text(u"konu");
-              reply.resultInteger(store.queueMail(m));
-          });
+// --- mail: into the outbox; the answer is the message's number
+// Only for the caller's own computer: the mail goes out in its customer's name.
+void requireOwnComputer(Business &business, const MethodArgs &a)
+{
+    if (!Scope(business, a).unrestricted() && a.text(u"idsi") != a.caller().computerId)
+        throw RemoteError(QStringLiteral("Mail yalnızca oturum açılan bilgisayar adına "
+                                         "gönderilebilir."));
+}
 
-    // --- reports, for the distributor's staff
-    r.add("RaporGetir", [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-        const Scope scope(business, a);
-        const std::optional<UserInfo> user = store.userById(scope.actingUser(a.integer(u"idno")));
-        if (!user || !user->active || !isStaff(user->type))
-            throw RemoteError(QStringLiteral("Raporları yalnızca satış personeli alabilir."));
-        if (a.integer(u"carino") > 0)
-            scope.requireCustomer(a.integer(u"carino"));
-        // A representative's reports cover his own customers only.
-        QString repName = a.text(u"saticiadi");
-        if (!scope.unrestricted() && user->type == SalesRepUser)
-            repName = store.lookupComputer(a.caller().computerId, 0, 0).FSaticiAdi;
-        const QDate from = a.date(u"tarih1");
-        const QDate to = a.date(u"tarih2");
-        if (to < from)
-            throw RemoteError(QStringLiteral("Bitiş tarihi başlangıç tarihinden önce olamaz."));
-        const QByteArray pdf = reportPdf(business, a.integer(u"raporno"), a.integer(u"carino"),
-                                         repName, from, to);
-        reply.setInt64(u"size", pdf.size());
-        reply.resultStream(pdf);
-    });
-    r.add("RaporAlinanSiparisler",
-          [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-              const Scope scope(business, a);
-              scope.requireStaff();
-              const TSonucBilgisi &session = a.session(u"bilgi");
-              scope.sessionCustomer(session);
-              reply.resultTable(*store.receivedOrdersReport(scope.listUser(&session),
-                                                            a.date(u"tarih1"), a.date(u"tarih2")));
-          });
-    r.add("RaporEnCokSatilanStoklar",
-          [&business, &store](const MethodArgs &a, Wire::ReplyWriter &reply) {
-              const Scope scope(business, a);
-              scope.requireStaff();
-              const TSonucBilgisi &session = a.session(u"bilgi");
-              scope.sessionCustomer(session);
-              reply.resultTable(*store.bestSellersReport(scope.listUser(&session),
-                                                         a.date(u"tarih1"), a.date(u"tarih2")));
-          });
+// The password-change request: the password asked for waits on the server, as a hash,
+// for the distributor to approve; the mail only says that it waits.
+void customerMail(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    Store &store = business.store();
+    requireOwnComputer(business, a);
+    const OutgoingMail m = mailFrom(a, "MailGonserCari");
+    const QString password = a.text(u"sifre");
+    if (password.isEmpty()) {
+        reply.resultInteger(store.queueMail(m));
+        return;
+    }
+    const Scope scope(business, a);
+    int userId = scope.user().id;
+    // A server without sign-in: the user the computer is registered for.
+    if (scope.unrestricted())
+        userId = store.lookupComputer(m.computerId, 0, 0).FSirano;
+    if (userId == 0)
+        throw RemoteError(QStringLiteral("Bu bilgisayar kayıtlı değil, mail gönderilemez."));
+    reply.resultInteger(store.requestPasswordChange(userId, password, m));
+}
+
+void plainCustomerMail(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    requireOwnComputer(business, a);
+    OutgoingMail m = mailFrom(a, "MailGonserCariNormal");
+    m.body = a.text(u"konu");
+    reply.resultInteger(business.store().queueMail(m));
+}
+
+// --- reports, for the distributor's staff
+void report(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    Store &store = business.store();
+    const Scope scope(business, a);
+    const std::optional<UserInfo> user = store.userById(scope.actingUser(a.integer(u"idno")));
+    if (!user || !user->active || !isStaff(user->type))
+        throw RemoteError(QStringLiteral("Raporları yalnızca satış personeli alabilir."));
+    if (a.integer(u"carino") > 0)
+        scope.requireCustomer(a.integer(u"carino"));
+    // A representative's reports cover his own customers only.
+    QString repName = a.text(u"saticiadi");
+    if (!scope.unrestricted() && user->type == SalesRepUser)
+        repName = store.lookupComputer(a.caller().computerId, 0, 0).FSaticiAdi;
+    const QDate from = a.date(u"tarih1");
+    const QDate to = a.date(u"tarih2");
+    if (to < from)
+        throw RemoteError(QStringLiteral("Bitiş tarihi başlangıç tarihinden önce olamaz."));
+    const QByteArray pdf = reportPdf(business, a.integer(u"raporno"), a.integer(u"carino"), repName,
+                                     from, to);
+    reply.setInt64(u"size", pdf.size());
+    reply.resultStream(pdf);
+}
+
+void receivedOrdersReport(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    const Scope scope(business, a);
+    scope.requireStaff();
+    const TSonucBilgisi &session = a.session(u"bilgi");
+    scope.sessionCustomer(session);
+    reply.resultTable(*business.store().receivedOrdersReport(scope.listUser(&session),
+                                                             a.date(u"tarih1"), a.date(u"tarih2")));
+}
+
+void bestSellersReport(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+{
+    const Scope scope(business, a);
+    scope.requireStaff();
+    const TSonucBilgisi &session = a.session(u"bilgi");
+    scope.sessionCustomer(session);
+    reply.resultTable(*business.store().bestSellersReport(scope.listUser(&session),
+                                                          a.date(u"tarih1"), a.date(u"tarih2")));
+}
+
+constexpr MethodEntry methods[] = {
+    {"BuyukGetir", lookupComputer},
+    {"CikisGonder", signOut},
+    {"SifremiUnuttum", forgottenPassword},
+    {"DSServerModuleCreate", serverModuleCreate},
+    {"CariEkstreVer", statement},
+    {"CariEkstreVer2", statementBetween},
+    {"CariEkstreVer2Baslik", statementHeader},
+    {"FaturaGetir", invoiceLines},
+    {"FaturaAltGetir", invoiceTotals},
+    {"Tahsilat", collectionEntries},
+    {"SanalposSiranoVer", cardPaymentNumber},
+    {"SAnalPosPdfVer", cardReceipt},
+    {"CariDurumVer", balanceText},
+    {"CariVadeGunGecmismiBul", overdueWarning},
+    {"BelgeIndir", document},
+    {"BelgeIndir2", sessionDocument},
+    {"DosyaIndir", clientInstaller},
+    {"DosyaListesi", documents},
+    {"DosyaListesi2", documents},
+    {"CariAra", searchCustomers},
+    {"MobilCariBilgisiGetir", customerInfo},
+    {"CarileriVer", customerList},
+    {"MailGonserCari", customerMail},
+    {"MailGonserCariNormal", plainCustomerMail},
+    {"RaporGetir", report},
+    {"RaporAlinanSiparisler", receivedOrdersReport},
+    {"RaporEnCokSatilanStoklar", bestSellersReport},
+};
+
+} // namespace
+
+std::span<const MethodEntry> accountMethods()
+{
+    return methods;
 }
 
 } // namespace Mervak::Server

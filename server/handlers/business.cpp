@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "handlers/business.h"
 
-#include "demo/demogenerator.h"
+#include "store/demoaccount.h"
 #include "store/store.h"
 
 #include <QMutexLocker>

@@ -5,34 +5,33 @@
 
 namespace Mervak::Server {
 
-void Registrar::add(const char *method, Handler handler)
+int reachableCustomer(Business &business, const MethodArgs &args, QStringView name)
 {
-    Q_ASSERT_X(ServerMethods::find(QString::fromLatin1(method)), "Registrar::add", method);
-    m_handlers.push_back(
-        {QString::fromLatin1(method),
-         [handler = std::move(handler)](const Wire::Request &request, Wire::ReplyWriter &reply) {
-             try {
-                 handler(MethodArgs(request), reply);
-             } catch (const StoreError &error) {
-                 throw RemoteError(error.text());
-             }
-         }});
-}
-
-void Registrar::add(std::initializer_list<const char *> methods, const Handler &handler)
-{
-    for (const char *method : methods)
-        add(method, handler);
+    const int carino = args.integer(name);
+    Scope(business, args).requireCustomer(carino);
+    return carino;
 }
 
 std::vector<NamedHandler> businessHandlers(Business &business)
 {
-    Registrar r;
-    addCatalogueHandlers(r, business);
-    addOrderHandlers(r, business);
-    addAccountHandlers(r, business);
-    addPromotionHandlers(r, business);
-    return r.take();
+    std::vector<NamedHandler> handlers;
+    for (const auto tableOf : {catalogueMethods, orderMethods, accountMethods, promotionMethods}) {
+        for (const MethodEntry &entry : tableOf()) {
+            Q_ASSERT_X(ServerMethods::find(QString::fromLatin1(entry.method)), "businessHandlers",
+                       entry.method);
+            // Refusals of the store become error replies.
+            handlers.push_back({QString::fromLatin1(entry.method),
+                                [&business, function = entry.function](const Wire::Request &request,
+                                                                       Wire::ReplyWriter &reply) {
+                                    try {
+                                        function(business, MethodArgs(request), reply);
+                                    } catch (const StoreError &error) {
+                                        throw RemoteError(error.text());
+                                    }
+                                }});
+        }
+    }
+    return handlers;
 }
 
 } // namespace Mervak::Server

@@ -10,30 +10,27 @@
 #include "remote/remoteerror.h"
 #include "store/store.h"
 
-#include <functional>
-#include <vector>
+#include <span>
 
 namespace Mervak::Server {
 
-using Handler = std::function<void(const MethodArgs &args, Wire::ReplyWriter &reply)>;
+// The handler of one method: decodes the call, asks the store and writes the reply.
+using MethodFunction = void (*)(Business &business, const MethodArgs &args,
+                                Wire::ReplyWriter &reply);
 
-class Registrar
+// One line of a handler table; variants of a method have a line each, with one function.
+struct MethodEntry
 {
-public:
-    // Adds the handler for one method; refusals of the store become error replies.
-    void add(const char *method, Handler handler);
-    // Adds the same handler under several names (variants of one method).
-    void add(std::initializer_list<const char *> methods, const Handler &handler);
-
-    std::vector<NamedHandler> take() { return std::move(m_handlers); }
-
-private:
-    std::vector<NamedHandler> m_handlers;
+    const char *method;
+    MethodFunction function;
 };
 
-void addCatalogueHandlers(Registrar &r, Business &business);
-void addOrderHandlers(Registrar &r, Business &business);
-void addAccountHandlers(Registrar &r, Business &business);
-void addPromotionHandlers(Registrar &r, Business &business);
+std::span<const MethodEntry> catalogueMethods();
+std::span<const MethodEntry> orderMethods();
+std::span<const MethodEntry> accountMethods();
+std::span<const MethodEntry> promotionMethods();
+
+// A customer number of a call, which must be within the caller's reach.
+int reachableCustomer(Business &business, const MethodArgs &args, QStringView name);
 
 } // namespace Mervak::Server

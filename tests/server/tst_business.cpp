@@ -270,6 +270,62 @@ void TestBusiness::basketAmounts()
     QCOMPARE(list(port, "SepetVer2", 2003)->rowCount(), 0);
 }
 
+// Staff set a line's discounts: the one-discount methods set the first and clear the others,
+// their "2" variants set all four, whether the line is added or updated.
+void TestBusiness::staffDiscountsByMethod_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QList<double>>("rates");
+    QTest::newRow("SepetEkle") << QByteArray("SepetEkle") << QList<double>{10, 0, 0, 0};
+    QTest::newRow("SepetEkle2") << QByteArray("SepetEkle2") << QList<double>{10, 5, 3, 2};
+    QTest::newRow("SepetGuncelle") << QByteArray("SepetGuncelle") << QList<double>{7, 0, 0, 0};
+    QTest::newRow("SepetGuncelle2") << QByteArray("SepetGuncelle2") << QList<double>{7, 4, 2, 1};
+}
+
+void TestBusiness::staffDiscountsByMethod()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QList<double>, rates);
+    const quint16 port = m_server.port();
+    TSonucBilgisi manager = session(port, QStringLiteral("PC-YONETICI"));
+    manager.FCARINO = 2003;
+    const int carino = 2003;
+    const int stokno = 6;
+    const bool update = method.startsWith("SepetGuncelle");
+    if (method == "SepetEkle") {
+        QCOMPARE(call(port, "SepetEkle", manager, carino, stokno, "", "", 2.0, 20.0, 500.0,
+                      rates[0], manager.FSirano, 0)
+                     ->integer(0),
+                 1);
+    } else {
+        // An update starts from other discounts than those it sets.
+        const QList<double> added = update ? QList<double>{20, 9, 8, 6} : rates;
+        QCOMPARE(call(port, "SepetEkle2", manager, carino, stokno, "", "", 2.0, 20.0, 500.0,
+                      added[0], manager.FSirano, 0, added[1], added[2], added[3])
+                     ->integer(0),
+                 1);
+    }
+    if (update) {
+        const auto basket = list(port, "SepetVer2", carino);
+        const int r = rowOf(*basket, "STOKNO", stokno);
+        QVERIFY(r >= 0);
+        const int line = int(num(*basket, r, "SIRANO"));
+        const auto updated = method == "SepetGuncelle"
+                                 ? call(port, "SepetGuncelle", manager, carino, stokno, "", "", 2.0,
+                                        20.0, 500.0, rates[0], manager.FSirano, line)
+                                 : call(port, "SepetGuncelle2", manager, carino, stokno, "", "",
+                                        2.0, 20.0, 500.0, rates[0], manager.FSirano, line, rates[1],
+                                        rates[2], rates[3]);
+        QCOMPARE(updated->integer(0), 1);
+    }
+    const auto basket = list(port, "SepetVer2", carino);
+    call(port, "SepetHepsiniSil", manager);
+    QCOMPARE(basket->rowCount(), 1);
+    const QList<double> stored{dbl(*basket, 0, "INDIRIMORANI1"), dbl(*basket, 0, "INDIRIMORANI2"),
+                               dbl(*basket, 0, "INDIRIMORANI3"), dbl(*basket, 0, "INDIRIMORANI4")};
+    QCOMPARE(stored, rates);
+}
+
 // "Gönder" orders exactly the ticked lines: they leave the basket and become the order's
 // lines with the same amounts; unticked lines stay; with nothing ticked nothing is stored.
 void TestBusiness::orderMovesExactlyTheTickedLines()

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void fieldClasses_data();
     void fieldClasses();
     void basketAmounts();
+    void staffDiscountsByMethod_data();
+    void staffDiscountsByMethod();
     void orderMovesExactlyTheTickedLines();
     void failedOrderStoresNothing();
     void balanceChanges();
