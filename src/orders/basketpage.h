@@ -46,21 +46,6 @@ public:
     BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent = nullptr);
     ~BasketPage() override;
 
-    DataGrid *basketGrid() const { return m_basketGrid; }
-    QMenu *basketMenu() const { return m_basketMenu; }
-    TabLoad *load() const { return m_load; }
-    QLabel *overdueWarningLabel() const { return m_overdueWarningLabel; }
-    QLabel *grossTotalLabel() const { return m_grossTotalLabel; }
-    QLabel *discountLabel() const { return m_discountLabel; }
-    QLabel *subtotalLabel() const { return m_subtotalLabel; }
-    QLabel *taxLabel() const { return m_taxLabel; }
-    QLabel *grandTotalLabel() const { return m_grandTotalLabel; }
-    QPushButton *sendButton() const { return m_sendButton; }
-    QPushButton *excelButton() const { return m_excelButton; }
-    QPushButton *selectAllButton() const { return m_selectAllButton; }
-    QPushButton *clearSelectionButton() const { return m_clearSelectionButton; }
-    QPushButton *quickOrderButton() const { return m_quickOrderButton; }
-
     void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
 
     // --- BasketLink

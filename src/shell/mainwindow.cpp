@@ -227,11 +227,11 @@ void MainWindow::buildHeader(QFrame *panel)
     gl->setColumnStretch(0, 0);
     gl->setColumnStretch(1, 1);
     m_userNameLabel = new ElidedLabel(grid);
-    m_userNameLabel->setObjectName(QStringLiteral("kullanicilbl"));
+    m_userNameLabel->setObjectName(QStringLiteral("userNameLabel"));
     m_customerNameLabel = new ElidedLabel(grid);
-    m_customerNameLabel->setObjectName(QStringLiteral("cariadilbl"));
+    m_customerNameLabel->setObjectName(QStringLiteral("customerNameLabel"));
     m_representativeLabel = new ElidedLabel(grid);
-    m_representativeLabel->setObjectName(QStringLiteral("saticilbl"));
+    m_representativeLabel->setObjectName(QStringLiteral("representativeLabel"));
     const std::pair<const char *, QLabel *> rows[] = {{"Kullanıcı: ", m_userNameLabel},
                                                       {"Firma: ", m_customerNameLabel},
                                                       {"Temsilci: ", m_representativeLabel}};
@@ -610,11 +610,6 @@ void MainWindow::loadBalloons(const StartUpStep &step)
     });
 }
 
-AdvertViewer *MainWindow::advertViewer() const
-{
-    return m_advertViewer.data();
-}
-
 void MainWindow::showOpeningAdverts()
 {
     m_openingAdvertsSeen = true;
@@ -777,11 +772,6 @@ void MainWindow::pageHidden(int index)
 {
     if (TabPage(index) == TabPage::Bakiyeler)
         freeEmbeddedBalances();
-}
-
-OrderBalancesWindow *MainWindow::embeddedBalances() const
-{
-    return m_embeddedBalances;
 }
 
 void MainWindow::showEmbeddedBalances()

@@ -99,35 +99,7 @@ public:
     int m_openingAdvertCount = 0;
     bool m_openingAdvertsSeen = false;
 
-    // --- controls
-    QLabel *userNameLabel() const { return m_userNameLabel; }
-    QLabel *customerNameLabel() const { return m_customerNameLabel; }
-    QLabel *representativeLabel() const { return m_representativeLabel; }
-    QPushButton *otherCustomerButton() const { return m_otherCustomerButton; }
-    QToolButton *clearButton() const { return m_clearButton; }   // "Temizle"
-    QToolButton *searchButton() const { return m_searchButton; } // "Ara"
-    StockListPage *stockListPage() const { return m_stockListPage; }
-    BasketPage *basketPage() const { return m_basketPage; }
-    QToolButton *menuButton() const { return m_menuButton; }
-    QMenu *mainMenu() const { return m_mainMenu; }
-    QAction *reportsAction() const { return m_reportsAction; }
-    QAction *sendMailAction() const { return m_sendMailAction; }
-    QAction *passwordRequestAction() const { return m_passwordRequestAction; }
-    QAction *webSiteAction() const { return m_webSiteAction; }
-    QAction *cardPaymentAction() const { return m_cardPaymentAction; }
-    QLabel *headerBanner() const { return m_headerBanner; }
-    QLabel *upperBanner() const { return m_upperBanner; }
-    QFrame *footerPanel() const { return m_footerPanel; }
-    Marquee *scrollingText() const { return m_scrollingText; } // kayanyazi
-    Marquee *lowerBanner() const { return m_lowerBanner; }     // the lower scrolling banner
-    AnnouncementsPage *announcementsPage() const { return m_announcementsPage; }
-    // The opening adverts while they are shown.
-    AdvertViewer *advertViewer() const;
     const PromoActions &promoActions() const { return m_promoActions; }
-    PreviousOrdersPage *previousOrdersPage() const { return m_previousOrdersPage; }
-    StatementPage *statementPage() const { return m_statementPage; }
-    CardPaymentPage *cardPaymentPage() const { return m_cardPaymentPage; }
-    OrderBalancesWindow *embeddedBalances() const;
 
     // The open balances, modally ("Sipariş Bakiyeleriniz" of the earlier orders).
     void showBalancesWindow();

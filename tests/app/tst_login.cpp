@@ -861,9 +861,13 @@ void tst_Login::mainWindowAfterDemoLogin()
     QCOMPARE(form.windowTitle(), QStringLiteral("Mervak B2B Programı"));
     QCOMPARE(ApplicationTitle(), QStringLiteral("Mervak B2B"));
     QVERIFY(QApplication::applicationDisplayName() == QApplication::applicationName());
-    QTRY_COMPARE(form.userNameLabel()->text(), QStringLiteral("DEMO"));
-    QCOMPARE(form.customerNameLabel()->text(), form.session().CariAdi());
-    QVERIFY(form.representativeLabel()->text().contains(QStringLiteral(" Telefonu: ")));
+    QTRY_COMPARE(form.findChild<QLabel *>(QStringLiteral("userNameLabel"))->text(),
+                 QStringLiteral("DEMO"));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("customerNameLabel"))->text(),
+             form.session().CariAdi());
+    QVERIFY(form.findChild<QLabel *>(QStringLiteral("representativeLabel"))
+                ->text()
+                .contains(QStringLiteral(" Telefonu: ")));
     QCOMPARE(form.connection().HostName, QStringLiteral("127.0.0.1"));
 }
 

@@ -160,17 +160,17 @@ void tst_MainWindow::layoutAsDesigned()
     QCOMPARE(form.dataSet(TabPage::Kampanyali)->objectName(), QStringLiteral("kampstok"));
     QVERIFY(!form.dataSet(TabPage::Duyurular));
 
-    QMenu *menu = form.mainMenu();
+    QMenu *menu = form.findChild<QMenu *>(QStringLiteral("mainMenu"));
     QStringList entries;
     for (QAction *a : menu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(entries,
              (QStringList{"Mail Gönder", "-", "Şifre Değiştirme İsteği", "-", Deployment().webSite,
                           "-", "Sanal Pos ile Ödeme", "-", "Çıkış", "-", "Raporlar"}));
-    QCOMPARE(form.menuButton()->menu(), menu);
-    QVERIFY(!form.reportsAction()->isVisible());
-    QVERIFY(form.otherCustomerButton()->isHidden());
-    QCOMPARE(form.upperBanner()->height(), 0);
+    QCOMPARE(form.findChild<QToolButton *>(QStringLiteral("menuButton"))->menu(), menu);
+    QVERIFY(!form.findChild<QAction *>(QStringLiteral("reportsAction"))->isVisible());
+    QVERIFY(form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"))->isHidden());
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("upperBanner"))->height(), 0);
 }
 
 using Switched = QList<ColumnSwitch>;
@@ -247,8 +247,10 @@ void tst_MainWindow::userType()
     MainWindow form;
     form.session().setMusteriTipi(type);
     form.ApplyUserType();
-    QCOMPARE(!form.otherCustomerButton()->isHidden(), representative);
-    QCOMPARE(form.reportsAction()->isVisible(), representative);
+    QCOMPARE(!form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"))->isHidden(),
+             representative);
+    QCOMPARE(form.findChild<QAction *>(QStringLiteral("reportsAction"))->isVisible(),
+             representative);
     QCOMPARE(form.pageControl()->isTabVisible(int(TabPage::Kampanyali)), campaignTab);
 
     const Switched switches = form.columnSwitches();
@@ -289,7 +291,8 @@ void tst_MainWindow::exitQuestion()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (way == QLatin1String("menu")) {
-        QAction *exit = form.mainMenu()->findChild<QAction *>(QStringLiteral("exitAction"));
+        QAction *exit = form.findChild<QMenu *>(QStringLiteral("mainMenu"))
+                            ->findChild<QAction *>(QStringLiteral("exitAction"));
         QVERIFY(exit);
         exit->trigger();
     } else {
@@ -341,9 +344,11 @@ void tst_MainWindow::headerLabels()
     s.setSaticiTelefon(QStringLiteral("0 (532) 555 00 11"));
     s.setSaticiMail(QStringLiteral("ayse@mervak.com.tr"));
     form.showSessionHeader();
-    QCOMPARE(form.userNameLabel()->text(), QStringLiteral("DEMO"));
-    QCOMPARE(form.customerNameLabel()->text(), QStringLiteral("DEMO OTOMOTİV LTD."));
-    QCOMPARE(form.representativeLabel()->text(),
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("userNameLabel"))->text(),
+             QStringLiteral("DEMO"));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("customerNameLabel"))->text(),
+             QStringLiteral("DEMO OTOMOTİV LTD."));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("representativeLabel"))->text(),
              QStringLiteral("Ayşe Kaya Telefonu: 0 (532) 555 00 11 email: ayse@mervak.com.tr"));
 }
 
@@ -401,7 +406,8 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
         window.cancelButton()->click();
         return window.result();
     });
-    QTest::mouseClick(form.otherCustomerButton(), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton")),
+                      Qt::LeftButton);
     QCOMPARE(shown, 1);
     QVERIFY(m_exitCodes.isEmpty());
     if (choose) {
@@ -409,14 +415,16 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
         QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
                  QStringLiteral("0=Stok Listesi"));
         QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
-        QCOMPARE(form.customerNameLabel()->text(), QStringLiteral("İKİNCİ BAYİ"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("customerNameLabel"))->text(),
+                 QStringLiteral("İKİNCİ BAYİ"));
     } else {
         QCOMPARE(form.session().CARINO(), 7);
         QCOMPARE(stok->rowCount(), 1);
         QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
                  QStringLiteral("1=Stok Listesi"));
         QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Sepet));
-        QCOMPARE(form.customerNameLabel()->text(), QStringLiteral("BİRİNCİ BAYİ"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("customerNameLabel"))->text(),
+                 QStringLiteral("BİRİNCİ BAYİ"));
         QVERIFY(form.isVisible());
     }
 }
@@ -458,11 +466,12 @@ void tst_MainWindow::otherCustomerChosen()
         window.chooseButton()->click();
         return window.result();
     });
-    QTest::mouseClick(form.otherCustomerButton(), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton")),
+                      Qt::LeftButton);
     QVERIFY(chosen > 0);
     QVERIFY(counted >= 0);
     QCOMPARE(form.session().CARINO(), chosen);
-    QCOMPARE(form.customerNameLabel()->text(), chosenName);
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("customerNameLabel"))->text(), chosenName);
     QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
     QVERIFY(m_messages.isEmpty());
 }
@@ -570,10 +579,11 @@ void tst_MainWindow::webSiteEntry()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.menuButton()->setFocus();
+    form.findChild<QToolButton *>(QStringLiteral("menuButton"))->setFocus();
     QVERIFY(QApplication::focusWidget() != form.searchEdit());
-    QCOMPARE(form.webSiteAction()->text(), QStringLiteral("www.ornek-dagitici.com.tr"));
-    form.webSiteAction()->trigger();
+    QCOMPARE(form.findChild<QAction *>(QStringLiteral("webSiteAction"))->text(),
+             QStringLiteral("www.ornek-dagitici.com.tr"));
+    form.findChild<QAction *>(QStringLiteral("webSiteAction"))->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     setDeployment(DeploySettings::builtIn());
     QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("http://www.ornek-dagitici.com.tr"))});
@@ -587,8 +597,9 @@ void tst_MainWindow::cardPaymentEntry()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int tab = int(TabPage::SanalPos);
     QVERIFY(!form.pageControl()->isTabVisible(tab));
-    QCOMPARE(form.cardPaymentAction()->text(), QStringLiteral("Sanal Pos ile Ödeme"));
-    form.cardPaymentAction()->trigger();
+    QCOMPARE(form.findChild<QAction *>(QStringLiteral("cardPaymentAction"))->text(),
+             QStringLiteral("Sanal Pos ile Ödeme"));
+    form.findChild<QAction *>(QStringLiteral("cardPaymentAction"))->trigger();
     QVERIFY(form.pageControl()->isTabVisible(tab));
     QCOMPARE(form.pageControl()->currentIndex(), tab);
     // After the connect attempts' own boxes.
@@ -615,8 +626,8 @@ void tst_MainWindow::messageEntries()
         dialog->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
     });
     closer.start();
-    form.sendMailAction()->trigger();
-    form.passwordRequestAction()->trigger();
+    form.findChild<QAction *>(QStringLiteral("sendMailAction"))->trigger();
+    form.findChild<QAction *>(QStringLiteral("passwordRequestAction"))->trigger();
     closer.stop();
     QCOMPARE(titles, (QStringList{"Mail Gönder", "Şifre Değiştirme İsteği"}));
     QCOMPARE(m_messages.size(), 1);
@@ -689,9 +700,10 @@ void tst_MainWindow::accessibleNames()
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Stok Arama"));
 
-    const std::pair<QString, QWidget *> buttons[] = {{"Ara", form.searchButton()},
-                                                     {"Temizle", form.clearButton()},
-                                                     {"Menü", form.menuButton()}};
+    const std::pair<QString, QWidget *> buttons[]
+        = {{"Ara", form.findChild<QToolButton *>(QStringLiteral("searchButton"))},
+           {"Temizle", form.findChild<QToolButton *>(QStringLiteral("clearButton"))},
+           {"Menü", form.findChild<QToolButton *>(QStringLiteral("menuButton"))}};
     for (const auto &[name, widget] : buttons) {
         QAccessibleInterface *button = nullptr;
         for (QAccessibleInterface *a : all) {
@@ -808,11 +820,11 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     form.ApplyUserType();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QPushButton *button = form.otherCustomerButton();
+    QPushButton *button = form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"));
     QVERIFY(button->isVisible() && button->isEnabled());
 
     DataSet *stok = form.dataSet(TabPage::StokListesi);
-    TabLoad *search = form.stockListPage()->searchLoad();
+    TabLoad *search = form.findChild<StockListPage *>(QStringLiteral("stockListPage"))->searchLoad();
     QSignalSpy finished(search, &TabLoad::finished);
     form.searchEdit()->setText(QStringLiteral("FILTRE"));
     QTest::keyClick(form.searchEdit(), Qt::Key_Return);
@@ -834,7 +846,8 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     QVERIFY(stok->rowCount() > 0);
     QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
              QStringLiteral("%1=Stok Listesi").arg(stok->rowCount()));
-    QCOMPARE(form.stockListPage()->lastSearchText(), QStringLiteral("FILTRE"));
+    QCOMPARE(form.findChild<StockListPage *>(QStringLiteral("stockListPage"))->lastSearchText(),
+             QStringLiteral("FILTRE"));
 
     // Pressed after the search and a customer chosen: the list starts empty for that customer.
     setCustomerSelectionHook([](CustomerSelectionWindow &) { return int(QDialog::Accepted); });

@@ -726,7 +726,7 @@ void tst_StockList::orderPathByKeyboard()
         press(Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::Sepet));
     QVERIFY(basketSettled(*m_basket));
-    DataGrid *basket = m_basket->basketGrid();
+    DataGrid *basket = m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"));
     QVERIFY(tabTo(window, basket->view()));
     press(Qt::Key_Home, Qt::ControlModifier);
     auto onLine = [&] {
@@ -780,7 +780,7 @@ void tst_StockList::orderPathByKeyboard()
                           }
                       });
                   });
-    QVERIFY(tabTo(window, m_basket->sendButton()));
+    QVERIFY(tabTo(window, m_basket->findChild<QPushButton *>(QStringLiteral("sendButton"))));
     m_messages.clear();
     press(Qt::Key_Return);
     disconnect(confirming);

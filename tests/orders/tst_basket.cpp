@@ -211,15 +211,20 @@ void tst_Basket::showingTabLoadsBasketAndWarning()
     QVERIFY(sepet().rowCount() > 0);
     QCOMPARE(m_shell->tabCaption(TabPage::Sepet),
              QStringLiteral("%1=Sepet").arg(sepet().rowCount()));
-    QCOMPARE(m_basket->basketGrid()->rowCount(), sepet().rowCount());
-    QVERIFY(!m_basket->overdueWarningLabel()->text().isEmpty());
+    QCOMPARE(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->rowCount(),
+             sepet().rowCount());
+    QVERIFY(!m_basket->findChild<QLabel *>(QStringLiteral("overdueWarningLabel"))->text().isEmpty());
     const BasketTotals t = SumBasketTotals(sepet());
     QVERIFY(t.grand > 0);
-    QCOMPARE(m_basket->grossTotalLabel()->text(), money(t.gross));
-    QCOMPARE(m_basket->discountLabel()->text(), money(t.discount));
-    QCOMPARE(m_basket->subtotalLabel()->text(), money(t.subtotal));
-    QCOMPARE(m_basket->taxLabel()->text(), money(t.tax));
-    QCOMPARE(m_basket->grandTotalLabel()->text(), money(t.grand));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grossTotalLabel"))->text(),
+             money(t.gross));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("discountLabel"))->text(),
+             money(t.discount));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("subtotalLabel"))->text(),
+             money(t.subtotal));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("taxLabel"))->text(), money(t.tax));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
+             money(t.grand));
     QCOMPARE(t.grand, RoundToCents(t.subtotal + t.tax));
     QVERIFY(m_messages.isEmpty());
 }
@@ -236,7 +241,7 @@ void tst_Basket::tickMovesTotalsAndIsKept()
     const double vergi = num(sepet(), row, "VERGITUTARI");
 
     // Space on the focused "Seç" cell ticks the line, as a click does.
-    DataGrid *grid = m_basket->basketGrid();
+    DataGrid *grid = m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"));
     QVERIFY(grid->focusRow(row));
     QCOMPARE(grid->focusedRow().column(), QStringLiteral("SEC"));
     QTest::keyClick(grid->view(), Qt::Key_Space);
@@ -244,7 +249,8 @@ void tst_Basket::tickMovesTotalsAndIsKept()
     QCOMPARE(after.gross, RoundToCents(before.gross + tutar));
     QCOMPARE(after.discount, RoundToCents(before.discount + indirim));
     QCOMPARE(after.tax, RoundToCents(before.tax + vergi));
-    QCOMPARE(m_basket->grandTotalLabel()->text(), money(after.grand));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
+             money(after.grand));
 
     load();
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 1.0);
@@ -253,7 +259,8 @@ void tst_Basket::tickMovesTotalsAndIsKept()
     QVERIFY(grid->focusRow(rowOf(sirano)));
     m_basket->editFocusedLine();
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
-    QCOMPARE(m_basket->grandTotalLabel()->text(), money(before.grand));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
+             money(before.grand));
     load();
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
     QVERIFY(m_messages.isEmpty());
@@ -268,14 +275,17 @@ void tst_Basket::selectAllAndClear()
     for (int r = 0; r < sepet().rowCount(); ++r)
         QCOMPARE(num(sepet(), r, "SEC"), 1.0);
     const BasketTotals all = SumBasketTotals(sepet());
-    QCOMPARE(m_basket->grandTotalLabel()->text(), money(all.grand));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
+             money(all.grand));
     load();
     QCOMPARE(SumBasketTotals(sepet()).grand, all.grand);
 
     m_basket->clearSelection();
     QVERIFY(saved.wait(30000));
-    QCOMPARE(m_basket->grandTotalLabel()->text(), QStringLiteral("0,00"));
-    QCOMPARE(m_basket->grossTotalLabel()->text(), QStringLiteral("0,00"));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
+             QStringLiteral("0,00"));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grossTotalLabel"))->text(),
+             QStringLiteral("0,00"));
     load();
     for (int r = 0; r < sepet().rowCount(); ++r)
         QCOMPARE(num(sepet(), r, "SEC"), 0.0);
@@ -300,7 +310,8 @@ void tst_Basket::failedTickIsNotShown()
     QVERIFY(basketSettled(*m_basket));
 
     QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
-    QCOMPARE(m_basket->grandTotalLabel()->text(), money(SumBasketTotals(sepet()).grand));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
+             money(SumBasketTotals(sepet()).grand));
     QVERIFY(!m_messages.isEmpty());
     QCOMPARE(m_messages.last().text, ConnectionFailedMessage);
     load();
@@ -349,8 +360,8 @@ void tst_Basket::selectAllKeepsWindowResponsive()
     QCOMPARE(saved.count(), 0);
     QVERIFY(m_basket->isSavingSelections());
     QVERIFY(m_shell->busyIndicator(BusyGif::Sepet)->isVisible());
-    QVERIFY(!m_basket->selectAllButton()->isEnabled());
-    QVERIFY(!m_basket->sendButton()->isEnabled());
+    QVERIFY(!m_basket->findChild<QPushButton *>(QStringLiteral("selectAllButton"))->isEnabled());
+    QVERIFY(!m_basket->findChild<QPushButton *>(QStringLiteral("sendButton"))->isEnabled());
     // A second press meanwhile starts nothing more.
     m_basket->selectAll();
     QVERIFY(saved.wait(30000));
@@ -360,10 +371,11 @@ void tst_Basket::selectAllKeepsWindowResponsive()
     QVERIFY(ticksWhenSaved > 0);
     QVERIFY(!busyWhenSaved);
     QVERIFY(!m_basket->isSavingSelections());
-    QVERIFY(m_basket->selectAllButton()->isEnabled());
+    QVERIFY(m_basket->findChild<QPushButton *>(QStringLiteral("selectAllButton"))->isEnabled());
     for (int r = 0; r < sepet().rowCount(); ++r)
         QCOMPARE(num(sepet(), r, "SEC"), 1.0);
-    QCOMPARE(m_basket->grandTotalLabel()->text(), money(SumBasketTotals(sepet()).grand));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
+             money(SumBasketTotals(sepet()).grand));
     QCOMPARE(saved.count(), 1);
     QVERIFY(m_messages.isEmpty());
 }
@@ -399,7 +411,7 @@ void tst_Basket::editingLineUsesItsBoxQuantity()
 void tst_Basket::confirmationTabOrder()
 {
     load();
-    QVERIFY(m_basket->basketGrid()->focusRow(0));
+    QVERIFY(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->focusRow(0));
     m_basket->setLineSelection(int(num(sepet(), 0, "SIRANO")), 1);
     QStringList walked;
     confirm([&](OrderConfirmationDialog *d) {
@@ -434,7 +446,7 @@ void tst_Basket::deletingWithNoChangesNothing()
     load();
     const int lines = sepet().rowCount();
     QVERIFY(lines > 0);
-    QVERIFY(m_basket->basketGrid()->focusRow(0));
+    QVERIFY(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->focusRow(0));
     if (all)
         m_basket->deleteAllLines();
     else
@@ -459,7 +471,7 @@ void tst_Basket::deletedLineReloadedBeforeMessage()
             linesWhenTold = sepet().rowCount();
         return int(m.type == mtConfirmation ? mrYes : mrOk);
     };
-    QVERIFY(m_basket->basketGrid()->focusRow(0));
+    QVERIFY(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->focusRow(0));
     m_basket->deleteFocusedLine();
     QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_messages.size(), 2);
@@ -483,11 +495,12 @@ void tst_Basket::nothingTickedNothingSent()
 void tst_Basket::confirmationChecksAndSingleCompany()
 {
     load();
-    QVERIFY(m_basket->basketGrid()->focusRow(0));
+    QVERIFY(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->focusRow(0));
     m_basket->setLineSelection(int(num(sepet(), 0, "SIRANO")), 1);
     const int lines = sepet().rowCount();
-    const QString total = m_basket->grandTotalLabel()->text();
-    const QString warning = m_basket->overdueWarningLabel()->text();
+    const QString total = m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text();
+    const QString warning = m_basket->findChild<QLabel *>(QStringLiteral("overdueWarningLabel"))
+                                ->text();
 
     QStringList shown;
     confirm([&](OrderConfirmationDialog *d) {
@@ -615,7 +628,8 @@ void tst_Basket::deleteAllThenNothingToAsk()
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().text, QStringLiteral("Sepet Silindi !"));
     QCOMPARE(sepet().rowCount(), 0);
-    QCOMPARE(m_basket->grandTotalLabel()->text(), QStringLiteral("0,00"));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
+             QStringLiteral("0,00"));
 
     m_messages.clear();
     m_basket->deleteAllLines();
