@@ -156,6 +156,20 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
+    buildGrid(layout);
+    buildSelectionBar(layout);
+    buildTotalsBar(layout);
+    setUpKeyboard();
+    buildMenu();
+    connectSignals();
+    buildLoad();
+
+    ComputeBasketTotals();
+    ApplyColumnSwitches(m_shell.columnSwitches());
+}
+
+void BasketPage::buildGrid(QVBoxLayout *layout)
+{
     m_basketGrid = new DataGrid(this);
     m_basketGrid->setObjectName(QStringLiteral("basketGrid"));
     m_basketGrid->setAccessibleName(UiText(OrdersTexts::BasketTitle));
@@ -171,7 +185,10 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
                                       {.column = u"NETTUTAR"_s, .kind = SummaryKind::Sum}});
     m_basketGrid->setDataSet(sepet());
     layout->addWidget(m_basketGrid, 1);
+}
 
+void BasketPage::buildSelectionBar(QVBoxLayout *layout)
+{
     // Selection bar with the overdue-balance warning.
     auto selectionBar = new QFrame(this);
     selectionBar->setObjectName(QStringLiteral("selectionBar"));
@@ -198,7 +215,10 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     m_overdueWarningLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sec->addWidget(m_overdueWarningLabel, 1);
     layout->addWidget(selectionBar);
+}
 
+void BasketPage::buildTotalsBar(QVBoxLayout *layout)
+{
     // Totals and the two actions.
     auto bottom = new QFrame(this);
     bottom->setObjectName(QStringLiteral("totalsBar"));
@@ -247,7 +267,10 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     bl->addWidget(m_excelButton, 0, Qt::AlignVCenter);
     bl->addWidget(m_sendButton, 0, Qt::AlignVCenter);
     layout->addWidget(bottom);
+}
 
+void BasketPage::setUpKeyboard()
+{
     // The buttons carry their captions as accessible names; the grid comes first.
     for (QPushButton *b : {m_selectAllButton, m_clearSelectionButton, m_quickOrderButton,
                            m_excelButton, m_sendButton}) {
@@ -259,7 +282,10 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     setTabOrder(m_clearSelectionButton, m_quickOrderButton);
     setTabOrder(m_quickOrderButton, m_excelButton);
     setTabOrder(m_excelButton, m_sendButton);
+}
 
+void BasketPage::buildMenu()
+{
     m_basketMenu = new QMenu(this);
     m_basketMenu->setObjectName(QStringLiteral("basketMenu"));
     m_editLineAction = m_basketMenu->addAction(UiText(OrdersTexts::ChangeLineEntry));
@@ -271,7 +297,10 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     m_deleteAllAction = m_basketMenu->addAction(UiText(OrdersTexts::DeleteAllEntry));
     m_deleteAllAction->setObjectName(QStringLiteral("deleteAllAction"));
     m_basketGrid->setContextMenu(m_basketMenu);
+}
 
+void BasketPage::connectSignals()
+{
     auto guarded = [this](void (BasketPage::*handler)()) {
         return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
     };
@@ -294,7 +323,10 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
         if (m_basketGrid->isEnabled())
             LayoutBasketColumns();
     });
+}
 
+void BasketPage::buildLoad()
+{
     m_load = new TabLoad(this);
     m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Sepet));
     m_load->setGrid(m_basketGrid);
@@ -328,9 +360,6 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
         Q_EMIT basketLoaded(failed || !m_lastLoadOk);
         runSettledWaiters();
     });
-
-    ComputeBasketTotals();
-    ApplyColumnSwitches(m_shell.columnSwitches());
 }
 
 BasketPage::~BasketPage() = default;

@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QVBoxLayout;
 
 namespace Mervak {
 
@@ -96,6 +97,15 @@ Q_SIGNALS:
     void confirmationAboutToShow(Mervak::OrderConfirmationDialog *dialog);
 
 private:
+    // The regions of the page, top to bottom, and what ties them together.
+    void buildGrid(QVBoxLayout *layout);
+    void buildSelectionBar(QVBoxLayout *layout);
+    void buildTotalsBar(QVBoxLayout *layout);
+    void setUpKeyboard();
+    void buildMenu();
+    void connectSignals();
+    void buildLoad();
+
     DataSet *sepet() const;
     bool isSettled() const;
     void runSettledWaiters();
