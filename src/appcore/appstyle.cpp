@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QPalette>
 #include <QProxyStyle>
@@ -140,7 +141,7 @@ QFont ResizedFont(QFont inherited, int pixelSize, bool bold)
 namespace {
 
 // The captions of dialog buttons say what they do; the generic icons some desktops add
-// (a tick on "Tamam", a cross on "Vazgeç") only add noise.
+// (a tick on "Tamam", a cross on "Vazgeç") only add noise, and their order is the program's.
 class PlainButtonsStyle : public QProxyStyle
 {
 public:
@@ -151,6 +152,10 @@ public:
     {
         if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
             return 0;
+        // Dealers know the buttons in one order ("Evet" before "Hayır", "Gönder" before
+        // "Kapat"); the row keeps it on desktops that would turn it round.
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "messages/sendpanel.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QPushButton>
 
 namespace Mervak {
@@ -10,24 +9,21 @@ namespace Mervak {
 SendPanel createSendPanel(QWidget *parent)
 {
     SendPanel p;
-    auto panel = new QFrame(parent);
+    auto panel = new QDialogButtonBox(parent);
     panel->setObjectName(QStringLiteral("buttonPanel"));
-    panel->setFixedHeight(41);
-    auto row = new QHBoxLayout(panel);
-    row->setContentsMargins(15, 3, 15, 3);
+    panel->setContentsMargins(15, 3, 15, 3);
     p.panel = panel;
-    p.send = new QPushButton(QStringLiteral("Gönder"), panel);
+    // The reset role is the one a button row keeps at its left edge, apart from the others:
+    // "Gönder" stays where dealers know it. The dialogs connect both buttons themselves.
+    p.send = panel->addButton(QStringLiteral("Gönder"), QDialogButtonBox::ResetRole);
     p.send->setObjectName(QStringLiteral("sendButton"));
-    p.close = new QPushButton(QStringLiteral("Kapat"), panel);
+    p.close = panel->addButton(QStringLiteral("Kapat"), QDialogButtonBox::RejectRole);
     p.close->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton *b : {p.send, p.close}) {
-        b->setFixedSize(131, 35);
+        b->setMinimumSize(131, 35);
         b->setAccessibleName(b->text());
         b->setAutoDefault(false);
     }
-    row->addWidget(p.send);
-    row->addStretch(1);
-    row->addWidget(p.close);
     return p;
 }
 
