@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,12 +61,24 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     setObjectName(QStringLiteral("orderConfirmationDialog"));
     setDialogFrame(this);
     setWindowTitle(UiText(OrdersTexts::ConfirmCaption));
-    setFixedSize(894, 526);
 
     auto main = new QVBoxLayout(this);
     main->setContentsMargins(14, 12, 14, 12);
     main->setSpacing(10);
 
+    buildChoices(main);
+    buildMessageAndSummary(main);
+    buildQuestion(main);
+    buildButtons(main);
+    connectSignals();
+
+    setWarning(warning);
+    arrangeTabOrder();
+    LoadDeliveryAndCargoTypes();
+}
+
+void OrderConfirmationDialog::buildChoices(QVBoxLayout *main)
+{
     // Delivery type, cargo type, cargo company.
     auto top = new QHBoxLayout;
     top->setSpacing(10);
@@ -94,7 +107,10 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     m_cargoNoticeLabel = new QLabel(cargoGroup);
     m_cargoNoticeLabel->setObjectName(QStringLiteral("cargoNoticeLabel"));
     m_cargoNoticeLabel->setAccessibleName(UiText(OrdersTexts::CargoNoticeName));
-    m_cargoNoticeLabel->setFixedSize(210, 59);
+    // Room for three lines of a company's notice, so the choices above do not move.
+    const QFontMetrics metrics(m_cargoNoticeLabel->font());
+    m_cargoNoticeLabel->setFixedWidth(metrics.averageCharWidth() * 30);
+    m_cargoNoticeLabel->setMinimumHeight(metrics.lineSpacing() * 3);
     m_cargoNoticeLabel->setWordWrap(true);
     m_cargoNoticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_cargoNoticeLabel->setStyleSheet(QStringLiteral("color: #6a358e;"));
@@ -103,7 +119,10 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     kl->addStretch(1);
     top->addWidget(cargoGroup);
     main->addLayout(top, 3);
+}
 
+void OrderConfirmationDialog::buildMessageAndSummary(QVBoxLayout *main)
+{
     // Message on the left, the summary and the warning on the right.
     auto middle = new QHBoxLayout;
     middle->setSpacing(10);
@@ -137,18 +156,26 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
     info->addWidget(m_warningLabel, 1);
     middle->addLayout(info, 1);
     main->addLayout(middle, 2);
+}
 
+void OrderConfirmationDialog::buildQuestion(QVBoxLayout *main)
+{
     m_questionLabel = new QLabel(UiText(OrdersTexts::ConfirmQuestion), this);
     m_questionLabel->setObjectName(QStringLiteral("questionLabel"));
     m_questionLabel->setFont(ResizedFont(m_questionLabel->font(), 20));
     m_questionLabel->setAlignment(Qt::AlignCenter);
     main->addWidget(m_questionLabel);
+}
 
-    auto buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_yesButton = new QPushButton(UiText(OrdersTexts::YesButton), this);
+void OrderConfirmationDialog::buildButtons(QVBoxLayout *main)
+{
+    // Centred, "Evet" before "Hayır" on every desktop (the style fixes the row's order).
+    auto buttons = new QDialogButtonBox(this);
+    buttons->setObjectName(QStringLiteral("answerButtons"));
+    buttons->setCenterButtons(true);
+    m_yesButton = buttons->addButton(UiText(OrdersTexts::YesButton), QDialogButtonBox::YesRole);
     m_yesButton->setObjectName(QStringLiteral("yesButton"));
-    m_noButton = new QPushButton(UiText(OrdersTexts::NoButton), this);
+    m_noButton = buttons->addButton(UiText(OrdersTexts::NoButton), QDialogButtonBox::NoRole);
     m_noButton->setObjectName(QStringLiteral("noButton"));
     for (QPushButton *b : {m_yesButton, m_noButton}) {
         b->setFont(ResizedFont(b->font(), 16));
@@ -156,22 +183,20 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
         // Not the dialog's default: an Enter meant for a choice must never send the order.
         // Enter on a focused answer presses it (installEnterPressesButton).
         b->setAutoDefault(false);
+        b->setDefault(false);
         b->setAccessibleName(b->text());
-        buttons->addWidget(b);
     }
-    buttons->addStretch(1);
-    main->addLayout(buttons);
+    main->addWidget(buttons);
+}
 
+void OrderConfirmationDialog::connectSignals()
+{
     connect(m_yesButton, &QPushButton::clicked, this, &OrderConfirmationDialog::confirm);
     connect(m_noButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cargoTypeButtons, &QButtonGroup::idClicked, this,
             [this] { runGuarded([this] { loadCompaniesOfCargoType(); }); });
     connect(m_cargoCompanyCombo, &QComboBox::currentIndexChanged, this,
             [this] { showCompanyNotice(); });
-
-    setWarning(warning);
-    arrangeTabOrder();
-    LoadDeliveryAndCargoTypes();
 }
 
 OrderConfirmationDialog::~OrderConfirmationDialog() = default;

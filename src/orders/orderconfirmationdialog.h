@@ -14,6 +14,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace Mervak {
 
@@ -71,6 +72,12 @@ public:
     void confirm(); // "Evet"
 
 private:
+    // The regions of the dialog, top to bottom.
+    void buildChoices(QVBoxLayout *main);
+    void buildMessageAndSummary(QVBoxLayout *main);
+    void buildQuestion(QVBoxLayout *main);
+    void buildButtons(QVBoxLayout *main);
+    void connectSignals();
     void fillGroup(QGroupBox *group, QButtonGroup *buttons, QList<QRadioButton *> &items,
                    QList<int> &ids, const DataSet &rows);
     int selectedIndex(const QList<QRadioButton *> &items) const;
