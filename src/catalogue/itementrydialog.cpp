@@ -112,6 +112,19 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     main->setContentsMargins(16, 14, 16, 14);
     main->setSpacing(10);
 
+    buildIdentity(main);
+    buildPicture(main);
+    buildAmounts(main);
+    buildButtons(main);
+    arrangeTabOrder();
+    connectSignals();
+
+    setBoxQuantity(1);
+    showPicture();
+}
+
+void ItemEntryDialog::buildIdentity(QVBoxLayout *main)
+{
     // Item identity.
     auto identity = new QGridLayout;
     identity->setHorizontalSpacing(10);
@@ -139,7 +152,10 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     }
     m_barcodeLabel->setFont(ResizedFont(m_barcodeLabel->font(), 17));
     main->addLayout(identity);
+}
 
+void ItemEntryDialog::buildPicture(QVBoxLayout *main)
+{
     // The picture fills the middle.
     m_pictureLabel = new QLabel(this);
     m_pictureLabel->setObjectName(QStringLiteral("pictureLabel"));
@@ -151,7 +167,10 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
         QStringLiteral("QLabel#pictureLabel { background: white; "
                        "border: 1px solid #ddd5e8; border-radius: 6px; }"));
     main->addWidget(m_pictureLabel, 1);
+}
 
+void ItemEntryDialog::buildAmounts(QVBoxLayout *main)
+{
     // Quantity on the left, amounts on the right.
     auto amounts = new QFrame(this);
     amounts->setObjectName(QStringLiteral("amounts"));
@@ -215,7 +234,10 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     grid->addWidget(totalCaption, 3, 2);
     grid->addWidget(m_totalEdit, 3, 3);
     main->addWidget(amounts);
+}
 
+void ItemEntryDialog::buildButtons(QVBoxLayout *main)
+{
     auto buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
@@ -233,7 +255,10 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
         buttons->addWidget(b);
     }
     main->addLayout(buttons);
+}
 
+void ItemEntryDialog::arrangeTabOrder()
+{
     // The quantity first, then the buttons; the item and its amounts after them for reading.
     const QList<QWidget *> chain = {m_quantityEdit, m_okButton,        m_cancelButton,
                                     m_barcodeLabel, m_nameLabel,       m_finishCodeLabel,
@@ -241,7 +266,10 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
                                     m_netPriceEdit, m_vatIncludedEdit, m_totalEdit};
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
+}
 
+void ItemEntryDialog::connectSignals()
+{
     connect(m_okButton, &QPushButton::clicked, this, &ItemEntryDialog::confirm);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_quantityEdit, &QuantityBox::returnPressed, this, &ItemEntryDialog::confirm);
@@ -250,9 +278,6 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
             &ItemEntryDialog::updateQuantityNote);
     for (CurrencyEdit *edit : {m_unitPriceEdit, m_netPriceEdit, m_vatIncludedEdit, m_totalEdit})
         connect(edit, &CurrencyEdit::keyReleased, this, &ItemEntryDialog::updateTotal);
-
-    setBoxQuantity(1);
-    showPicture();
 }
 
 void ItemEntryDialog::setBoxQuantity(int value)

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace Mervak {
 
@@ -78,6 +79,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The regions of the dialog, top to bottom.
+    void buildIdentity(QVBoxLayout *main);
+    void buildPicture(QVBoxLayout *main);
+    void buildAmounts(QVBoxLayout *main);
+    void buildButtons(QVBoxLayout *main);
+    void arrangeTabOrder();
+    void connectSignals();
+
     void updateTotal();
     void updateQuantityNote();
     void showPicture();
