@@ -22,8 +22,10 @@ CallCopies::CallCopies(const CallSource &source, LoadBusy busy)
     : m_connection(source.connection ? source.connection->clone()
                                      : std::make_unique<ServerConnection>())
 {
-    if (source.session)
+    if (source.session) {
         m_session.Kopyala(*source.session);
+        m_hasSession = true;
+    }
     if (busy == LoadBusy::Cursor)
         m_busy = std::make_unique<BusyCursor>();
 }

@@ -25,6 +25,9 @@ struct BackgroundCall
 {
     ServerConnection &connection;
     const TSonucBilgisi &session; // empty when the load was given no session
+    // The session to hand to RemoteCall: none when the load was given none, so that a call
+    // without a session sends none.
+    const TSonucBilgisi *givenSession;
 };
 
 // Where a load takes its connection and session record from: the main window's, or a given
@@ -54,12 +57,16 @@ public:
     CallCopies(const CallCopies &) = delete;
     CallCopies &operator=(const CallCopies &) = delete;
 
-    BackgroundCall call() { return {*m_connection, m_session}; }
+    BackgroundCall call()
+    {
+        return {*m_connection, m_session, m_hasSession ? &m_session : nullptr};
+    }
     void releaseBusy();
 
 private:
     std::unique_ptr<ServerConnection> m_connection;
     TSonucBilgisi m_session;
+    bool m_hasSession = false;
     std::unique_ptr<BusyCursor> m_busy;
 };
 

@@ -212,6 +212,7 @@ void tst_Background::loadHandsOverResult()
     ServerConnection connection;
     QObject context;
     std::atomic<bool> cursorDuringWork = false;
+    std::atomic<bool> sessionGiven = true; // none was: RemoteCall must send none
     bool cursorAtCompletion = true;
     QThread *completionThread = nullptr;
     std::optional<bool> handedOver; // "ran to its end" for the load without a result
@@ -224,8 +225,9 @@ void tst_Background::loadHandsOverResult()
     if (returnsNothing) {
         loadInBackground(
             CallSource(&connection), &context,
-            [&](const BackgroundCall &) {
+            [&](const BackgroundCall &call) {
                 cursorDuringWork = QApplication::overrideCursor() != nullptr;
+                sessionGiven = call.givenSession != nullptr;
                 if (throws)
                     throw std::runtime_error("Sipariş bulunamadı");
             },
@@ -236,8 +238,9 @@ void tst_Background::loadHandsOverResult()
     } else {
         loadInBackground(
             CallSource(&connection), &context,
-            [&](const BackgroundCall &) {
+            [&](const BackgroundCall &call) {
                 cursorDuringWork = QApplication::overrideCursor() != nullptr;
+                sessionGiven = call.givenSession != nullptr;
                 if (throws)
                     throw std::runtime_error("Sipariş bulunamadı");
                 return QStringLiteral("1.250,00");
@@ -254,6 +257,7 @@ void tst_Background::loadHandsOverResult()
     QCOMPARE(value, throws || returnsNothing ? QString() : QStringLiteral("1.250,00"));
     QCOMPARE(completionThread, QThread::currentThread());
     QVERIFY(cursorDuringWork);
+    QVERIFY(!sessionGiven);
     QVERIFY(!cursorAtCompletion);
     QStringList expected{QStringLiteral("completion")};
     if (throws)
@@ -272,12 +276,14 @@ void tst_Background::loadTakesCopiesAtStart()
     session.setCARINO(1);
     QSemaphore gate;
     ServerConnection *used = nullptr;
+    bool sessionGiven = false;
     std::optional<std::pair<QString, int>> seen;
     loadInBackground(
         CallSource(connection.get(), &session), nullptr,
         [&](const BackgroundCall &call) {
             gate.acquire();
             used = &call.connection;
+            sessionGiven = call.givenSession == &call.session;
             return std::pair(call.connection.HostName, call.session.CARINO());
         },
         [&](std::optional<std::pair<QString, int>> result) { seen = result; }, LoadBusy::Quiet);
@@ -291,6 +297,7 @@ void tst_Background::loadTakesCopiesAtStart()
     QCOMPARE(seen->first, QStringLiteral("10.0.0.1"));
     QCOMPARE(seen->second, 1);
     QVERIFY(used && used != original);
+    QVERIFY(sessionGiven);
 }
 
 // A window closed during the load gets no completion, and the cursor does not stay busy.
