@@ -688,8 +688,8 @@ void BasketPage::sendOrder()
     Q_EMIT confirmationAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (const std::optional<int> orderNo = submitOrder(dialog.deliveryTypeId, dialog.cargoTypeId,
-                                                       dialog.cargoCompanyId, dialog.notes())) {
+    if (const std::optional<int> orderNo = submitOrder(
+            dialog.deliveryTypeId, dialog.cargoTypeId, dialog.cargoCompanyId, dialog.notes())) {
         // The number lets the dealer find this order among the earlier ones.
         QString text = UiText(OrdersTexts::OrderSent);
         if (*orderNo > 0)
@@ -712,10 +712,9 @@ std::optional<int> BasketPage::submitOrder(int teslim, int kargo, int kargoFirma
         [&](ServerMethodsClient &client, SessionCopy &copy) {
             stored = client.SiparisKaydet(std::move(copy), session.CARINO(), teslim, kargo,
                                           aciklama, session.Sirano(), kargoFirma);
-            orderNo = int(
-                client
-                    .replyMember(*ServerMethods::find(QStringLiteral("SiparisKaydet")), "siparisno")
-                    .value_or(0));
+            orderNo = int(client.replyMember(*ServerMethods::find(QStringLiteral("SiparisKaydet")),
+                                             "siparisno")
+                              .value_or(0));
         },
         RemoteCall::Use::Itself);
     if (!sent || !stored)
