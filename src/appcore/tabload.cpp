@@ -93,16 +93,17 @@ void TabLoad::start()
         bool failed = false;
         std::unique_ptr<DataSet> rows;
         std::exception_ptr error;
+        std::any result;
     };
     loadInBackground(
         CallSource(m_connection, m_session), this,
         [load = m_load, captured](const BackgroundCall &call) {
-            Loaded loaded{false, std::make_unique<DataSet>(), nullptr};
+            Loaded loaded{false, std::make_unique<DataSet>(), nullptr, {}};
             // Caught here so that rows the load opened before its error still reach the page.
             try {
                 if (load)
-                    loaded.failed = load(
-                        Context{call.connection, call.session, captured, *loaded.rows});
+                    loaded.failed = load(Context{call.connection, call.session, captured,
+                                                 *loaded.rows, loaded.result});
             } catch (...) {
                 loaded.error = std::current_exception();
             }
@@ -112,7 +113,8 @@ void TabLoad::start()
             // Always there (the work step catches); an empty one would leave the list as it is.
             DataSet none;
             const std::exception_ptr error = loaded ? loaded->error : nullptr;
-            complete(loaded && loaded->failed, bool(error), loaded ? *loaded->rows : none);
+            complete(loaded && loaded->failed, bool(error), loaded ? *loaded->rows : none,
+                     loaded ? std::move(loaded->result) : std::any());
             // Shown by the default error display, after the completion step.
             if (error)
                 std::rethrow_exception(error);
@@ -120,9 +122,10 @@ void TabLoad::start()
         LoadBusy::Quiet);
 }
 
-void TabLoad::complete(bool failed, bool threw, DataSet &rows)
+void TabLoad::complete(bool failed, bool threw, DataSet &rows, std::any result)
 {
     m_lastLoadThrew = threw;
+    m_lastResult = std::move(result);
     // A load that did not get its rows leaves the page's list as it was.
     if (m_dataSet && rows.isOpen())
         m_dataSet->takeContent(rows);
@@ -134,6 +137,8 @@ void TabLoad::complete(bool failed, bool threw, DataSet &rows)
         m_disabled->setEnabled(true);
     if (m_finish)
         m_finish(failed);
+    // Handed to the finishing only; not kept until the next load.
+    m_lastResult.reset();
     if (m_busy)
         m_busy->hide();
     if (failed && m_reportFailure)

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void tabLoadWithGrid();
     void tabLoadServerUnreachable();
     void tabLoadCaptureErrorEndsTheLoad();
+    void tabLoadHandsResultToFinish();
 
     void outageShowsOneSentenceWithDetails_data();
     void outageShowsOneSentenceWithDetails();
@@ -631,6 +632,35 @@ void tst_Background::tabLoadCaptureErrorEndsTheLoad()
     QCOMPARE(m_messages.first().text, QStringLiteral("Arama metni okunamadı"));
     QVERIFY(page.busy.isHidden());
     QVERIFY(page.grid.isEnabled());
+}
+
+// A list that is not rows reaches the page's finishing through the load's result: only from
+// the load that put it there, and not kept for the next load.
+void tst_Background::tabLoadHandsResultToFinish()
+{
+    Page page;
+    bool listed = true;
+    page.load.setLoad(&page.connection, &page.session, [&](const TabLoad::Context &context) {
+        if (listed)
+            context.result = QStringList{QStringLiteral("Kampanya"), QStringLiteral("Duyuru")};
+        return false;
+    });
+    std::optional<QStringList> seen;
+    page.load.setFinish([&](bool) {
+        const auto *list = std::any_cast<QStringList>(&page.load.lastResult());
+        seen = list ? std::optional(*list) : std::nullopt;
+    });
+    QSignalSpy finished(&page.load, &TabLoad::finished);
+    page.load.trigger();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(seen,
+             std::optional(QStringList{QStringLiteral("Kampanya"), QStringLiteral("Duyuru")}));
+    QVERIFY(!page.load.lastResult().has_value());
+
+    listed = false;
+    page.load.trigger();
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(seen, std::nullopt);
 }
 
 QTEST_MAIN(tst_Background)
