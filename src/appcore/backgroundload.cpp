@@ -18,7 +18,7 @@ CallSource::CallSource(const ServerConnection *from, const TSonucBilgisi *record
 
 namespace BackgroundLoadDetail {
 
-CallCopies::CallCopies(const CallSource &source, LoadBusy busy)
+CallCopies::CallCopies(const CallSource &source)
     : m_connection(source.connection ? source.connection->clone()
                                      : std::make_unique<ServerConnection>())
 {
@@ -26,17 +26,9 @@ CallCopies::CallCopies(const CallSource &source, LoadBusy busy)
         m_session.Kopyala(*source.session);
         m_hasSession = true;
     }
-    if (busy == LoadBusy::Cursor)
-        m_busy = std::make_unique<BusyCursor>();
 }
 
 CallCopies::~CallCopies() = default;
-
-void CallCopies::releaseBusy()
-{
-    if (m_busy)
-        m_busy->release();
-}
 
 } // namespace BackgroundLoadDetail
 

@@ -47,12 +47,12 @@ enum class LoadBusy { Cursor, Quiet };
 
 namespace BackgroundLoadDetail {
 
-// The worker's own clone, session copy and busy cursor, taken when the load starts. The one
-// place where background work clones the connection.
+// The worker's own clone and session copy, taken when the load starts. The one place where
+// background work clones the connection.
 class CallCopies
 {
 public:
-    CallCopies(const CallSource &source, LoadBusy busy);
+    explicit CallCopies(const CallSource &source);
     ~CallCopies();
     CallCopies(const CallCopies &) = delete;
     CallCopies &operator=(const CallCopies &) = delete;
@@ -61,40 +61,37 @@ public:
     {
         return {*m_connection, m_session, m_hasSession ? &m_session : nullptr};
     }
-    void releaseBusy();
 
 private:
     std::unique_ptr<ServerConnection> m_connection;
     TSonucBilgisi m_session;
     bool m_hasSession = false;
-    std::unique_ptr<BusyCursor> m_busy;
 };
 
 template<typename T>
-struct Outcome : CallCopies
+struct Outcome
 {
-    using CallCopies::CallCopies;
     template<typename Work>
     void run(Work &work)
     {
-        result.emplace(work(call()));
+        result.emplace(work());
     }
     template<typename Done>
     void handOver(Done &done)
     {
         done(std::move(result));
     }
+    std::unique_ptr<BusyCursor> busy;
     std::optional<T> result;
 };
 
 template<>
-struct Outcome<void> : CallCopies
+struct Outcome<void>
 {
-    using CallCopies::CallCopies;
     template<typename Work>
     void run(Work &work)
     {
-        work(call());
+        work();
         finished = true;
     }
     template<typename Done>
@@ -102,41 +99,56 @@ struct Outcome<void> : CallCopies
     {
         done(finished);
     }
+    std::unique_ptr<BusyCursor> busy;
     bool finished = false;
 };
 
 } // namespace BackgroundLoadDetail
 
 /*!
-    Loads something from the server off the user-interface thread: takes the worker's own
-    clone of the connection and copy of the session record from \a source (see
-    BackgroundCall), shows the busy cursor unless \a busy says otherwise, runs \a work on a
-    worker of the shared pool and hands what it returns to \a done on the user-interface
-    thread.
+    Runs \a work on a worker of the shared pool and hands what it returns to \a done on the
+    user-interface thread; shows the busy cursor meanwhile unless \a busy says otherwise.
 
-    \a work is called as work(const BackgroundCall &) and returns a T (or nothing); \a done
-    gets a std::optional<T>, empty when the work step ended by an error it did not catch,
-    which is then shown by showDefaultError right after \a done (for T = void, \a done gets
-    a bool: the work step ran to its end). The busy cursor is restored before \a done runs.
+    \a work is called without arguments and returns a T (or nothing); \a done gets a
+    std::optional<T>, empty when the work step ended by an error it did not catch, which is
+    then shown by showDefaultError right after \a done (for T = void, \a done gets a bool:
+    the work step ran to its end). The busy cursor is restored before \a done runs.
 
     As with runInBackground, \a done is dropped when \a context is gone by then; without a
     context it always runs. A table the work step fills travels in T as a
     std::unique_ptr<DataSet> of its own, taken over by the window's data set in \a done.
 */
 template<typename Work, typename Done>
+void loadInBackground(QObject *context, Work work, Done done, LoadBusy busy = LoadBusy::Cursor)
+{
+    using Result = std::invoke_result_t<Work &>;
+    using State = BackgroundLoadDetail::Outcome<Result>;
+    // Shared by both steps: the completion may be dropped, the work step never is.
+    auto state = std::make_shared<State>();
+    if (busy == LoadBusy::Cursor)
+        state->busy = std::make_unique<BusyCursor>();
+    runInBackground([state, work = std::move(work)]() mutable { state->run(work); }, context,
+                    [state, done = std::move(done)]() mutable {
+                        if (state->busy)
+                            state->busy->release();
+                        state->handOver(done);
+                    });
+}
+
+/*!
+    The same for a load from the server: takes the worker's own clone of the connection and
+    copy of the session record from \a source (see BackgroundCall) here, on the
+    user-interface thread, and calls \a work as work(const BackgroundCall &).
+*/
+template<typename Work, typename Done>
 void loadInBackground(const CallSource &source, QObject *context, Work work, Done done,
                       LoadBusy busy = LoadBusy::Cursor)
 {
-    using Result = std::invoke_result_t<Work &, const BackgroundCall &>;
-    using State = BackgroundLoadDetail::Outcome<Result>;
-    // Shared by both steps: the completion may be dropped, and the worker's clone must live
-    // as long as the work step runs.
-    auto state = std::make_shared<State>(source, busy);
-    runInBackground([state, work = std::move(work)]() mutable { state->run(work); }, context,
-                    [state, done = std::move(done)]() mutable {
-                        state->releaseBusy();
-                        state->handOver(done);
-                    });
+    // Kept by the work step, which may still run when the window has gone.
+    auto copies = std::make_shared<BackgroundLoadDetail::CallCopies>(source);
+    loadInBackground(
+        context, [copies, work = std::move(work)]() mutable { return work(copies->call()); },
+        std::move(done), busy);
 }
 
 } // namespace Mervak
