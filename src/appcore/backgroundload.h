@@ -19,7 +19,8 @@ class ShellWindow;
     What the work step of a background load works with: a clone of the connection and a copy
     of the session record, both its own and both made on the user-interface thread when the
     load starts, so that the worker never reads what that thread may change or delete
-    meanwhile (a change of customer, a closed window). RemoteCall uses the clone itself.
+    meanwhile (a change of customer, a closed window). RemoteCall may use the clone itself
+    (RemoteCall::Use::Itself).
 */
 struct BackgroundCall
 {
