@@ -132,7 +132,7 @@ private:
     bool Login();
     void switchColumn(TabPage page, const char *field, bool visible);
 
-    // Start-up load steps that the promotions part fills. They run one after another: each
+    // Start-up load steps that the promotions feature fills. They run one after another: each
     // makes its server calls on a worker and shows what it got on the user-interface thread,
     // then starts the next; the worker never waits for the window.
     template<typename Fetch, typename Show>
