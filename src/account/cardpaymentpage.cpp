@@ -2,7 +2,7 @@
 #include "account/cardpaymentpage.h"
 
 #include "account/accounttexts.h"
-#include "appcore/backgroundtask.h"
+#include "appcore/backgroundload.h"
 #include "appcore/deploysettings.h"
 #include "appcore/pagecontrol.h"
 #include "appcore/shellwindow.h"
@@ -77,26 +77,26 @@ void CardPaymentPage::showPage()
     if (m_loading)
         return;
     m_loading = true;
-    auto balance = std::make_shared<QString>();
-    // The balance on a clone of its own; any failure leaves it empty.
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    const int carino = m_shell.session().CARINO();
-    runInBackground(
-        [connection, carino, balance] {
+    // Any failure leaves the balance empty.
+    loadInBackground(
+        m_shell, this,
+        [](const BackgroundCall &call) {
+            QString balance;
             try {
-                RemoteCall::run(*connection, nullptr, 0,
+                RemoteCall::run(call.connection, nullptr, 0,
                                 [&](ServerMethodsClient &client, SessionCopy &) {
-                                    *balance = client.CariDurumVer(carino);
+                                    balance = client.CariDurumVer(call.session.CARINO());
                                 });
             } catch (const std::exception &) {
-                balance->clear();
+                balance.clear();
             }
+            return balance;
         },
-        this,
-        [this, balance] {
+        [this](std::optional<QString> balance) {
             m_loading = false;
-            openPage(*balance);
-        });
+            openPage(balance.value_or(QString()));
+        },
+        LoadBusy::Quiet);
 }
 
 void CardPaymentPage::openPage(const QString &balance)

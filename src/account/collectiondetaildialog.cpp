@@ -4,8 +4,7 @@
 #include "account/accountcolumns.h"
 #include "account/accounttexts.h"
 #include "account/receiptfile.h"
-#include "appcore/backgroundtask.h"
-#include "appcore/busycursor.h"
+#include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
 #include "appcore/webbrowser.h"
 #include "common/messagedialog.h"
@@ -14,7 +13,6 @@
 #include "common/systempaths.h"
 #include "common/textrules.h"
 #include "remote/dataset.h"
-#include "remote/serverconnection.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
 
@@ -89,37 +87,33 @@ CollectionDetailDialog::~CollectionDetailDialog() = default;
 void CollectionDetailDialog::loadCollection(int idno)
 {
     m_idno = idno;
-    struct Result
+    struct Loaded
     {
-        DataSet entries;
+        std::unique_ptr<DataSet> entries = std::make_unique<DataSet>();
         int receiptNumber = 0;
         bool loaded = false;
-        bool finished = false;
     };
-    auto result = std::make_shared<Result>();
-    auto busy = std::make_shared<BusyCursor>();
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    runInBackground(
-        [connection, idno, result, busy] {
+    loadInBackground(
+        m_shell, this,
+        [idno](const BackgroundCall &call) {
+            Loaded result;
             // Both on the same client: the entries, then the card payment behind them.
-            result->loaded = RemoteCall::run(*connection, nullptr, 1,
-                                             [&](ServerMethodsClient &client, SessionCopy &) {
-                                                 client.Tahsilat(idno, &result->entries);
-                                                 result->receiptNumber = client.SanalposSiranoVer(
-                                                     idno);
-                                                 ApplyMoneyFormat(result->entries);
-                                             });
-            result->finished = true;
+            result.loaded = RemoteCall::run(call.connection, nullptr, 1,
+                                            [&](ServerMethodsClient &client, SessionCopy &) {
+                                                client.Tahsilat(idno, result.entries.get());
+                                                result.receiptNumber = client.SanalposSiranoVer(
+                                                    idno);
+                                                ApplyMoneyFormat(*result.entries);
+                                            });
+            return result;
         },
-        this,
-        [this, result, busy] {
-            busy->release();
-            if (!result->finished) {
+        [this](std::optional<Loaded> result) {
+            if (!result) {
                 Q_EMIT collectionLoaded(false);
                 return;
             }
             if (result->loaded)
-                m_entries->takeContent(result->entries);
+                m_entries->takeContent(*result->entries);
             setReceiptNumber(result->loaded ? result->receiptNumber : 0);
             Q_EMIT collectionLoaded(true);
         });
@@ -164,34 +158,32 @@ void CollectionDetailDialog::fetchReceipt()
         return;
     // One download at a time: a second click would write the same file.
     m_pdfButton->setEnabled(false);
-    auto busy = std::make_shared<BusyCursor>();
     const int sirano = m_receiptNumber;
     const QString file = ReceiptFileName(m_receiptFolder, sirano);
-    auto saved = std::make_shared<bool>(false);
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    runInBackground(
-        [connection, sirano, file, saved, busy] {
+    loadInBackground(
+        m_shell, this,
+        [sirano, file](const BackgroundCall &call) {
             // Opened directly, without the check's retries; a receipt that cannot be
             // fetched is simply not opened.
+            bool saved = false;
             try {
-                RemoteCall::runDirect(*connection, nullptr,
+                RemoteCall::runDirect(call.connection, nullptr,
                                       [&](ServerMethodsClient &client, SessionCopy &) {
                                           qint64 boy = 0;
                                           QIODevice *stream = client.SAnalPosPdfVer(sirano, boy);
-                                          *saved = SaveReceipt(stream, boy, file);
+                                          saved = SaveReceipt(stream, boy, file);
                                       });
             } catch (const std::exception &) {
-                *saved = false;
+                saved = false;
             }
+            return saved;
         },
-        this,
-        [this, file, saved, busy] {
-            busy->release();
+        [this, file](std::optional<bool> saved) {
             m_pdfButton->setEnabled(true);
             // Saved but nothing on the desktop opens PDF files: say where it is.
-            if (*saved)
+            if (saved.value_or(false))
                 OpenSavedDocument(file, UiText(AccountTexts::ReceiptNoViewer));
-            Q_EMIT receiptFinished(*saved ? file : QString());
+            Q_EMIT receiptFinished(saved.value_or(false) ? file : QString());
         });
 }
 

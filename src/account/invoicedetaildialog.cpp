@@ -3,8 +3,7 @@
 
 #include "account/accountcolumns.h"
 #include "account/accounttexts.h"
-#include "appcore/backgroundtask.h"
-#include "appcore/busycursor.h"
+#include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -12,7 +11,6 @@
 #include "common/textrules.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
-#include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
@@ -143,46 +141,42 @@ InvoiceDetailDialog::~InvoiceDetailDialog() = default;
 void InvoiceDetailDialog::loadInvoice(int idno)
 {
     m_idno = idno;
-    struct Result
+    struct Loaded
     {
-        DataSet lines;
-        DataSet totals;
+        std::unique_ptr<DataSet> lines = std::make_unique<DataSet>();
+        std::unique_ptr<DataSet> totals = std::make_unique<DataSet>();
         bool linesLoaded = false;
         bool totalsLoaded = false;
-        bool finished = false;
     };
-    auto result = std::make_shared<Result>();
-    auto busy = std::make_shared<BusyCursor>();
-    // The work step calls on a clone of its own: the window's connection may be gone by then.
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    const int carino = m_shell.session().CARINO();
-    runInBackground(
-        [connection, carino, idno, result, busy] {
+    loadInBackground(
+        m_shell, this,
+        [idno](const BackgroundCall &call) {
+            Loaded loaded;
+            const int carino = call.session.CARINO();
             // A connection that cannot be opened is reported by the check; the dialog then
             // opens with what could be loaded.
-            result->linesLoaded = RemoteCall::run(*connection, nullptr, 1,
+            loaded.linesLoaded = RemoteCall::run(call.connection, nullptr, 1,
+                                                 [&](ServerMethodsClient &client, SessionCopy &) {
+                                                     client.FaturaGetir(carino, idno,
+                                                                        loaded.lines.get());
+                                                     ApplyMoneyFormat(*loaded.lines);
+                                                 });
+            loaded.totalsLoaded = RemoteCall::run(call.connection, nullptr, 1,
                                                   [&](ServerMethodsClient &client, SessionCopy &) {
-                                                      client.FaturaGetir(carino, idno,
-                                                                         &result->lines);
-                                                      ApplyMoneyFormat(result->lines);
+                                                      client.FaturaAltGetir(idno,
+                                                                            loaded.totals.get());
                                                   });
-            result->totalsLoaded = RemoteCall::run(*connection, nullptr, 1,
-                                                   [&](ServerMethodsClient &client, SessionCopy &) {
-                                                       client.FaturaAltGetir(idno, &result->totals);
-                                                   });
-            result->finished = true;
+            return loaded;
         },
-        this,
-        [this, result, busy] {
-            busy->release();
-            if (!result->finished) {
+        [this](std::optional<Loaded> loaded) {
+            if (!loaded) {
                 Q_EMIT invoiceLoaded(false);
                 return;
             }
-            if (result->linesLoaded)
-                m_lines->takeContent(result->lines);
-            if (result->totalsLoaded)
-                m_totals->takeContent(result->totals);
+            if (loaded->linesLoaded)
+                m_lines->takeContent(*loaded->lines);
+            if (loaded->totalsLoaded)
+                m_totals->takeContent(*loaded->totals);
             Q_EMIT invoiceLoaded(true);
         });
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "appcore/tabload.h"
 
-#include "appcore/backgroundtask.h"
+#include "appcore/backgroundload.h"
 #include "common/messagedialog.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
@@ -64,17 +64,10 @@ void TabLoad::trigger()
 void TabLoad::start()
 {
     m_running = true;
-    // Everything the worker reads is taken here, on the user-interface thread.
-    std::shared_ptr<ServerConnection> connection;
-    auto session = std::make_shared<TSonucBilgisi>();
+    // Everything the worker reads is taken here, on the user-interface thread: the capture
+    // now, the clone and the session copy by loadInBackground.
     QVariant captured;
     try {
-        if (m_connection)
-            connection = m_connection->clone();
-        else
-            connection = std::make_shared<ServerConnection>();
-        if (m_session)
-            session->Kopyala(*m_session);
         if (m_capture)
             captured = m_capture();
     } catch (...) {
@@ -95,31 +88,44 @@ void TabLoad::start()
         m_dataSet->disableControls();
     Q_EMIT started();
 
-    struct Outcome
+    struct Loaded
     {
         bool failed = false;
-        bool threw = false;
+        std::unique_ptr<DataSet> rows;
+        std::exception_ptr error;
+        std::any result;
     };
-    auto outcome = std::make_shared<Outcome>();
-    auto rows = std::make_shared<DataSet>();
-    runInBackground(
-        [load = m_load, connection, session, captured, outcome, rows] {
-            if (!load)
-                return;
+    loadInBackground(
+        CallSource(m_connection, m_session), this,
+        [load = m_load, captured](const BackgroundCall &call) {
+            Loaded loaded{false, std::make_unique<DataSet>(), nullptr, {}};
+            // Caught here so that rows the load opened before its error still reach the page.
             try {
-                outcome->failed = load(Context{*connection, *session, captured, *rows});
+                if (load)
+                    loaded.failed = load(Context{call.connection, call.session, captured,
+                                                 *loaded.rows, loaded.result});
             } catch (...) {
-                // Shown by the default error display after the completion step.
-                outcome->threw = true;
-                throw;
+                loaded.error = std::current_exception();
             }
+            return loaded;
         },
-        this, [this, outcome, rows] { complete(outcome->failed, outcome->threw, *rows); });
+        [this](std::optional<Loaded> loaded) {
+            // Always there (the work step catches); an empty one would leave the list as it is.
+            DataSet none;
+            const std::exception_ptr error = loaded ? loaded->error : nullptr;
+            complete(loaded && loaded->failed, bool(error), loaded ? *loaded->rows : none,
+                     loaded ? std::move(loaded->result) : std::any());
+            // Shown by the default error display, after the completion step.
+            if (error)
+                std::rethrow_exception(error);
+        },
+        LoadBusy::Quiet);
 }
 
-void TabLoad::complete(bool failed, bool threw, DataSet &rows)
+void TabLoad::complete(bool failed, bool threw, DataSet &rows, std::any result)
 {
     m_lastLoadThrew = threw;
+    m_lastResult = std::move(result);
     // A load that did not get its rows leaves the page's list as it was.
     if (m_dataSet && rows.isOpen())
         m_dataSet->takeContent(rows);
@@ -131,6 +137,8 @@ void TabLoad::complete(bool failed, bool threw, DataSet &rows)
         m_disabled->setEnabled(true);
     if (m_finish)
         m_finish(failed);
+    // Handed to the finishing only; not kept until the next load.
+    m_lastResult.reset();
     if (m_busy)
         m_busy->hide();
     if (failed && m_reportFailure)

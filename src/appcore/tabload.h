@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 
 namespace Mervak {
@@ -49,6 +50,9 @@ public:
         // page's data set at the completion when the load has opened it. The worker never
         // writes into the page's data set, which the window may delete meanwhile.
         DataSet &rows;
+        // What else the load hands to the page's finishing (a list that is not rows), read
+        // there with lastResult().
+        std::any &result;
     };
     // Runs on a worker; answers true when the load failed (the page's "hata").
     using Load = std::function<bool(const Context &context)>;
@@ -81,6 +85,8 @@ public:
     // The last load ended by an error its routine did not catch (shown already).
     bool lastLoadThrew() const { return m_lastLoadThrew; }
     bool isQueued() const { return m_queued; }
+    // What the load put into its context's result, while the page's finishing runs.
+    const std::any &lastResult() const { return m_lastResult; }
 
     // Starts a load, or queues one when a load of this page is still running.
     void trigger();
@@ -92,7 +98,7 @@ Q_SIGNALS:
 
 private:
     void start();
-    void complete(bool failed, bool threw, DataSet &rows);
+    void complete(bool failed, bool threw, DataSet &rows, std::any result);
 
     QPointer<QWidget> m_busy;
     QPointer<QWidget> m_disabled;
@@ -108,6 +114,7 @@ private:
     bool m_running = false;
     bool m_queued = false;
     bool m_lastLoadThrew = false;
+    std::any m_lastResult;
 };
 
 } // namespace Mervak

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "messages/maildialog.h"
 
-#include "appcore/backgroundtask.h"
+#include "appcore/backgroundload.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
 #include "messages/commatext.h"
@@ -70,7 +70,7 @@ bool sendMail(ServerConnection &connection, const MailText &mail)
 MailDialog::MailDialog(const ServerConnection &connection, const TSonucBilgisi &session,
                        QWidget *parent)
     : QDialog(parent)
-    , m_connection(connection.clone())
+    , m_connection(connection)
     , m_session(std::make_unique<TSonucBilgisi>())
 {
     m_session->Kopyala(session);
@@ -187,20 +187,23 @@ void MailDialog::send()
     mail.computerId = m_session->BILGISAYARID();
     mail.subject = m_subjectEdit->text();
     mail.body = bodyText();
-    auto sent = std::make_shared<bool>(false);
-    std::shared_ptr<ServerConnection> connection = m_connection;
-    runInBackground([connection, mail, sent] { *sent = sendMail(*connection, mail); }, this,
-                    [this, sent] {
-                        if (*sent)
-                            ShowMessageDialog(SentMessage, mtInformation, mbOKOnly, mbOK);
-                        else
-                            ShowMessageDialog(FailedMessage, mtError, mbOKOnly, mbOK);
-                        m_sending = false;
-                        m_sendButton->setEnabled(true);
-                        Q_EMIT sendFinished(*sent);
-                        if (m_releaseWhenIdle)
-                            deleteLater();
-                    });
+    loadInBackground(
+        CallSource(&m_connection), this,
+        [mail](const BackgroundCall &call) { return sendMail(call.connection, mail); },
+        [this](std::optional<bool> result) {
+            // sendMail catches everything: no result reads as not sent.
+            const bool sent = result.value_or(false);
+            if (sent)
+                ShowMessageDialog(SentMessage, mtInformation, mbOKOnly, mbOK);
+            else
+                ShowMessageDialog(FailedMessage, mtError, mbOKOnly, mbOK);
+            m_sending = false;
+            m_sendButton->setEnabled(true);
+            Q_EMIT sendFinished(sent);
+            if (m_releaseWhenIdle)
+                deleteLater();
+        },
+        LoadBusy::Quiet);
 }
 
 } // namespace Mervak

@@ -16,8 +16,8 @@ class TSonucBilgisi;
 
 /*!
     "Mail Gönder": a subject and a message to the distributor, sent in the name of the
-    customer registered for this computer. The dialog works on its own clone of the
-    connection and its own copy of the session. A send runs in the background; meanwhile
+    customer registered for this computer. The dialog keeps its own copy of the session; each
+    send takes its own clone of \a connection, which must outlive the dialog. A send runs in the background; meanwhile
     "Gönder" is disabled and "Kapat" does nothing. The dialog keeps its contents after a
     send, so the user can send again.
 */
@@ -57,8 +57,8 @@ private:
     bool checkFields();
     void send();
 
-    // Shared with a running send, which outlives the dialog if its owner frees it anyway.
-    std::shared_ptr<ServerConnection> m_connection;
+    // Cloned for each send, whose worker then outlives the dialog if its owner frees it.
+    const ServerConnection &m_connection;
     std::unique_ptr<TSonucBilgisi> m_session;
     QLineEdit *m_subjectEdit = nullptr;
     QPlainTextEdit *m_bodyEdit = nullptr;

@@ -44,10 +44,10 @@ constexpr RequiredField RequiredFields[] = {
 
 } // namespace
 
-PasswordRequestDialog::PasswordRequestDialog(const ServerConnection &connection,
+PasswordRequestDialog::PasswordRequestDialog(ServerConnection &connection,
                                              const TSonucBilgisi &session, QWidget *parent)
     : QDialog(parent)
-    , m_connection(connection.clone())
+    , m_connection(connection)
     , m_session(std::make_unique<TSonucBilgisi>())
 {
     m_session->Kopyala(session);
@@ -187,11 +187,11 @@ void PasswordRequestDialog::fillCustomerFields()
     {
         BusyCursor busy;
         const bool connected = RemoteCall::run(
-            *m_connection, nullptr, 1,
+            m_connection, nullptr, 1,
             [&](ServerMethodsClient &client, SessionCopy &) {
                 customer = client.MobilCariBilgisiGetir(0, m_computerId);
             },
-            RemoteCall::Use::Itself);
+            RemoteCall::Use::Clone);
         if (!connected || !customer)
             return;
     }
@@ -233,14 +233,14 @@ void PasswordRequestDialog::send()
     {
         BusyCursor busy;
         connected = RemoteCall::run(
-            *m_connection, nullptr, 1,
+            m_connection, nullptr, 1,
             [&](ServerMethodsClient &client, SessionCopy &) {
                 client.MailGonserCari(m_computerId, Caption, text(FirmName), text(Address1),
                                       text(Address2), text(District), text(City), text(Phone),
                                       text(Fax), text(TaxOffice), text(TaxNo), text(Contact),
                                       text(UserName), text(Password), text(Mail), text(CargoDepot));
             },
-            RemoteCall::Use::Itself);
+            RemoteCall::Use::Clone);
     }
     if (connected)
         ShowMessageDialog(QStringLiteral("İsteğiniz Gönderildi!"), mtInformation, mbOKOnly, mbOK);

@@ -46,7 +46,9 @@ public:
         FieldCount
     };
 
-    PasswordRequestDialog(const ServerConnection &connection, const TSonucBilgisi &session,
+    // Each call works on a clone of \a connection of its own; the connection must outlive
+    // the dialog.
+    PasswordRequestDialog(ServerConnection &connection, const TSonucBilgisi &session,
                           QWidget *parent = nullptr);
     ~PasswordRequestDialog() override;
 
@@ -66,7 +68,7 @@ private:
     bool checkFields();
     void send();
 
-    std::unique_ptr<ServerConnection> m_connection;
+    ServerConnection &m_connection;
     std::unique_ptr<TSonucBilgisi> m_session;
     QString m_computerId;
     QLabel *m_computerIdLabel = nullptr;

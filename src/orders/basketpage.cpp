@@ -2,7 +2,7 @@
 #include "orders/basketpage.h"
 
 #include "appcore/appstyle.h"
-#include "appcore/backgroundtask.h"
+#include "appcore/backgroundload.h"
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
@@ -442,30 +442,30 @@ void BasketPage::refresh()
 void BasketPage::checkOverdueBalance()
 {
     const int run = ++m_warningRun;
-    auto text = std::make_shared<QString>();
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    const int carino = m_shell.session().CARINO();
-    runInBackground(
-        [connection, carino, text] {
+    loadInBackground(
+        m_shell, this,
+        [](const BackgroundCall &call) {
             // Quiet: no connection or an error of the call leaves the label blank.
+            QString text;
             try {
                 RemoteCall::run(
-                    *connection, nullptr, 0,
+                    call.connection, nullptr, 0,
                     [&](ServerMethodsClient &client, SessionCopy &) {
-                        *text = client.CariVadeGunGecmismiBul(carino);
+                        text = client.CariVadeGunGecmismiBul(call.session.CARINO());
                     },
                     RemoteCall::Use::Itself);
             } catch (...) {
-                text->clear();
+                text.clear();
             }
+            return text;
         },
-        this,
-        [this, run, text] {
+        [this, run](std::optional<QString> text) {
             // A later show of the tab has started its own check; its text wins.
             if (run == m_warningRun)
-                m_overdueWarningLabel->setText(*text);
+                m_overdueWarningLabel->setText(text.value_or(QString()));
             Q_EMIT warningChecked();
-        });
+        },
+        LoadBusy::Quiet);
 }
 
 BasketTotals BasketPage::ComputeBasketTotals()
@@ -601,25 +601,26 @@ void BasketPage::setAllSelections(int secim)
     BusyIndicator *busy = m_shell.busyIndicator(BusyGif::Sepet);
     if (busy)
         busy->show();
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    auto outcome = std::make_shared<SelectionSaved>(SelectionSaved::Saved);
-    runInBackground(
-        [connection, lines, secim, outcome] {
+    loadInBackground(
+        m_shell, this,
+        [lines, secim](const BackgroundCall &call) {
             // Stop at the first line the server did not take; the reload shows its state.
             for (int sirano : lines) {
-                *outcome = saveSelection(*connection, sirano, secim);
-                if (*outcome != SelectionSaved::Saved)
-                    return;
+                const SelectionSaved saved = saveSelection(call.connection, sirano, secim);
+                if (saved != SelectionSaved::Saved)
+                    return saved;
             }
+            return SelectionSaved::Saved;
         },
-        this,
-        [this, busy, outcome] {
+        [this, busy](std::optional<SelectionSaved> outcome) {
             if (busy)
                 busy->hide();
             m_savingSelections = false;
             setActionsEnabled(true);
-            if (*outcome != SelectionSaved::Saved) {
-                selectionFailed(*outcome);
+            // An error of a line (shown next) leaves the lines saved before it: reloaded.
+            const SelectionSaved saved = outcome.value_or(SelectionSaved::Saved);
+            if (saved != SelectionSaved::Saved) {
+                selectionFailed(saved);
                 Q_EMIT selectionsSaved();
                 return;
             }
@@ -632,7 +633,8 @@ void BasketPage::setAllSelections(int secim)
                 }
                 Q_EMIT selectionsSaved();
             });
-        });
+        },
+        LoadBusy::Quiet);
 }
 
 void BasketPage::selectAll()

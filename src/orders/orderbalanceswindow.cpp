@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/orderbalanceswindow.h"
 
-#include "appcore/backgroundtask.h"
-#include "appcore/busycursor.h"
+#include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -14,7 +13,6 @@
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"
-#include "remote/serverconnection.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
 #include "widgets/gridpictures.h"
@@ -136,6 +134,11 @@ const TSonucBilgisi &OrderBalancesWindow::session() const
     return m_ownSession ? *m_ownSession : m_shell.session();
 }
 
+CallSource OrderBalancesWindow::callSource() const
+{
+    return CallSource(&m_shell.connection(), &session());
+}
+
 void OrderBalancesWindow::applySessionType(int type)
 {
     auto showColumn = [this](const char *field, bool shown) {
@@ -176,35 +179,25 @@ void OrderBalancesWindow::callFinished()
 
 void OrderBalancesWindow::loadBalances(std::function<void(bool loaded)> then)
 {
-    struct Result
-    {
-        DataSet rows;
-        bool loaded = false;
-    };
-    auto result = std::make_shared<Result>();
-    auto busy = std::make_shared<BusyCursor>();
-    // The work step calls on a clone of its own: the window's connection may be gone by then.
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    const int carino = session().CARINO();
     callStarted();
-    runInBackground(
-        [connection, carino, result, busy] {
-            RemoteCall::runDirect(*connection, nullptr,
+    loadInBackground(
+        callSource(), this,
+        [](const BackgroundCall &call) {
+            auto rows = std::make_unique<DataSet>();
+            RemoteCall::runDirect(call.connection, nullptr,
                                   [&](ServerMethodsClient &client, SessionCopy &) {
-                                      client.BakiyelerVer2(carino, &result->rows);
-                                      ApplyMoneyFormat(result->rows);
+                                      client.BakiyelerVer2(call.session.CARINO(), rows.get());
+                                      ApplyMoneyFormat(*rows);
                                   });
-            result->loaded = true;
+            return rows;
         },
-        this,
-        [this, result, busy, then = std::move(then)] {
-            busy->release();
+        [this, then = std::move(then)](std::optional<std::unique_ptr<DataSet>> rows) {
             callFinished();
-            if (result->loaded)
-                showBalances(result->rows);
+            if (rows)
+                showBalances(**rows);
             if (then)
-                then(result->loaded);
-            Q_EMIT balancesLoaded(result->loaded);
+                then(rows.has_value());
+            Q_EMIT balancesLoaded(rows.has_value());
         });
 }
 
@@ -246,26 +239,21 @@ void OrderBalancesWindow::loadFooter(int orderNo)
     // Arrow keys move faster than the server answers: only the newest request is shown.
     const int request = ++m_footerRequest;
     m_footerOrderNo = orderNo;
-    auto footer = std::make_shared<TSiparisDipAyrinti>();
-    auto loaded = std::make_shared<bool>(false);
-    auto busy = std::make_shared<BusyCursor>();
-    // The work step calls on a clone of its own: the window's connection may be gone by then.
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    runInBackground(
-        [connection, orderNo, footer, loaded, busy] {
-            RemoteCall::runDirect(*connection, nullptr,
+    loadInBackground(
+        m_shell, this,
+        [orderNo](const BackgroundCall &call) {
+            TSiparisDipAyrinti footer;
+            RemoteCall::runDirect(call.connection, nullptr,
                                   [&](ServerMethodsClient &client, SessionCopy &) {
                                       if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
-                                          footer->Kopyala(*dip);
+                                          footer.Kopyala(*dip);
                                   });
-            *loaded = true;
+            return footer;
         },
-        this,
-        [this, request, orderNo, footer, loaded, busy] {
-            busy->release();
+        [this, request, orderNo](std::optional<TSiparisDipAyrinti> footer) {
             if (request != m_footerRequest)
                 return;
-            if (!*loaded) {
+            if (!footer) {
                 // Asked again when the focus comes back to the order.
                 m_footerOrderNo = -1;
                 return;
@@ -394,25 +382,17 @@ void OrderBalancesWindow::changePrice()
 
 void OrderBalancesWindow::sendChange(RemoteCall::Body call, std::function<void()> done)
 {
-    // The session as it is now: the work step must not read the window's record meanwhile.
-    auto session = std::make_shared<TSonucBilgisi>();
-    session->Kopyala(this->session());
-    auto sent = std::make_shared<bool>(false);
-    auto busy = std::make_shared<BusyCursor>();
-    // The work step calls on a clone of its own: the window's connection may be gone by then.
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
     callStarted();
-    runInBackground(
-        [connection, session, call = std::move(call), sent, busy] {
-            RemoteCall::runDirect(*connection, session.get(), call);
-            *sent = true;
+    loadInBackground(
+        callSource(), this,
+        [call = std::move(call)](const BackgroundCall &background) {
+            // The session as it was at the start: the window's record may change meanwhile.
+            RemoteCall::runDirect(background.connection, &background.session, call);
         },
-        this,
-        [this, sent, busy, done = std::move(done)] {
-            busy->release();
+        [this, done = std::move(done)](bool sent) {
             callFinished();
             // A failed change leaves the list as it was; its error follows.
-            if (!*sent)
+            if (!sent)
                 return;
             loadBalances([done](bool loaded) {
                 if (loaded && done)

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace Mervak {
 
+struct CallSource;
 class ChangeBalanceDialog;
 class ChangePriceDialog;
 class DataGrid;
@@ -91,6 +92,8 @@ Q_SIGNALS:
 
 private:
     const TSonucBilgisi &session() const;
+    // The window's connection and its session, for the background calls.
+    CallSource callSource() const;
     void focusedRowChanged(const GridRow &row);
     void showBalances(DataSet &rows);
     // Sends one change of a balance line in the background, then reloads the list; \a

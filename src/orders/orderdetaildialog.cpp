@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/orderdetaildialog.h"
 
-#include "appcore/backgroundtask.h"
-#include "appcore/busycursor.h"
+#include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -13,7 +12,6 @@
 #include "orders/orderhistorytexts.h"
 #include "orders/reorder.h"
 #include "remote/dataset.h"
-#include "remote/serverconnection.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
 
@@ -95,49 +93,44 @@ OrderDetailDialog::~OrderDetailDialog() = default;
 void OrderDetailDialog::loadOrder(int orderNo)
 {
     m_orderNo = orderNo;
-    struct Result
+    struct Loaded
     {
-        DataSet lines;
+        std::unique_ptr<DataSet> lines = std::make_unique<DataSet>();
         TSiparisDipAyrinti footer;
         bool linesLoaded = false;
-        bool finished = false;
     };
-    auto result = std::make_shared<Result>();
-    auto busy = std::make_shared<BusyCursor>();
-    // The work step calls on a clone of its own: the window's connection may be gone by then.
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    const int carino = m_shell.session().CARINO();
-    runInBackground(
-        [connection, carino, orderNo, result, busy] {
+    loadInBackground(
+        m_shell, this,
+        [orderNo](const BackgroundCall &call) {
+            Loaded loaded;
+            const int carino = call.session.CARINO();
             // A connection that cannot be opened is reported by the check; the dialog then
             // opens with what could be loaded.
-            result->linesLoaded = RemoteCall::run(*connection, nullptr, 1,
-                                                  [&](ServerMethodsClient &client, SessionCopy &) {
-                                                      client.SiparisAyrintisi2(carino, orderNo,
-                                                                               &result->lines);
-                                                      ApplyMoneyFormat(result->lines);
-                                                  });
-            RemoteCall::run(*connection, nullptr, 1,
+            loaded.linesLoaded = RemoteCall::run(call.connection, nullptr, 1,
+                                                 [&](ServerMethodsClient &client, SessionCopy &) {
+                                                     client.SiparisAyrintisi2(carino, orderNo,
+                                                                              loaded.lines.get());
+                                                     ApplyMoneyFormat(*loaded.lines);
+                                                 });
+            RemoteCall::run(call.connection, nullptr, 1,
                             [&](ServerMethodsClient &client, SessionCopy &) {
                                 // Customer 0: the order is found by its number alone.
                                 if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
-                                    result->footer.Kopyala(*dip);
+                                    loaded.footer.Kopyala(*dip);
                             });
-            result->finished = true;
+            return loaded;
         },
-        this,
-        [this, result, busy] {
-            busy->release();
-            if (!result->finished) {
+        [this](std::optional<Loaded> loaded) {
+            if (!loaded) {
                 Q_EMIT orderLoaded(false);
                 return;
             }
-            if (result->linesLoaded) {
+            if (loaded->linesLoaded) {
                 m_lines->disableControls();
-                m_lines->takeContent(result->lines);
+                m_lines->takeContent(*loaded->lines);
                 m_lines->enableControls();
             }
-            m_footer.Kopyala(result->footer);
+            m_footer.Kopyala(loaded->footer);
             Q_EMIT orderLoaded(true);
         });
 }

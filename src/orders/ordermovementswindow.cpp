@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/ordermovementswindow.h"
 
-#include "appcore/backgroundtask.h"
-#include "appcore/busycursor.h"
+#include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
 #include "common/money.h"
 #include "common/remotecall.h"
@@ -10,7 +9,6 @@
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"
-#include "remote/serverconnection.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
 
@@ -83,35 +81,26 @@ void OrderMovementsWindow::applySessionType(int type)
 
 void OrderMovementsWindow::loadMovements()
 {
-    struct Result
-    {
-        DataSet rows;
-        bool loaded = false;
-    };
-    auto result = std::make_shared<Result>();
-    auto busy = std::make_shared<BusyCursor>();
-    // The work step calls on a clone of its own: the window's connection may be gone by then.
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    const int carino = m_shell.session().CARINO();
     const int stokno = m_stokno;
-    runInBackground(
-        [connection, carino, stokno, result, busy] {
-            RemoteCall::runDirect(*connection, nullptr,
+    loadInBackground(
+        m_shell, this,
+        [stokno](const BackgroundCall &call) {
+            auto rows = std::make_unique<DataSet>();
+            RemoteCall::runDirect(call.connection, nullptr,
                                   [&](ServerMethodsClient &client, SessionCopy &) {
-                                      client.TumSiparislerVer(carino, stokno, &result->rows);
-                                      ApplyMoneyFormat(result->rows);
+                                      client.TumSiparislerVer(call.session.CARINO(), stokno,
+                                                              rows.get());
+                                      ApplyMoneyFormat(*rows);
                                   });
-            result->loaded = true;
+            return rows;
         },
-        this,
-        [this, result, busy] {
-            busy->release();
-            if (result->loaded) {
+        [this](std::optional<std::unique_ptr<DataSet>> rows) {
+            if (rows) {
                 m_movements->disableControls();
-                m_movements->takeContent(result->rows);
+                m_movements->takeContent(**rows);
                 m_movements->enableControls();
             }
-            Q_EMIT movementsLoaded(result->loaded);
+            Q_EMIT movementsLoaded(rows.has_value());
         });
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/quickorderdialog.h"
 
-#include "appcore/backgroundtask.h"
+#include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
 #include "catalogue/basketlink.h"
 #include "catalogue/quantitybox.h"
@@ -583,10 +583,6 @@ void QuickOrderDialog::sendToBasket(DataSet *sepet)
     m_progress->setValue(0);
     m_progress->setFormat(UiText(T::Adding).arg(0).arg(total));
 
-    auto session = std::make_shared<TSonucBilgisi>();
-    session->Kopyala(m_shell.session());
-    std::shared_ptr<ServerConnection> connection = m_shell.connection().clone();
-    auto results = std::make_shared<std::vector<QuickOrderSendResult>>();
     auto done = std::make_shared<std::atomic<int>>(0);
     m_addCancelled = std::make_shared<std::atomic<bool>>(false);
     auto cancelled = m_addCancelled;
@@ -597,25 +593,29 @@ void QuickOrderDialog::sendToBasket(DataSet *sepet)
         m_progress->setFormat(UiText(T::Adding).arg(int(*done)).arg(total));
     });
     progressTimer->start();
-    runInBackground(
-        [connection, session, basket = std::move(basket), items = std::move(items), results, done,
-         cancelled, hook = sendHook()] {
-            *results = SendQuickOrderLines(*connection, *session, basket, items, cancelled.get(),
-                                           [&](int n) {
-                                               *done = n;
-                                               if (hook)
-                                                   hook(n);
-                                           });
+    loadInBackground(
+        m_shell, this,
+        [basket = std::move(basket), items = std::move(items), done, cancelled,
+         hook = sendHook()](const BackgroundCall &call) {
+            return SendQuickOrderLines(call.connection, call.session, basket, items,
+                                       cancelled.get(), [&](int n) {
+                                           *done = n;
+                                           if (hook)
+                                               hook(n);
+                                       });
         },
-        this,
-        [this, results, progressTimer] {
+        [this, progressTimer](std::optional<std::vector<QuickOrderSendResult>> sent) {
             progressTimer->deleteLater();
+            // No results when the sending ended by an error (shown next).
+            const std::vector<QuickOrderSendResult> results = std::move(sent).value_or(
+                std::vector<QuickOrderSendResult>());
             bool lost = false;
-            for (const QuickOrderSendResult &r : *results)
+            for (const QuickOrderSendResult &r : results)
                 lost = lost || r.outcome == QuickOrderSent::NotSent
                        || r.outcome == QuickOrderSent::InDoubt;
-            addingDone(*results, lost && !(m_addCancelled && *m_addCancelled));
-        });
+            addingDone(results, lost && !(m_addCancelled && *m_addCancelled));
+        },
+        LoadBusy::Quiet);
 }
 
 void QuickOrderDialog::addingDone(const std::vector<QuickOrderSendResult> &results, bool lost)

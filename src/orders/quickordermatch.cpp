@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/quickordermatch.h"
 
-#include "appcore/backgroundtask.h"
+#include "appcore/backgroundload.h"
 #include "common/remotecall.h"
 #include "remote/dataset.h"
 #include "remote/remoteerror.h"
@@ -145,10 +145,11 @@ void QuickOrderMatcher::start(const ServerConnection &connection, const TSonucBi
     m_deliveryTimer.start();
     m_runningWorkers = qMin(Concurrency, total);
     for (int w = 0; w < m_runningWorkers; ++w) {
-        // Each worker calls on a clone of its own, made here, with the session's token.
-        std::shared_ptr<ServerConnection> clone = connection.clone();
-        runInBackground(
-            [state, clone] {
+        // Each worker calls on a clone of its own, made here, with the session's token; the
+        // matches go through the shared state a few at a time, not as one result.
+        loadInBackground(
+            CallSource(&connection), this,
+            [state](const BackgroundCall &call) {
                 while (!state->cancelled && !state->connectionLost) {
                     const int i = state->next.fetch_add(1);
                     if (i >= state->codes.size())
@@ -157,7 +158,7 @@ void QuickOrderMatcher::start(const ServerConnection &connection, const TSonucBi
                     try {
                         DataSet rows;
                         const bool opened = RemoteCall::run(
-                            *clone, &state->session, 0,
+                            call.connection, &state->session, 0,
                             [&](ServerMethodsClient &client, SessionCopy &copy) {
                                 client.StokAraGetir(state->codes[i], std::move(copy), &rows);
                             },
@@ -179,8 +180,7 @@ void QuickOrderMatcher::start(const ServerConnection &connection, const TSonucBi
                     ++state->done;
                 }
             },
-            this,
-            [this, state] {
+            [this, state](bool) {
                 if (state != m_state)
                     return;
                 if (--m_runningWorkers > 0)
@@ -191,7 +191,8 @@ void QuickOrderMatcher::start(const ServerConnection &connection, const TSonucBi
                 const bool lost = state->connectionLost;
                 m_state.reset();
                 Q_EMIT finished(cancelled, lost);
-            });
+            },
+            LoadBusy::Quiet);
     }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/reorder.h"
 
-#include "appcore/backgroundtask.h"
+#include "appcore/backgroundload.h"
 #include "appcore/busycursor.h"
 #include "appcore/shellwindow.h"
 #include "catalogue/basketlink.h"
@@ -15,7 +15,6 @@
 #include "orders/quickordertexts.h"
 #include "remote/dataset.h"
 #include "remote/remoteerror.h"
-#include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 #include "remote/stockrecords.h"
 
@@ -118,7 +117,7 @@ struct Reorder
     ItemEntry &itemEntry;
     std::vector<WantedItem> items;
     std::function<void(const std::optional<ReorderSummary> &)> done;
-    std::shared_ptr<BusyCursor> busy;
+    std::unique_ptr<BusyCursor> busy;
     ReorderSummary summary;
 };
 
@@ -165,18 +164,17 @@ void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLin
         } else
             reorder->summary.notSold << itemName(item);
     }
-    auto results = std::make_shared<std::vector<QuickOrderSendResult>>();
-    auto session = std::make_shared<TSonucBilgisi>();
-    session->Kopyala(reorder->shell.session());
-    std::shared_ptr<ServerConnection> connection = reorder->shell.connection().clone();
-    runInBackground(
-        [connection, session, basket = std::move(basket), items = std::move(items), results] {
-            *results = SendQuickOrderLines(*connection, *session, basket, items);
+    loadInBackground(
+        reorder->shell, &reorder->itemEntry,
+        [basket = std::move(basket), items = std::move(items)](const BackgroundCall &call) {
+            return SendQuickOrderLines(call.connection, call.session, basket, items);
         },
-        &reorder->itemEntry,
-        [reorder, results, then = std::move(then)] {
+        [reorder, then = std::move(then)](std::optional<std::vector<QuickOrderSendResult>> sent) {
+            // No results when the sending ended by an error (shown next).
+            const std::vector<QuickOrderSendResult> results = std::move(sent).value_or(
+                std::vector<QuickOrderSendResult>());
             ReorderSummary &summary = reorder->summary;
-            for (const QuickOrderSendResult &result : *results) {
+            for (const QuickOrderSendResult &result : results) {
                 const QString name = itemName(reorder->items[std::size_t(result.index)]);
                 switch (result.outcome) {
                 case QuickOrderSent::Added:
@@ -204,7 +202,8 @@ void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLin
                 }
             }
             then();
-        });
+        },
+        LoadBusy::Quiet);
 }
 
 // The basket could not be loaded (the basket has said so): nothing is sent, since an item
@@ -264,42 +263,36 @@ void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
 {
     auto reorder = std::make_shared<Reorder>(
         Reorder{shell, itemEntry, wantedItems(orderLines), std::move(done), nullptr, {}});
-    reorder->busy = std::make_shared<BusyCursor>();
+    reorder->busy = std::make_unique<BusyCursor>();
     if (reorder->items.empty()) {
         QTimer::singleShot(0, &itemEntry, [reorder] { finish(reorder); });
         return;
     }
 
-    // Today's stock row of each item, by its number. The work step fills its own list,
-    // handed over in the completion.
+    // Today's stock row of each item, by its number.
     struct Lookup
     {
         std::vector<WantedItem> items;
         bool connectionLost = false;
-        bool finished = false;
     };
-    auto lookup = std::make_shared<Lookup>();
-    lookup->items = reorder->items;
-    auto session = std::make_shared<TSonucBilgisi>();
-    session->Kopyala(shell.session());
-    // The work step calls on a clone of its own: the window's connection may be gone by then.
-    std::shared_ptr<ServerConnection> connection = shell.connection().clone();
-    const std::function<void(int)> hook = lookupHook();
-    runInBackground(
-        [connection, session, lookup, hook, busy = reorder->busy] {
+    // The busy cursor is the reorder's own: it stays until the summary.
+    loadInBackground(
+        shell, &itemEntry,
+        [items = reorder->items, hook = lookupHook()](const BackgroundCall &call) {
+            Lookup lookup{items};
             int lookedUp = 0;
-            for (WantedItem &item : lookup->items) {
+            for (WantedItem &item : lookup.items) {
                 try {
                     std::unique_ptr<TMobilStok> record;
                     // Reported by the summary: one message however many items are left.
                     const bool opened = RemoteCall::run(
-                        *connection, session.get(), 0,
+                        call.connection, &call.session, 0,
                         [&](ServerMethodsClient &client, SessionCopy &copy) {
                             record = client.MobilStokNoAra(item.stokno, std::move(copy));
                         },
                         RemoteCall::Use::Itself);
                     if (!opened) {
-                        lookup->connectionLost = true;
+                        lookup.connectionLost = true;
                         break;
                     }
                     if (record && record->StokNo() == item.stokno)
@@ -307,7 +300,7 @@ void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
                     else
                         item.notSold = true;
                 } catch (const TransportError &) {
-                    lookup->connectionLost = true;
+                    lookup.connectionLost = true;
                     break;
                 } catch (const RemoteError &) {
                     // The server refuses an item it no longer has on sale.
@@ -316,11 +309,10 @@ void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
                 if (hook)
                     hook(++lookedUp);
             }
-            lookup->finished = true;
+            return lookup;
         },
-        &itemEntry,
-        [reorder, lookup] {
-            if (!lookup->finished) {
+        [reorder](std::optional<Lookup> lookup) {
+            if (!lookup) {
                 finish(reorder, false);
                 return;
             }
@@ -330,7 +322,8 @@ void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
                 return;
             }
             sendToSettledBasket(reorder);
-        });
+        },
+        LoadBusy::Quiet);
 }
 
 QString ReorderSummaryText(const ReorderSummary &summary)

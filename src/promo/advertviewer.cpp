@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "promo/advertviewer.h"
 
-#include "appcore/backgroundtask.h"
+#include "appcore/backgroundload.h"
 #include "appcore/busyindicator.h"
 #include "common/remotecall.h"
 #include "promo/picturetext.h"
@@ -154,7 +154,7 @@ AdvertViewer::~AdvertViewer() = default;
 
 void AdvertViewer::Ac(const ServerConnection &connection, const TSonucBilgisi *)
 {
-    m_connection = std::shared_ptr<ServerConnection>(connection.clone());
+    m_connection = &connection;
     m_position = 1;
     showAdvert(1);
 }
@@ -204,43 +204,45 @@ void AdvertViewer::showAdvert(int position)
         std::optional<int> count;
         std::optional<TAcilisEkran> advert;
     };
-    auto page = std::make_shared<Page>();
-    std::shared_ptr<ServerConnection> connection = m_connection;
-    runInBackground(
-        [connection, page, position] {
+    loadInBackground(
+        CallSource(m_connection), this,
+        [position](const BackgroundCall &call) {
+            Page page;
             // A page that cannot be had shows nothing new and says nothing beyond the
             // connect-check's own message.
             try {
                 RemoteCall::run(
-                    *connection, nullptr, 1,
+                    call.connection, nullptr, 1,
                     [&](ServerMethodsClient &client, SessionCopy &) {
-                        page->count = client.AcilisReklamAdet();
+                        page.count = client.AcilisReklamAdet();
                         if (std::unique_ptr<TAcilisEkran> advert = client.AcilisREklamVer(position
                                                                                           - 1))
-                            page->advert = *advert;
+                            page.advert = *advert;
                     },
                     RemoteCall::Use::Itself);
             } catch (const std::exception &) {
             }
+            return page;
         },
-        this,
-        [this, page] {
-            if (page->count)
-                m_count = *page->count;
-            if (page->advert) {
-                m_title->setText(page->advert->Baslik());
+        [this](std::optional<Page> loaded) {
+            const Page page = std::move(loaded).value_or(Page());
+            if (page.count)
+                m_count = *page.count;
+            if (page.advert) {
+                m_title->setText(page.advert->Baslik());
                 // A picture that does not decode leaves the place empty rather than showing
                 // the previous advert's picture under this advert's title.
-                setPicture(pictureFromText(page->advert->Resim()));
+                setPicture(pictureFromText(page.advert->Resim()));
                 m_positionLabel->setText(positionText());
-                m_action = page->advert->Arama();
+                m_action = page.advert->Arama();
             }
             m_previous->setEnabled(true);
             m_next->setEnabled(true);
             m_busy->hide();
             m_loading = false;
             Q_EMIT pageLoaded();
-        });
+        },
+        LoadBusy::Quiet);
 }
 
 int AdvertViewer::zoom() const

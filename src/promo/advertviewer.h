@@ -37,8 +37,9 @@ public:
     explicit AdvertViewer(QWidget *parent = nullptr);
     ~AdvertViewer() override;
 
-    // Takes a copy of \a connection and loads the first advert. The session is not needed
-    // by any call of the viewer.
+    // Loads the first advert. Each page is loaded on a clone of \a connection of its own, so
+    // the connection must outlive the viewer. The session is not needed by any call of the
+    // viewer.
     void Ac(const ServerConnection &connection, const TSonucBilgisi *session = nullptr);
 
     int count() const { return m_count; }       // adet
@@ -80,7 +81,7 @@ private:
     void setPicture(const QImage &image);
     void showPicture();
 
-    std::shared_ptr<ServerConnection> m_connection; // con
+    const ServerConnection *m_connection = nullptr; // con
     QLabel *m_title = nullptr;
     QLabel *m_picture = nullptr;
     QScrollArea *m_pictureArea = nullptr;

@@ -21,7 +21,6 @@ AnnouncementsPage::AnnouncementsPage(ShellWindow &shell, PromoActions actions, Q
     : QWidget(parent)
     , m_shell(shell)
     , m_actions(std::move(actions))
-    , m_fetched(std::make_shared<std::optional<QList<TAcilisEkran>>>())
 {
     setObjectName(QStringLiteral("announcementsPage"));
     auto layout = new QVBoxLayout(this);
@@ -75,26 +74,22 @@ AnnouncementsPage::AnnouncementsPage(ShellWindow &shell, PromoActions actions, Q
     m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Duyuru));
     m_load->setGrid(m_grid);
     m_load->setReportFailure(true);
-    auto fetched = m_fetched;
     // Only the fetch runs on the worker; a connection that cannot be opened is the page's
     // failure, an error of the call itself reaches the default error display.
-    m_load->setLoad(&m_shell.connection(), nullptr, [fetched](const TabLoad::Context &context) {
-        fetched->reset();
+    m_load->setLoad(&m_shell.connection(), nullptr, [](const TabLoad::Context &context) {
         const bool connected = RemoteCall::run(
             context.connection, nullptr, 0,
             [&](ServerMethodsClient &client, SessionCopy &) {
                 std::unique_ptr<TAcilisEkranlariki> screens = client.AcilisEkranlarVer2();
-                *fetched = screens ? screens->Ekranlar() : QList<TAcilisEkran>();
+                context.result = screens ? screens->Ekranlar() : QList<TAcilisEkran>();
             },
             RemoteCall::Use::Itself);
         return !connected;
     });
     m_load->setFinish([this](bool) {
-        if (m_fetched->has_value()) {
-            const QList<TAcilisEkran> list = std::move(**m_fetched);
-            m_fetched->reset();
-            showAnnouncements(list);
-        }
+        // Only a fetch that got its list changes the page.
+        if (const auto *list = std::any_cast<QList<TAcilisEkran>>(&m_load->lastResult()))
+            showAnnouncements(*list);
     });
 }
 

@@ -6,8 +6,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <memory>
-
 namespace Mervak {
 
 class DataGrid;
@@ -50,8 +48,6 @@ private:
     PromoActions m_actions;
     DataGrid *m_grid = nullptr;
     TabLoad *m_load = nullptr;
-    // What the last load's worker fetched; read by its completion step only.
-    std::shared_ptr<std::optional<QList<TAcilisEkran>>> m_fetched;
 };
 
 } // namespace Mervak

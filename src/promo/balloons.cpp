@@ -51,13 +51,12 @@ QList<TabCount> BalloonCaptions(const QVariantList &row)
     return captions;
 }
 
-bool loadBalloons(const ServerConnection &connection, const TSonucBilgisi &session,
+bool loadBalloons(ServerConnection &connection, const TSonucBilgisi &session,
                   const std::function<void(const QList<TabCount> &captions)> &setCaptions)
 {
-    const std::unique_ptr<ServerConnection> own = connection.clone();
     QList<QVariantList> rows;
     const bool connected = RemoteCall::run(
-        *own, &session, 1,
+        connection, &session, 1,
         [&](ServerMethodsClient &client, SessionCopy &copy) {
             DataSet table;
             client.BalonGetir(std::move(copy), &table);
@@ -76,13 +75,12 @@ QString AnnouncementsCaption(int advertCount)
     return QString::fromUtf8(PromoTexts::AnnouncementsCount).arg(advertCount);
 }
 
-std::optional<int> fetchAdvertCount(const ServerConnection &connection)
+std::optional<int> fetchAdvertCount(ServerConnection &connection)
 {
     try {
-        const std::unique_ptr<ServerConnection> own = connection.clone();
         int count = 0;
         const bool connected = RemoteCall::run(
-            *own, nullptr, 1,
+            connection, nullptr, 1,
             [&](ServerMethodsClient &client, SessionCopy &) { count = client.AcilisReklamAdet(); },
             RemoteCall::Use::Itself);
         if (!connected)

@@ -34,20 +34,21 @@ QList<TabCount> BalloonCaptions(const QVariantList &row);
 QVariantList rowValues(const DataSet &table, int row);
 
 /*!
-    Fetches the balloon rows (BalonGetir) on a clone of \a connection with a copy of
-    \a session and hands the captions of each row, in order, to \a setCaptions. False when
-    the connection could not be opened (ConnectCheck reported it); a failing call throws.
+    Fetches the balloon rows (BalonGetir) on \a connection (the caller's own: a worker's
+    clone) with a copy of \a session and hands the captions of each row, in order, to
+    \a setCaptions. False when the connection could not be opened (ConnectCheck reported it);
+    a failing call throws.
 */
-bool loadBalloons(const ServerConnection &connection, const TSonucBilgisi &session,
+bool loadBalloons(ServerConnection &connection, const TSonucBilgisi &session,
                   const std::function<void(const QList<TabCount> &captions)> &setCaptions);
 
 // The advert count caption of the announcements tab.
 QString AnnouncementsCaption(int advertCount);
 
 /*!
-    The number of opening adverts; nothing when the connection could not be opened
-    (ConnectCheck reported it) or the call failed.
+    The number of opening adverts, on \a connection (the caller's own); nothing when the
+    connection could not be opened (ConnectCheck reported it) or the call failed.
 */
-std::optional<int> fetchAdvertCount(const ServerConnection &connection);
+std::optional<int> fetchAdvertCount(ServerConnection &connection);
 
 } // namespace Mervak

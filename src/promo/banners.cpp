@@ -56,13 +56,12 @@ void showMovie(QLabel *place, QMovie *movie)
 
 } // namespace
 
-BannerDownload downloadBanner(const ServerConnection &connection, Banner banner)
+BannerDownload downloadBanner(ServerConnection &connection, Banner banner)
 {
     BannerDownload download;
-    const std::unique_ptr<ServerConnection> own = connection.clone();
     try {
         download.connected = RemoteCall::run(
-            *own, nullptr, 1,
+            connection, nullptr, 1,
             [&](ServerMethodsClient &client, SessionCopy &) {
                 qint64 size = 0;
                 QIODevice *stream = nullptr;
@@ -144,12 +143,11 @@ bool showLowerBanner(Marquee *strip, QWidget *footer, const BannerDownload &down
     return true;
 }
 
-std::optional<QString> fetchScrollingText(const ServerConnection &connection)
+std::optional<QString> fetchScrollingText(ServerConnection &connection)
 {
-    const std::unique_ptr<ServerConnection> own = connection.clone();
     QString text;
     const bool connected = RemoteCall::run(
-        *own, nullptr, 1,
+        connection, nullptr, 1,
         [&](ServerMethodsClient &client, SessionCopy &) { text = client.KayanYaziGetir(); },
         RemoteCall::Use::Itself);
     if (!connected)

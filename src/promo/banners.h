@@ -30,11 +30,11 @@ struct BannerDownload
 };
 
 /*!
-    Downloads one banner on \a connection (a worker's own; it is cloned for the call) by the
+    Downloads one banner on \a connection (the caller's own: a worker's clone) by the
     stream reading rule. A connection that cannot be opened is reported by ConnectCheck; a
     failing call is swallowed: a banner is decoration, never worth a message.
 */
-BannerDownload downloadBanner(const ServerConnection &connection, Banner banner);
+BannerDownload downloadBanner(ServerConnection &connection, Banner banner);
 
 /*!
     Shows a download in its place, on the user-interface thread. Header: a picture is
@@ -51,10 +51,10 @@ inline constexpr int NewsLineHeight = 40;
 bool showLowerBanner(Marquee *strip, QWidget *footer, const BannerDownload &download);
 
 /*!
-    Fetches the news line; nothing when the connection cannot be opened (ConnectCheck
-    reported it). A failing call throws.
+    Fetches the news line on \a connection (the caller's own); nothing when the connection
+    cannot be opened (ConnectCheck reported it). A failing call throws.
 */
-std::optional<QString> fetchScrollingText(const ServerConnection &connection);
+std::optional<QString> fetchScrollingText(ServerConnection &connection);
 // Puts the news line into \a marquee: no item for a blank text, and the strip runs again.
 void showScrollingText(Marquee *marquee, const QString &text);
 

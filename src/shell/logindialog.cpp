@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "shell/logindialog.h"
 
-#include "appcore/backgroundtask.h"
+#include "appcore/backgroundload.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
@@ -15,7 +15,6 @@
 #include "common/machineidentity.h"
 #include "common/messagedialog.h"
 #include "common/systempaths.h"
-#include "common/uithread.h"
 #include "common/version.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
@@ -34,7 +33,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <memory>
 
 namespace Mervak {
 
@@ -335,31 +333,34 @@ void LoginDialog::login()
     m_loginButton->setText(QStringLiteral("Bağlanıyor..."));
     m_loginButton->setEnabled(false);
 
-    auto address = std::make_shared<QString>();
-    auto refusedIdentity = std::make_shared<QString>();
+    m_busyIndicator->show();
+    struct Found
+    {
+        QString address;
+        QString refusedIdentity;
+    };
     const PublicAddressRequest request = PublicAddressRequest::fromDeployment();
-    // The worker touches the animation only through a guard read on the user-interface
-    // thread: the dialog may be gone by the time it gets there.
-    QPointer<BusyIndicator> busy = m_busyIndicator;
-    runInBackground(
-        [busy, address, refusedIdentity, request] {
-            runOnUiThreadAndWait([busy] {
-                if (busy)
-                    busy->show();
-            });
-            *address = FetchPublicAddress(request, refusedIdentity.get());
-        },
+    loadInBackground(
         this,
-        [this, address, refusedIdentity] {
+        [request] {
+            Found found;
+            found.address = FetchPublicAddress(request, &found.refusedIdentity);
+            return found;
+        },
+        [this](std::optional<Found> result) {
+            // An error of the look-up (shown next) reads as no address.
+            const Found found = std::move(result).value_or(Found());
             m_loginButton->setText(QStringLiteral("Giriş!"));
             m_busyIndicator->hide();
-            if (address->trimmed().isEmpty() && !refusedIdentity->isEmpty()) {
-                ShowMessageDialog(ServerIdentityMessage, mtError, mbOKOnly, mbOK, *refusedIdentity);
+            if (found.address.trimmed().isEmpty() && !found.refusedIdentity.isEmpty()) {
+                ShowMessageDialog(ServerIdentityMessage, mtError, mbOKOnly, mbOK,
+                                  found.refusedIdentity);
                 m_loginButton->setEnabled(true);
                 return;
             }
-            continueWithAddress(*address);
-        });
+            continueWithAddress(found.address);
+        },
+        LoadBusy::Quiet);
 }
 
 void LoginDialog::cancel()
@@ -387,29 +388,34 @@ void LoginDialog::continueWithAddress(const QString &address)
     if (m_connection)
         m_connection->HostName = ServerHost();
 
-    // The worker gets a clone made here, where m_connection lives.
     SessionFetchInput input;
-    if (m_connection)
-        input.connection = std::shared_ptr<ServerConnection>(m_connection->clone());
     input.computerId = m_computerId;
     input.publicAddress = trimmed;
     input.addressRequest = PublicAddressRequest::fromDeployment();
     input.userName = m_userNameEdit->text();
     input.password = m_passwordEdit->text();
-    auto result = std::make_shared<SessionFetchResult>();
-    runInBackground([input, result] { *result = FetchSession(input); }, this,
-                    [this, result] {
-                        if (result->ok && m_session)
-                            m_session->Kopyala(result->session);
-                        if (result->identityRefused) {
-                            m_busyIndicator->hide();
-                            backToIdle(true);
-                            return;
-                        }
-                        if (m_connection)
-                            m_connection->setSessionToken(result->sessionToken);
-                        checkSession(result->ok, result->refusal);
-                    });
+    // The worker gets a clone made here, where m_connection lives.
+    const bool withConnection = m_connection != nullptr;
+    loadInBackground(
+        CallSource(m_connection), this,
+        [input, withConnection](const BackgroundCall &call) {
+            return FetchSession(withConnection ? &call.connection : nullptr, input);
+        },
+        [this](std::optional<SessionFetchResult> fetched) {
+            // An error of the fetch (shown next) reads as no session.
+            const SessionFetchResult result = std::move(fetched).value_or(SessionFetchResult());
+            if (result.ok && m_session)
+                m_session->Kopyala(result.session);
+            if (result.identityRefused) {
+                m_busyIndicator->hide();
+                backToIdle(true);
+                return;
+            }
+            if (m_connection)
+                m_connection->setSessionToken(result.sessionToken);
+            checkSession(result.ok, result.refusal);
+        },
+        LoadBusy::Quiet);
 }
 
 void LoginDialog::backToIdle(bool focusName)

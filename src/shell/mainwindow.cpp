@@ -4,6 +4,7 @@
 #include "account/accounttexts.h"
 #include "account/cardpaymentpage.h"
 #include "account/statementpage.h"
+#include "appcore/backgroundload.h"
 #include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
@@ -18,6 +19,7 @@
 #include "catalogue/stocklistpage.h"
 #include "common/machineidentity.h"
 #include "common/messagedialog.h"
+#include "common/remotecall.h"
 #include "common/textrules.h"
 #include "common/uithread.h"
 #include "messages/maildialog.h"
@@ -34,7 +36,6 @@
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
-#include "common/remotecall.h"
 #include "shell/logindialog.h"
 #include "shell/sessionrenewal.h"
 #include "staff/customerselectionwindow.h"
@@ -518,96 +519,113 @@ void MainWindow::showSessionHeader()
                                    + m_session->SaticiMail());
 }
 
-void StartUpStep::handOver(const std::function<void(MainWindow &window)> &change) const
-{
-    const QPointer<MainWindow> target = window;
-    runOnUiThreadAndWait([&target, &change] {
-        if (target)
-            change(*target);
-    });
-}
-
 void MainWindow::StartUpLoad()
 {
-    // The steps work on one copy of the session taken here, so that a change of customer
-    // meanwhile cannot tear what a worker reads.
-    auto copy = std::make_shared<TSonucBilgisi>();
-    copy->Kopyala(*m_session);
-    std::shared_ptr<const ServerConnection> connection = m_connection->clone();
-    StartUpStep step{copy, connection, QPointer<MainWindow>(this)};
-    runInBackground(
-        [step] {
-            step.handOver([](MainWindow &window) { window.showSessionHeader(); });
-            loadScrollingText(step);
-            loadHeaderBanner(step);
-            loadUpperBanner(step);
-            loadLowerBanner(step);
-            loadOpeningAdvertCount(step);
-            loadBalloons(step);
+    showSessionHeader();
+    m_startUpSession = std::make_unique<TSonucBilgisi>();
+    m_startUpSession->Kopyala(*m_session);
+    loadScrollingText();
+}
+
+// A step that ends by an error it does not catch ends the load; the error is shown after
+// the load's last step.
+template<typename Fetch, typename Show>
+void MainWindow::startUpStep(Fetch fetch, Show show, void (MainWindow::*next)())
+{
+    loadInBackground(
+        CallSource(m_connection.get(), m_startUpSession.get()), this, std::move(fetch),
+        [this, show = std::move(show), next](auto fetched) {
+            if (!fetched) {
+                startUpLoaded();
+                return;
+            }
+            show(*fetched);
+            (this->*next)();
         },
-        this,
-        [this] {
-            if (!m_openingAdvertsSeen && m_openingAdvertCount != 0)
-                showOpeningAdverts();
-        });
+        LoadBusy::Quiet);
 }
 
-void MainWindow::loadScrollingText(const StartUpStep &step)
+void MainWindow::loadScrollingText()
 {
-    const std::optional<QString> text = fetchScrollingText(*step.connection);
-    if (!text)
-        return;
-    step.handOver([&text](MainWindow &window) { showScrollingText(window.m_scrollingText, *text); });
+    startUpStep([](const BackgroundCall &call) { return fetchScrollingText(call.connection); },
+                [this](const std::optional<QString> &text) {
+                    if (text)
+                        showScrollingText(m_scrollingText, *text);
+                },
+                &MainWindow::loadHeaderBanner);
 }
 
-void MainWindow::loadHeaderBanner(const StartUpStep &step)
+void MainWindow::loadHeaderBanner()
 {
-    const BannerDownload download = downloadBanner(*step.connection, Banner::Header);
-    if (!download.connected)
-        return;
-    step.handOver(
-        [&download](MainWindow &window) { showHeaderBanner(window.m_headerBanner, download); });
+    startUpStep([](const BackgroundCall
+                       &call) { return downloadBanner(call.connection, Banner::Header); },
+                [this](const BannerDownload &download) {
+                    if (download.connected)
+                        showHeaderBanner(m_headerBanner, download);
+                },
+                &MainWindow::loadUpperBanner);
 }
 
-void MainWindow::loadUpperBanner(const StartUpStep &step)
+void MainWindow::loadUpperBanner()
 {
-    const BannerDownload download = downloadBanner(*step.connection, Banner::Upper);
-    if (!download.connected)
-        return;
-    step.handOver(
-        [&download](MainWindow &window) { showUpperBanner(window.m_upperBanner, download); });
+    startUpStep([](const BackgroundCall
+                       &call) { return downloadBanner(call.connection, Banner::Upper); },
+                [this](const BannerDownload &download) {
+                    if (download.connected)
+                        showUpperBanner(m_upperBanner, download);
+                },
+                &MainWindow::loadLowerBanner);
 }
 
-void MainWindow::loadLowerBanner(const StartUpStep &step)
+void MainWindow::loadLowerBanner()
 {
-    const BannerDownload download = downloadBanner(*step.connection, Banner::Lower);
-    if (!download.connected)
-        return;
-    step.handOver([&download](MainWindow &window) {
-        showLowerBanner(window.m_lowerBanner, window.m_footerPanel, download);
-    });
+    startUpStep([](const BackgroundCall
+                       &call) { return downloadBanner(call.connection, Banner::Lower); },
+                [this](const BannerDownload &download) {
+                    if (download.connected)
+                        showLowerBanner(m_lowerBanner, m_footerPanel, download);
+                },
+                &MainWindow::loadOpeningAdvertCount);
 }
 
-void MainWindow::loadOpeningAdvertCount(const StartUpStep &step)
+void MainWindow::loadOpeningAdvertCount()
 {
-    step.handOver([](MainWindow &window) { window.m_openingAdvertCount = 0; });
-    const std::optional<int> count = fetchAdvertCount(*step.connection);
-    if (!count)
-        return;
-    step.handOver([&count](MainWindow &window) {
-        window.m_openingAdvertCount = *count;
-        window.setTabCaption(TabPage::Duyurular, AnnouncementsCaption(*count));
-    });
+    m_openingAdvertCount = 0;
+    startUpStep([](const BackgroundCall &call) { return fetchAdvertCount(call.connection); },
+                [this](const std::optional<int> &count) {
+                    if (!count)
+                        return;
+                    m_openingAdvertCount = *count;
+                    setTabCaption(TabPage::Duyurular, AnnouncementsCaption(*count));
+                },
+                &MainWindow::loadBalloons);
 }
 
-void MainWindow::loadBalloons(const StartUpStep &step)
+void MainWindow::loadBalloons()
 {
-    Mervak::loadBalloons(*step.connection, *step.session, [&step](const QList<TabCount> &captions) {
-        step.handOver([&captions](MainWindow &window) {
-            for (const TabCount &count : captions)
-                window.setTabCaption(count.page, count.caption);
-        });
-    });
+    // The captions of each row in order: a later row overwrites those of an earlier one.
+    using Rows = QList<QList<TabCount>>;
+    startUpStep(
+        [](const BackgroundCall &call) {
+            Rows rows;
+            Mervak::loadBalloons(call.connection, call.session,
+                                 [&rows](const QList<TabCount> &captions) { rows << captions; });
+            return rows;
+        },
+        [this](const Rows &rows) {
+            for (const QList<TabCount> &captions : rows) {
+                for (const TabCount &count : captions)
+                    setTabCaption(count.page, count.caption);
+            }
+        },
+        &MainWindow::startUpLoaded);
+}
+
+void MainWindow::startUpLoaded()
+{
+    m_startUpSession.reset();
+    if (!m_openingAdvertsSeen && m_openingAdvertCount != 0)
+        showOpeningAdverts();
 }
 
 void MainWindow::showOpeningAdverts()

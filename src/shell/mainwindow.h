@@ -47,21 +47,6 @@ class TSonucBilgisi;
 */
 class MainWindow;
 
-/*!
-    What a step of the start-up load works with on the worker: its own copy of the session,
-    and the window, reached only through handOver.
-*/
-struct StartUpStep
-{
-    std::shared_ptr<const TSonucBilgisi> session;
-    // The settings of bagc taken at the start; each step clones it for its own calls.
-    std::shared_ptr<const ServerConnection> connection;
-    QPointer<MainWindow> window; // read on the user-interface thread only
-
-    // Runs \a change on the user-interface thread while the window exists, and waits.
-    void handOver(const std::function<void(MainWindow &window)> &change) const;
-};
-
 class MainWindow : public QMainWindow, public ShellWindow
 {
     Q_OBJECT
@@ -119,14 +104,18 @@ private:
     bool Login();
     void switchColumn(TabPage page, const char *field, bool visible);
 
-    // Start-up load steps that the promotions part fills. They run one after another on the
-    // worker; each makes its own server calls and hands its display changes over.
-    static void loadScrollingText(const StartUpStep &step);
-    static void loadHeaderBanner(const StartUpStep &step);
-    static void loadUpperBanner(const StartUpStep &step);
-    static void loadLowerBanner(const StartUpStep &step);
-    static void loadOpeningAdvertCount(const StartUpStep &step);
-    static void loadBalloons(const StartUpStep &step);
+    // Start-up load steps that the promotions feature fills. They run one after another: each
+    // makes its server calls on a worker and shows what it got on the user-interface thread,
+    // then starts the next; the worker never waits for the window.
+    template<typename Fetch, typename Show>
+    void startUpStep(Fetch fetch, Show show, void (MainWindow::*next)());
+    void loadScrollingText();
+    void loadHeaderBanner();
+    void loadUpperBanner();
+    void loadLowerBanner();
+    void loadOpeningAdvertCount();
+    void loadBalloons();
+    void startUpLoaded();
     void showOpeningAdverts();
 
     // Handlers.
@@ -143,6 +132,9 @@ private:
 
     std::unique_ptr<ServerConnection> m_connection;
     std::unique_ptr<TSonucBilgisi> m_session;
+    // The session the start-up load calls with, as it was when the load began: a change of
+    // customer meanwhile does not change what the load asks for.
+    std::unique_ptr<TSonucBilgisi> m_startUpSession;
     std::unique_ptr<SessionRenewer> m_sessionRenewer;
     ColumnSwitches m_columnSwitches;
 

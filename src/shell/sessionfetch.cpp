@@ -8,15 +8,15 @@
 
 namespace Mervak {
 
-SessionFetchResult FetchSession(const SessionFetchInput &input)
+SessionFetchResult FetchSession(ServerConnection *connection, const SessionFetchInput &input)
 {
     SessionFetchResult result;
-    if (!input.connection)
+    if (!connection)
         return result;
     try {
         bool found = false;
         const bool opened = RemoteCall::run(
-            *input.connection, nullptr, 0,
+            *connection, nullptr, 0,
             [&](ServerMethodsClient &client, SessionCopy &) {
                 if (const std::unique_ptr<TSonucBilgisi> record = client.BuyukGetir(
                         input.computerId)) {
@@ -28,11 +28,11 @@ SessionFetchResult FetchSession(const SessionFetchInput &input)
                 // neither has anything to sign in to.
                 if (!found || !s.Varmi() || s.Version() != ClientVersion)
                     return;
-                input.connection->signIn(input.computerId, input.userName, input.password);
-                result.sessionToken = input.connection->sessionToken();
+                connection->signIn(input.computerId, input.userName, input.password);
+                result.sessionToken = connection->sessionToken();
             },
             RemoteCall::Use::Itself);
-        result.identityRefused = !opened && input.connection->identityRefused();
+        result.identityRefused = !opened && connection->identityRefused();
         if (!opened || !found)
             return result;
     } catch (const TransportError &) {

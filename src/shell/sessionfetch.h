@@ -7,13 +7,10 @@
 
 #include <QString>
 
-#include <memory>
-
 namespace Mervak {
 
 struct SessionFetchInput
 {
-    std::shared_ptr<ServerConnection> connection; // the login's own clone, not open
     QString computerId;
     QString publicAddress;               // found by the login's first phase
     PublicAddressRequest addressRequest; // for the second look-up
@@ -34,8 +31,8 @@ struct SessionFetchResult
 };
 
 /*!
-    The login's session fetch, on a worker: BuyukGetir for the computer ID on the login's
-    clone of the connection (silent connect-check), then the machine identity filled in.
+    The login's session fetch, on a worker: BuyukGetir for the computer ID on \a connection,
+    the worker's own clone, not open (none: nothing is fetched; silent connect-check), then the machine identity filled in.
     Any failure, a missing record included, answers ok = false; a refusal of the server
     also fills refusal.
 
@@ -43,6 +40,6 @@ struct SessionFetchResult
     name and password. Only the server can tell whether they are right (it hands out no
     password): a session token is the answer yes, a refusal the answer no.
 */
-SessionFetchResult FetchSession(const SessionFetchInput &input);
+SessionFetchResult FetchSession(ServerConnection *connection, const SessionFetchInput &input);
 
 } // namespace Mervak

@@ -447,21 +447,23 @@ QString CustomerSelectionWindow::searchTextToSend(const QString &typed)
 void CustomerSelectionWindow::loadCustomers(Fill fill, std::function<void()> after)
 {
     const int request = ++m_request;
-    auto rows = std::make_shared<DataSet>();
     ++m_loadsRunning;
     runStaffCall(
-        m_shell.connection(), &m_shell.session(), this,
-        [fill = std::move(fill), rows](ServerMethodsClient &client, SessionCopy &copy) {
+        m_shell, this,
+        [fill = std::move(fill)](ServerMethodsClient &client, SessionCopy &copy) {
+            auto rows = std::make_unique<DataSet>();
             fill(client, copy, *rows);
             ApplyMoneyFormat(*rows);
+            return rows;
         },
-        [this, request, rows, after = std::move(after)](bool ok) {
+        [this, request, after = std::move(after)](std::optional<std::unique_ptr<DataSet>> rows) {
+            const bool ok = rows.has_value();
             --m_loadsRunning;
             // A list asked for later replaces this one; a failed call leaves the list as it was.
             if (request == m_request && ok) {
                 m_grid->beginUpdate();
                 m_customers->disableControls();
-                m_customers->takeContent(*rows);
+                m_customers->takeContent(**rows);
                 m_customers->enableControls();
                 m_grid->bestFit();
                 m_grid->endUpdate();

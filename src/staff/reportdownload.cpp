@@ -29,30 +29,29 @@ void downloadReport(ServerConnection &connection, const ReportRequest &request, 
                     std::function<void(const QString &openedPath)> done)
 {
     const QString path = reportFilePath(request.report, request.carino);
-    auto saved = std::make_shared<bool>(false);
     runStaffCall(
-        connection, nullptr, context,
-        [request, path, saved](ServerMethodsClient &client, SessionCopy &) {
+        CallSource(&connection), context,
+        [request, path](ServerMethodsClient &client, SessionCopy &) {
             const int report = int(request.report);
             qint64 size = 0;
             QIODevice *stream = client.RaporGetir(report, report, request.userNo, request.carino,
                                                   request.representative, toDayCount(request.from),
                                                   toDayCount(request.to), size);
             if (size == 0 || !stream)
-                return;
+                return false;
             const std::optional<QByteArray> bytes = readAnnouncedStream(stream, size);
             if (!bytes)
-                return;
+                return false;
             // Written beside the old file and put in its place only when complete: an
             // interrupted download never leaves half a report, nor removes the last good one.
             QDir().mkpath(QFileInfo(path).absolutePath());
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size())
-                return;
-            *saved = file.commit();
+                return false;
+            return file.commit();
         },
-        [path, saved, done = std::move(done)](bool) {
-            const bool opened = *saved
+        [path, done = std::move(done)](std::optional<bool> saved) {
+            const bool opened = saved.value_or(false)
                                 && OpenSavedDocument(path, UiText(StaffTexts::ReportNoViewer));
             if (done)
                 done(opened ? path : QString());

@@ -184,19 +184,21 @@ void ReportsWindow::load(int tab)
         return;
     const double from = toDayCount(m_first->date());
     const double to = toDayCount(m_second->date());
-    auto rows = std::make_shared<DataSet>();
     ++m_loadsRunning;
     m_showButton->setEnabled(false);
     runStaffCall(
-        m_shell.connection(), &m_shell.session(), this,
-        [tab, from, to, rows](ServerMethodsClient &client, SessionCopy &copy) {
+        m_shell, this,
+        [tab, from, to](ServerMethodsClient &client, SessionCopy &copy) {
+            auto rows = std::make_unique<DataSet>();
             if (tab == ReceivedOrdersTab)
                 client.RaporAlinanSiparisler(std::move(copy), from, to, rows.get());
             else
                 client.RaporEnCokSatilanStoklar(std::move(copy), from, to, rows.get());
             ApplyMoneyFormat(*rows);
+            return rows;
         },
-        [this, tab, rows](bool ok) {
+        [this, tab](std::optional<std::unique_ptr<DataSet>> rows) {
+            const bool ok = rows.has_value();
             if (--m_loadsRunning == 0)
                 m_showButton->setEnabled(true);
             // A failed call leaves the report as it was.
@@ -205,7 +207,7 @@ void ReportsWindow::load(int tab)
                 DataGrid *grid = tab == ReceivedOrdersTab ? m_ordersGrid : m_itemsGrid;
                 grid->beginUpdate();
                 target->disableControls();
-                target->takeContent(*rows);
+                target->takeContent(**rows);
                 target->enableControls();
                 if (tab == ReceivedOrdersTab) {
                     grid->setGroupColumn(QStringLiteral("SATICIADI"));

@@ -8,22 +8,12 @@
 #include "remote/sessionrecords.h"
 #include "staff/stafftexts.h"
 
-#include <memory>
-
 namespace Mervak {
 
-namespace {
-
-struct CallOutcome
-{
-    bool ok = false;
-    bool unreachable = false;
-    QString details;
-    std::exception_ptr error;
-};
+namespace StaffCallDetail {
 
 void callCatching(ServerConnection &connection, const TSonucBilgisi *session,
-                  const RemoteCall::Body &body, CallOutcome &outcome)
+                  const RemoteCall::Body &body, Outcome &outcome)
 {
     try {
         RemoteCall::runDirect(connection, session, body, RemoteCall::Use::Itself);
@@ -36,7 +26,7 @@ void callCatching(ServerConnection &connection, const TSonucBilgisi *session,
     }
 }
 
-void report(const CallOutcome &outcome)
+void report(const Outcome &outcome)
 {
     if (outcome.unreachable)
         ShowMessageDialog(QString::fromUtf8(StaffTexts::ConnectionFailed), mtError, mbOKOnly, mbOK,
@@ -45,35 +35,14 @@ void report(const CallOutcome &outcome)
         showDefaultError(outcome.error);
 }
 
-} // namespace
-
-void runStaffCall(ServerConnection &connection, const TSonucBilgisi *session, QObject *context,
-                  RemoteCall::Body body, std::function<void(bool ok)> done)
-{
-    // Taken here: the worker must not read what this thread may change meanwhile.
-    std::shared_ptr<ServerConnection> clone = connection.clone();
-    std::shared_ptr<TSonucBilgisi> copy;
-    if (session) {
-        copy = std::make_shared<TSonucBilgisi>();
-        copy->Kopyala(*session);
-    }
-    auto outcome = std::make_shared<CallOutcome>();
-    runInBackground([clone, copy, body = std::move(body),
-                     outcome] { callCatching(*clone, copy.get(), body, *outcome); },
-                    context,
-                    [outcome, done = std::move(done)] {
-                        report(*outcome);
-                        if (done)
-                            done(outcome->ok);
-                    });
-}
+} // namespace StaffCallDetail
 
 bool callStaffNow(ServerConnection &connection, const TSonucBilgisi *session,
                   const RemoteCall::Body &body)
 {
-    CallOutcome outcome;
-    callCatching(connection, session, body, outcome);
-    report(outcome);
+    StaffCallDetail::Outcome outcome;
+    StaffCallDetail::callCatching(connection, session, body, outcome);
+    StaffCallDetail::report(outcome);
     return outcome.ok;
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // Background pairs, the synchronous hand-over and the tab load pattern.
+#include "appcore/backgroundload.h"
 #include "appcore/backgroundtask.h"
 #include "appcore/tabload.h"
 #include "common/connectcheck.h"
@@ -42,6 +43,11 @@ private Q_SLOTS:
     void handOverWaitsForUiThread();
     void handOverCarriesErrorBack();
 
+    void loadHandsOverResult_data();
+    void loadHandsOverResult();
+    void loadTakesCopiesAtStart();
+    void loadDroppedWithItsContext();
+
     void tabLoadStates_data();
     void tabLoadStates();
     void tabLoadUncaughtError();
@@ -50,6 +56,7 @@ private Q_SLOTS:
     void tabLoadWithGrid();
     void tabLoadServerUnreachable();
     void tabLoadCaptureErrorEndsTheLoad();
+    void tabLoadHandsResultToFinish();
 
     void outageShowsOneSentenceWithDetails_data();
     void outageShowsOneSentenceWithDetails();
@@ -184,6 +191,133 @@ void tst_Background::handOverCarriesErrorBack()
     QTRY_VERIFY(completed);
     QCOMPARE(caught, QStringLiteral("etiket yok"));
     QVERIFY(m_messages.isEmpty());
+}
+
+// What the work step returns reaches the completion on the user-interface thread; an error it
+// lets through leaves the completion without a result and is shown after it. The busy cursor
+// is back before the completion shows anything.
+void tst_Background::loadHandsOverResult_data()
+{
+    QTest::addColumn<bool>("throws");
+    QTest::addColumn<bool>("returnsNothing");
+    QTest::newRow("result") << false << false;
+    QTest::newRow("error") << true << false;
+    QTest::newRow("no result, ran to its end") << false << true;
+    QTest::newRow("no result, error") << true << true;
+}
+
+void tst_Background::loadHandsOverResult()
+{
+    QFETCH(bool, throws);
+    QFETCH(bool, returnsNothing);
+    ServerConnection connection;
+    QObject context;
+    std::atomic<bool> cursorDuringWork = false;
+    std::atomic<bool> sessionGiven = true; // none was: RemoteCall must send none
+    bool cursorAtCompletion = true;
+    QThread *completionThread = nullptr;
+    std::optional<bool> handedOver; // "ran to its end" for the load without a result
+    QString value;
+    auto done = [&] {
+        completionThread = QThread::currentThread();
+        cursorAtCompletion = QApplication::overrideCursor() != nullptr;
+        m_events << QStringLiteral("completion");
+    };
+    if (returnsNothing) {
+        loadInBackground(
+            CallSource(&connection), &context,
+            [&](const BackgroundCall &call) {
+                cursorDuringWork = QApplication::overrideCursor() != nullptr;
+                sessionGiven = call.givenSession != nullptr;
+                if (throws)
+                    throw std::runtime_error("Sipariş bulunamadı");
+            },
+            [&](bool finished) {
+                done();
+                handedOver = finished;
+            });
+    } else {
+        loadInBackground(
+            CallSource(&connection), &context,
+            [&](const BackgroundCall &call) {
+                cursorDuringWork = QApplication::overrideCursor() != nullptr;
+                sessionGiven = call.givenSession != nullptr;
+                if (throws)
+                    throw std::runtime_error("Sipariş bulunamadı");
+                return QStringLiteral("1.250,00");
+            },
+            [&](std::optional<QString> result) {
+                done();
+                handedOver = result.has_value();
+                value = result.value_or(QString());
+            });
+    }
+    QTRY_VERIFY(handedOver.has_value());
+    QTest::qWait(50);
+    QCOMPARE(*handedOver, !throws);
+    QCOMPARE(value, throws || returnsNothing ? QString() : QStringLiteral("1.250,00"));
+    QCOMPARE(completionThread, QThread::currentThread());
+    QVERIFY(cursorDuringWork);
+    QVERIFY(!sessionGiven);
+    QVERIFY(!cursorAtCompletion);
+    QStringList expected{QStringLiteral("completion")};
+    if (throws)
+        expected << QStringLiteral("message:Sipariş bulunamadı");
+    QCOMPARE(m_events, expected);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+// The worker reads the connection and the customer as they were at the start: the window
+// may switch the customer or drop its connection meanwhile.
+void tst_Background::loadTakesCopiesAtStart()
+{
+    auto connection = std::make_unique<ServerConnection>();
+    connection->HostName = QStringLiteral("10.0.0.1");
+    TSonucBilgisi session;
+    session.setCARINO(1);
+    QSemaphore gate;
+    ServerConnection *used = nullptr;
+    bool sessionGiven = false;
+    std::optional<std::pair<QString, int>> seen;
+    loadInBackground(
+        CallSource(connection.get(), &session), nullptr,
+        [&](const BackgroundCall &call) {
+            gate.acquire();
+            used = &call.connection;
+            sessionGiven = call.givenSession == &call.session;
+            return std::pair(call.connection.HostName, call.session.CARINO());
+        },
+        [&](std::optional<std::pair<QString, int>> result) { seen = result; }, LoadBusy::Quiet);
+    QVERIFY(!QApplication::overrideCursor());
+    session.setCARINO(2);
+    connection->HostName = QStringLiteral("10.0.0.2");
+    ServerConnection *original = connection.get();
+    connection.reset();
+    gate.release();
+    QTRY_VERIFY(seen.has_value());
+    QCOMPARE(seen->first, QStringLiteral("10.0.0.1"));
+    QCOMPARE(seen->second, 1);
+    QVERIFY(used && used != original);
+    QVERIFY(sessionGiven);
+}
+
+// A window closed during the load gets no completion, and the cursor does not stay busy.
+void tst_Background::loadDroppedWithItsContext()
+{
+    ServerConnection connection;
+    auto context = new QObject;
+    QSemaphore gate;
+    bool completed = false;
+    loadInBackground(
+        CallSource(&connection), context, [&](const BackgroundCall &) { gate.acquire(); },
+        [&](bool) { completed = true; });
+    QVERIFY(QApplication::overrideCursor());
+    delete context;
+    gate.release();
+    backgroundPool()->waitForDone();
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    QTest::qWait(50);
+    QVERIFY(!completed);
 }
 
 struct Page
@@ -498,6 +632,35 @@ void tst_Background::tabLoadCaptureErrorEndsTheLoad()
     QCOMPARE(m_messages.first().text, QStringLiteral("Arama metni okunamadı"));
     QVERIFY(page.busy.isHidden());
     QVERIFY(page.grid.isEnabled());
+}
+
+// A list that is not rows reaches the page's finishing through the load's result: only from
+// the load that put it there, and not kept for the next load.
+void tst_Background::tabLoadHandsResultToFinish()
+{
+    Page page;
+    bool listed = true;
+    page.load.setLoad(&page.connection, &page.session, [&](const TabLoad::Context &context) {
+        if (listed)
+            context.result = QStringList{QStringLiteral("Kampanya"), QStringLiteral("Duyuru")};
+        return false;
+    });
+    std::optional<QStringList> seen;
+    page.load.setFinish([&](bool) {
+        const auto *list = std::any_cast<QStringList>(&page.load.lastResult());
+        seen = list ? std::optional(*list) : std::nullopt;
+    });
+    QSignalSpy finished(&page.load, &TabLoad::finished);
+    page.load.trigger();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(seen,
+             std::optional(QStringList{QStringLiteral("Kampanya"), QStringLiteral("Duyuru")}));
+    QVERIFY(!page.load.lastResult().has_value());
+
+    listed = false;
+    page.load.trigger();
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(seen, std::nullopt);
 }
 
 QTEST_MAIN(tst_Background)

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#include "appcore/backgroundload.h"
+
+#include "appcore/shellwindow.h"
+#include "remote/serverconnection.h"
+
+namespace Mervak {
+
+CallSource::CallSource(ShellWindow &shell)
+    : connection(&shell.connection())
+    , session(&shell.session())
+{}
+
+CallSource::CallSource(const ServerConnection *from, const TSonucBilgisi *record)
+    : connection(from)
+    , session(record)
+{}
+
+namespace BackgroundLoadDetail {
+
+CallCopies::CallCopies(const CallSource &source)
+    : m_connection(source.connection ? source.connection->clone()
+                                     : std::make_unique<ServerConnection>())
+{
+    if (source.session) {
+        m_session.Kopyala(*source.session);
+        m_hasSession = true;
+    }
+}
+
+CallCopies::~CallCopies() = default;
+
+} // namespace BackgroundLoadDetail
+
+} // namespace Mervak

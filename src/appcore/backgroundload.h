@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: LicenseRef-Mervak
+#pragma once
+
+#include "appcore/backgroundtask.h"
+#include "appcore/busycursor.h"
+#include "remote/sessionrecords.h"
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace Mervak {
+
+class ServerConnection;
+class ShellWindow;
+
+/*!
+    What the work step of a background load works with: a clone of the connection and a copy
+    of the session record, both its own and both made on the user-interface thread when the
+    load starts, so that the worker never reads what that thread may change or delete
+    meanwhile (a change of customer, a closed window). RemoteCall may use the clone itself
+    (RemoteCall::Use::Itself).
+*/
+struct BackgroundCall
+{
+    ServerConnection &connection;
+    const TSonucBilgisi &session; // empty when the load was given no session
+    // The session to hand to RemoteCall: none when the load was given none, so that a call
+    // without a session sends none.
+    const TSonucBilgisi *givenSession;
+};
+
+// Where a load takes its connection and session record from: the main window's, or a given
+// connection (a new, unset one without) and session record (none: an empty one).
+struct CallSource
+{
+    CallSource(ShellWindow &shell);
+    CallSource(const ServerConnection *connection, const TSonucBilgisi *session = nullptr);
+
+    const ServerConnection *connection = nullptr;
+    const TSonucBilgisi *session = nullptr;
+};
+
+// Whether the load shows the busy cursor until its completion step; a load with a busy
+// indicator of its own, or one the user does not wait for, stays quiet.
+enum class LoadBusy { Cursor, Quiet };
+
+namespace BackgroundLoadDetail {
+
+// The worker's own clone and session copy, taken when the load starts. The one place where
+// background work clones the connection.
+class CallCopies
+{
+public:
+    explicit CallCopies(const CallSource &source);
+    ~CallCopies();
+    CallCopies(const CallCopies &) = delete;
+    CallCopies &operator=(const CallCopies &) = delete;
+
+    BackgroundCall call()
+    {
+        return {*m_connection, m_session, m_hasSession ? &m_session : nullptr};
+    }
+
+private:
+    std::unique_ptr<ServerConnection> m_connection;
+    TSonucBilgisi m_session;
+    bool m_hasSession = false;
+};
+
+template<typename T>
+struct Outcome
+{
+    template<typename Work>
+    void run(Work &work)
+    {
+        result.emplace(work());
+    }
+    template<typename Done>
+    void handOver(Done &done)
+    {
+        done(std::move(result));
+    }
+    std::unique_ptr<BusyCursor> busy;
+    std::optional<T> result;
+};
+
+template<>
+struct Outcome<void>
+{
+    template<typename Work>
+    void run(Work &work)
+    {
+        work();
+        finished = true;
+    }
+    template<typename Done>
+    void handOver(Done &done)
+    {
+        done(finished);
+    }
+    std::unique_ptr<BusyCursor> busy;
+    bool finished = false;
+};
+
+} // namespace BackgroundLoadDetail
+
+/*!
+    Runs \a work on a worker of the shared pool and hands what it returns to \a done on the
+    user-interface thread; shows the busy cursor meanwhile unless \a busy says otherwise.
+
+    \a work is called without arguments and returns a T (or nothing); \a done gets a
+    std::optional<T>, empty when the work step ended by an error it did not catch, which is
+    then shown by showDefaultError right after \a done (for T = void, \a done gets a bool:
+    the work step ran to its end). The busy cursor is restored before \a done runs.
+
+    As with runInBackground, \a done is dropped when \a context is gone by then; without a
+    context it always runs. A table the work step fills travels in T as a
+    std::unique_ptr<DataSet> of its own, taken over by the window's data set in \a done.
+*/
+template<typename Work, typename Done>
+void loadInBackground(QObject *context, Work work, Done done, LoadBusy busy = LoadBusy::Cursor)
+{
+    using Result = std::invoke_result_t<Work &>;
+    using State = BackgroundLoadDetail::Outcome<Result>;
+    // Shared by both steps: the completion may be dropped, the work step never is.
+    auto state = std::make_shared<State>();
+    if (busy == LoadBusy::Cursor)
+        state->busy = std::make_unique<BusyCursor>();
+    runInBackground([state, work = std::move(work)]() mutable { state->run(work); }, context,
+                    [state, done = std::move(done)]() mutable {
+                        if (state->busy)
+                            state->busy->release();
+                        state->handOver(done);
+                    });
+}
+
+/*!
+    The same for a load from the server: takes the worker's own clone of the connection and
+    copy of the session record from \a source (see BackgroundCall) here, on the
+    user-interface thread, and calls \a work as work(const BackgroundCall &).
+*/
+template<typename Work, typename Done>
+void loadInBackground(const CallSource &source, QObject *context, Work work, Done done,
+                      LoadBusy busy = LoadBusy::Cursor)
+{
+    // Kept by the work step, which may still run when the window has gone.
+    auto copies = std::make_shared<BackgroundLoadDetail::CallCopies>(source);
+    loadInBackground(
+        context, [copies, work = std::move(work)]() mutable { return work(copies->call()); },
+        std::move(done), busy);
+}
+
+} // namespace Mervak
