@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     if (!setup.demo.start(CatalogueItems))
         return 1;
     setup.page = new StockListPage(*setup.demo.shell, *setup.demo.entry);
-    setup.demo.shell->placePage(TabPage::StokListesi, setup.page);
+    setup.demo.shell->placePage(TabPage::StockList, setup.page);
     setup.demo.show();
     g_setup = &setup;
     g_first = searchOnce(setup);

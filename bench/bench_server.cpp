@@ -48,7 +48,7 @@ struct Figures
     qsizetype bytes = 0;
 };
 
-Figures measure(SqlStore &store, int carino, const QString &text, int repeat,
+Figures measure(SqlStore &store, int customerNo, const QString &text, int repeat,
                 const QString &dumpFolder)
 {
     const MethodInfo &method = *ServerMethods::find(u"StokAraGetir");
@@ -59,7 +59,7 @@ Figures measure(SqlStore &store, int carino, const QString &text, int repeat,
         query.text = text;
         QElapsedTimer clock;
         clock.start();
-        const Wire::WrittenTable table = store.searchStock(query, carino);
+        const Wire::WrittenTable table = store.searchStock(query, customerNo);
         storeMs.push_back(clock.nsecsElapsed() / 1e6);
 
         clock.restart();
@@ -127,13 +127,13 @@ int main(int argc, char **argv)
             DemoGenerator(store, options).run();
         }
         const std::optional<UserInfo> dealer = store.userByName(QString::fromLatin1(DemoUserName));
-        const int carino = dealer ? dealer->carino : 0;
+        const int customerNo = dealer ? dealer->carino : 0;
 
         std::printf("%-16s %7s %9s %9s %9s %9s %9s %7s\n", "query", "rows", "MB", "store ms",
                     "write ms", "server ms", "decode ms", "ratio");
         for (const QString &text :
              {QStringLiteral("FREN BALATASI"), QStringLiteral("FREN"), QStringLiteral("XQZWV")}) {
-            const Figures f = measure(store, carino, text, repeat,
+            const Figures f = measure(store, customerNo, text, repeat,
                                       parser.value(QStringLiteral("dump")));
             const double server = f.store + f.write;
             std::printf("%-16s %7d %9.2f %9.2f %9.2f %9.2f %9.2f %7.1f\n", qPrintable(text), f.rows,

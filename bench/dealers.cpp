@@ -73,7 +73,7 @@ std::unique_ptr<Wire::ReplyReader> callOnce(const ServerConnection &settings, co
 
 Dealer::Dealer(int n, const ServerConnection &settings, const Catalogue &catalogue, int thinkMs)
     : m_n(n)
-    , m_carino(FirstDealerCarino + n)
+    , m_customerNo(FirstDealerCustomerNo + n)
     , m_catalogue(catalogue)
     , m_thinkMs(thinkMs)
     , m_random(quint32(n) * 7919u + 17u)
@@ -169,11 +169,11 @@ void Dealer::act(Action action)
         call(action, w.finish());
         break;
     case AddToBasket: {
-        const int stokno = randomOf(m_catalogue.items);
+        const int itemNo = randomOf(m_catalogue.items);
         const double quantity = std::uniform_int_distribution<int>(1, 5)(m_random);
         w.addRecord(&m_session);
-        w.addInteger(m_carino);
-        w.addInteger(stokno);
+        w.addInteger(m_customerNo);
+        w.addInteger(itemNo);
         w.addString(QString());
         w.addString(QString());
         w.addDouble(quantity);
@@ -184,11 +184,11 @@ void Dealer::act(Action action)
         for (int i = 0; i < 3; ++i)
             w.addDouble(0);
         call(action, w.finish());
-        m_basket[stokno].quantity += quantity;
+        m_basket[itemNo].quantity += quantity;
         break;
     }
     case ListBasket: {
-        w.addInteger(m_carino);
+        w.addInteger(m_customerNo);
         DataSet rows;
         call(action, w.finish())->table(0, rows);
         compareBasket(rows);
@@ -196,14 +196,14 @@ void Dealer::act(Action action)
     }
     case Tick: {
         std::vector<int> known;
-        for (const auto &[stokno, line] : m_basket) {
-            if (line.sirano)
-                known.push_back(stokno);
+        for (const auto &[itemNo, line] : m_basket) {
+            if (line.lineNo)
+                known.push_back(itemNo);
         }
         if (known.empty()) // nothing listed yet: list first, as a dealer would
             return act(ListBasket);
         Line &line = m_basket[randomOf(known)];
-        w.addInteger(line.sirano);
+        w.addInteger(line.lineNo);
         w.addInteger(line.selected ? 0 : 1);
         call(action, w.finish());
         line.selected = !line.selected;
@@ -212,12 +212,12 @@ void Dealer::act(Action action)
     case Order: {
         SentOrder order;
         order.note = QStringLiteral("YÜK TESTİ %1-%2").arg(m_n).arg(m_orders.size() + 1);
-        for (const auto &[stokno, line] : m_basket) {
+        for (const auto &[itemNo, line] : m_basket) {
             if (line.selected)
-                order.lines[stokno] = line.quantity;
+                order.lines[itemNo] = line.quantity;
         }
         w.addRecord(&m_session);
-        w.addInteger(m_carino);
+        w.addInteger(m_customerNo);
         w.addInteger(2); // by cargo
         w.addInteger(1); // cargo type
         w.addString(order.note);
@@ -234,7 +234,7 @@ void Dealer::act(Action action)
     }
     case Statement:
     case EarlierOrders: {
-        w.addInteger(m_carino);
+        w.addInteger(m_customerNo);
         DataSet rows;
         call(action, w.finish())->table(0, rows);
         break;
@@ -245,19 +245,19 @@ void Dealer::act(Action action)
 // The basket as listed must be what this dealer put into it.
 void Dealer::compareBasket(const DataSet &rows)
 {
-    const int sirano = rows.fieldIndex(QStringLiteral("SIRANO"));
-    const int stokno = rows.fieldIndex(QStringLiteral("STOKNO"));
+    const int lineNo = rows.fieldIndex(QStringLiteral("SIRANO"));
+    const int itemNo = rows.fieldIndex(QStringLiteral("STOKNO"));
     const int quantity = rows.fieldIndex(QStringLiteral("MIKTAR"));
     const int selected = rows.fieldIndex(QStringLiteral("SEC"));
     bool same = rows.rowCount() == int(m_basket.size());
     for (int r = 0; r < rows.rowCount(); ++r) {
-        const auto line = m_basket.find(int(rows.intAt(r, stokno)));
+        const auto line = m_basket.find(int(rows.intAt(r, itemNo)));
         if (line == m_basket.end() || line->second.quantity != rows.doubleAt(r, quantity)
             || line->second.selected != (rows.intAt(r, selected) != 0)) {
             same = false;
             continue;
         }
-        line->second.sirano = int(rows.intAt(r, sirano));
+        line->second.lineNo = int(rows.intAt(r, lineNo));
     }
     if (!same)
         ++m_mismatches;
@@ -266,11 +266,11 @@ void Dealer::compareBasket(const DataSet &rows)
 Catalogue prepare(SqlStore &store, int dealers)
 {
     for (int n = 0; n < dealers; ++n) {
-        const int carino = FirstDealerCarino + n;
+        const int customerNo = FirstDealerCustomerNo + n;
         if (!store.userByName(dealerUser(n))) {
             Customer c;
-            c.carino = carino;
-            c.code = QStringLiteral("120.09.%1").arg(carino);
+            c.carino = customerNo;
+            c.code = QStringLiteral("120.09.%1").arg(customerNo);
             c.name = QStringLiteral("YÜK TESTİ BAYİ %1").arg(n);
             c.discount = 10;
             store.addCustomer(c);
@@ -278,14 +278,14 @@ Catalogue prepare(SqlStore &store, int dealers)
             u.name = dealerUser(n);
             u.password = dealerPassword(n);
             u.type = 0;
-            u.carino = carino;
+            u.carino = customerNo;
             const int id = store.addUser(u);
             store.registerComputer(dealerComputer(n), id, QStringLiteral("Yük testi"), false);
         }
     }
     QSqlQuery q(store.db());
     q.prepare(QStringLiteral("DELETE FROM basket_lines WHERE carino >= ?"));
-    q.bindValue(0, FirstDealerCarino);
+    q.bindValue(0, FirstDealerCustomerNo);
     q.exec();
 
     Catalogue c;
@@ -325,7 +325,7 @@ int checkStored(SqlStore &store, qint64 firstOrder,
         q.prepare(QStringLiteral("SELECT o.customer_note, l.stokno, l.quantity FROM orders o "
                                  "JOIN order_lines l ON l.idno = o.idno "
                                  "WHERE o.carino = ? AND o.idno > ?"));
-        q.bindValue(0, dealer->carino());
+        q.bindValue(0, dealer->customerNo());
         q.bindValue(1, firstOrder);
         q.exec();
         std::map<QString, std::map<int, double>> stored;
@@ -337,23 +337,23 @@ int checkStored(SqlStore &store, qint64 firstOrder,
         if (stored != sent) {
             ++faults;
             std::fprintf(stderr, "orders of customer %d differ: %zu sent, %zu stored\n",
-                         dealer->carino(), sent.size(), stored.size());
+                         dealer->customerNo(), sent.size(), stored.size());
         }
 
         q.prepare(
             QStringLiteral("SELECT stokno, quantity, selected FROM basket_lines WHERE carino = ?"));
-        q.bindValue(0, dealer->carino());
+        q.bindValue(0, dealer->customerNo());
         q.exec();
         std::map<int, std::pair<double, bool>> basket;
         while (q.next())
             basket[q.value(0).toInt()] = {q.value(1).toDouble(), q.value(2).toInt() != 0};
         std::map<int, std::pair<double, bool>> expected;
-        for (const auto &[stokno, line] : dealer->basket())
-            expected[stokno] = {line.quantity, line.selected};
+        for (const auto &[itemNo, line] : dealer->basket())
+            expected[itemNo] = {line.quantity, line.selected};
         if (basket != expected) {
             ++faults;
             std::fprintf(stderr, "basket of customer %d differs: %zu lines expected, %zu stored\n",
-                         dealer->carino(), expected.size(), basket.size());
+                         dealer->customerNo(), expected.size(), basket.size());
         }
     }
     return faults;

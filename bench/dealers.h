@@ -33,7 +33,7 @@ class SqlStore;
 
 namespace Mervak::Bench {
 
-inline constexpr int FirstDealerCarino = 70001;
+inline constexpr int FirstDealerCustomerNo = 70001;
 
 QString dealerComputer(int n);
 QString dealerUser(int n);
@@ -57,13 +57,13 @@ struct Line
 {
     double quantity = 0;
     bool selected = true;
-    int sirano = 0; // known once the basket was listed
+    int lineNo = 0; // known once the basket was listed
 };
 
 struct SentOrder
 {
     QString note;
-    std::map<int, double> lines; // stokno -> quantity
+    std::map<int, double> lines; // itemNo -> quantity
 };
 
 struct Stats
@@ -100,7 +100,7 @@ public:
     // The think time after a call, cut short at the deadline.
     void think(const QDeadlineTimer &until);
 
-    int carino() const { return m_carino; }
+    int customerNo() const { return m_customerNo; }
     const std::map<int, Line> &basket() const { return m_basket; }
     const std::vector<SentOrder> &orders() const { return m_orders; }
     int mismatches() const { return m_mismatches; }
@@ -112,7 +112,7 @@ private:
     void compareBasket(const DataSet &rows);
 
     int m_n;
-    int m_carino;
+    int m_customerNo;
     const Catalogue &m_catalogue;
     int m_thinkMs;
     std::mt19937 m_random;

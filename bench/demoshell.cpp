@@ -25,15 +25,15 @@ bool DemoShell::start(int items)
     }
     setMessageDialogHook([](const ShownMessage &m) {
         std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-        return int(mrOk);
+        return int(ResultOk);
     });
     shell = std::make_unique<TestShell>();
     shell->setConnection(&server.connection());
-    shell->session().Kopyala(server.session());
+    shell->session().copyFrom(server.session());
     entry = new ItemEntry(*shell, shell.get());
     basket = new BasketPage(*shell, *entry);
     entry->setBasketLink(basket);
-    shell->placePage(TabPage::Sepet, basket);
+    shell->placePage(TabPage::Basket, basket);
     return true;
 }
 

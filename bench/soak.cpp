@@ -475,7 +475,7 @@ struct Context
     quint16 httpPort = 0;
     QDeadlineTimer until;
     bool demo = false;
-    int cardCarino = 0;
+    int cardCustomerNo = 0;
     bool over() const { return until.hasExpired() || g_abort; }
 };
 
@@ -811,7 +811,7 @@ QString producers(Context &c)
 
     const QByteArray expiry = QByteArray::number(QDate::currentDate().year() % 100 + 2);
     const QByteArray formTarget = "/formmailgonder.aspx?carino=0&kullanici=SOAK&id=";
-    const QByteArray cardTarget = "/morlenkart.html?carino=" + QByteArray::number(c.cardCarino)
+    const QByteArray cardTarget = "/morlenkart.html?carino=" + QByteArray::number(c.cardCustomerNo)
                                   + "&sube=&firmasi=&bakiye=1";
     const QByteArray formSent = QStringLiteral("İsteğiniz alınmıştır").toUtf8();
     const QByteArray cardBooked = QStringLiteral("Deneme ödemesi kaydedildi").toUtf8();
@@ -1008,20 +1008,20 @@ private:
 
 // A user with a mail address on a computer of its own, for the forgotten-password requests,
 // and a customer of the demo distributor for the card page.
-void prepareProducers(SqlStore &store, int *cardCarino)
+void prepareProducers(SqlStore &store, int *cardCustomerNo)
 {
     QSqlQuery q(store.db());
     q.prepare(QStringLiteral("SELECT MIN(carino) FROM customers WHERE carino < ?"));
-    q.bindValue(0, FirstDealerCarino);
+    q.bindValue(0, FirstDealerCustomerNo);
     q.exec();
     q.next();
-    *cardCarino = q.value(0).toInt();
+    *cardCustomerNo = q.value(0).toInt();
     if (!store.userByName(QStringLiteral("SOAKMAIL"))) {
         UserInfo u;
         u.name = QStringLiteral("SOAKMAIL");
         u.password = QStringLiteral("SOAK-MAIL-SIFRE");
         u.type = 0;
-        u.carino = *cardCarino;
+        u.carino = *cardCustomerNo;
         u.email = QStringLiteral("soak@example.invalid");
         const int id = store.addUser(u);
         store.registerComputer(MailComputer, id, QStringLiteral("Dayanıklılık testi"), false);
@@ -1112,7 +1112,7 @@ int main(int argc, char **argv)
     std::unique_ptr<SqlStore> store;
     Catalogue catalogue;
     qint64 firstOrder = 0;
-    int cardCarino = 0;
+    int cardCustomerNo = 0;
     try {
         store = std::make_unique<SqlStore>(file);
         if (!store->hasCatalogue()) {
@@ -1123,7 +1123,7 @@ int main(int argc, char **argv)
             DemoGenerator(*store, options).run();
         }
         catalogue = prepare(*store, dealerCount);
-        prepareProducers(*store, &cardCarino);
+        prepareProducers(*store, &cardCustomerNo);
         firstOrder = lastOrder(*store);
     } catch (const StoreError &e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -1368,7 +1368,7 @@ int main(int argc, char **argv)
             context.httpPort = server.httpPort;
             context.until = QDeadlineTimer(qint64(attackSeconds) * 1000);
             context.demo = demo;
-            context.cardCarino = cardCarino;
+            context.cardCustomerNo = cardCustomerNo;
             g_abort = false;
             QString note = kAttacks[phase.attack].run(context);
             if (kAttacks[phase.attack].run == producers) {

@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Fuzz::ensureApplication();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    const QString text = DecodeQuickOrderText(bytes);
-    for (const QuickOrderEntry &e : ParseQuickOrderText(text)) {
+    const QString text = decodeQuickOrderText(bytes);
+    for (const QuickOrderEntry &e : parseQuickOrderText(text)) {
         Fuzz::check(!e.code.isEmpty(), "every entry has a code");
         Fuzz::check(e.code == e.code.trimmed(), "codes are trimmed");
         Fuzz::check(e.sourceLine > 0, "entries know their line");
         if (e.quantity) {
             Fuzz::check(std::isfinite(*e.quantity) && *e.quantity > 0, "quantities are positive");
-            Fuzz::check(WantedPieces(*e.quantity) > 0, "a quantity asks for a piece at least");
+            Fuzz::check(wantedPieces(*e.quantity) > 0, "a quantity asks for a piece at least");
         }
     }
 
@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.write(bytes);
     file.close();
     QString error;
-    const auto rows = ReadXlsxFirstSheet(path, &error);
+    const auto rows = readXlsxFirstSheet(path, &error);
     Fuzz::check(rows.has_value() || !error.isEmpty(), "a refused workbook says why");
     if (rows) {
-        for (const QuickOrderEntry &e : ParseQuickOrderRows(*rows))
+        for (const QuickOrderEntry &e : parseQuickOrderRows(*rows))
             Fuzz::check(!e.code.isEmpty(), "every sheet entry has a code");
     }
     return 0;

@@ -126,7 +126,7 @@ void registerTestHandlers(HandlerRegistry &registry)
         if (!session)
             throw RemoteError(QStringLiteral("Oturum bilgisi gelmedi"));
         auto copy = std::make_shared<TSonucBilgisi>();
-        copy->Kopyala(*session);
+        copy->copyFrom(*session);
         SavedSessions &saved = savedSessions();
         QMutexLocker lock(&saved.mutex);
         saved.byComputer.insert(session->BILGISAYARID(), copy);

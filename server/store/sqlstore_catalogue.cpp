@@ -589,7 +589,7 @@ TMobilStoklar SqlStore::stockRecords(const StockQuery &query, int carino, int *t
         // An item changed since the page was chosen may be gone meanwhile.
         const auto found = records.constFind(stokno);
         if (found != records.constEnd())
-            list.Add(*found);
+            list.add(*found);
     }
     return list;
 }

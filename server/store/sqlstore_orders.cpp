@@ -368,7 +368,7 @@ TMobilSepetler SqlStore::basketRecords(int carino)
         s.FFINISHKOD = d.stringAt(r, c("FINISHKOD"));
         s.FNETBIRIMFIYAT = d.doubleAt(r, c("NETBIRIMFIYAT"));
         s.FOemNo = d.stringAt(r, c("OEMNO"));
-        list.Add(s);
+        list.add(s);
     }
     return list;
 }

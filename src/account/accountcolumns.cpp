@@ -58,7 +58,7 @@ constexpr Qt::Alignment Centre = Qt::AlignCenter;
 
 } // namespace
 
-QList<GridColumn> StatementColumns()
+QList<GridColumn> statementColumns()
 {
     // The weights follow the designed widths; the weight layout keeps every value whole.
     return {
@@ -76,7 +76,7 @@ QList<GridColumn> StatementColumns()
     };
 }
 
-QList<GridColumn> InvoiceLineColumns()
+QList<GridColumn> invoiceLineColumns()
 {
     QList<GridColumn> columns = {
         // Shown, each beside the hidden columns it belongs with.
@@ -151,7 +151,7 @@ QList<GridColumn> InvoiceLineColumns()
     return columns;
 }
 
-QList<GridColumn> CollectionColumns()
+QList<GridColumn> collectionColumns()
 {
     // No captions of their own: the server's field names, Turkish letters and blanks included.
     return {

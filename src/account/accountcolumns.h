@@ -8,10 +8,10 @@
 namespace Mervak {
 
 // The account statement, one row per movement, in the server's order.
-QList<GridColumn> StatementColumns();
+QList<GridColumn> statementColumns();
 // The lines of one invoice in the invoice detail.
-QList<GridColumn> InvoiceLineColumns();
+QList<GridColumn> invoiceLineColumns();
 // The entries of one collection or payment; the headers show the server's field names.
-QList<GridColumn> CollectionColumns();
+QList<GridColumn> collectionColumns();
 
 } // namespace Mervak

@@ -30,13 +30,13 @@ QString encoded(const QString &value)
 
 } // namespace
 
-QUrl CardPaymentUrl(const QString &page, int carino, const QString &customerName,
+QUrl cardPaymentUrl(const QString &page, int customerNo, const QString &customerName,
                     const QString &balance, const QString &sessionToken)
 {
     QUrl url(page.trimmed());
-    const QString query = QStringLiteral("carino=") + QString::number(carino)
+    const QString query = QStringLiteral("carino=") + QString::number(customerNo)
                           + QStringLiteral("&sube=")
-                          + encoded(UiText(AccountTexts::CardPaymentBranch))
+                          + encoded(uiText(AccountTexts::CardPaymentBranch))
                           + QStringLiteral("&firmasi=") + encoded(customerName)
                           + QStringLiteral("&bakiye=") + encoded(balance)
                           + QStringLiteral("&oturum=") + encoded(sessionToken);
@@ -55,11 +55,11 @@ CardPaymentPage::CardPaymentPage(ShellWindow &shell, QWidget *parent)
     auto bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 4, 0);
     bar->addStretch(1);
-    m_closeButton = new QPushButton(UiText(AccountTexts::CloseCardPayment), this);
+    m_closeButton = new QPushButton(uiText(AccountTexts::CloseCardPayment), this);
     m_closeButton->setObjectName(QStringLiteral("closeCardPayment"));
     m_closeButton->setAutoDefault(false);
-    m_closeButton->setToolTip(UiText(AccountTexts::CloseCardPaymentHint));
-    m_closeButton->setAccessibleName(UiText(AccountTexts::CloseCardPaymentHint));
+    m_closeButton->setToolTip(uiText(AccountTexts::CloseCardPaymentHint));
+    m_closeButton->setAccessibleName(uiText(AccountTexts::CloseCardPaymentHint));
     connect(m_closeButton, &QPushButton::clicked, this, &CardPaymentPage::closePage);
     bar->addWidget(m_closeButton);
     layout->addLayout(bar);
@@ -67,8 +67,8 @@ CardPaymentPage::CardPaymentPage(ShellWindow &shell, QWidget *parent)
     closeKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(closeKey, &QShortcut::activated, this, &CardPaymentPage::closePage);
     m_browser = new WebBrowser(this);
-    m_browser->setObjectName(QStringLiteral("sitem"));
-    m_browser->setAccessibleName(UiText(AccountTexts::CardPaymentTitle));
+    m_browser->setObjectName(QStringLiteral("cardPaymentBrowser"));
+    m_browser->setAccessibleName(uiText(AccountTexts::CardPaymentTitle));
     layout->addWidget(m_browser);
 }
 
@@ -102,19 +102,19 @@ void CardPaymentPage::showPage()
 void CardPaymentPage::openPage(const QString &balance)
 {
     if (balance.isEmpty()) {
-        ShowMessageDialog(UiText(AccountTexts::CardPaymentConnectionError), mtError, mbOKOnly, mbOK);
+        showMessageDialog(uiText(AccountTexts::CardPaymentConnectionError), MessageError, OkButtonOnly, ButtonOk);
         closePage();
         Q_EMIT pageOpened(QUrl());
         return;
     }
     const TSonucBilgisi &session = m_shell.session();
     // The page credits nobody without a session that may act for the customer.
-    const QUrl url = CardPaymentUrl(Deployment().cardPaymentPage, session.CARINO(),
+    const QUrl url = cardPaymentUrl(Deployment().cardPaymentPage, session.CARINO(),
                                     session.CariAdi(), balance,
                                     m_shell.connection().sessionToken());
     if (!m_browser->navigate(url)) {
         // Neither a web engine inside nor a browser on the desktop: no tab to show either.
-        ShowMessageDialog(noBrowserText(), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(noBrowserText(), MessageWarning, OkButtonOnly, ButtonOk);
         closePage();
         Q_EMIT pageOpened(QUrl());
         return;
@@ -125,16 +125,16 @@ void CardPaymentPage::openPage(const QString &balance)
 void CardPaymentPage::closePage()
 {
     PageControl *pages = m_shell.pageControl();
-    pages->setCurrentIndex(int(TabPage::StokListesi));
-    pages->setTabVisible(int(TabPage::SanalPos), false);
+    pages->setCurrentIndex(int(TabPage::StockList));
+    pages->setTabVisible(int(TabPage::CardPayment), false);
 }
 
 QString CardPaymentPage::noBrowserText()
 {
 #ifdef Q_OS_WIN
-    return UiText(AccountTexts::NotSecureWarning);
+    return uiText(AccountTexts::NotSecureWarning);
 #else
-    return UiText(AccountTexts::NoBrowserWarning);
+    return uiText(AccountTexts::NoBrowserWarning);
 #endif
 }
 

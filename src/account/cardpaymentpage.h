@@ -16,12 +16,12 @@ class WebBrowser;
 /*!
     The payment page's address: \a page (the distributor's "…/morlenkart.html") with the
     customer number, the branch MERKEZ, the customer's name, the balance and the session
-    token of the signed-in user as its query carino, sube, firmasi, bakiye and oturum. The
+    token of the signed-in user as its query customerNo, sube, firmasi, bakiye and oturum. The
     page takes a payment only for a customer that session may act for. Every value is
     percent-encoded on its own, so a name with "&", "#", "+" or blanks reaches the page as
     it is written.
 */
-QUrl CardPaymentUrl(const QString &page, int carino, const QString &customerName,
+QUrl cardPaymentUrl(const QString &page, int customerNo, const QString &customerName,
                     const QString &balance, const QString &sessionToken);
 
 /*!

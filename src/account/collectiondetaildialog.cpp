@@ -29,12 +29,12 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
     : QDialog(parent)
     , m_shell(shell)
     , m_entries(std::make_unique<DataSet>())
-    , m_receiptFolder(DocumentsFolder().isEmpty() ? QDir::homePath() : DocumentsFolder())
+    , m_receiptFolder(documentsFolder().isEmpty() ? QDir::homePath() : documentsFolder())
 {
     using namespace AccountTexts;
     setObjectName(QStringLiteral("collectionDetailDialog"));
-    setWindowTitle(UiText(CollectionCaption));
-    setAccessibleName(UiText(CollectionCaption));
+    setWindowTitle(uiText(CollectionCaption));
+    setAccessibleName(uiText(CollectionCaption));
     setDialogFrame(this);
     resize(1064, 529);
 
@@ -44,8 +44,8 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("collectionGrid"));
-    m_grid->setAccessibleName(UiText(CollectionCaption));
-    m_grid->setColumns(CollectionColumns());
+    m_grid->setAccessibleName(uiText(CollectionCaption));
+    m_grid->setColumns(collectionColumns());
     m_grid->setRowHeight(40);
     m_grid->setHeaderHeight(40);
     m_grid->setFilterButtons(true);
@@ -57,12 +57,12 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
 
     auto buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_pdfButton = new QPushButton(UiText(PdfButton), this);
-    m_pdfButton->setObjectName(QStringLiteral("belgeyaz"));
+    m_pdfButton = new QPushButton(uiText(PdfButton), this);
+    m_pdfButton->setObjectName(QStringLiteral("pdfButton"));
     m_pdfButton->hide();
-    m_closeButton = new QPushButton(UiText(CloseButton), this);
+    m_closeButton = new QPushButton(uiText(CloseButton), this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_excelButton = new QPushButton(UiText(ExcelButton), this);
+    m_excelButton = new QPushButton(uiText(ExcelButton), this);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
     buttons->addWidget(m_pdfButton);
     buttons->addStretch(1);
@@ -103,7 +103,7 @@ void CollectionDetailDialog::loadCollection(int idno)
                                                 client.Tahsilat(idno, result.entries.get());
                                                 result.receiptNumber = client.SanalposSiranoVer(
                                                     idno);
-                                                ApplyMoneyFormat(*result.entries);
+                                                applyMoneyFormat(*result.entries);
                                             });
             return result;
         },
@@ -119,10 +119,10 @@ void CollectionDetailDialog::loadCollection(int idno)
         });
 }
 
-void CollectionDetailDialog::setReceiptNumber(int sirano)
+void CollectionDetailDialog::setReceiptNumber(int lineNo)
 {
-    m_receiptNumber = sirano;
-    m_pdfButton->setVisible(sirano > 0);
+    m_receiptNumber = lineNo;
+    m_pdfButton->setVisible(lineNo > 0);
 }
 
 void CollectionDetailDialog::showCollection()
@@ -149,7 +149,7 @@ void CollectionDetailDialog::layoutColumns()
 
 void CollectionDetailDialog::saveToExcel()
 {
-    saveGridToExcel(this, *m_grid, UiText(AccountTexts::ExcelButton));
+    saveGridToExcel(this, *m_grid, uiText(AccountTexts::ExcelButton));
 }
 
 void CollectionDetailDialog::fetchReceipt()
@@ -158,11 +158,11 @@ void CollectionDetailDialog::fetchReceipt()
         return;
     // One download at a time: a second click would write the same file.
     m_pdfButton->setEnabled(false);
-    const int sirano = m_receiptNumber;
-    const QString file = ReceiptFileName(m_receiptFolder, sirano);
+    const int lineNo = m_receiptNumber;
+    const QString file = receiptFileName(m_receiptFolder, lineNo);
     loadInBackground(
         m_shell, this,
-        [sirano, file](const BackgroundCall &call) {
+        [lineNo, file](const BackgroundCall &call) {
             // Opened directly, without the check's retries; a receipt that cannot be
             // fetched is simply not opened.
             bool saved = false;
@@ -170,8 +170,8 @@ void CollectionDetailDialog::fetchReceipt()
                 RemoteCall::runDirect(call.connection, nullptr,
                                       [&](ServerMethodsClient &client, SessionCopy &) {
                                           qint64 boy = 0;
-                                          QIODevice *stream = client.SAnalPosPdfVer(sirano, boy);
-                                          saved = SaveReceipt(stream, boy, file);
+                                          QIODevice *stream = client.SAnalPosPdfVer(lineNo, boy);
+                                          saved = saveReceipt(stream, boy, file);
                                       });
             } catch (const std::exception &) {
                 saved = false;
@@ -182,7 +182,7 @@ void CollectionDetailDialog::fetchReceipt()
             m_pdfButton->setEnabled(true);
             // Saved but nothing on the desktop opens PDF files: say where it is.
             if (saved.value_or(false))
-                OpenSavedDocument(file, UiText(AccountTexts::ReceiptNoViewer));
+                openSavedDocument(file, uiText(AccountTexts::ReceiptNoViewer));
             Q_EMIT receiptFinished(saved.value_or(false) ? file : QString());
         });
 }

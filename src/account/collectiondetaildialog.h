@@ -38,7 +38,7 @@ public:
     int idno() const { return m_idno; }
     // The card-payment number behind the document; 0 or less when there is none.
     int receiptNumber() const { return m_receiptNumber; }
-    void setReceiptNumber(int sirano);
+    void setReceiptNumber(int lineNo);
     DataSet *entries() const { return m_entries.get(); }
     DataGrid *entriesGrid() const { return m_grid; }
     QPushButton *pdfButton() const { return m_pdfButton; }

@@ -32,13 +32,13 @@ namespace {
 QLabel *addPair(QGridLayout *grid, int row, const char *caption, const char *name,
                 bool rightAligned, bool bold = false)
 {
-    auto captionLabel = new QLabel(UiText(caption));
+    auto captionLabel = new QLabel(uiText(caption));
     captionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto value = new QLabel;
     value->setObjectName(QString::fromLatin1(name));
     value->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    value->setAccessibleName(UiText(caption).chopped(1));
+    value->setAccessibleName(uiText(caption).chopped(1));
     captionLabel->setBuddy(value);
     if (bold) {
         QFont f = value->font();
@@ -65,8 +65,8 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
 {
     using namespace AccountTexts;
     setObjectName(QStringLiteral("invoiceDetailDialog"));
-    setWindowTitle(UiText(InvoiceCaption));
-    setAccessibleName(UiText(InvoiceCaption));
+    setWindowTitle(uiText(InvoiceCaption));
+    setAccessibleName(uiText(InvoiceCaption));
     setDialogFrame(this);
     resize(1284, 602);
 
@@ -76,8 +76,8 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("invoiceLinesGrid"));
-    m_grid->setAccessibleName(UiText(InvoiceCaption));
-    m_grid->setColumns(InvoiceLineColumns());
+    m_grid->setAccessibleName(uiText(InvoiceCaption));
+    m_grid->setColumns(invoiceLineColumns());
     m_grid->setRowHeight(40);
     m_grid->setHeaderHeight(40);
     m_grid->setFilterButtons(true);
@@ -92,7 +92,7 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
     auto bottom = new QHBoxLayout;
     bottom->setSpacing(12);
 
-    auto facts = new QGroupBox(UiText(DocumentInfoGroup), this);
+    auto facts = new QGroupBox(uiText(DocumentInfoGroup), this);
     facts->setObjectName(QStringLiteral("documentInfo"));
     auto factsGrid = new QGridLayout(facts);
     factsGrid->setColumnStretch(1, 1);
@@ -117,9 +117,9 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
 
     auto buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    m_excelButton = new QPushButton(UiText(ExcelButton), this);
+    m_excelButton = new QPushButton(uiText(ExcelButton), this);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_closeButton = new QPushButton(UiText(CloseButton), this);
+    m_closeButton = new QPushButton(uiText(CloseButton), this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton *b : {m_excelButton, m_closeButton}) {
         b->setAccessibleName(b->text());
@@ -152,14 +152,14 @@ void InvoiceDetailDialog::loadInvoice(int idno)
         m_shell, this,
         [idno](const BackgroundCall &call) {
             Loaded loaded;
-            const int carino = call.session.CARINO();
+            const int customerNo = call.session.CARINO();
             // A connection that cannot be opened is reported by the check; the dialog then
             // opens with what could be loaded.
             loaded.linesLoaded = RemoteCall::run(call.connection, nullptr, 1,
                                                  [&](ServerMethodsClient &client, SessionCopy &) {
-                                                     client.FaturaGetir(carino, idno,
+                                                     client.FaturaGetir(customerNo, idno,
                                                                         loaded.lines.get());
-                                                     ApplyMoneyFormat(*loaded.lines);
+                                                     applyMoneyFormat(*loaded.lines);
                                                  });
             loaded.totalsLoaded = RemoteCall::run(call.connection, nullptr, 1,
                                                   [&](ServerMethodsClient &client, SessionCopy &) {
@@ -240,7 +240,7 @@ void InvoiceDetailDialog::layoutColumns()
 
 void InvoiceDetailDialog::saveToExcel()
 {
-    saveGridToExcel(this, *m_grid, UiText(AccountTexts::ExcelButton));
+    saveGridToExcel(this, *m_grid, uiText(AccountTexts::ExcelButton));
 }
 
 } // namespace Mervak

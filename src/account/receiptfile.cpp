@@ -12,13 +12,13 @@
 
 namespace Mervak {
 
-QString ReceiptFileName(const QString &folder, int sirano)
+QString receiptFileName(const QString &folder, int lineNo)
 {
     return QDir(folder).filePath(QString::fromLatin1(AccountTexts::ReceiptFilePrefix)
-                                 + QString::number(sirano) + QStringLiteral(".pdf"));
+                                 + QString::number(lineNo) + QStringLiteral(".pdf"));
 }
 
-bool SaveReceipt(QIODevice *stream, qint64 announcedSize, const QString &path)
+bool saveReceipt(QIODevice *stream, qint64 announcedSize, const QString &path)
 {
     if (!stream || announcedSize <= 0)
         return false;

@@ -7,8 +7,8 @@ class QIODevice;
 
 namespace Mervak {
 
-// Where the receipt of card payment \a sirano is kept: "sanalposodeme<sirano>.pdf" in \a folder.
-QString ReceiptFileName(const QString &folder, int sirano);
+// Where the receipt of card payment \a lineNo is kept: "sanalposodeme<lineNo>.pdf" in \a folder.
+QString receiptFileName(const QString &folder, int lineNo);
 
 /*!
     Reads a receipt stream by the stream reading rule (the announced size, whole or nothing)
@@ -16,6 +16,6 @@ QString ReceiptFileName(const QString &folder, int sirano);
     of that name is replaced only when the new receipt arrived whole; otherwise it stays as
     it was and no other file is left behind. True when the new receipt was saved.
 */
-bool SaveReceipt(QIODevice *stream, qint64 announcedSize, const QString &path);
+bool saveReceipt(QIODevice *stream, qint64 announcedSize, const QString &path);
 
 } // namespace Mervak

@@ -23,7 +23,7 @@ void computeRunningBalance(DataSet &statement)
         const double d = statement.isNull(row, debit) ? 0.0 : statement.doubleAt(row, debit);
         const double c = statement.isNull(row, credit) ? 0.0 : statement.doubleAt(row, credit);
         // Summing binary fractions drifts; cents keep a settled account at exactly zero.
-        running = RoundToCents(running + (d - c));
+        running = roundToCents(running + (d - c));
         if (running == 0)
             running = 0; // no "-0,00"
         statement.setDouble(row, balance, running);

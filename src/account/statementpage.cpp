@@ -36,8 +36,8 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("statementGrid"));
-    m_grid->setAccessibleName(UiText(StatementTitle));
-    m_grid->setColumns(StatementColumns());
+    m_grid->setAccessibleName(uiText(StatementTitle));
+    m_grid->setColumns(statementColumns());
     // The running balance follows the server's order: the rows are never re-sorted.
     m_grid->setSortingEnabled(false);
     m_grid->setRowHeight(40);
@@ -52,7 +52,7 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("statementMenu"));
-    m_inspectAction = m_menu->addAction(UiText(InspectMovementEntry));
+    m_inspectAction = m_menu->addAction(uiText(InspectMovementEntry));
     m_inspectAction->setObjectName(QStringLiteral("inspectMovementAction"));
     m_grid->setContextMenu(m_menu);
 
@@ -64,7 +64,7 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     connect(m_grid, &DataGrid::resized, this, [this] { layoutColumns(); });
 
     m_load = new TabLoad(this);
-    m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Ekstre));
+    m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Statement));
     m_load->setDataSet(statement());
     m_load->setGrid(m_grid);
     m_load->setLoad(&m_shell.connection(), &m_shell.session(), [](const TabLoad::Context &context) {
@@ -81,7 +81,7 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
             if (!connected)
                 return true;
             computeRunningBalance(rows);
-            ApplyMoneyFormat(rows);
+            applyMoneyFormat(rows);
             context.rows.takeContent(rows);
             return false;
         } catch (const TransportError &) {
@@ -94,7 +94,7 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
 
 DataSet *StatementPage::statement() const
 {
-    return m_shell.dataSet(TabPage::CariEkstre);
+    return m_shell.dataSet(TabPage::Statement);
 }
 
 void StatementPage::showPage()

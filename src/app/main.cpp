@@ -41,7 +41,7 @@ std::optional<int> answerWithoutDisplay(int &argc, char **argv)
         Mervak::DeploySettings settings;
         QString error;
         QString help;
-        Mervak::LoadDeployment({arguments.first(), QStringLiteral("--help")}, &settings, &error,
+        Mervak::loadDeployment({arguments.first(), QStringLiteral("--help")}, &settings, &error,
                                &help);
         std::fprintf(stdout, "%s", qPrintable(help));
         return 0;
@@ -65,16 +65,16 @@ int main(int argc, char *argv[])
     Mervak::DeploySettings settings;
     QString error;
     QString help;
-    if (!Mervak::LoadDeployment(QApplication::arguments(), &settings, &error, &help)) {
+    if (!Mervak::loadDeployment(QApplication::arguments(), &settings, &error, &help)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
     Mervak::setDeployment(settings);
 
-    Mervak::ApplyAppStyle(app);
-    Mervak::InstallQtTranslations(app);
+    Mervak::applyAppStyle(app);
+    Mervak::installQtTranslations(app);
     Mervak::MainWindow window;
-    if (!window.Start())
+    if (!window.start())
         return 0;
     // Also where no window manager maximises (a bare X server), the window fills the screen.
     QScreen *screen = QGuiApplication::primaryScreen();

@@ -126,12 +126,12 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 
 } // namespace
 
-QString AppStyleSheet()
+QString appStyleSheet()
 {
     return QString::fromUtf8(StyleSheet);
 }
 
-QFont ResizedFont(QFont inherited, int pixelSize, bool bold)
+QFont resizedFont(QFont inherited, int pixelSize, bool bold)
 {
     inherited.setPixelSize(pixelSize);
     inherited.setBold(bold);
@@ -162,7 +162,7 @@ public:
 
 } // namespace
 
-bool ApplyAppStyle(QApplication &app)
+bool applyAppStyle(QApplication &app)
 {
     // Tahoma is the program's face; machines without it take a close sans face.
     QFont::insertSubstitutions(QStringLiteral("Tahoma"),
@@ -192,11 +192,11 @@ bool ApplyAppStyle(QApplication &app)
     font.setBold(true);
     app.setFont(font);
 
-    app.setStyleSheet(AppStyleSheet());
+    app.setStyleSheet(appStyleSheet());
     return fusion != nullptr;
 }
 
-bool InstallQtTranslations(QApplication &app)
+bool installQtTranslations(QApplication &app)
 {
     const QStringList folders{
         QLibraryInfo::path(QLibraryInfo::TranslationsPath),

@@ -30,17 +30,17 @@ inline const QColor GridIndicator(66, 66, 66);
 } // namespace AppColors
 
 // The inherited font at another pixel size and weight; the face stays the program's.
-QFont ResizedFont(QFont inherited, int pixelSize, bool bold = true);
+QFont resizedFont(QFont inherited, int pixelSize, bool bold = true);
 
 // The style sheet of the program.
-QString AppStyleSheet();
+QString appStyleSheet();
 
 /*!
     Applies the visual style to the whole program: the Fusion base style, the palette and the
     style sheet. Answers false (and the program goes on in the plain style) when the base
     style is missing.
 */
-bool ApplyAppStyle(QApplication &app);
+bool applyAppStyle(QApplication &app);
 
 /*!
     Loads Qt's own Turkish texts (file dialogs, standard buttons, context menus of edits):
@@ -48,6 +48,6 @@ bool ApplyAppStyle(QApplication &app);
     Windows installation deploys them. Answers false when none was found; the program then
     goes on with Qt's English texts in those places.
 */
-bool InstallQtTranslations(QApplication &app);
+bool installQtTranslations(QApplication &app);
 
 } // namespace Mervak

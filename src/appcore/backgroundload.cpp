@@ -23,7 +23,7 @@ CallCopies::CallCopies(const CallSource &source)
                                      : std::make_unique<ServerConnection>())
 {
     if (source.session) {
-        m_session.Kopyala(*source.session);
+        m_session.copyFrom(*source.session);
         m_hasSession = true;
     }
 }

@@ -94,7 +94,7 @@ QString errorText(std::exception_ptr error)
 
 void showDefaultError(const QString &text)
 {
-    ShowMessageDialog(text, mtError, mbOKOnly, mbOK);
+    showMessageDialog(text, MessageError, OkButtonOnly, ButtonOk);
 }
 
 void showDefaultError(std::exception_ptr error)
@@ -105,10 +105,10 @@ void showDefaultError(std::exception_ptr error)
         if (error)
             std::rethrow_exception(error);
     } catch (const ServerIdentityError &e) {
-        ShowMessageDialog(ServerIdentityMessage, mtError, mbOKOnly, mbOK, e.message());
+        showMessageDialog(ServerIdentityMessage, MessageError, OkButtonOnly, ButtonOk, e.message());
         return;
     } catch (const TransportError &e) {
-        ShowMessageDialog(ServerUnreachableMessage, mtError, mbOKOnly, mbOK, e.message());
+        showMessageDialog(ServerUnreachableMessage, MessageError, OkButtonOnly, ButtonOk, e.message());
         return;
     } catch (...) {
     }

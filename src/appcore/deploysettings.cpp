@@ -255,7 +255,7 @@ bool DeploySettings::applyArguments(const QStringList &arguments, QString *error
     return true;
 }
 
-bool LoadDeployment(const QStringList &arguments, DeploySettings *out, QString *error,
+bool loadDeployment(const QStringList &arguments, DeploySettings *out, QString *error,
                     QString *helpText)
 {
     DeploySettings s = DeploySettings::builtIn();

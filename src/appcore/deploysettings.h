@@ -31,7 +31,7 @@ struct DeploySettings
     int callTimeoutSeconds = 20; // a call whose server stays silent this long gives up
     bool tls = false;            // the method port speaks TLS (also when tlsCaFile is set)
     QString tlsCaFile;           // PEM issuers the server's certificate must come from
-    // Read from tlsCaFile by LoadDeployment; empty: the system's issuers. HTTPS requests
+    // Read from tlsCaFile by loadDeployment; empty: the system's issuers. HTTPS requests
     // of the client trust the same.
     QList<QSslCertificate> tlsCaCertificates;
 
@@ -71,7 +71,7 @@ void applyDeployment(const DeploySettings &settings, ServerConnection *connectio
     the deployment file beside the executable (or the one named by --config), then
     \a arguments; then reads the CA file, and fails when it names one that cannot be read.
 */
-bool LoadDeployment(const QStringList &arguments, DeploySettings *out, QString *error,
+bool loadDeployment(const QStringList &arguments, DeploySettings *out, QString *error,
                     QString *helpText);
 
 } // namespace Mervak

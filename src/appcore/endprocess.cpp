@@ -26,7 +26,7 @@ void setEndProcessHook(EndProcessHook hook)
     hookRef() = std::move(hook);
 }
 
-void EndProcess(int code)
+void endProcess(int code)
 {
     EndProcessHook hook;
     {

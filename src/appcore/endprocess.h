@@ -13,7 +13,7 @@ namespace Mervak {
     Under a test hook the call returns after telling the hook; callers therefore return
     right after it, so that the program unwinds as if it had ended.
 */
-void EndProcess(int code);
+void endProcess(int code);
 
 using EndProcessHook = std::function<void(int code)>;
 void setEndProcessHook(EndProcessHook hook);

@@ -226,7 +226,7 @@ void cardPayment(QPainter &p)
 
 } // namespace
 
-QPixmap Logo(const QSize &size)
+QPixmap logo(const QSize &size)
 {
     QPixmap pm = blank(size.width(), size.height());
     QPainter p(&pm);
@@ -302,7 +302,7 @@ QPixmap Logo(const QSize &size)
     return pm;
 }
 
-QPixmap LoginBackground(const QSize &size)
+QPixmap loginBackground(const QSize &size)
 {
     QPixmap pm(size);
     QPainter p(&pm);
@@ -317,12 +317,12 @@ QPixmap LoginBackground(const QSize &size)
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(size.width() * 0.85, size.height() * 0.12), 120, 120);
     p.drawEllipse(QPointF(size.width() * 0.05, size.height() * 0.95), 150, 150);
-    const QPixmap logo = Logo(QSize(size.width() - 24, (size.width() - 24) * 100 / 350));
-    p.drawPixmap(12, 22, logo);
+    const QPixmap logoPicture = logo(QSize(size.width() - 24, (size.width() - 24) * 100 / 350));
+    p.drawPixmap(12, 22, logoPicture);
     return pm;
 }
 
-QPixmap TabImage(int index)
+QPixmap tabImage(int index)
 {
     QPixmap pm = blank(32, 32);
     QPainter p(&pm);
@@ -361,7 +361,7 @@ QPixmap TabImage(int index)
     return pm;
 }
 
-QPixmap MenuButton()
+QPixmap menuButton()
 {
     QPixmap pm = blank(48, 48);
     QPainter p(&pm);
@@ -377,7 +377,7 @@ QPixmap MenuButton()
     return pm;
 }
 
-QPixmap SearchIcon(int size)
+QPixmap searchIcon(int size)
 {
     QPixmap pm = blank(size, size);
     QPainter p(&pm);
@@ -388,7 +388,7 @@ QPixmap SearchIcon(int size)
     return pm;
 }
 
-QPixmap ClearIcon(int size)
+QPixmap clearIcon(int size)
 {
     QPixmap pm = blank(size, size);
     QPainter p(&pm);

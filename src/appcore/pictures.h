@@ -7,9 +7,9 @@
 namespace Mervak::Pictures {
 
 // The distributor's logo for the header: white on the purple of the header.
-QPixmap Logo(const QSize &size = QSize(350, 100));
+QPixmap logo(const QSize &size = QSize(350, 100));
 // The login window's background, with the logo in its upper part.
-QPixmap LoginBackground(const QSize &size = QSize(368, 550));
+QPixmap loginBackground(const QSize &size = QSize(368, 550));
 
 // The tab pictures, 32 x 32, by their index in the tab image list.
 enum TabPicture {
@@ -23,12 +23,12 @@ enum TabPicture {
     TabStockList = 17,     // "Stok Listesi"
     TabAnnouncements = 20  // "Duyurular"
 };
-QPixmap TabImage(int index);
+QPixmap tabImage(int index);
 
 // The general menu button's picture, 48 x 48.
-QPixmap MenuButton();
+QPixmap menuButton();
 // Search bar: the search icon, "Ara" and "Temizle".
-QPixmap SearchIcon(int size = 24);
-QPixmap ClearIcon(int size = 20);
+QPixmap searchIcon(int size = 24);
+QPixmap clearIcon(int size = 20);
 
 } // namespace Mervak::Pictures

@@ -71,7 +71,7 @@ PublicAddressRequest PublicAddressRequest::fromDeployment()
     return r;
 }
 
-QString FetchPublicAddress(const PublicAddressRequest &request, QString *refusedIdentity)
+QString fetchPublicAddress(const PublicAddressRequest &request, QString *refusedIdentity)
 {
     QNetworkAccessManager manager;
     for (int attempt = 1; attempt <= request.attempts; ++attempt) {

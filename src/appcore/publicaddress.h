@@ -26,6 +26,6 @@ struct PublicAddressRequest
     empty. A service whose certificate is refused is not asked again: the answer is empty
     and \a refusedIdentity gets the reason. Blocking: call it on a worker.
 */
-QString FetchPublicAddress(const PublicAddressRequest &request, QString *refusedIdentity = nullptr);
+QString fetchPublicAddress(const PublicAddressRequest &request, QString *refusedIdentity = nullptr);
 
 } // namespace Mervak

@@ -23,7 +23,7 @@ public:
     WebBrowser *browser() const { return m_browser; }
     QPushButton *closeButton() const { return m_closeButton; }
 
-    // The request page for this computer: WebBase + "formmailgonder.aspx?carino=0&kullanici=
+    // The request page for this computer: webBase + "formmailgonder.aspx?carino=0&kullanici=
     // &id=" + the computer ID, as it is (the browser encodes the blank).
     static QString requestAddress(const QString &webBase, const QString &computerId);
 

@@ -8,32 +8,32 @@ namespace Mervak {
 
 namespace {
 QMutex mutex;
-QString serverHost;
-QString webBase;
+QString currentServerHost;
+QString currentWebBase;
 } // namespace
 
-QString ServerHost()
+QString serverHost()
 {
     QMutexLocker lock(&mutex);
-    return serverHost;
+    return currentServerHost;
 }
 
 void setServerHost(const QString &host)
 {
     QMutexLocker lock(&mutex);
-    serverHost = host;
+    currentServerHost = host;
 }
 
-QString WebBase()
+QString webBase()
 {
     QMutexLocker lock(&mutex);
-    return webBase;
+    return currentWebBase;
 }
 
 void setWebBase(const QString &base)
 {
     QMutexLocker lock(&mutex);
-    webBase = base;
+    currentWebBase = base;
 }
 
 } // namespace Mervak

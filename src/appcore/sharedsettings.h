@@ -11,9 +11,9 @@ namespace Mervak {
     sets them to the public values, or to those inside the distributor's network when the
     machine's public address is the distributor's own. Any thread may read them.
 */
-QString ServerHost();
+QString serverHost();
 void setServerHost(const QString &host);
-QString WebBase();
+QString webBase();
 void setWebBase(const QString &base);
 
 } // namespace Mervak

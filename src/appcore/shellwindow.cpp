@@ -5,7 +5,7 @@
 
 namespace Mervak {
 
-void ApplyColumnSwitches(DataGrid &grid, TabPage page, const ColumnSwitches &switches)
+void applyColumnSwitches(DataGrid &grid, TabPage page, const ColumnSwitches &switches)
 {
     for (const ColumnSwitch &change : switches) {
         if (change.page != page)

@@ -18,27 +18,27 @@ class TSonucBilgisi;
 
 // The tab pages of the main window, in their order.
 enum class TabPage {
-    StokListesi = 0,  // sstoklistesi
-    Sepet,            // ssepet
-    OncekiSiparisler, // sonceki
-    CariEkstre,       // sccariekstre
-    YeniStoklar,      // syeniler
-    Kampanyali,       // skampanyali
-    Duyurular,        // sTabSheetduyuru
-    Bakiyeler,        // sTabbakiyeler
-    SanalPos          // ss
+    StockList = 0,
+    Basket,
+    PreviousOrders,
+    Statement,
+    NewItems,
+    CampaignItems,
+    Announcements,
+    Balances,
+    CardPayment
 };
 inline constexpr int TabPageCount = 9;
 
 // The busy indicators of the search bar, in their order.
 enum class BusyGif {
-    StokAra = 0, // gifstokara
-    Yeniler,     // gifyeniler
-    Kampanyali,  // gifkampanyali
-    Duyuru,      // gifduyuru
-    Oncekiler,   // gifoncekiler
-    Sepet,       // gifsepet
-    Ekstre       // gifekstre
+    StockSearch = 0,
+    NewItems,
+    CampaignItems,
+    Announcements,
+    PreviousOrders,
+    Basket,
+    Statement
 };
 inline constexpr int BusyGifCount = 7;
 
@@ -48,7 +48,7 @@ inline constexpr int BusyGifCount = 7;
 */
 struct ColumnSwitch
 {
-    TabPage page = TabPage::StokListesi;
+    TabPage page = TabPage::StockList;
     QString field;
     bool visible = true;
     bool inChooser = true;
@@ -62,7 +62,7 @@ using ColumnSwitches = QList<ColumnSwitch>;
     (by the field they show) and leaves the others as designed. Grids of the main window call
     it once they have their columns.
 */
-void ApplyColumnSwitches(DataGrid &grid, TabPage page, const ColumnSwitches &switches);
+void applyColumnSwitches(DataGrid &grid, TabPage page, const ColumnSwitches &switches);
 
 /*!
     What the tab pages, banners and dialogs of the features need from the main window. The
@@ -82,11 +82,11 @@ public:
 
     // The session record; user-interface thread only. Workers get a copy.
     virtual TSonucBilgisi &session() = 0;
-    // The main connection bagc; user-interface thread only. Workers get a clone.
+    // The main connection; user-interface thread only. Workers get a clone.
     virtual ServerConnection &connection() = 0;
 
-    // The data sets of the data-bound tab pages (stok, sepet, ONCEKILER, EKSTRE, YENILER,
-    // kampstok); nullptr for the other pages.
+    // The data sets of the data-bound tab pages (stock list, basket, previous orders,
+    // statement, new and campaign items); nullptr for the other pages.
     virtual DataSet *dataSet(TabPage page) const = 0;
 
     // Sets a tab caption ("count=title" allowed). From a worker the change is handed to the

@@ -142,7 +142,7 @@ void TabLoad::complete(bool failed, bool threw, DataSet &rows, std::any result)
     if (m_busy)
         m_busy->hide();
     if (failed && m_reportFailure)
-        ShowMessageDialog(QString::fromUtf8(ConnectionFailedText), mtError, mbOKOnly, mbOK);
+        showMessageDialog(QString::fromUtf8(ConnectionFailedText), MessageError, OkButtonOnly, ButtonOk);
 
     m_running = false;
     Q_EMIT finished(failed);

@@ -91,7 +91,7 @@ TabPainter::Layout TabPainter::layout(const QRect &tabRect, const QString &capti
         l.pictureRect = QRect(QPoint(tabRect.left() + 3, top), pictureSize);
         text.setLeft(l.pictureRect.right() + 1);
     }
-    const TabCaption split = SplitTabCaption(caption);
+    const TabCaption split = splitTabCaption(caption);
     l.title = split.title;
     l.count = split.count > 0 ? split.count : 0;
     l.titleRect = text.adjusted(0, 5, 0, -5);

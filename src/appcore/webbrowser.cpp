@@ -25,19 +25,19 @@ DesktopOpenHook &desktopOpenHook()
 
 } // namespace
 
-bool OpenWithDesktop(const QUrl &url)
+bool openWithDesktop(const QUrl &url)
 {
     if (const DesktopOpenHook &hook = desktopOpenHook())
         return hook(url);
     return QDesktopServices::openUrl(url);
 }
 
-bool OpenSavedDocument(const QString &path, const QString &noViewerText)
+bool openSavedDocument(const QString &path, const QString &noViewerText)
 {
-    if (OpenWithDesktop(QUrl::fromLocalFile(path)))
+    if (openWithDesktop(QUrl::fromLocalFile(path)))
         return true;
-    ShowMessageDialog(noViewerText.arg(QDir::toNativeSeparators(path)), mtInformation, mbOKOnly,
-                      mbOK);
+    showMessageDialog(noViewerText.arg(QDir::toNativeSeparators(path)), MessageInformation, OkButtonOnly,
+                      ButtonOk);
     return false;
 }
 
@@ -59,7 +59,7 @@ WebBrowser::WebBrowser(QWidget *parent)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
     auto info = new QLabel(this);
-    info->setObjectName(QStringLiteral("bilgi"));
+    info->setObjectName(QStringLiteral("infoLabel"));
     info->setWordWrap(true);
     info->setAlignment(Qt::AlignCenter);
     QFont f = info->font();
@@ -67,16 +67,16 @@ WebBrowser::WebBrowser(QWidget *parent)
     info->setFont(f);
     layout->addWidget(info);
     m_address = new QLabel(this);
-    m_address->setObjectName(QStringLiteral("adres"));
+    m_address->setObjectName(QStringLiteral("addressLabel"));
     m_address->setAlignment(Qt::AlignCenter);
     m_address->setWordWrap(true);
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_address);
     auto again = new QPushButton(QStringLiteral("Tarayıcıda Tekrar Aç"), this);
-    again->setObjectName(QStringLiteral("tekrarac"));
+    again->setObjectName(QStringLiteral("openAgainButton"));
     again->setAutoDefault(false);
     again->setAccessibleName(again->text());
-    connect(again, &QPushButton::clicked, this, [this] { OpenWithDesktop(m_url); });
+    connect(again, &QPushButton::clicked, this, [this] { openWithDesktop(m_url); });
     layout->addWidget(again, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     m_view = info;
@@ -102,7 +102,7 @@ bool WebBrowser::navigate(const QUrl &url)
     // Only where the page is: its query holds the customer, the balance and the session.
     m_address->setText(url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveFragment
                                            | QUrl::RemoveUserInfo));
-    const bool opened = OpenWithDesktop(url);
+    const bool opened = openWithDesktop(url);
     static_cast<QLabel *>(m_view)->setText(
         opened ? QStringLiteral("Sayfa varsayılan web tarayıcınızda açıldı.")
                : QStringLiteral("Sayfa açılamadı: bu bilgisayarda bir web tarayıcısı bulunamadı."));

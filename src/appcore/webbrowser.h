@@ -14,13 +14,13 @@ namespace Mervak {
     Opens a web address in the user's default browser, or a local file with its default
     program (a PDF in the PDF viewer). False when the desktop has nothing to open it with.
 */
-bool OpenWithDesktop(const QUrl &url);
+bool openWithDesktop(const QUrl &url);
 /*!
     Opens a file the program has just saved (a receipt, a report) with its default program.
     When the desktop has nothing to open it with, shows \a noViewerText (with %1 for the
     file's path) so the user knows the file is there; false then.
 */
-bool OpenSavedDocument(const QString &path, const QString &noViewerText);
+bool openSavedDocument(const QString &path, const QString &noViewerText);
 // Tests see what would be opened through this hook instead of a browser or viewer starting;
 // an empty function opens for real again.
 using DesktopOpenHook = std::function<bool(const QUrl &url)>;

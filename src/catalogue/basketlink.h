@@ -18,7 +18,7 @@ class BasketLink
 public:
     virtual ~BasketLink() = default;
 
-    // Runs \a then with the basket data set `sepet` once no load is filling it: at once when
+    // Runs \a then with the basket data set `basket` once no load is filling it: at once when
     // none runs, else when the running load (and one queued behind it) has finished. Dropped
     // when \a context is gone by then.
     virtual void whenBasketSettled(QObject *context, std::function<void(DataSet *basket)> then) = 0;

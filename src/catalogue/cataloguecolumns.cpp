@@ -24,7 +24,7 @@ PictureMap yesElseNo()
 
 } // namespace
 
-QList<GridColumn> StockListColumns()
+QList<GridColumn> stockListColumns()
 {
     using enum ColumnKind;
     return {
@@ -136,12 +136,12 @@ QList<GridColumn> StockListColumns()
          .width = 150,
          .headerAlignment = HeaderLeft,
          .name = QString::fromLatin1(StockColumn::PriceBlock),
-         .paint = PaintPriceBlock,
-         .text = [](const GridRow &row) { return PriceBlockLines(row).join(QLatin1Char('\n')); }},
+         .paint = paintPriceBlock,
+         .text = [](const GridRow &row) { return priceBlockLines(row).join(QLatin1Char('\n')); }},
     };
 }
 
-QList<GridColumn> NewProductColumns()
+QList<GridColumn> newProductColumns()
 {
     using enum ColumnKind;
     return {
@@ -238,7 +238,7 @@ QList<GridColumn> NewProductColumns()
     };
 }
 
-QList<GridColumn> CampaignColumns()
+QList<GridColumn> campaignColumns()
 {
     using enum ColumnKind;
     return {

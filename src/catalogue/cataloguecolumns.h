@@ -10,9 +10,9 @@ namespace Mervak {
 // The product grids, columns in display order. Every column is keyed by the data-set field it
 // shows (the user-type switches find them so: "KALAN", "K"); the drawn price block, which has
 // no field, by StockColumn::PriceBlock.
-QList<GridColumn> StockListColumns();
-QList<GridColumn> NewProductColumns();
-QList<GridColumn> CampaignColumns();
+QList<GridColumn> stockListColumns();
+QList<GridColumn> newProductColumns();
+QList<GridColumn> campaignColumns();
 
 // Keys of the stock list's columns that the layout switches between narrow and wide.
 namespace StockColumn {

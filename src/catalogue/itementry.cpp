@@ -61,7 +61,7 @@ std::optional<qint64> intOf(const DataSet &ds, int row, const char *field)
 
 } // namespace
 
-int FindRow(const DataSet &dataSet, const QString &field, qint64 value)
+int findRow(const DataSet &dataSet, const QString &field, qint64 value)
 {
     const int f = dataSet.fieldIndex(field);
     if (f < 0)
@@ -73,10 +73,10 @@ int FindRow(const DataSet &dataSet, const QString &field, qint64 value)
     return -1;
 }
 
-ProductLine ReadProductLine(const DataSet &list, int row)
+ProductLine readProductLine(const DataSet &list, int row)
 {
     ProductLine p;
-    p.stokno = int(intOf(list, row, "STOK_STOKNO").value_or(0));
+    p.itemNo = int(intOf(list, row, "STOK_STOKNO").value_or(0));
     p.barkod = textOf(list, row, "BARKOD");
     p.adi = textOf(list, row, "ADI");
     p.finishkod = textOf(list, row, "FINISHKOD");
@@ -100,25 +100,25 @@ ProductLine ReadProductLine(const DataSet &list, int row)
     return p;
 }
 
-BasketLine ReadBasketLine(const DataSet &sepet, int row)
+BasketLine readBasketLine(const DataSet &basket, int row)
 {
     BasketLine b;
-    b.sirano = int(intOf(sepet, row, "SIRANO").value_or(0));
-    b.stokno = int(intOf(sepet, row, "STOKNO").value_or(0));
-    b.barkod = textOf(sepet, row, "BARKOD");
-    b.stokadi = textOf(sepet, row, "STOKADI");
-    b.finishkod = textOf(sepet, row, "FINISHKOD");
-    b.marka = textOf(sepet, row, "MARKA");
-    b.model = textOf(sepet, row, "MODEL");
-    b.kdv = doubleOf(sepet, row, "KDV");
-    b.birimfiyat = doubleOf(sepet, row, "BIRIMFIYAT");
-    b.netbirimfiyat = doubleOf(sepet, row, "NETBIRIMFIYAT");
-    b.miktar = doubleOf(sepet, row, "MIKTAR");
-    b.indirimorani[0] = doubleOf(sepet, row, "INDIRIMORANI1");
-    b.indirimorani[1] = doubleOf(sepet, row, "INDIRIMORANI2");
-    b.indirimorani[2] = doubleOf(sepet, row, "INDIRIMORANI3");
-    b.indirimorani[3] = doubleOf(sepet, row, "INDIRIMORANI4");
-    const auto box = intOf(sepet, row, "OZELKOD1");
+    b.lineNo = int(intOf(basket, row, "SIRANO").value_or(0));
+    b.itemNo = int(intOf(basket, row, "STOKNO").value_or(0));
+    b.barkod = textOf(basket, row, "BARKOD");
+    b.stokadi = textOf(basket, row, "STOKADI");
+    b.finishkod = textOf(basket, row, "FINISHKOD");
+    b.marka = textOf(basket, row, "MARKA");
+    b.model = textOf(basket, row, "MODEL");
+    b.kdv = doubleOf(basket, row, "KDV");
+    b.birimfiyat = doubleOf(basket, row, "BIRIMFIYAT");
+    b.netbirimfiyat = doubleOf(basket, row, "NETBIRIMFIYAT");
+    b.miktar = doubleOf(basket, row, "MIKTAR");
+    b.indirimorani[0] = doubleOf(basket, row, "INDIRIMORANI1");
+    b.indirimorani[1] = doubleOf(basket, row, "INDIRIMORANI2");
+    b.indirimorani[2] = doubleOf(basket, row, "INDIRIMORANI3");
+    b.indirimorani[3] = doubleOf(basket, row, "INDIRIMORANI4");
+    const auto box = intOf(basket, row, "OZELKOD1");
     b.koliadet = box && *box > 0 && *box <= std::numeric_limits<int>::max() ? int(*box) : 0;
     return b;
 }
@@ -132,81 +132,81 @@ DataSet *ItemEntry::listOf(Source source) const
 {
     switch (source) {
     case Source::StockList:
-        return m_shell.dataSet(TabPage::StokListesi);
+        return m_shell.dataSet(TabPage::StockList);
     case Source::NewProducts:
-        return m_shell.dataSet(TabPage::YeniStoklar);
+        return m_shell.dataSet(TabPage::NewItems);
     case Source::Campaign:
-        return m_shell.dataSet(TabPage::Kampanyali);
+        return m_shell.dataSet(TabPage::CampaignItems);
     }
     return nullptr;
 }
 
-void ItemEntry::OpenItemEntry(Source source, const GridRow &focused,
+void ItemEntry::openItemEntry(Source source, const GridRow &focused,
                               std::function<void()> afterLineSent)
 {
     // A second double-click while the first entry still waits for the basket is ignored.
     if (m_busy || !m_basket || !focused.isValid())
         return;
     DataSet *list = listOf(source);
-    const qint64 stokno = focused.intValue(QStringLiteral("STOK_STOKNO"));
-    if (!list || !list->locate(QStringLiteral("STOK_STOKNO"), stokno))
+    const qint64 itemNo = focused.intValue(QStringLiteral("STOK_STOKNO"));
+    if (!list || !list->locate(QStringLiteral("STOK_STOKNO"), itemNo))
         return;
 
     m_busy = true;
     // The entry goes on once the basket has settled; a basket never loaded is loaded first.
-    m_basket->whenBasketSettled(this, [this, source, stokno, afterLineSent](DataSet *sepet) {
-        if (sepet && sepet->isOpen()) {
-            openItemEntryOnBasket(source, stokno, sepet, afterLineSent);
+    m_basket->whenBasketSettled(this, [this, source, itemNo, afterLineSent](DataSet *settled) {
+        if (settled && settled->isOpen()) {
+            openItemEntryOnBasket(source, itemNo, settled, afterLineSent);
             return;
         }
-        m_basket->loadBasket(this, [this, source, stokno, afterLineSent](bool loaded) {
+        m_basket->loadBasket(this, [this, source, itemNo, afterLineSent](bool loaded) {
             if (!loaded) {
                 m_busy = false;
                 return;
             }
-            m_basket->whenBasketSettled(this, [this, source, stokno,
+            m_basket->whenBasketSettled(this, [this, source, itemNo,
                                                afterLineSent](DataSet *basket) {
-                openItemEntryOnBasket(source, stokno, basket, afterLineSent);
+                openItemEntryOnBasket(source, itemNo, basket, afterLineSent);
             });
         });
     });
 }
 
-void ItemEntry::openItemEntryOnBasket(Source source, qint64 stokno, DataSet *sepet,
+void ItemEntry::openItemEntryOnBasket(Source source, qint64 itemNo, DataSet *basket,
                                       const std::function<void()> &afterLineSent)
 {
     const auto done = qScopeGuard([this] { m_busy = false; });
-    if (!sepet || !sepet->isOpen())
+    if (!basket || !basket->isOpen())
         return;
-    const int line = FindRow(*sepet, QStringLiteral("STOKNO"), stokno);
+    const int line = findRow(*basket, QStringLiteral("STOKNO"), itemNo);
     if (line >= 0) {
-        sepet->setRecNo(line);
-        if (editBasketLineOf(*sepet,
-                             int(sepet->intAt(line, sepet->fieldIndex(QStringLiteral("SIRANO")))))
+        basket->setRecNo(line);
+        if (editBasketLineOf(*basket,
+                             int(basket->intAt(line, basket->fieldIndex(QStringLiteral("SIRANO")))))
             && afterLineSent)
             afterLineSent();
         return;
     }
-    if (addFrom(source, int(stokno)) && afterLineSent)
+    if (addFrom(source, int(itemNo)) && afterLineSent)
         afterLineSent();
 }
 
-bool ItemEntry::AddFromStockList(int stokno)
+bool ItemEntry::addFromStockList(int itemNo)
 {
-    return addFrom(Source::StockList, stokno);
+    return addFrom(Source::StockList, itemNo);
 }
 
-bool ItemEntry::AddFromNewProducts(int stokno)
+bool ItemEntry::addFromNewProducts(int itemNo)
 {
-    return addFrom(Source::NewProducts, stokno);
+    return addFrom(Source::NewProducts, itemNo);
 }
 
-bool ItemEntry::AddFromCampaignList(int stokno)
+bool ItemEntry::addFromCampaignList(int itemNo)
 {
-    return addFrom(Source::Campaign, stokno);
+    return addFrom(Source::Campaign, itemNo);
 }
 
-bool ItemEntry::addFrom(Source source, int stokno)
+bool ItemEntry::addFrom(Source source, int itemNo)
 {
     DataSet *list = listOf(source);
     if (!list)
@@ -214,15 +214,15 @@ bool ItemEntry::addFrom(Source source, int stokno)
     const int row = list->recNo() >= 0 && !list->eof()
                             && list->intAt(list->recNo(),
                                            list->fieldIndex(QStringLiteral("STOK_STOKNO")))
-                                   == stokno
+                                   == itemNo
                         ? list->recNo()
-                        : FindRow(*list, QStringLiteral("STOK_STOKNO"), stokno);
+                        : findRow(*list, QStringLiteral("STOK_STOKNO"), itemNo);
     if (row < 0)
         return false;
-    const ProductLine p = ReadProductLine(*list, row);
+    const ProductLine p = readProductLine(*list, row);
 
     ItemEntryDialog dialog(m_shell.window());
-    LoadItemPicture(p.stokno, dialog);
+    loadItemPicture(p.itemNo, dialog);
     dialog.vatRate = p.kdv;
     dialog.barcodeLabel()->setText(p.barkod);
     dialog.nameLabel()->setText(p.adi);
@@ -241,17 +241,17 @@ bool ItemEntry::addFrom(Source source, int stokno)
         dialog.vatIncludedEdit()->setValue(p.kdvdahil);
         dialog.vatIncludedPrice = p.kdvdahil;
         if (campaign) {
-            dialog.priceLabel()->setText(UiText(CatalogueTexts::CampaignPriceLabel));
-            dialog.discountLabel()->setText(UiText(CatalogueTexts::CampaignDiscountPrefix)
+            dialog.priceLabel()->setText(uiText(CatalogueTexts::CampaignPriceLabel));
+            dialog.discountLabel()->setText(uiText(CatalogueTexts::CampaignDiscountPrefix)
                                             + p.indirimyazi);
         } else if (source == Source::NewProducts) {
-            dialog.vatIncludedEdit()->setValue(RoundToCents(p.netfiyat * (p.kdv / 100.0 + 1.0)));
-            dialog.priceLabel()->setText(UiText(CatalogueTexts::PriceLabel));
-            dialog.discountLabel()->setText(UiText(CatalogueTexts::NewProductsDiscountPrefix)
+            dialog.vatIncludedEdit()->setValue(roundToCents(p.netfiyat * (p.kdv / 100.0 + 1.0)));
+            dialog.priceLabel()->setText(uiText(CatalogueTexts::PriceLabel));
+            dialog.discountLabel()->setText(uiText(CatalogueTexts::NewProductsDiscountPrefix)
                                             + p.indirimyazi);
         } else {
-            dialog.priceLabel()->setText(UiText(CatalogueTexts::PriceLabel));
-            dialog.discountLabel()->setText(UiText(CatalogueTexts::StockDiscountPrefix)
+            dialog.priceLabel()->setText(uiText(CatalogueTexts::PriceLabel));
+            dialog.discountLabel()->setText(uiText(CatalogueTexts::StockDiscountPrefix)
                                             + p.indirimyazi);
         }
     }
@@ -270,46 +270,45 @@ bool ItemEntry::addFrom(Source source, int stokno)
     const auto quantity = dialog.quantity();
     if (!quantity)
         return false;
-    return AddToBasket(p, *quantity);
+    return addToBasket(p, *quantity);
 }
 
-int ItemEntry::boxQuantityOf(int stokno) const
+int ItemEntry::boxQuantityOf(int itemNo) const
 {
     // The item's own stock row, in whichever product list holds it and is not being loaded.
     for (Source source : {Source::StockList, Source::NewProducts, Source::Campaign}) {
         const DataSet *list = listOf(source);
         if (!list || !list->isOpen() || list->controlsDisabled())
             continue;
-        const int row = FindRow(*list, QStringLiteral("STOK_STOKNO"), stokno);
+        const int row = findRow(*list, QStringLiteral("STOK_STOKNO"), itemNo);
         if (row >= 0)
-            return ReadProductLine(*list, row).koliadet;
+            return readProductLine(*list, row).koliadet;
     }
     return 1;
 }
 
-void ItemEntry::EditBasketLine(int sirano)
+void ItemEntry::editBasketLine(int lineNo)
 {
     if (!m_basket)
         return;
-    m_basket->whenBasketSettled(this, [this, sirano](DataSet *sepet) {
-        if (sepet)
-            editBasketLineOf(*sepet, sirano);
+    m_basket->whenBasketSettled(this, [this, lineNo](DataSet *basket) {
+        if (basket)
+            editBasketLineOf(*basket, lineNo);
     });
 }
 
-bool ItemEntry::editBasketLineOf(DataSet &basket, int sirano)
+bool ItemEntry::editBasketLineOf(DataSet &basket, int lineNo)
 {
-    DataSet *sepet = &basket;
-    if (!sepet->isOpen())
+    if (!basket.isOpen())
         return false;
-    const int row = FindRow(*sepet, QStringLiteral("SIRANO"), sirano);
+    const int row = findRow(basket, QStringLiteral("SIRANO"), lineNo);
     if (row < 0)
         return false;
-    sepet->setRecNo(row);
-    const BasketLine b = ReadBasketLine(*sepet, row);
+    basket.setRecNo(row);
+    const BasketLine b = readBasketLine(basket, row);
 
     ItemEntryDialog dialog(m_shell.window());
-    LoadItemPicture(b.stokno, dialog);
+    loadItemPicture(b.itemNo, dialog);
     dialog.vatRate = b.kdv;
     dialog.barcodeLabel()->setText(b.barkod);
     dialog.nameLabel()->setText(b.stokadi);
@@ -317,14 +316,14 @@ bool ItemEntry::editBasketLineOf(DataSet &basket, int sirano)
     dialog.brandLabel()->setText(b.marka);
     dialog.modelLabel()->setText(b.model);
     // The line knows its item's box; without it, the item's row in a loaded product list.
-    dialog.setBoxQuantity(b.koliadet > 0 ? b.koliadet : boxQuantityOf(b.stokno));
+    dialog.setBoxQuantity(b.koliadet > 0 ? b.koliadet : boxQuantityOf(b.itemNo));
     dialog.unitPriceEdit()->setValue(b.birimfiyat);
     dialog.netPriceEdit()->setValue(b.netbirimfiyat);
-    const double withVat = RoundToCents(b.netbirimfiyat * (b.kdv / 100.0 + 1.0));
+    const double withVat = roundToCents(b.netbirimfiyat * (b.kdv / 100.0 + 1.0));
     dialog.vatIncludedEdit()->setValue(withVat);
     dialog.vatIncludedPrice = withVat;
-    dialog.priceLabel()->setText(UiText(CatalogueTexts::PriceLabel));
-    dialog.discountLabel()->setText(UiText(CatalogueTexts::DiscountLabel));
+    dialog.priceLabel()->setText(uiText(CatalogueTexts::PriceLabel));
+    dialog.discountLabel()->setText(uiText(CatalogueTexts::DiscountLabel));
     dialog.setQuantity(int(b.miktar));
 
     Q_EMIT dialogAboutToShow(&dialog);
@@ -346,14 +345,14 @@ void ItemEntry::reloadBasket()
         m_basket->loadBasket(this);
 }
 
-void ItemEntry::LoadItemPicture(int stokno, ItemEntryDialog &dialog)
+void ItemEntry::loadItemPicture(int itemNo, ItemEntryDialog &dialog)
 {
     try {
         RemoteCall::run(
             m_shell.connection(), nullptr, 1,
             [&](ServerMethodsClient &client, SessionCopy &) {
                 qint64 boy = 0;
-                QIODevice *stream = client.ResimVer5(stokno, boy);
+                QIODevice *stream = client.ResimVer5(itemNo, boy);
                 if (boy == 0 || !stream)
                     return;
                 const std::optional<QByteArray> bytes = readAnnouncedStream(stream, boy);
@@ -366,15 +365,15 @@ void ItemEntry::LoadItemPicture(int stokno, ItemEntryDialog &dialog)
             RemoteCall::Use::Itself);
     } catch (const TransportError &e) {
         // The entry goes on without the picture.
-        ShowMessageDialog(ServerUnreachableMessage, mtError, mbOKOnly, mbOK, e.message());
+        showMessageDialog(ServerUnreachableMessage, MessageError, OkButtonOnly, ButtonOk, e.message());
     } catch (const RemoteError &e) {
-        ShowPlainMessage(e.message());
+        showPlainMessage(e.message());
     } catch (const std::exception &e) {
-        ShowPlainMessage(QString::fromLocal8Bit(e.what()));
+        showPlainMessage(QString::fromLocal8Bit(e.what()));
     }
 }
 
-std::optional<int> SendNewBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
+std::optional<int> sendNewBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
                                      const ProductLine &line, int quantity, int reportFlag)
 {
     int result = 0;
@@ -382,7 +381,7 @@ std::optional<int> SendNewBasketLine(ServerConnection &connection, const TSonucB
         connection, &session, reportFlag,
         [&](ServerMethodsClient &client, SessionCopy &copy) {
             // The price sent is always the row's list price, whatever the dialog showed.
-            result = client.SepetEkle2(std::move(copy), session.CARINO(), line.stokno, line.barkod,
+            result = client.SepetEkle2(std::move(copy), session.CARINO(), line.itemNo, line.barkod,
                                        line.adi, double(quantity), double(qRound(line.kdv)),
                                        line.fiyat, line.ind[0], session.Sirano(),
                                        int(line.k.value_or(0)), line.ind[1], line.ind[2],
@@ -394,7 +393,7 @@ std::optional<int> SendNewBasketLine(ServerConnection &connection, const TSonucB
     return result;
 }
 
-std::optional<int> SendChangedBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
+std::optional<int> sendChangedBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
                                          const BasketLine &line, int quantity, double unitPrice,
                                          int reportFlag)
 {
@@ -406,7 +405,7 @@ std::optional<int> SendChangedBasketLine(ServerConnection &connection, const TSo
             result = client.SepetGuncelle2(std::move(copy), session.CARINO(), 0, line.barkod,
                                            line.stokadi, double(quantity), double(qRound(line.kdv)),
                                            unitPrice, line.indirimorani[0], session.Sirano(),
-                                           line.sirano, line.indirimorani[1], line.indirimorani[2],
+                                           line.lineNo, line.indirimorani[1], line.indirimorani[2],
                                            line.indirimorani[3]);
         },
         RemoteCall::Use::Itself);
@@ -415,9 +414,9 @@ std::optional<int> SendChangedBasketLine(ServerConnection &connection, const TSo
     return result;
 }
 
-bool ItemEntry::AddToBasket(const ProductLine &line, int quantity)
+bool ItemEntry::addToBasket(const ProductLine &line, int quantity)
 {
-    if (SendNewBasketLine(m_shell.connection(), m_shell.session(), line, quantity) != 1)
+    if (sendNewBasketLine(m_shell.connection(), m_shell.session(), line, quantity) != 1)
         return false;
     reloadBasket();
     return true;
@@ -425,7 +424,7 @@ bool ItemEntry::AddToBasket(const ProductLine &line, int quantity)
 
 std::optional<int> ItemEntry::sendBasketLine(const BasketLine &line, int quantity, double unitPrice)
 {
-    return SendChangedBasketLine(m_shell.connection(), m_shell.session(), line, quantity, unitPrice);
+    return sendChangedBasketLine(m_shell.connection(), m_shell.session(), line, quantity, unitPrice);
 }
 
 } // namespace Mervak

@@ -25,7 +25,7 @@ inline constexpr int MaxBasketQuantity = 10000;
 // the list meanwhile cannot change what is sent.
 struct ProductLine
 {
-    int stokno = 0;
+    int itemNo = 0;
     QString barkod;
     QString adi;
     QString finishkod;
@@ -45,8 +45,8 @@ struct ProductLine
 
 struct BasketLine
 {
-    int sirano = 0;
-    int stokno = 0;
+    int lineNo = 0;
+    int itemNo = 0;
     QString barkod;
     QString stokadi;
     QString finishkod;
@@ -60,23 +60,23 @@ struct BasketLine
     int koliadet = 0; // OZELKOD1 of the item; 0 when the row has none
 };
 
-ProductLine ReadProductLine(const DataSet &list, int row);
-BasketLine ReadBasketLine(const DataSet &sepet, int row);
+ProductLine readProductLine(const DataSet &list, int row);
+BasketLine readBasketLine(const DataSet &basket, int row);
 // The row of a data set whose integer field holds value; -1 when none does.
-int FindRow(const DataSet &dataSet, const QString &field, qint64 value);
+int findRow(const DataSet &dataSet, const QString &field, qint64 value);
 
 /*!
     The two calls that put an item into the basket, for the item entry and for whatever sends
-    several lines at once. Each opens \a connection itself (ConnectCheck with \a reportFlag),
+    several lines at once. Each opens \a connection itself (connectCheck with \a reportFlag),
     so a worker thread passes a clone of its own. The answer is the server's result (1: the
     server took the line), or empty when the connection could not be opened. A failed call
     throws RemoteError (TransportError when the connection broke).
 */
 // SepetEkle2: the row's list price and discounts, the quantity as given.
-std::optional<int> SendNewBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
+std::optional<int> sendNewBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
                                      const ProductLine &line, int quantity, int reportFlag = 1);
 // SepetGuncelle2: the line known by its number, with the new quantity and unit price.
-std::optional<int> SendChangedBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
+std::optional<int> sendChangedBasketLine(ServerConnection &connection, const TSonucBilgisi &session,
                                          const BasketLine &line, int quantity, double unitPrice,
                                          int reportFlag = 1);
 
@@ -100,20 +100,20 @@ public:
     // Double-click, Enter or "Sepete Ekle" on a product list: edits the item's basket line
     // when it is in the basket, else adds it, once the basket has settled. Nothing happens
     // without a focused row. \a afterLineSent runs when a line went to the server.
-    void OpenItemEntry(Source source, const GridRow &focused,
+    void openItemEntry(Source source, const GridRow &focused,
                        std::function<void()> afterLineSent = {});
 
-    bool AddFromStockList(int stokno);
-    bool AddFromNewProducts(int stokno);
-    bool AddFromCampaignList(int stokno);
-    // Edits the basket line SIRANO = sirano (double-click, Enter or "Satır Değiştir" in the
+    bool addFromStockList(int itemNo);
+    bool addFromNewProducts(int itemNo);
+    bool addFromCampaignList(int itemNo);
+    // Edits the basket line SIRANO = lineNo (double-click, Enter or "Satır Değiştir" in the
     // basket), once the basket has settled.
-    void EditBasketLine(int sirano);
+    void editBasketLine(int lineNo);
 
-    void LoadItemPicture(int stokno, ItemEntryDialog &dialog);
+    void loadItemPicture(int itemNo, ItemEntryDialog &dialog);
     // Sends a new line and reloads the basket; answers true when the server took it
     // (result 1).
-    bool AddToBasket(const ProductLine &line, int quantity);
+    bool addToBasket(const ProductLine &line, int quantity);
 
     bool isBusy() const { return m_busy; }
 
@@ -122,13 +122,13 @@ Q_SIGNALS:
     void dialogAboutToShow(Mervak::ItemEntryDialog *dialog);
 
 private:
-    bool addFrom(Source source, int stokno);
-    // The rest of OpenItemEntry, once the basket has settled.
-    void openItemEntryOnBasket(Source source, qint64 stokno, DataSet *sepet,
+    bool addFrom(Source source, int itemNo);
+    // The rest of openItemEntry, once the basket has settled.
+    void openItemEntryOnBasket(Source source, qint64 itemNo, DataSet *basket,
                                const std::function<void()> &afterLineSent);
-    bool editBasketLineOf(DataSet &basket, int sirano);
+    bool editBasketLineOf(DataSet &basket, int lineNo);
     DataSet *listOf(Source source) const;
-    int boxQuantityOf(int stokno) const;
+    int boxQuantityOf(int itemNo) const;
     void reloadBasket();
     // SepetGuncelle2 for the line; empty when the connection could not be opened.
     std::optional<int> sendBasketLine(const BasketLine &line, int quantity, double unitPrice);

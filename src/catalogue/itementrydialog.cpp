@@ -53,7 +53,7 @@ QLabel *value(const char *name, QWidget *parent)
 {
     auto label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(ResizedFont(label->font(), 14));
+    label->setFont(resizedFont(label->font(), 14));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setFocusPolicy(Qt::StrongFocus);
@@ -67,7 +67,7 @@ CurrencyEdit *amount(const char *name, const char *caption, QWidget *parent)
     edit->setObjectName(QString::fromLatin1(name));
     edit->setAccessibleName(nameOf(caption));
     edit->setReadOnly(true);
-    edit->setFont(ResizedFont(edit->font(), 15));
+    edit->setFont(resizedFont(edit->font(), 15));
     edit->setFixedWidth(170);
     edit->setFocusPolicy(Qt::StrongFocus);
     return edit;
@@ -75,7 +75,7 @@ CurrencyEdit *amount(const char *name, const char *caption, QWidget *parent)
 
 } // namespace
 
-QImage ItemPlaceholderPicture(const QSize &size)
+QImage itemPlaceholderPicture(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(248, 246, 251));
@@ -94,7 +94,7 @@ QImage ItemPlaceholderPicture(const QSize &size)
     p.drawRect(QRectF(centre.x() - 16, body.top() - 10, 32, 10));
     p.drawEllipse(QPointF(centre.x(), centre.y() + 3), 17, 17);
     p.setPen(QColor(140, 120, 172));
-    p.setFont(ResizedFont(QFont(), 15));
+    p.setFont(resizedFont(QFont(), 15));
     p.drawText(QRectF(frame.left(), body.bottom() + 12, frame.width(), 24), Qt::AlignCenter,
                text(CatalogueTexts::NoPicture));
     return image;
@@ -150,7 +150,7 @@ void ItemEntryDialog::buildIdentity(QVBoxLayout *main)
         identity->addWidget(field, r, 1);
         ++r;
     }
-    m_barcodeLabel->setFont(ResizedFont(m_barcodeLabel->font(), 17));
+    m_barcodeLabel->setFont(resizedFont(m_barcodeLabel->font(), 17));
     main->addLayout(identity);
 }
 
@@ -184,13 +184,13 @@ void ItemEntryDialog::buildAmounts(QVBoxLayout *main)
     grid->setColumnStretch(2, 1);
 
     auto quantityCaption = caption(CatalogueTexts::QuantityLabel, amounts);
-    quantityCaption->setFont(ResizedFont(quantityCaption->font(), 16));
+    quantityCaption->setFont(resizedFont(quantityCaption->font(), 16));
     m_quantityEdit = new QuantityBox(amounts);
     m_quantityEdit->setObjectName(QStringLiteral("quantityEdit"));
     m_quantityEdit->setAccessibleName(nameOf(CatalogueTexts::QuantityLabel));
     m_quantityEdit->setRange(1, MaxBasketQuantity);
     m_quantityEdit->setValue(1);
-    m_quantityEdit->setFont(ResizedFont(m_quantityEdit->font(), 22));
+    m_quantityEdit->setFont(resizedFont(m_quantityEdit->font(), 22));
     m_quantityEdit->setFixedSize(120, 40);
     quantityCaption->setBuddy(m_quantityEdit);
     m_boxInfoLabel = new QLabel(amounts);
@@ -220,10 +220,10 @@ void ItemEntryDialog::buildAmounts(QVBoxLayout *main)
     m_vatIncludedEdit = amount("vatIncludedEdit", CatalogueTexts::VatIncludedLabel, amounts);
     vatCaption->setBuddy(m_vatIncludedEdit);
     m_totalEdit = amount("totalEdit", CatalogueTexts::TotalLabel, amounts);
-    m_totalEdit->setFont(ResizedFont(m_totalEdit->font(), 18));
+    m_totalEdit->setFont(resizedFont(m_totalEdit->font(), 18));
     m_totalEdit->setStyleSheet(QStringLiteral("color: #4b1f6f;"));
     auto totalCaption = caption(CatalogueTexts::TotalLabel, amounts);
-    totalCaption->setFont(ResizedFont(totalCaption->font(), 16));
+    totalCaption->setFont(resizedFont(totalCaption->font(), 16));
     totalCaption->setBuddy(m_totalEdit);
     grid->addWidget(m_priceLabel, 0, 2);
     grid->addWidget(m_unitPriceEdit, 0, 3);
@@ -246,7 +246,7 @@ void ItemEntryDialog::buildButtons(QVBoxLayout *main)
     m_cancelButton = new QPushButton(text(CatalogueTexts::CancelButton), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_okButton, m_cancelButton}) {
-        b->setFont(ResizedFont(b->font(), 15));
+        b->setFont(resizedFont(b->font(), 15));
         b->setMinimumSize(150, 40);
         b->setAccessibleName(b->text());
         // Enter confirms only from the quantity box; elsewhere it does nothing.
@@ -324,7 +324,7 @@ void ItemEntryDialog::showPicture()
     const QSize area = m_pictureLabel->contentsRect().size() - QSize(8, 8);
     if (area.width() <= 0 || area.height() <= 0)
         return;
-    QImage image = m_hasPicture ? m_picture : ItemPlaceholderPicture(QSize(360, 240));
+    QImage image = m_hasPicture ? m_picture : itemPlaceholderPicture(QSize(360, 240));
     if (image.width() > area.width() || image.height() > area.height())
         image = image.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_pictureLabel->setPixmap(QPixmap::fromImage(image));
@@ -334,7 +334,7 @@ void ItemEntryDialog::confirm()
 {
     m_quantityEdit->settle(m_boxQuantity);
     if (m_quantityEdit->quantity().value_or(0) <= 0) {
-        ShowMessageDialog(text(CatalogueTexts::EnterQuantity), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(text(CatalogueTexts::EnterQuantity), MessageWarning, OkButtonOnly, ButtonOk);
         m_quantityEdit->setFocus();
         m_quantityEdit->selectAll();
         return;
@@ -346,7 +346,7 @@ void ItemEntryDialog::updateTotal()
 {
     // The total of what will go into the basket, not of what was typed.
     const int quantity = m_quantityEdit->settled(m_boxQuantity).value_or(0);
-    m_totalEdit->setValue(RoundToCents(m_vatIncludedEdit->value() * quantity));
+    m_totalEdit->setValue(roundToCents(m_vatIncludedEdit->value() * quantity));
 }
 
 void ItemEntryDialog::updateQuantityNote()
@@ -376,7 +376,7 @@ void ItemEntryDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_totalEdit->setValue(
-        RoundToCents(m_quantityEdit->settled(m_boxQuantity).value_or(0) * vatIncludedPrice));
+        roundToCents(m_quantityEdit->settled(m_boxQuantity).value_or(0) * vatIncludedPrice));
     updateQuantityNote();
     showPicture();
     m_quantityEdit->setFocus();

@@ -117,6 +117,6 @@ private:
 };
 
 // The picture shown while an item has none (or it could not be read).
-QImage ItemPlaceholderPicture(const QSize &size = QSize(360, 240));
+QImage itemPlaceholderPicture(const QSize &size = QSize(360, 240));
 
 } // namespace Mervak

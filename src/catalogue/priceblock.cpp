@@ -10,7 +10,7 @@
 
 namespace Mervak {
 
-QStringList PriceBlockLines(double listPrice, double campaignPrice, double netPrice,
+QStringList priceBlockLines(double listPrice, double campaignPrice, double netPrice,
                             double vatIncluded, const QLocale &locale)
 {
     const QString format = QString::fromLatin1(MoneyFormat);
@@ -27,19 +27,19 @@ QStringList PriceBlockLines(double listPrice, double campaignPrice, double netPr
     return lines;
 }
 
-QStringList PriceBlockLines(const GridRow &row)
+QStringList priceBlockLines(const GridRow &row)
 {
-    return PriceBlockLines(row.doubleValue(QStringLiteral("LISTEFIYAT1")),
+    return priceBlockLines(row.doubleValue(QStringLiteral("LISTEFIYAT1")),
                            row.doubleValue(QStringLiteral("KAMPFIYAT")),
                            row.doubleValue(QStringLiteral("NETFIYAT")),
                            row.doubleValue(QStringLiteral("KDVDAHIL")));
 }
 
-void PaintPriceBlock(QPainter *painter, const GridCell &cell)
+void paintPriceBlock(QPainter *painter, const GridCell &cell)
 {
     if (!cell.row.isValid())
         return;
-    const QStringList lines = PriceBlockLines(cell.row);
+    const QStringList lines = priceBlockLines(cell.row);
     QRect area = cell.rect.adjusted(10, 0, -10, 0);
     // In the narrow layout the block's 150 pixels may reach past the grid's right edge; the
     // amounts are then set against the edge that can be seen.

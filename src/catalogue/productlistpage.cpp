@@ -38,7 +38,7 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
                                                      : CatalogueTexts::NewProductsTitle);
     m_grid->setAccessibleName(title);
     m_grid->view()->setAccessibleName(title);
-    m_grid->setColumns(campaign ? CampaignColumns() : NewProductColumns());
+    m_grid->setColumns(campaign ? campaignColumns() : newProductColumns());
     m_grid->setRowHeight(40);
     m_grid->setHeaderHeight(40);
     // New products: even rows white, odd rows grey; the campaign list the other way round.
@@ -56,12 +56,12 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     connect(m_grid, &DataGrid::resized, this, [this] {
         // The campaign list is laid out only while it is not loading.
         if (m_kind == Kind::NewProducts || m_grid->isEnabled())
-            LayoutColumns();
+            layoutColumns();
     });
 
     m_load = new TabLoad(this);
     m_load->setBusyIndicator(
-        m_shell.busyIndicator(campaign ? BusyGif::Kampanyali : BusyGif::Yeniler));
+        m_shell.busyIndicator(campaign ? BusyGif::CampaignItems : BusyGif::NewItems));
     m_load->setGrid(m_grid);
     m_load->setDataSet(dataSet());
     m_load->setReportFailure(true);
@@ -80,7 +80,7 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
                                                           list);
                                 else
                                     client.YenilerVer2(session.CARINO(), list);
-                                ApplyMoneyFormat(*list);
+                                applyMoneyFormat(*list);
                             },
                             RemoteCall::Use::Itself);
                         return !connected;
@@ -88,19 +88,19 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     m_load->setFinish([this, campaign](bool failed) {
         // The count follows a list that arrived whole.
         if (!failed && !m_load->lastLoadThrew() && dataSet()->isOpen())
-            m_shell.setTabCaption(tabPage(), UiText(campaign ? CatalogueTexts::CampaignCount
+            m_shell.setTabCaption(tabPage(), uiText(campaign ? CatalogueTexts::CampaignCount
                                                              : CatalogueTexts::NewProductsCount)
                                                  .arg(dataSet()->rowCount()));
-        LayoutColumns();
+        layoutColumns();
     });
     connect(m_load, &TabLoad::finished, this, &ProductListPage::loadFinished);
 
-    ApplyColumnSwitches(m_shell.columnSwitches());
+    applyColumnSwitches(m_shell.columnSwitches());
 }
 
 TabPage ProductListPage::tabPage() const
 {
-    return m_kind == Kind::Campaign ? TabPage::Kampanyali : TabPage::YeniStoklar;
+    return m_kind == Kind::Campaign ? TabPage::CampaignItems : TabPage::NewItems;
 }
 
 DataSet *ProductListPage::dataSet() const
@@ -108,11 +108,11 @@ DataSet *ProductListPage::dataSet() const
     return m_shell.dataSet(tabPage());
 }
 
-void ProductListPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
+void ProductListPage::applyColumnSwitches(const QList<ColumnSwitch> &switches)
 {
-    Mervak::ApplyColumnSwitches(*m_grid,
-                                m_kind == Kind::Campaign ? TabPage::Kampanyali
-                                                         : TabPage::YeniStoklar,
+    Mervak::applyColumnSwitches(*m_grid,
+                                m_kind == Kind::Campaign ? TabPage::CampaignItems
+                                                         : TabPage::NewItems,
                                 switches);
 }
 
@@ -121,12 +121,12 @@ void ProductListPage::reload()
     m_load->trigger();
 }
 
-void ProductListPage::LayoutColumns()
+void ProductListPage::layoutColumns()
 {
-    ApplyListLayout(*m_grid, m_shell.window()->width() >= WideWindowWidth, m_grid->width());
+    applyListLayout(*m_grid, m_shell.window()->width() >= WideWindowWidth, m_grid->width());
 }
 
-void ProductListPage::ApplyListLayout(DataGrid &grid, bool wide, int gridWidth)
+void ProductListPage::applyListLayout(DataGrid &grid, bool wide, int gridWidth)
 {
     grid.beginUpdate();
     if (wide)
@@ -141,7 +141,7 @@ void ProductListPage::addFocusedItemToBasket()
     const GridRow row = m_grid->focusedRow();
     if (!row.isValid())
         return;
-    m_itemEntry.OpenItemEntry(m_kind == Kind::Campaign ? ItemEntry::Source::Campaign
+    m_itemEntry.openItemEntry(m_kind == Kind::Campaign ? ItemEntry::Source::Campaign
                                                        : ItemEntry::Source::NewProducts,
                               row);
 }

@@ -34,13 +34,13 @@ public:
     DataGrid *grid() const { return m_grid; }
     TabLoad *load() const { return m_load; }
 
-    void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
+    void applyColumnSwitches(const QList<ColumnSwitch> &switches);
 
     // The tab is shown: reload the list.
     void reload();
     // Weights on wide windows, best fit on narrow ones, by the width of the main window.
-    void LayoutColumns();
-    static void ApplyListLayout(DataGrid &grid, bool wide, int gridWidth);
+    void layoutColumns();
+    static void applyListLayout(DataGrid &grid, bool wide, int gridWidth);
     // Double-click or Enter on a row: the item entry for it.
     void addFocusedItemToBasket();
 

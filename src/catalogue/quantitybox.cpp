@@ -13,7 +13,7 @@ constexpr int MaxDigits = 9;
 
 } // namespace
 
-int RoundUpToBox(int quantity, int box)
+int roundUpToBox(int quantity, int box)
 {
     if (box <= 0)
         box = 1;
@@ -102,7 +102,7 @@ std::optional<int> QuantityBox::settled(int box) const
     const auto q = quantity();
     if (!q || *q <= 0)
         return q;
-    return limited(RoundUpToBox(*q, box));
+    return limited(roundUpToBox(*q, box));
 }
 
 void QuantityBox::stepBy(int steps)

@@ -8,7 +8,7 @@
 namespace Mervak {
 
 // The next whole number of boxes at or above \a quantity; a box of 0 or less counts as 1.
-int RoundUpToBox(int quantity, int box);
+int roundUpToBox(int quantity, int box);
 
 /*!
     The quantity box of the item entry: a spin box that takes any digits while typing and

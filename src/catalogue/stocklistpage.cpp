@@ -36,9 +36,9 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
 
     m_stockGrid = new DataGrid(this);
     m_stockGrid->setObjectName(QStringLiteral("stockGrid"));
-    m_stockGrid->setAccessibleName(UiText(CatalogueTexts::StockListTitle));
-    m_stockGrid->view()->setAccessibleName(UiText(CatalogueTexts::StockListTitle));
-    m_stockGrid->setColumns(StockListColumns());
+    m_stockGrid->setAccessibleName(uiText(CatalogueTexts::StockListTitle));
+    m_stockGrid->view()->setAccessibleName(uiText(CatalogueTexts::StockListTitle));
+    m_stockGrid->setColumns(stockListColumns());
     m_stockGrid->setHeaderHeight(40);
     m_stockGrid->setRowHeight(80);
     m_stockGrid->setIndicatorWidth(5);
@@ -54,13 +54,13 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
 
     m_stockMenu = new QMenu(this);
     m_stockMenu->setObjectName(QStringLiteral("stockMenu"));
-    m_addToBasketAction = m_stockMenu->addAction(UiText(CatalogueTexts::AddToBasketEntry));
+    m_addToBasketAction = m_stockMenu->addAction(uiText(CatalogueTexts::AddToBasketEntry));
     m_addToBasketAction->setObjectName(QStringLiteral("addToBasketAction"));
     m_stockMenu->addSeparator();
-    m_orderBalancesAction = m_stockMenu->addAction(UiText(CatalogueTexts::OrderBalancesEntry));
+    m_orderBalancesAction = m_stockMenu->addAction(uiText(CatalogueTexts::OrderBalancesEntry));
     m_orderBalancesAction->setObjectName(QStringLiteral("orderBalancesAction"));
     m_stockMenu->addSeparator();
-    m_showOrdersAction = m_stockMenu->addAction(UiText(CatalogueTexts::ShowOrdersEntry));
+    m_showOrdersAction = m_stockMenu->addAction(uiText(CatalogueTexts::ShowOrdersEntry));
     m_showOrdersAction->setObjectName(QStringLiteral("showOrdersAction"));
     m_showOrdersAction->setEnabled(false);
     m_stockGrid->setContextMenu(m_stockMenu);
@@ -69,7 +69,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
             [this] { runGuarded([this] { addFocusedItemToBasket(); }); });
     // The open order balances of the customer live on their own tab.
     connect(m_orderBalancesAction, &QAction::triggered, this,
-            [this] { m_shell.pageControl()->setCurrentIndex(int(TabPage::Bakiyeler)); });
+            [this] { m_shell.pageControl()->setCurrentIndex(int(TabPage::Balances)); });
     connect(m_showOrdersAction, &QAction::triggered, this,
             [this] { runGuarded([this] { showFocusedItemOrders(); }); });
     connect(m_stockGrid, &DataGrid::rowActivated, this,
@@ -77,7 +77,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
     connect(m_stockGrid, &DataGrid::resized, this, [this] {
         // While a search runs the edit is disabled and the layout waits for its end.
         if (m_shell.searchEdit()->isEnabled())
-            LayoutColumns();
+            layoutColumns();
     });
 
     QLineEdit *searchEdit = m_shell.searchEdit();
@@ -85,7 +85,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
             [this] { runGuarded([this] { submitSearch(); }); });
 
     m_search = new TabLoad(this);
-    m_search->setBusyIndicator(m_shell.busyIndicator(BusyGif::StokAra));
+    m_search->setBusyIndicator(m_shell.busyIndicator(BusyGif::StockSearch));
     m_search->setDisabledControl(searchEdit);
     m_search->setDataSet(stok());
     m_search->setReportFailure(true);
@@ -113,7 +113,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
                         // A list without the discount rates is not a stock list.
                         listed = stokList->fieldIndex(QStringLiteral("IND1")) >= 0;
                         if (listed)
-                            ApplyMoneyFormat(*stokList);
+                            applyMoneyFormat(*stokList);
                     },
                     RemoteCall::Use::Itself);
                 if (!listed)
@@ -124,37 +124,37 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
             }
         },
         [this] {
-            m_lastSearchText = SearchText(m_shell.searchEdit()->text());
+            m_lastSearchText = foldedSearchText(m_shell.searchEdit()->text());
             return QVariant(m_lastSearchText);
         });
     m_search->setFinish([this](bool failed) {
         if (failed) {
             if (stok()->isOpen())
                 stok()->clearRows();
-            m_shell.setTabCaption(TabPage::StokListesi, UiText(CatalogueTexts::StockListTitle));
+            m_shell.setTabCaption(TabPage::StockList, uiText(CatalogueTexts::StockListTitle));
         } else if (!m_search->lastLoadThrew()) {
-            m_shell.setTabCaption(TabPage::StokListesi,
-                                  UiText(CatalogueTexts::StockListCount).arg(stok()->rowCount()));
+            m_shell.setTabCaption(TabPage::StockList,
+                                  uiText(CatalogueTexts::StockListCount).arg(stok()->rowCount()));
         }
         m_stockGrid->endUpdate();
-        LayoutColumns();
+        layoutColumns();
         QLineEdit *edit = m_shell.searchEdit();
         edit->selectAll();
         edit->setFocus();
     });
     connect(m_search, &TabLoad::finished, this, &StockListPage::searchFinished);
 
-    ApplyColumnSwitches(m_shell.columnSwitches());
+    applyColumnSwitches(m_shell.columnSwitches());
 }
 
 DataSet *StockListPage::stok() const
 {
-    return m_shell.dataSet(TabPage::StokListesi);
+    return m_shell.dataSet(TabPage::StockList);
 }
 
-void StockListPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
+void StockListPage::applyColumnSwitches(const QList<ColumnSwitch> &switches)
 {
-    Mervak::ApplyColumnSwitches(*m_stockGrid, TabPage::StokListesi, switches);
+    Mervak::applyColumnSwitches(*m_stockGrid, TabPage::StockList, switches);
 }
 
 void StockListPage::setOrderMovementsOpener(std::function<void(int)> open)
@@ -166,11 +166,11 @@ void StockListPage::setOrderMovementsOpener(std::function<void(int)> open)
 void StockListPage::submitSearch()
 {
     PageControl *pages = m_shell.pageControl();
-    if (pages->currentIndex() != int(TabPage::StokListesi))
-        pages->setCurrentIndex(int(TabPage::StokListesi));
+    if (pages->currentIndex() != int(TabPage::StockList))
+        pages->setCurrentIndex(int(TabPage::StockList));
     // Blanks do not count: a text of blanks is refused like a short one.
     if (m_shell.searchEdit()->text().trimmed().size() < 3) {
-        ShowMessageDialog(UiText(CatalogueTexts::AtLeastThreeLetters), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(uiText(CatalogueTexts::AtLeastThreeLetters), MessageWarning, OkButtonOnly, ButtonOk);
         return;
     }
     startSearch();
@@ -197,21 +197,21 @@ void StockListPage::clearSearch()
         return;
     if (stok()->isOpen()) {
         stok()->clearRows();
-        m_shell.setTabCaption(TabPage::StokListesi, UiText(CatalogueTexts::StockListTitle));
+        m_shell.setTabCaption(TabPage::StockList, uiText(CatalogueTexts::StockListTitle));
     }
-    m_shell.pageControl()->setCurrentIndex(int(TabPage::StokListesi));
+    m_shell.pageControl()->setCurrentIndex(int(TabPage::StockList));
     m_stockGrid->clearFilter();
     edit->clear();
     edit->selectAll();
     edit->setFocus();
 }
 
-void StockListPage::SearchFor(const QString &text)
+void StockListPage::searchFor(const QString &text)
 {
     QLineEdit *edit = m_shell.searchEdit();
     if (!edit->isEnabled())
         return;
-    edit->setText(SearchText(text));
+    edit->setText(foldedSearchText(text));
     search();
 }
 
@@ -220,12 +220,12 @@ bool StockListPage::isNarrow() const
     return m_shell.window()->width() < WideWindowWidth;
 }
 
-void StockListPage::LayoutColumns()
+void StockListPage::layoutColumns()
 {
-    ApplyStockLayout(*m_stockGrid, isNarrow(), m_stockGrid->width());
+    applyStockLayout(*m_stockGrid, isNarrow(), m_stockGrid->width());
 }
 
-void StockListPage::ApplyStockLayout(DataGrid &grid, bool narrow, int gridWidth)
+void StockListPage::applyStockLayout(DataGrid &grid, bool narrow, int gridWidth)
 {
     const QString kdvDahil = QString::fromLatin1(StockColumn::VatIncluded);
     const QString fiyatBilgisi = QString::fromLatin1(StockColumn::PriceBlock);
@@ -253,7 +253,7 @@ void StockListPage::addFocusedItemToBasket()
     if (!row.isValid())
         return;
     // The next item is searched for at once.
-    m_itemEntry.OpenItemEntry(ItemEntry::Source::StockList, row, [this] {
+    m_itemEntry.openItemEntry(ItemEntry::Source::StockList, row, [this] {
         QLineEdit *edit = m_shell.searchEdit();
         if (edit->isEnabled()) {
             edit->selectAll();

@@ -38,9 +38,9 @@ public:
     TabLoad *searchLoad() const { return m_search; }
 
     // The switches of the signed-in user type (representatives' columns and the like).
-    void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
+    void applyColumnSwitches(const QList<ColumnSwitch> &switches);
     // "Siparişleri Göster" opens the order movements of an item; disabled until set.
-    void setOrderMovementsOpener(std::function<void(int stokno)> open);
+    void setOrderMovementsOpener(std::function<void(int itemNo)> open);
 
     // Enter in the search edit: three letters at least (blanks do not count), then the search.
     void submitSearch();
@@ -49,13 +49,13 @@ public:
     // "Temizle": empties the list and the search edit.
     void clearSearch();
     // Other parts search for a text (announcements, adverts).
-    void SearchFor(const QString &text);
+    void searchFor(const QString &text);
 
     // The narrow or wide layout, by the width of the main window.
-    void LayoutColumns();
+    void layoutColumns();
     bool isNarrow() const;
     // The layout itself: columns switched, weights shared over gridWidth, row heights.
-    static void ApplyStockLayout(DataGrid &grid, bool narrow, int gridWidth);
+    static void applyStockLayout(DataGrid &grid, bool narrow, int gridWidth);
 
     // Double-click, Enter or "Sepete Ekle" on a row: the item entry for it.
     void addFocusedItemToBasket();

@@ -24,7 +24,7 @@ std::function<void(int)> g_attemptFailed;
 
 } // namespace
 
-bool ConnectCheck(ServerConnection *connection, int reportFlag)
+bool connectCheck(ServerConnection *connection, int reportFlag)
 {
     // The attempts stay quiet: one failure is one message, whatever the number of tries.
     QString lastError;
@@ -39,7 +39,7 @@ bool ConnectCheck(ServerConnection *connection, int reportFlag)
                 // Another attempt meets the same certificate: said once, with the reason
                 // behind "Ayrıntılar", and the caller's own failure report is not added.
                 connection->close();
-                ShowMessageDialog(ServerIdentityMessage, mtError, mbOKOnly, mbOK, e.message());
+                showMessageDialog(ServerIdentityMessage, MessageError, OkButtonOnly, ButtonOk, e.message());
                 return false;
             } catch (const RemoteError &e) {
                 lastError = e.message();
@@ -51,7 +51,7 @@ bool ConnectCheck(ServerConnection *connection, int reportFlag)
         }
     }
     if (reportFlag == 1)
-        ShowMessageDialog(ConnectionFailedMessage, mtError, mbOKOnly, mbOK, lastError);
+        showMessageDialog(ConnectionFailedMessage, MessageError, OkButtonOnly, ButtonOk, lastError);
     return false;
 }
 

@@ -22,7 +22,7 @@ inline const QString ConnectionFailedMessage = QStringLiteral(
     certificate is refused is not tried again: ServerIdentityMessage is shown once, with the
     reason behind "Ayrıntılar", whatever the flag.
 */
-bool ConnectCheck(ServerConnection *connection, int reportFlag);
+bool connectCheck(ServerConnection *connection, int reportFlag);
 
 namespace Testing {
 // Tests shorten the attempts and the pause; the program never changes them.

@@ -177,7 +177,7 @@ QList<AdapterStatus> readLinuxAdapters()
 
 } // namespace
 
-QString MacFromAdapters(const QList<AdapterStatus> &adapters)
+QString macFromAdapters(const QList<AdapterStatus> &adapters)
 {
     static const QString zeros = QStringLiteral("00-00-00-00-00-00");
     QString result;
@@ -203,7 +203,7 @@ ComputerIdConfig ComputerIdConfig::builtIn()
             QStringLiteral("100000000001")};
 }
 
-QString ComputerIdFrom(const std::function<QString()> &diskSerial,
+QString computerIdFrom(const std::function<QString()> &diskSerial,
                        const std::function<QString()> &macAddress, const ComputerIdConfig &config)
 {
     QString id;
@@ -225,7 +225,7 @@ QString ComputerIdFrom(const std::function<QString()> &diskSerial,
     return id;
 }
 
-QString DiskSerialFrom(const QList<DiskInfo> &disks)
+QString diskSerialFrom(const QList<DiskInfo> &disks)
 {
     if (disks.isEmpty())
         throw IdentityError("Disk bulunamadı");
@@ -235,7 +235,7 @@ QString DiskSerialFrom(const QList<DiskInfo> &disks)
     return first.serial.toUpper();
 }
 
-QString LocalComputerName()
+QString localComputerName()
 {
 #ifdef Q_OS_WIN
     wchar_t buf[MAX_COMPUTERNAME_LENGTH + 1];
@@ -248,7 +248,7 @@ QString LocalComputerName()
 #endif
 }
 
-QString LocalUserName()
+QString localUserName()
 {
     QString name;
 #ifdef Q_OS_WIN
@@ -266,7 +266,7 @@ QString LocalUserName()
     return name.size() > kNetBiosNameLength ? QString() : name;
 }
 
-QString LocalIpAddress()
+QString localIpAddress()
 {
     const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
     if (info.error() != QHostInfo::NoError)
@@ -278,7 +278,7 @@ QString LocalIpAddress()
     return QStringLiteral("127.0.0.1");
 }
 
-QString GetMacAddress()
+QString getMacAddress()
 {
 #ifdef Q_OS_WIN
     // NetBIOS: enumerate the LAN adapters into a 4-byte buffer (count + up to three numbers),
@@ -306,28 +306,28 @@ QString GetMacAddress()
         const bool ok = rc == NRC_GOODRET || rc == NRC_BUFLEN;
         adapters << AdapterStatus{ok, QByteArray(reinterpret_cast<const char *>(status), 6)};
     }
-    return MacFromAdapters(adapters);
+    return macFromAdapters(adapters);
 #else
-    return MacFromAdapters(readLinuxAdapters());
+    return macFromAdapters(readLinuxAdapters());
 #endif
 }
 
-QString DiskSerialNumber()
+QString diskSerialNumber()
 {
 #ifdef Q_OS_WIN
-    return DiskSerialFrom({readWmiDiskZero()});
+    return diskSerialFrom({readWmiDiskZero()});
 #else
-    return DiskSerialFrom(readLinuxDisks());
+    return diskSerialFrom(readLinuxDisks());
 #endif
 }
 
-QString ComputerId()
+QString thisComputerId()
 {
     // Tests and demo installations may present a chosen identity to the server.
     const QString forced = qEnvironmentVariable("MERVAK_COMPUTER_ID");
     if (!forced.isEmpty())
         return forced;
-    return ComputerIdFrom(DiskSerialNumber, GetMacAddress, ComputerIdConfig::builtIn());
+    return computerIdFrom(diskSerialNumber, getMacAddress, ComputerIdConfig::builtIn());
 }
 
 } // namespace Mervak

@@ -16,12 +16,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QString LocalComputerName(); // host name cut to the 15-character NetBIOS limit; "" on failure
-QString LocalUserName();     // "" on failure or when longer than 15 characters
-QString LocalIpAddress();    // first IPv4 address of the resolved host name
-QString GetMacAddress();     // "AA-BB-CC-DD-EE-FF", or ""
-QString DiskSerialNumber();  // serial of the first physical disk, upper case; throws IdentityError
-QString ComputerId();
+QString localComputerName(); // host name cut to the 15-character NetBIOS limit; "" on failure
+QString localUserName();     // "" on failure or when longer than 15 characters
+QString localIpAddress();    // first IPv4 address of the resolved host name
+QString getMacAddress();     // "AA-BB-CC-DD-EE-FF", or ""
+QString diskSerialNumber();  // serial of the first physical disk, upper case; throws IdentityError
+QString thisComputerId();
 
 // --- the rules, apart from the reading of the system, so they can be checked with made-up
 //     adapters and disks.
@@ -33,7 +33,7 @@ struct AdapterStatus
 };
 // Adapters in system order: the first answer is taken, and the next adapter is asked only
 // while the answer so far is all zeros. A first adapter that does not answer gives "".
-QString MacFromAdapters(const QList<AdapterStatus> &adapters);
+QString macFromAdapters(const QList<AdapterStatus> &adapters);
 
 struct ComputerIdConfig
 {
@@ -44,7 +44,7 @@ struct ComputerIdConfig
 };
 // Disk serial (may throw) trimmed, else the MAC trimmed; spaces removed; the two configured
 // serials become the configured identity.
-QString ComputerIdFrom(const std::function<QString()> &diskSerial,
+QString computerIdFrom(const std::function<QString()> &diskSerial,
                        const std::function<QString()> &macAddress, const ComputerIdConfig &config);
 
 struct DiskInfo
@@ -55,6 +55,6 @@ struct DiskInfo
 };
 // The first physical disk's serial, upper case; throws IdentityError when there is no disk
 // or its serial is null.
-QString DiskSerialFrom(const QList<DiskInfo> &disks);
+QString diskSerialFrom(const QList<DiskInfo> &disks);
 
 } // namespace Mervak

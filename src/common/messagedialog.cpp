@@ -22,80 +22,80 @@ namespace {
 
 struct ButtonInfo
 {
-    MsgDlgBtn button;
+    MessageButton button;
     QMessageBox::StandardButton standard;
     const char *caption;
 };
 
 // The Turkish captions by button; All and Close keep the platform's own.
 const ButtonInfo kButtons[] = {
-    {mbYes, QMessageBox::Yes, "Evet"},
-    {mbNo, QMessageBox::No, "Hayır"},
-    {mbOK, QMessageBox::Ok, "Tamam"},
-    {mbCancel, QMessageBox::Cancel, "Vazgeç"},
-    {mbAbort, QMessageBox::Abort, "İptal"},
-    {mbRetry, QMessageBox::Retry, "Tekrar"},
-    {mbIgnore, QMessageBox::Ignore, "Atla"},
-    {mbAll, QMessageBox::YesToAll, nullptr}, // no plain "All" in Qt; mapped below
-    {mbNoToAll, QMessageBox::NoToAll, "Tümüne Hayır"},
-    {mbYesToAll, QMessageBox::YesToAll, "Tümüne Evet"},
-    {mbHelp, QMessageBox::Help, "Yardım"},
-    {mbClose, QMessageBox::Close, nullptr},
+    {ButtonYes, QMessageBox::Yes, "Evet"},
+    {ButtonNo, QMessageBox::No, "Hayır"},
+    {ButtonOk, QMessageBox::Ok, "Tamam"},
+    {ButtonCancel, QMessageBox::Cancel, "Vazgeç"},
+    {ButtonAbort, QMessageBox::Abort, "İptal"},
+    {ButtonRetry, QMessageBox::Retry, "Tekrar"},
+    {ButtonIgnore, QMessageBox::Ignore, "Atla"},
+    {ButtonAll, QMessageBox::YesToAll, nullptr}, // no plain "All" in Qt; mapped below
+    {ButtonNoToAll, QMessageBox::NoToAll, "Tümüne Hayır"},
+    {ButtonYesToAll, QMessageBox::YesToAll, "Tümüne Evet"},
+    {ButtonHelp, QMessageBox::Help, "Yardım"},
+    {ButtonClose, QMessageBox::Close, nullptr},
 };
 
-int resultOf(MsgDlgBtn b)
+int resultOf(MessageButton b)
 {
     switch (b) {
-    case mbYes:
-        return mrYes;
-    case mbNo:
-        return mrNo;
-    case mbOK:
-        return mrOk;
-    case mbCancel:
-        return mrCancel;
-    case mbAbort:
-        return mrAbort;
-    case mbRetry:
-        return mrRetry;
-    case mbIgnore:
-        return mrIgnore;
-    case mbAll:
-        return mrAll;
-    case mbNoToAll:
-        return mrNoToAll;
-    case mbYesToAll:
-        return mrYesToAll;
-    case mbHelp:
-        return mrHelp;
-    case mbClose:
-        return mrClose;
+    case ButtonYes:
+        return ResultYes;
+    case ButtonNo:
+        return ResultNo;
+    case ButtonOk:
+        return ResultOk;
+    case ButtonCancel:
+        return ResultCancel;
+    case ButtonAbort:
+        return ResultAbort;
+    case ButtonRetry:
+        return ResultRetry;
+    case ButtonIgnore:
+        return ResultIgnore;
+    case ButtonAll:
+        return ResultAll;
+    case ButtonNoToAll:
+        return ResultNoToAll;
+    case ButtonYesToAll:
+        return ResultYesToAll;
+    case ButtonHelp:
+        return ResultHelp;
+    case ButtonClose:
+        return ResultClose;
     }
-    return mrNone;
+    return ResultNone;
 }
 
-QString captionOf(MsgDlgType type)
+QString captionOf(MessageType type)
 {
     switch (type) {
-    case mtWarning:
+    case MessageWarning:
         return QStringLiteral("Uyarı");
-    case mtError:
+    case MessageError:
         return QStringLiteral("Hata");
-    case mtInformation:
+    case MessageInformation:
         return QStringLiteral("Bilgi");
-    case mtConfirmation:
+    case MessageConfirmation:
         return QStringLiteral("Soru");
-    case mtCustom:
+    case MessageCustom:
         break;
     }
-    return ApplicationTitle();
+    return applicationTitle();
 }
 
-QString buttonCaption(MsgDlgBtn b)
+QString buttonCaption(MessageButton b)
 {
-    if (b == mbAll)
+    if (b == ButtonAll)
         return QStringLiteral("All");
-    if (b == mbClose)
+    if (b == ButtonClose)
         return QStringLiteral("Close");
     for (const ButtonInfo &info : kButtons) {
         if (info.button == b)
@@ -104,28 +104,28 @@ QString buttonCaption(MsgDlgBtn b)
     return {};
 }
 
-void beep(MsgDlgType type)
+void beep(MessageType type)
 {
 #ifdef Q_OS_WIN
     switch (type) {
-    case mtWarning:
+    case MessageWarning:
         MessageBeep(MB_ICONEXCLAMATION);
         break;
-    case mtError:
+    case MessageError:
         MessageBeep(MB_ICONHAND);
         break;
-    case mtInformation:
+    case MessageInformation:
         MessageBeep(MB_ICONASTERISK);
         break;
-    case mtConfirmation:
+    case MessageConfirmation:
         MessageBeep(MB_ICONQUESTION);
         break;
-    case mtCustom:
+    case MessageCustom:
         break;
     }
 #else
     // One system bell for every typed dialog; a custom one is silent.
-    if (type != mtCustom)
+    if (type != MessageCustom)
         QApplication::beep();
 #endif
 }
@@ -170,8 +170,8 @@ MessageDialogHook currentHook()
     return g_hook;
 }
 
-ShownMessage describe(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
-                      MsgDlgBtn defaultButton, const QString &caption,
+ShownMessage describe(const QString &text, MessageType type, MessageButtons buttons,
+                      MessageButton defaultButton, const QString &caption,
                       const QString &details = QString())
 {
     ShownMessage shown;
@@ -183,8 +183,8 @@ ShownMessage describe(const QString &text, MsgDlgType type, MsgDlgButtons button
     shown.caption = caption;
     if (buttons & buttonBit(defaultButton))
         shown.buttonCaptions << buttonCaption(defaultButton);
-    for (int i = 0; i <= int(mbClose); ++i) {
-        const auto b = MsgDlgBtn(i);
+    for (int i = 0; i <= int(ButtonClose); ++i) {
+        const auto b = MessageButton(i);
         if ((buttons & buttonBit(b)) && b != defaultButton)
             shown.buttonCaptions << buttonCaption(b);
     }
@@ -205,19 +205,19 @@ int runDialog(const ShownMessage &shown)
     if (!shown.details.isEmpty())
         box.setDetailedText(shown.details);
     switch (shown.type) {
-    case mtWarning:
+    case MessageWarning:
         box.setIcon(QMessageBox::Warning);
         break;
-    case mtError:
+    case MessageError:
         box.setIcon(QMessageBox::Critical);
         break;
-    case mtInformation:
+    case MessageInformation:
         box.setIcon(QMessageBox::Information);
         break;
-    case mtConfirmation:
+    case MessageConfirmation:
         box.setIcon(QMessageBox::Question);
         break;
-    case mtCustom:
+    case MessageCustom:
         box.setIcon(QMessageBox::NoIcon);
         break;
     }
@@ -226,14 +226,14 @@ int runDialog(const ShownMessage &shown)
         f.setPointSize(g_fontPointSize);
         box.setFont(f);
     }
-    QHash<QAbstractButton *, MsgDlgBtn> byButton;
+    QHash<QAbstractButton *, MessageButton> byButton;
     QAbstractButton *defaultWidget = nullptr;
-    for (int i = 0; i <= int(mbClose); ++i) {
-        const auto b = MsgDlgBtn(i);
+    for (int i = 0; i <= int(ButtonClose); ++i) {
+        const auto b = MessageButton(i);
         if (!(shown.buttons & buttonBit(b)))
             continue;
         QAbstractButton *w = nullptr;
-        if (b == mbAll)
+        if (b == ButtonAll)
             w = box.addButton(buttonCaption(b), QMessageBox::AcceptRole);
         else {
             for (const ButtonInfo &info : kButtons) {
@@ -265,28 +265,28 @@ int runDialog(const ShownMessage &shown)
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (!clicked || !byButton.contains(clicked))
-        return shown.buttons & buttonBit(mbCancel) ? mrCancel : mrNone;
+        return shown.buttons & buttonBit(ButtonCancel) ? ResultCancel : ResultNone;
     return resultOf(byButton.value(clicked));
 }
 
 int showOnUiThread(const ShownMessage &shown)
 {
     // A worker waits here until the user has answered on the user-interface thread.
-    int result = mrNone;
+    int result = ResultNone;
     runOnUiThreadAndWait([&] { result = runDialog(shown); });
     return result;
 }
 
 } // namespace
 
-int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
-                      MsgDlgBtn defaultButton)
+int showMessageDialog(const QString &text, MessageType type, MessageButtons buttons,
+                      MessageButton defaultButton)
 {
     return showOnUiThread(describe(text, type, buttons, defaultButton, captionOf(type)));
 }
 
-int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
-                      MsgDlgBtn defaultButton, const QString &details)
+int showMessageDialog(const QString &text, MessageType type, MessageButtons buttons,
+                      MessageButton defaultButton, const QString &details)
 {
     return showOnUiThread(describe(text, type, buttons, defaultButton, captionOf(type), details));
 }
@@ -312,7 +312,7 @@ void fitToScreen(QWidget *window, QSize preferred)
     window->move(area.center() - window->rect().center());
 }
 
-QString ApplicationTitle()
+QString applicationTitle()
 {
     return QStringLiteral("Mervak B2B");
 }
@@ -328,9 +328,9 @@ QString bindLonePunctuation(const QString &text)
     return bound;
 }
 
-void ShowPlainMessage(const QString &text)
+void showPlainMessage(const QString &text)
 {
-    showOnUiThread(describe(text, mtCustom, mbOKOnly, mbOK, ApplicationTitle()));
+    showOnUiThread(describe(text, MessageCustom, OkButtonOnly, ButtonOk, applicationTitle()));
 }
 
 void setMessageDialogHook(MessageDialogHook hook)

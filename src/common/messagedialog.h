@@ -13,53 +13,53 @@ namespace Mervak {
 
 // Dialog types, button indexes and results keep the numbering the callers were written
 // against (types 0-4; buttons by index; results OK 1 ... No 7).
-enum MsgDlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
+enum MessageType { MessageWarning = 0, MessageError = 1, MessageInformation = 2, MessageConfirmation = 3, MessageCustom = 4 };
 
-enum MsgDlgBtn {
-    mbYes = 0,
-    mbNo = 1,
-    mbOK = 2,
-    mbCancel = 3,
-    mbAbort = 4,
-    mbRetry = 5,
-    mbIgnore = 6,
-    mbAll = 7,
-    mbNoToAll = 8,
-    mbYesToAll = 9,
-    mbHelp = 10,
-    mbClose = 11
+enum MessageButton {
+    ButtonYes = 0,
+    ButtonNo = 1,
+    ButtonOk = 2,
+    ButtonCancel = 3,
+    ButtonAbort = 4,
+    ButtonRetry = 5,
+    ButtonIgnore = 6,
+    ButtonAll = 7,
+    ButtonNoToAll = 8,
+    ButtonYesToAll = 9,
+    ButtonHelp = 10,
+    ButtonClose = 11
 };
-using MsgDlgButtons = unsigned; // bit set: 1u << MsgDlgBtn
-constexpr MsgDlgButtons buttonBit(MsgDlgBtn b)
+using MessageButtons = unsigned; // bit set: 1u << MessageButton
+constexpr MessageButtons buttonBit(MessageButton b)
 {
     return 1u << unsigned(b);
 }
-inline constexpr MsgDlgButtons mbOKOnly = 1u << mbOK;
-inline constexpr MsgDlgButtons mbYesNo = (1u << mbYes) | (1u << mbNo);
+inline constexpr MessageButtons OkButtonOnly = 1u << ButtonOk;
+inline constexpr MessageButtons YesNoButtons = (1u << ButtonYes) | (1u << ButtonNo);
 
-enum ModalResult {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-    mrAbort = 3,
-    mrRetry = 4,
-    mrIgnore = 5,
-    mrYes = 6,
-    mrNo = 7,
-    mrAll = 8,
-    mrNoToAll = 9,
-    mrYesToAll = 10,
-    mrClose = 11,
-    mrHelp = 12
+enum MessageResult {
+    ResultNone = 0,
+    ResultOk = 1,
+    ResultCancel = 2,
+    ResultAbort = 3,
+    ResultRetry = 4,
+    ResultIgnore = 5,
+    ResultYes = 6,
+    ResultNo = 7,
+    ResultAll = 8,
+    ResultNoToAll = 9,
+    ResultYesToAll = 10,
+    ResultClose = 11,
+    ResultHelp = 12
 };
 
 // What a message dialog showed; handed to the test hook instead of a person.
 struct ShownMessage
 {
     QString text;
-    MsgDlgType type = mtWarning;
-    MsgDlgButtons buttons = mbOKOnly;
-    MsgDlgBtn defaultButton = mbOK;
+    MessageType type = MessageWarning;
+    MessageButtons buttons = OkButtonOnly;
+    MessageButton defaultButton = ButtonOk;
     QString caption;            // "Uyarı", "Hata", "Bilgi", "Soru", or the application title
     QStringList buttonCaptions; // in tab order, the default first
     QString details;            // the technical text behind "Ayrıntılar"; empty: no such button
@@ -74,11 +74,11 @@ inline const QString ServerUnreachableMessage = QStringLiteral(
     of the program goes through here. Callable from any thread: from a worker it runs the
     dialog on the user-interface thread and waits for it.
 */
-int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
-                      MsgDlgBtn defaultButton);
+int showMessageDialog(const QString &text, MessageType type, MessageButtons buttons,
+                      MessageButton defaultButton);
 // The same with a technical text the user opens with the "Ayrıntılar" button of the dialog.
-int ShowMessageDialog(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
-                      MsgDlgBtn defaultButton, const QString &details);
+int showMessageDialog(const QString &text, MessageType type, MessageButtons buttons,
+                      MessageButton defaultButton, const QString &details);
 
 // The text as the dialog shows it: a "?" or "!" standing alone after a space is bound to the
 // word before it, so that a line break never leaves it on a line of its own.
@@ -88,10 +88,10 @@ QString bindLonePunctuation(const QString &text);
     The program's title, the caption of plain messages. Not handed to Qt as the application's
     display name: the platform would append that to every window title ("Giriş — Mervak B2B").
 */
-QString ApplicationTitle();
+QString applicationTitle();
 
 // Plain message box with the application title as caption and one OK button.
-void ShowPlainMessage(const QString &text);
+void showPlainMessage(const QString &text);
 
 /*!
     Gives a dialog window the frame of a dialog: a title and a close button, no minimise or

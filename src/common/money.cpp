@@ -6,7 +6,7 @@
 
 namespace Mervak {
 
-void ApplyMoneyFormat(DataSet &dataSet)
+void applyMoneyFormat(DataSet &dataSet)
 {
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
         if (dataSet.field(i).type == FieldType::Float)
@@ -14,14 +14,14 @@ void ApplyMoneyFormat(DataSet &dataSet)
     }
 }
 
-bool HasRows(const DataSet &dataSet)
+bool hasRows(const DataSet &dataSet)
 {
     return dataSet.isOpen() && dataSet.rowCount() != 0;
 }
 
-bool HasSelectedRows(DataSet &dataSet)
+bool hasSelectedRows(DataSet &dataSet)
 {
-    if (!HasRows(dataSet))
+    if (!hasRows(dataSet))
         return false;
     const int sec = dataSet.fieldIndex(QStringLiteral("SEC"));
     if (sec < 0)
@@ -33,7 +33,7 @@ bool HasSelectedRows(DataSet &dataSet)
     return false;
 }
 
-double RoundToCents(double value)
+double roundToCents(double value)
 {
     return roundDecimal(value, 2);
 }

@@ -41,7 +41,7 @@ bool sequence(ServerConnection &given, const TSonucBilgisi *session, int reportF
     } closer{connection};
 
     if (opening == Opening::Check) {
-        if (!ConnectCheck(&connection, reportFlag))
+        if (!connectCheck(&connection, reportFlag))
             return false;
     } else {
         connection.close();
@@ -90,7 +90,7 @@ void RemoteCall::setSessionRenewal(SessionRenewal renewal)
 SessionCopy RemoteCall::copySession(const TSonucBilgisi &session)
 {
     auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(session);
+    copy->copyFrom(session);
     return copy;
 }
 

@@ -13,11 +13,11 @@ class ServerConnection;
 
 /*!
     The remote call sequence, the one way the program calls the server:
-    1. copy the session record with Kopyala (when a session is given);
+    1. copy the session record with copyFrom (when a session is given);
     2. pick the connection: the given one itself, or a clone of it that belongs to this
        call alone (Auto: a clone on worker threads, the connection itself on the
        user-interface thread);
-    3. check-open it with ConnectCheck (run) or open it directly (runDirect);
+    3. check-open it with connectCheck (run) or open it directly (runDirect);
     4. create a ServerMethodsClient on it;
     5. run the body, which calls the method(s) and consumes the results at once;
     6. free the client, close the connection, free the clone and an unused session copy,
@@ -38,7 +38,7 @@ public:
     enum class Use { Auto, Itself, Clone };
     using Body = std::function<void(ServerMethodsClient &client, SessionCopy &sessionCopy)>;
 
-    // False when ConnectCheck could not open the connection; nothing was called then.
+    // False when connectCheck could not open the connection; nothing was called then.
     static bool run(ServerConnection &connection, const TSonucBilgisi *session, int reportFlag,
                     const Body &body, Use use = Use::Auto);
     // For the dialogs that open their connection without retries: a failure to open

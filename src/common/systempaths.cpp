@@ -13,7 +13,7 @@
 
 namespace Mervak {
 
-QString SettingsFolder()
+QString settingsFolder()
 {
 #ifdef Q_OS_WIN
     const QString base = qEnvironmentVariable("APPDATA"); // the roaming application data
@@ -27,12 +27,12 @@ QString SettingsFolder()
     return folder;
 }
 
-QString DocumentsFolder()
+QString documentsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString FindChromePath()
+QString findChromePath()
 {
 #ifdef Q_OS_WIN
     const QStringList candidates = {
@@ -40,7 +40,7 @@ QString FindChromePath()
         QStringLiteral("C:\\Program Files (x86)\\Google\\Application\\chrome.exe"),
         QStringLiteral("C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe"),
         QStringLiteral("C:\\Program Files\\Google\\Chrome\\chrome.exe"),
-        QStringLiteral("C:\\Users\\") + LocalUserName()
+        QStringLiteral("C:\\Users\\") + localUserName()
             + QStringLiteral("\\AppData\\Local\\Google\\Chrome\\Application\\chrome.exe"),
     };
     for (const QString &path : candidates) {
@@ -59,7 +59,7 @@ QString FindChromePath()
 #endif
 }
 
-int InternetExplorerVersion()
+int internetExplorerVersion()
 {
 #ifdef Q_OS_WIN
     QString path = QStringLiteral("C:\\Program Files (x86)\\Internet Explorer\\IEXPLORE.EXE");

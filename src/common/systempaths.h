@@ -5,9 +5,9 @@
 
 namespace Mervak {
 
-QString SettingsFolder();      // per-user configuration folder + "mervak", created when missing
-QString DocumentsFolder();     // "" when unknown
-QString FindChromePath();      // an installed Chrome or Chromium, or ""
-int InternetExplorerVersion(); // 0 where there is none
+QString settingsFolder();      // per-user configuration folder + "mervak", created when missing
+QString documentsFolder();     // "" when unknown
+QString findChromePath();      // an installed Chrome or Chromium, or ""
+int internetExplorerVersion(); // 0 where there is none
 
 } // namespace Mervak

@@ -5,7 +5,7 @@
 
 namespace Mervak {
 
-TabCaption SplitTabCaption(const QString &caption)
+TabCaption splitTabCaption(const QString &caption)
 {
     TabCaption result;
     const int eq = caption.indexOf(u'=');
@@ -22,12 +22,12 @@ TabCaption SplitTabCaption(const QString &caption)
     return result;
 }
 
-QString SearchText(const QString &text)
+QString foldedSearchText(const QString &text)
 {
     return foldTurkishUpper(text);
 }
 
-QString CommaText(const QStringList &lines)
+QString commaText(const QStringList &lines)
 {
     QStringList parts;
     parts.reserve(lines.size());
@@ -50,7 +50,7 @@ QString CommaText(const QStringList &lines)
     return parts.join(u',');
 }
 
-QString UrlEncode(const QString &url)
+QString urlEncode(const QString &url)
 {
     // Everything a URL may carry literally stays; the rest goes out as UTF-8 percent bytes.
     static const QByteArray keep = ":/?#[]@!$&'()*+,;=-._~%";

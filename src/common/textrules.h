@@ -8,7 +8,7 @@ namespace Mervak {
 
 // A user-visible text written as a UTF-8 literal in the source (the Turkish captions and
 // messages), as a QString.
-inline QString UiText(const char *utf8)
+inline QString uiText(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -19,18 +19,18 @@ struct TabCaption
     QString title; // at most 100 characters
     int count = 0; // 0 when the caption has none or it is not a whole number
 };
-TabCaption SplitTabCaption(const QString &caption);
+TabCaption splitTabCaption(const QString &caption);
 
 // What the search edit holds after typing `text`: Turkish letters folded, then upper-cased
 // (remote/turkishtext.h, the folding the server searches by).
-QString SearchText(const QString &text);
+QString foldedSearchText(const QString &text);
 
 // Lines joined by "," with a line quoted (inner quotes doubled) when it holds a blank or a
 // control character, a comma or a double quote.
-QString CommaText(const QStringList &lines);
+QString commaText(const QStringList &lines);
 
 // A complete URL with spaces and non-ASCII characters percent-encoded as UTF-8; the scheme,
 // host, "/", "?", "&" and "=" stay as they are.
-QString UrlEncode(const QString &url);
+QString urlEncode(const QString &url);
 
 } // namespace Mervak

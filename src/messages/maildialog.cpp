@@ -73,7 +73,7 @@ MailDialog::MailDialog(const ServerConnection &connection, const TSonucBilgisi &
     , m_connection(connection)
     , m_session(std::make_unique<TSonucBilgisi>())
 {
-    m_session->Kopyala(session);
+    m_session->copyFrom(session);
     setObjectName(QStringLiteral("mailDialog"));
     setWindowTitle(QStringLiteral("Mail Gönder"));
     setAccessibleName(windowTitle());
@@ -165,13 +165,13 @@ bool MailDialog::checkFields()
     if (m_subjectEdit->text().trimmed().isEmpty()) {
         m_subjectEdit->selectAll();
         m_subjectEdit->setFocus();
-        ShowMessageDialog(QStringLiteral("Lütfen Başlık Giriniz !"), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(QStringLiteral("Lütfen Başlık Giriniz !"), MessageWarning, OkButtonOnly, ButtonOk);
         return false;
     }
     if (m_bodyEdit->toPlainText().trimmed().isEmpty()) {
         m_bodyEdit->selectAll();
         m_bodyEdit->setFocus();
-        ShowMessageDialog(QStringLiteral("Lütfen Konu Giriniz !"), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(QStringLiteral("Lütfen Konu Giriniz !"), MessageWarning, OkButtonOnly, ButtonOk);
         return false;
     }
     return true;
@@ -194,9 +194,9 @@ void MailDialog::send()
             // sendMail catches everything: no result reads as not sent.
             const bool sent = result.value_or(false);
             if (sent)
-                ShowMessageDialog(SentMessage, mtInformation, mbOKOnly, mbOK);
+                showMessageDialog(SentMessage, MessageInformation, OkButtonOnly, ButtonOk);
             else
-                ShowMessageDialog(FailedMessage, mtError, mbOKOnly, mbOK);
+                showMessageDialog(FailedMessage, MessageError, OkButtonOnly, ButtonOk);
             m_sending = false;
             m_sendButton->setEnabled(true);
             Q_EMIT sendFinished(sent);

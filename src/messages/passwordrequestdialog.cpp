@@ -50,7 +50,7 @@ PasswordRequestDialog::PasswordRequestDialog(ServerConnection &connection,
     , m_connection(connection)
     , m_session(std::make_unique<TSonucBilgisi>())
 {
-    m_session->Kopyala(session);
+    m_session->copyFrom(session);
     m_computerId = m_session->BILGISAYARID();
     setObjectName(QStringLiteral("passwordRequestDialog"));
     setWindowTitle(Caption);
@@ -210,7 +210,7 @@ bool PasswordRequestDialog::checkFields()
     auto refuse = [](QLineEdit *edit, const char *message) {
         edit->selectAll();
         edit->setFocus();
-        ShowMessageDialog(QString::fromUtf8(message), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(QString::fromUtf8(message), MessageWarning, OkButtonOnly, ButtonOk);
         return false;
     };
     for (const RequiredField &required : RequiredFields) {
@@ -243,7 +243,7 @@ void PasswordRequestDialog::send()
             RemoteCall::Use::Clone);
     }
     if (connected)
-        ShowMessageDialog(QStringLiteral("İsteğiniz Gönderildi!"), mtInformation, mbOKOnly, mbOK);
+        showMessageDialog(QStringLiteral("İsteğiniz Gönderildi!"), MessageInformation, OkButtonOnly, ButtonOk);
 }
 
 } // namespace Mervak

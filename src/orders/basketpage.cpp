@@ -42,7 +42,7 @@ namespace Mervak {
 namespace {
 
 // The basket grid, every column keyed by the data-set field it shows ("SEC", "KALAN").
-QList<GridColumn> BasketColumns()
+QList<GridColumn> basketColumns()
 {
     using enum ColumnKind;
     return {
@@ -126,8 +126,8 @@ QList<GridColumn> BasketColumns()
 
 QLabel *totalCaption(const char *utf8, QWidget *parent, bool grand = false)
 {
-    auto label = new QLabel(UiText(utf8), parent);
-    label->setFont(ResizedFont(label->font(), grand ? 16 : 14, true));
+    auto label = new QLabel(uiText(utf8), parent);
+    label->setFont(resizedFont(label->font(), grand ? 16 : 14, true));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
@@ -137,10 +137,10 @@ QLabel *totalValue(const char *name, const char *caption, QWidget *parent, bool 
 {
     auto label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(ResizedFont(label->font(), grand ? 16 : 14, grand));
+    label->setFont(resizedFont(label->font(), grand ? 16 : 14, grand));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(140);
-    label->setAccessibleName(UiText(caption).chopped(1));
+    label->setAccessibleName(uiText(caption).chopped(1));
     return label;
 }
 
@@ -164,17 +164,17 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     connectSignals();
     buildLoad();
 
-    ComputeBasketTotals();
-    ApplyColumnSwitches(m_shell.columnSwitches());
+    computeBasketTotals();
+    applyColumnSwitches(m_shell.columnSwitches());
 }
 
 void BasketPage::buildGrid(QVBoxLayout *layout)
 {
     m_basketGrid = new DataGrid(this);
     m_basketGrid->setObjectName(QStringLiteral("basketGrid"));
-    m_basketGrid->setAccessibleName(UiText(OrdersTexts::BasketTitle));
-    m_basketGrid->view()->setAccessibleName(UiText(OrdersTexts::BasketTitle));
-    m_basketGrid->setColumns(BasketColumns());
+    m_basketGrid->setAccessibleName(uiText(OrdersTexts::BasketTitle));
+    m_basketGrid->view()->setAccessibleName(uiText(OrdersTexts::BasketTitle));
+    m_basketGrid->setColumns(basketColumns());
     m_basketGrid->setRowHeight(60);
     m_basketGrid->setHeaderHeight(40);
     m_basketGrid->setFilterButtons(true);
@@ -183,7 +183,7 @@ void BasketPage::buildGrid(QVBoxLayout *layout)
     m_basketGrid->setFooterSummaries({{.column = u"VERILISTARIHI"_s, .kind = SummaryKind::Count},
                                       {.column = u"MIKTAR"_s, .kind = SummaryKind::Sum},
                                       {.column = u"NETTUTAR"_s, .kind = SummaryKind::Sum}});
-    m_basketGrid->setDataSet(sepet());
+    m_basketGrid->setDataSet(basket());
     layout->addWidget(m_basketGrid, 1);
 }
 
@@ -195,12 +195,12 @@ void BasketPage::buildSelectionBar(QVBoxLayout *layout)
     auto sec = new QHBoxLayout(selectionBar);
     sec->setContentsMargins(2, 2, 2, 2);
     sec->setSpacing(6);
-    m_selectAllButton = new QPushButton(UiText(OrdersTexts::SelectAllButton), selectionBar);
+    m_selectAllButton = new QPushButton(uiText(OrdersTexts::SelectAllButton), selectionBar);
     m_selectAllButton->setObjectName(QStringLiteral("selectAllButton"));
-    m_clearSelectionButton = new QPushButton(UiText(OrdersTexts::ClearSelectionButton),
+    m_clearSelectionButton = new QPushButton(uiText(OrdersTexts::ClearSelectionButton),
                                              selectionBar);
     m_clearSelectionButton->setObjectName(QStringLiteral("clearSelectionButton"));
-    m_quickOrderButton = new QPushButton(UiText(QuickOrderTexts::OpenButton), selectionBar);
+    m_quickOrderButton = new QPushButton(uiText(QuickOrderTexts::OpenButton), selectionBar);
     m_quickOrderButton->setObjectName(QStringLiteral("quickOrderButton"));
     for (QPushButton *b : {m_selectAllButton, m_clearSelectionButton, m_quickOrderButton}) {
         b->setMinimumSize(140, 30);
@@ -208,8 +208,8 @@ void BasketPage::buildSelectionBar(QVBoxLayout *layout)
     }
     m_overdueWarningLabel = new QLabel(selectionBar);
     m_overdueWarningLabel->setObjectName(QStringLiteral("overdueWarningLabel"));
-    m_overdueWarningLabel->setAccessibleName(UiText(OrdersTexts::OverdueWarningName));
-    m_overdueWarningLabel->setFont(ResizedFont(m_overdueWarningLabel->font(), 16));
+    m_overdueWarningLabel->setAccessibleName(uiText(OrdersTexts::OverdueWarningName));
+    m_overdueWarningLabel->setFont(resizedFont(m_overdueWarningLabel->font(), 16));
     m_overdueWarningLabel->setStyleSheet(QStringLiteral("color: #d01010;"));
     m_overdueWarningLabel->setWordWrap(true);
     m_overdueWarningLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -225,7 +225,7 @@ void BasketPage::buildTotalsBar(QVBoxLayout *layout)
     auto bl = new QHBoxLayout(bottom);
     bl->setContentsMargins(2, 0, 2, 2);
     bl->setSpacing(12);
-    m_totalsGroup = new QGroupBox(UiText(OrdersTexts::MessageGroup), bottom);
+    m_totalsGroup = new QGroupBox(uiText(OrdersTexts::MessageGroup), bottom);
     m_totalsGroup->setObjectName(QStringLiteral("totalsGroup"));
     auto totals = new QGridLayout(m_totalsGroup);
     totals->setContentsMargins(12, 6, 12, 6);
@@ -252,12 +252,12 @@ void BasketPage::buildTotalsBar(QVBoxLayout *layout)
     bl->addWidget(m_totalsGroup);
     bl->addStretch(1);
 
-    m_excelButton = new QPushButton(UiText(OrdersTexts::ExcelButton), bottom);
+    m_excelButton = new QPushButton(uiText(OrdersTexts::ExcelButton), bottom);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_sendButton = new QPushButton(UiText(OrdersTexts::SendButton), bottom);
+    m_sendButton = new QPushButton(uiText(OrdersTexts::SendButton), bottom);
     m_sendButton->setObjectName(QStringLiteral("sendButton"));
-    m_excelButton->setFont(ResizedFont(m_excelButton->font(), 15));
-    m_sendButton->setFont(ResizedFont(m_sendButton->font(), 18));
+    m_excelButton->setFont(resizedFont(m_excelButton->font(), 15));
+    m_sendButton->setFont(resizedFont(m_sendButton->font(), 18));
     m_excelButton->setMinimumSize(150, 56);
     m_sendButton->setMinimumSize(190, 56);
     m_sendButton->setStyleSheet(QStringLiteral(
@@ -288,13 +288,13 @@ void BasketPage::buildMenu()
 {
     m_basketMenu = new QMenu(this);
     m_basketMenu->setObjectName(QStringLiteral("basketMenu"));
-    m_editLineAction = m_basketMenu->addAction(UiText(OrdersTexts::ChangeLineEntry));
+    m_editLineAction = m_basketMenu->addAction(uiText(OrdersTexts::ChangeLineEntry));
     m_editLineAction->setObjectName(QStringLiteral("editLineAction"));
     m_basketMenu->addSeparator();
-    m_deleteLineAction = m_basketMenu->addAction(UiText(OrdersTexts::DeleteLineEntry));
+    m_deleteLineAction = m_basketMenu->addAction(uiText(OrdersTexts::DeleteLineEntry));
     m_deleteLineAction->setObjectName(QStringLiteral("deleteLineAction"));
     m_basketMenu->addSeparator();
-    m_deleteAllAction = m_basketMenu->addAction(UiText(OrdersTexts::DeleteAllEntry));
+    m_deleteAllAction = m_basketMenu->addAction(uiText(OrdersTexts::DeleteAllEntry));
     m_deleteAllAction->setObjectName(QStringLiteral("deleteAllAction"));
     m_basketGrid->setContextMenu(m_basketMenu);
 }
@@ -316,21 +316,21 @@ void BasketPage::connectSignals()
     connect(m_basketGrid, &DataGrid::rowActivated, this, guarded(&BasketPage::editFocusedLine));
     connect(m_basketGrid, &DataGrid::checkToggled, this,
             [this](const GridRow &row, const QString &, int wanted) {
-                const int sirano = int(row.intValue(QStringLiteral("SIRANO")));
-                runGuarded([this, sirano, wanted] { setLineSelection(sirano, wanted); });
+                const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
+                runGuarded([this, lineNo, wanted] { setLineSelection(lineNo, wanted); });
             });
     connect(m_basketGrid, &DataGrid::resized, this, [this] {
         if (m_basketGrid->isEnabled())
-            LayoutBasketColumns();
+            layoutBasketColumns();
     });
 }
 
 void BasketPage::buildLoad()
 {
     m_load = new TabLoad(this);
-    m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Sepet));
+    m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Basket));
     m_load->setGrid(m_basketGrid);
-    m_load->setDataSet(sepet());
+    m_load->setDataSet(basket());
     // The connect-check of the basket load reports its own failure.
     m_load->setReportFailure(false);
     // An error of SepetVer2 reaches the default error display after the completion.
@@ -339,20 +339,20 @@ void BasketPage::buildLoad()
             context.connection, nullptr, 1,
             [&](ServerMethodsClient &client, SessionCopy &) {
                 client.SepetVer2(context.session.CARINO(), &context.rows);
-                ApplyMoneyFormat(context.rows);
+                applyMoneyFormat(context.rows);
             },
             RemoteCall::Use::Itself);
         return !opened;
     });
     m_load->setFinish([this](bool failed) {
         m_lastLoadOk = !failed && !m_load->lastLoadThrew();
-        DataSet *ds = sepet();
+        DataSet *ds = basket();
         // The count always follows the basket shown; a basket never loaded shows none.
-        m_shell.setTabCaption(TabPage::Sepet,
-                              ds->isOpen() ? UiText(OrdersTexts::BasketCount).arg(ds->rowCount())
-                                           : UiText(OrdersTexts::BasketTitle));
-        ComputeBasketTotals();
-        LayoutBasketColumns();
+        m_shell.setTabCaption(TabPage::Basket,
+                              ds->isOpen() ? uiText(OrdersTexts::BasketCount).arg(ds->rowCount())
+                                           : uiText(OrdersTexts::BasketTitle));
+        computeBasketTotals();
+        layoutBasketColumns();
     });
     connect(m_load, &TabLoad::started, this, [this] { setActionsEnabled(false); });
     connect(m_load, &TabLoad::finished, this, [this](bool failed) {
@@ -364,14 +364,14 @@ void BasketPage::buildLoad()
 
 BasketPage::~BasketPage() = default;
 
-DataSet *BasketPage::sepet() const
+DataSet *BasketPage::basket() const
 {
-    return m_shell.dataSet(TabPage::Sepet);
+    return m_shell.dataSet(TabPage::Basket);
 }
 
-void BasketPage::ApplyColumnSwitches(const QList<ColumnSwitch> &switches)
+void BasketPage::applyColumnSwitches(const QList<ColumnSwitch> &switches)
 {
-    Mervak::ApplyColumnSwitches(*m_basketGrid, TabPage::Sepet, switches);
+    Mervak::applyColumnSwitches(*m_basketGrid, TabPage::Basket, switches);
 }
 
 void BasketPage::setActionsEnabled(bool on)
@@ -407,7 +407,7 @@ void BasketPage::whenBasketSettled(QObject *context, std::function<void(DataSet 
 {
     auto run = [this, then = std::move(then)] {
         if (then)
-            then(sepet());
+            then(basket());
     };
     if (isSettled()) {
         run();
@@ -418,7 +418,7 @@ void BasketPage::whenBasketSettled(QObject *context, std::function<void(DataSet 
 
 void BasketPage::loadBasket(QObject *context, std::function<void(bool loaded)> then)
 {
-    StartBasketLoad();
+    startBasketLoad();
     if (!then)
         return;
     m_settledWaiters.append(
@@ -427,7 +427,7 @@ void BasketPage::loadBasket(QObject *context, std::function<void(bool loaded)> t
     runSettledWaiters();
 }
 
-void BasketPage::StartBasketLoad()
+void BasketPage::startBasketLoad()
 {
     m_load->trigger();
 }
@@ -436,7 +436,7 @@ void BasketPage::refresh()
 {
     m_overdueWarningLabel->clear();
     checkOverdueBalance();
-    StartBasketLoad();
+    startBasketLoad();
 }
 
 void BasketPage::checkOverdueBalance()
@@ -468,10 +468,10 @@ void BasketPage::checkOverdueBalance()
         LoadBusy::Quiet);
 }
 
-BasketTotals BasketPage::ComputeBasketTotals()
+BasketTotals BasketPage::computeBasketTotals()
 {
-    DataSet *ds = sepet();
-    const BasketTotals t = ds ? SumBasketTotals(*ds) : BasketTotals();
+    DataSet *ds = basket();
+    const BasketTotals t = ds ? sumBasketTotals(*ds) : BasketTotals();
     const QString format = QString::fromLatin1(MoneyFormat);
     m_grossTotalLabel->setText(formatFloat(format, t.gross));
     m_discountLabel->setText(formatFloat(format, t.discount));
@@ -481,7 +481,7 @@ BasketTotals BasketPage::ComputeBasketTotals()
     return t;
 }
 
-void BasketPage::LayoutBasketColumns()
+void BasketPage::layoutBasketColumns()
 {
     m_basketGrid->beginUpdate();
     if (m_shell.window()->width() >= WideWindowWidth)
@@ -495,7 +495,7 @@ bool BasketPage::isSelectColumn(const GridRow &row) const
 {
     const int c = m_basketGrid->columnIndex(row.column());
     return c >= 0
-           && m_basketGrid->columns().at(c).caption == UiText(OrdersTexts::SelectColumnCaption);
+           && m_basketGrid->columns().at(c).caption == uiText(OrdersTexts::SelectColumnCaption);
 }
 
 void BasketPage::editFocusedLine()
@@ -503,31 +503,31 @@ void BasketPage::editFocusedLine()
     const GridRow row = m_basketGrid->focusedRow();
     if (!row.isValid() || m_load->isRunning() || m_savingSelections)
         return;
-    const int sirano = int(row.intValue(QStringLiteral("SIRANO")));
-    if (!sepet()->locate(QStringLiteral("SIRANO"), sirano))
+    const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
+    if (!basket()->locate(QStringLiteral("SIRANO"), lineNo))
         return;
     if (isSelectColumn(row)) {
         const int was = int(row.intValue(QStringLiteral("SEC")));
-        setLineSelection(sirano, was == 0 ? 1 : 0);
+        setLineSelection(lineNo, was == 0 ? 1 : 0);
         return;
     }
-    m_itemEntry.EditBasketLine(sirano);
+    m_itemEntry.editBasketLine(lineNo);
 }
 
-void BasketPage::setLineSelection(int sirano, int secim)
+void BasketPage::setLineSelection(int lineNo, int selected)
 {
-    DataSet *ds = sepet();
+    DataSet *ds = basket();
     if (m_load->isRunning() || m_savingSelections || !ds->isOpen()
-        || !ds->locate(QStringLiteral("SIRANO"), sirano))
+        || !ds->locate(QStringLiteral("SIRANO"), lineNo))
         return;
     const int was = int(ds->fieldValue(QStringLiteral("SEC")).toInt());
     ds->edit();
-    ds->setFieldValue(QStringLiteral("SEC"), secim);
+    ds->setFieldValue(QStringLiteral("SEC"), selected);
     ds->post();
-    const SelectionSaved saved = SaveLineSelection(sirano, secim);
+    const SelectionSaved saved = saveLineSelection(lineNo, selected);
     if (saved != SelectionSaved::Saved) {
         // The server did not keep the mark: do not show it.
-        if (ds->locate(QStringLiteral("SIRANO"), sirano)) {
+        if (ds->locate(QStringLiteral("SIRANO"), lineNo)) {
             ds->edit();
             ds->setFieldValue(QStringLiteral("SEC"), was);
             ds->post();
@@ -535,7 +535,7 @@ void BasketPage::setLineSelection(int sirano, int secim)
         selectionFailed(saved);
         return;
     }
-    ComputeBasketTotals();
+    computeBasketTotals();
 }
 
 void BasketPage::selectionFailed(SelectionSaved how)
@@ -543,16 +543,16 @@ void BasketPage::selectionFailed(SelectionSaved how)
     // A server that could not be reached has been reported by the connect-check already:
     // one message per action, and a reload would only repeat its attempts.
     if (how == SelectionSaved::NoConnection) {
-        ComputeBasketTotals();
+        computeBasketTotals();
         return;
     }
     const auto report = [](bool reloaded) {
-        ShowMessageDialog(reloaded ? UiText(OrdersTexts::SelectionNotSaved)
-                                   : UiText(OrdersTexts::SelectionNotSavedNoReload),
-                          mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(reloaded ? uiText(OrdersTexts::SelectionNotSaved)
+                                   : uiText(OrdersTexts::SelectionNotSavedNoReload),
+                          MessageWarning, OkButtonOnly, ButtonOk);
     };
     loadBasket(this, [this, report](bool reloaded) {
-        ComputeBasketTotals();
+        computeBasketTotals();
         report(reloaded);
     });
 }
@@ -560,13 +560,13 @@ void BasketPage::selectionFailed(SelectionSaved how)
 namespace {
 
 // SepetSecimGuncelle for one line on a connection of its own (any thread).
-BasketPage::SelectionSaved saveSelection(ServerConnection &connection, int sirano, int secim)
+BasketPage::SelectionSaved saveSelection(ServerConnection &connection, int lineNo, int selected)
 {
     try {
         const bool connected = RemoteCall::run(
             connection, nullptr, 1,
             [&](ServerMethodsClient &client, SessionCopy &) {
-                client.SepetSecimGuncelle(sirano, secim);
+                client.SepetSecimGuncelle(lineNo, selected);
             },
             RemoteCall::Use::Clone);
         return connected ? BasketPage::SelectionSaved::Saved
@@ -578,14 +578,14 @@ BasketPage::SelectionSaved saveSelection(ServerConnection &connection, int siran
 
 } // namespace
 
-BasketPage::SelectionSaved BasketPage::SaveLineSelection(int sirano, int secim)
+BasketPage::SelectionSaved BasketPage::saveLineSelection(int lineNo, int selected)
 {
-    return saveSelection(m_shell.connection(), sirano, secim);
+    return saveSelection(m_shell.connection(), lineNo, selected);
 }
 
-void BasketPage::setAllSelections(int secim)
+void BasketPage::setAllSelections(int selected)
 {
-    DataSet *ds = sepet();
+    DataSet *ds = basket();
     if (m_load->isRunning() || m_savingSelections || !ds->isOpen())
         return;
     const int siraField = ds->fieldIndex(QStringLiteral("SIRANO"));
@@ -598,15 +598,15 @@ void BasketPage::setAllSelections(int secim)
     // One call per line: on a worker, so that the window keeps painting and answering.
     m_savingSelections = true;
     setActionsEnabled(false);
-    BusyIndicator *busy = m_shell.busyIndicator(BusyGif::Sepet);
+    BusyIndicator *busy = m_shell.busyIndicator(BusyGif::Basket);
     if (busy)
         busy->show();
     loadInBackground(
         m_shell, this,
-        [lines, secim](const BackgroundCall &call) {
+        [lines, selected](const BackgroundCall &call) {
             // Stop at the first line the server did not take; the reload shows its state.
-            for (int sirano : lines) {
-                const SelectionSaved saved = saveSelection(call.connection, sirano, secim);
+            for (int lineNo : lines) {
+                const SelectionSaved saved = saveSelection(call.connection, lineNo, selected);
                 if (saved != SelectionSaved::Saved)
                     return saved;
             }
@@ -625,7 +625,7 @@ void BasketPage::setAllSelections(int secim)
                 return;
             }
             loadBasket(this, [this](bool) {
-                ComputeBasketTotals();
+                computeBasketTotals();
                 QLineEdit *searchEdit = m_shell.searchEdit();
                 if (searchEdit && searchEdit->isEnabled()) {
                     searchEdit->selectAll();
@@ -652,34 +652,34 @@ void BasketPage::deleteFocusedLine()
     const GridRow row = m_basketGrid->focusedRow();
     if (!row.isValid() || m_load->isRunning())
         return;
-    const int sirano = int(row.intValue(QStringLiteral("SIRANO")));
-    if (!sepet()->locate(QStringLiteral("SIRANO"), sirano))
+    const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
+    if (!basket()->locate(QStringLiteral("SIRANO"), lineNo))
         return;
     const QString aciklama = row.text(QStringLiteral("BARKOD")) + QLatin1Char('-')
                              + row.text(QStringLiteral("STOKADI"));
-    if (ShowMessageDialog(UiText(OrdersTexts::DeleteLineQuestion), mtConfirmation, mbYesNo, mbNo)
-        != mrYes)
+    if (showMessageDialog(uiText(OrdersTexts::DeleteLineQuestion), MessageConfirmation, YesNoButtons, ButtonNo)
+        != ResultYes)
         return;
     const bool deleted = RemoteCall::run(
         m_shell.connection(), &m_shell.session(), 1,
         [&](ServerMethodsClient &client, SessionCopy &copy) {
-            client.SepetSatirSil(std::move(copy), sirano, aciklama);
+            client.SepetSatirSil(std::move(copy), lineNo, aciklama);
         },
         RemoteCall::Use::Itself);
     if (!deleted)
         return;
     loadBasket(this, [](bool) {
-        ShowMessageDialog(UiText(OrdersTexts::LineDeleted), mtInformation, mbOKOnly, mbOK);
+        showMessageDialog(uiText(OrdersTexts::LineDeleted), MessageInformation, OkButtonOnly, ButtonOk);
     });
 }
 
 void BasketPage::deleteAllLines()
 {
-    DataSet *ds = sepet();
+    DataSet *ds = basket();
     if (m_load->isRunning() || !ds->isOpen() || ds->rowCount() == 0)
         return;
-    if (ShowMessageDialog(UiText(OrdersTexts::DeleteAllQuestion), mtConfirmation, mbYesNo, mbNo)
-        != mrYes)
+    if (showMessageDialog(uiText(OrdersTexts::DeleteAllQuestion), MessageConfirmation, YesNoButtons, ButtonNo)
+        != ResultYes)
         return;
     const bool deleted = RemoteCall::run(
         m_shell.connection(), &m_shell.session(), 1,
@@ -689,25 +689,25 @@ void BasketPage::deleteAllLines()
         RemoteCall::Use::Itself);
     if (!deleted)
         return;
-    ShowMessageDialog(UiText(OrdersTexts::BasketDeleted), mtInformation, mbOKOnly, mbOK);
+    showMessageDialog(uiText(OrdersTexts::BasketDeleted), MessageInformation, OkButtonOnly, ButtonOk);
     loadBasket(this);
 }
 
 void BasketPage::exportToExcel()
 {
-    const QString file = askExcelFileName(this, UiText(OrdersTexts::ExcelButton));
+    const QString file = askExcelFileName(this, uiText(OrdersTexts::ExcelButton));
     if (file.isEmpty())
         return;
     QString error;
     if (!m_basketGrid->exportToExcel(file, &error))
-        ShowMessageDialog(error, mtError, mbOKOnly, mbOK);
+        showMessageDialog(error, MessageError, OkButtonOnly, ButtonOk);
 }
 
 void BasketPage::sendOrder()
 {
-    DataSet *ds = sepet();
-    if (m_load->isRunning() || !HasSelectedRows(*ds)) {
-        ShowMessageDialog(UiText(OrdersTexts::NothingToSend), mtWarning, mbOKOnly, mbOK);
+    DataSet *ds = basket();
+    if (m_load->isRunning() || !hasSelectedRows(*ds)) {
+        showMessageDialog(uiText(OrdersTexts::NothingToSend), MessageWarning, OkButtonOnly, ButtonOk);
         return;
     }
     OrderConfirmationDialog dialog(m_shell.window(), m_shell.connection(),
@@ -720,13 +720,13 @@ void BasketPage::sendOrder()
     if (const std::optional<int> orderNo = submitOrder(
             dialog.deliveryTypeId, dialog.cargoTypeId, dialog.cargoCompanyId, dialog.notes())) {
         // The number lets the dealer find this order among the earlier ones.
-        QString text = UiText(OrdersTexts::OrderSent);
+        QString text = uiText(OrdersTexts::OrderSent);
         if (*orderNo > 0)
-            text += u'\n' + UiText(OrdersTexts::OrderNumber).arg(*orderNo);
-        ShowMessageDialog(text, mtInformation, mbOKOnly, mbOK);
+            text += u'\n' + uiText(OrdersTexts::OrderNumber).arg(*orderNo);
+        showMessageDialog(text, MessageInformation, OkButtonOnly, ButtonOk);
         loadBasket(this);
     } else {
-        ShowMessageDialog(UiText(OrdersTexts::OrderFailed), mtError, mbOKOnly, mbOK);
+        showMessageDialog(uiText(OrdersTexts::OrderFailed), MessageError, OkButtonOnly, ButtonOk);
     }
 }
 

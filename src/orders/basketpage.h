@@ -47,7 +47,7 @@ public:
     BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent = nullptr);
     ~BasketPage() override;
 
-    void ApplyColumnSwitches(const QList<ColumnSwitch> &switches);
+    void applyColumnSwitches(const QList<ColumnSwitch> &switches);
 
     // --- BasketLink
     void whenBasketSettled(QObject *context, std::function<void(DataSet *basket)> then) override;
@@ -56,13 +56,13 @@ public:
     // The tab is shown: reload the basket and look for an overdue balance.
     void refresh();
     // Starts a reload in the background without waiting for it.
-    void StartBasketLoad();
-    BasketTotals ComputeBasketTotals();
-    void LayoutBasketColumns();
+    void startBasketLoad();
+    BasketTotals computeBasketTotals();
+    void layoutBasketColumns();
 
     // How a tick mark fared on the server.
     enum class SelectionSaved { Saved, Refused, NoConnection };
-    SelectionSaved SaveLineSelection(int sirano, int secim);
+    SelectionSaved saveLineSelection(int lineNo, int selected);
     // The overdue-balance check on a thread of its own; the text lands in the warning label.
     void checkOverdueBalance();
 
@@ -86,7 +86,7 @@ public:
                                    const QString &aciklama);
 
     // Ticks or unticks one line, saves it and updates the totals.
-    void setLineSelection(int sirano, int secim);
+    void setLineSelection(int lineNo, int selected);
 
 Q_SIGNALS:
     void basketLoaded(bool failed);
@@ -106,11 +106,11 @@ private:
     void connectSignals();
     void buildLoad();
 
-    DataSet *sepet() const;
+    DataSet *basket() const;
     bool isSettled() const;
     void runSettledWaiters();
     void setActionsEnabled(bool on);
-    void setAllSelections(int secim);
+    void setAllSelections(int selected);
     void selectionFailed(SelectionSaved how);
     bool isSelectColumn(const GridRow &row) const;
 

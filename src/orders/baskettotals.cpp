@@ -6,31 +6,31 @@
 
 namespace Mervak {
 
-BasketTotals SumBasketTotals(DataSet &sepet)
+BasketTotals sumBasketTotals(DataSet &basket)
 {
     BasketTotals t;
-    if (!sepet.isOpen())
+    if (!basket.isOpen())
         return t;
-    const int sec = sepet.fieldIndex(QStringLiteral("SEC"));
-    const int tutar = sepet.fieldIndex(QStringLiteral("TUTAR"));
-    const int indirim = sepet.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
-    const int vergi = sepet.fieldIndex(QStringLiteral("VERGITUTARI"));
-    auto amount = [&sepet](int row, int column) {
-        return column < 0 ? 0.0 : sepet.doubleAt(row, column);
+    const int sec = basket.fieldIndex(QStringLiteral("SEC"));
+    const int tutar = basket.fieldIndex(QStringLiteral("TUTAR"));
+    const int indirim = basket.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
+    const int vergi = basket.fieldIndex(QStringLiteral("VERGITUTARI"));
+    auto amount = [&basket](int row, int column) {
+        return column < 0 ? 0.0 : basket.doubleAt(row, column);
     };
     if (sec >= 0) {
-        for (bool more = sepet.first(); more && !sepet.eof(); more = sepet.next()) {
-            const int row = sepet.recNo();
-            if (sepet.intAt(row, sec) != 1)
+        for (bool more = basket.first(); more && !basket.eof(); more = basket.next()) {
+            const int row = basket.recNo();
+            if (basket.intAt(row, sec) != 1)
                 continue;
-            t.gross = RoundToCents(t.gross + amount(row, tutar));
-            t.discount = RoundToCents(t.discount + amount(row, indirim));
-            t.tax = RoundToCents(t.tax + amount(row, vergi));
+            t.gross = roundToCents(t.gross + amount(row, tutar));
+            t.discount = roundToCents(t.discount + amount(row, indirim));
+            t.tax = roundToCents(t.tax + amount(row, vergi));
         }
     }
-    sepet.setRecNo(sepet.rowCount());
-    t.subtotal = RoundToCents(t.gross - t.discount);
-    t.grand = RoundToCents(t.subtotal + t.tax);
+    basket.setRecNo(basket.rowCount());
+    t.subtotal = roundToCents(t.gross - t.discount);
+    t.grand = roundToCents(t.subtotal + t.tax);
     return t;
 }
 

@@ -20,6 +20,6 @@ struct BasketTotals
     shown is the sum of the amounts shown. Walks the basket from its first row and leaves the
     cursor after the last one. A basket without rows (or not loaded) gives zeros.
 */
-BasketTotals SumBasketTotals(DataSet &sepet);
+BasketTotals sumBasketTotals(DataSet &basket);
 
 } // namespace Mervak

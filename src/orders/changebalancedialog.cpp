@@ -31,9 +31,9 @@ ChangeBalanceDialog::ChangeBalanceDialog(QWidget *parent)
 {
     using namespace OrderHistoryTexts;
     setObjectName(QStringLiteral("changeBalanceDialog"));
-    setWindowTitle(UiText(ChangeBalanceCaption));
+    setWindowTitle(uiText(ChangeBalanceCaption));
     setDialogFrame(this);
-    setAccessibleName(UiText(ChangeBalanceCaption));
+    setAccessibleName(uiText(ChangeBalanceCaption));
     setMinimumSize(545, 320);
 
     auto layout = new QVBoxLayout(this);
@@ -42,14 +42,14 @@ ChangeBalanceDialog::ChangeBalanceDialog(QWidget *parent)
     grid->setVerticalSpacing(6);
     int row = 0;
     auto addRow = [&](const char *caption, QWidget *value) {
-        auto label = new QLabel(UiText(caption), this);
+        auto label = new QLabel(uiText(caption), this);
         label->setBuddy(value);
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
         grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(value, row, 1);
-        value->setAccessibleName(UiText(caption));
+        value->setAccessibleName(uiText(caption));
         ++row;
         return label;
     };
@@ -92,9 +92,9 @@ ChangeBalanceDialog::ChangeBalanceDialog(QWidget *parent)
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_changeButton = new QPushButton(UiText(ChangeButton), this);
+    m_changeButton = new QPushButton(uiText(ChangeButton), this);
     m_changeButton->setObjectName(QStringLiteral("changeButton"));
-    m_cancelButton = new QPushButton(UiText(CancelButton), this);
+    m_cancelButton = new QPushButton(uiText(CancelButton), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_changeButton, m_cancelButton}) {
         b->setAccessibleName(b->text());

@@ -44,7 +44,7 @@ bool validRate(const std::optional<double> &rate)
 
 } // namespace
 
-std::optional<double> ReadAmount(const QString &text)
+std::optional<double> readAmount(const QString &text)
 {
     const QLocale locale;
     QString t = text.trimmed();
@@ -66,7 +66,7 @@ std::optional<double> readRate(const QString &text)
         t.remove(0, 1);
     else if (t.endsWith(u'%'))
         t.chop(1);
-    return ReadAmount(t);
+    return readAmount(t);
 }
 
 ChangePriceDialog::ChangePriceDialog(QWidget *parent)
@@ -74,9 +74,9 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
 {
     using namespace OrderHistoryTexts;
     setObjectName(QStringLiteral("changePriceDialog"));
-    setWindowTitle(UiText(ChangePriceCaption));
+    setWindowTitle(uiText(ChangePriceCaption));
     setDialogFrame(this);
-    setAccessibleName(UiText(ChangePriceCaption));
+    setAccessibleName(uiText(ChangePriceCaption));
     resize(432, 246);
     setSizeGripEnabled(true);
 
@@ -87,7 +87,7 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
     auto edit = [this](const char *name, const char *caption) {
         auto e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setAccessibleName(UiText(caption));
+        e->setAccessibleName(uiText(caption));
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return e;
     };
@@ -96,7 +96,7 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
     auto result = [this](const char *name, const char *caption) {
         auto l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setAccessibleName(UiText(caption));
+        l->setAccessibleName(uiText(caption));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QFont bold = l->font();
         bold.setBold(true);
@@ -115,7 +115,7 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
                                                        {NetPriceCaption, m_netLabel},
                                                        {VatIncludedCaption, m_vatIncludedLabel}};
     for (const auto &[caption, field] : rows) {
-        auto label = new QLabel(UiText(caption), this);
+        auto label = new QLabel(uiText(caption), this);
         label->setBuddy(field);
         form->addRow(label, field);
     }
@@ -124,9 +124,9 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_changeButton = new QPushButton(UiText(ChangeButton), this);
+    m_changeButton = new QPushButton(uiText(ChangeButton), this);
     m_changeButton->setObjectName(QStringLiteral("changeButton"));
-    m_cancelButton = new QPushButton(UiText(CancelButton), this);
+    m_cancelButton = new QPushButton(uiText(CancelButton), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_changeButton, m_cancelButton}) {
         b->setAccessibleName(b->text());
@@ -144,7 +144,7 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
         // stays as typed, to be told on "Değiştir".
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
             if (e == m_priceEdit) {
-                if (const auto value = ReadAmount(e->text()))
+                if (const auto value = readAmount(e->text()))
                     setPrice(*value);
             } else if (const auto value = readRate(e->text()); validRate(value)) {
                 setRate(*value);
@@ -184,7 +184,7 @@ void ChangePriceDialog::setVatRate(double vatRate)
 
 double ChangePriceDialog::price() const
 {
-    return ReadAmount(m_priceEdit->text()).value_or(0.0);
+    return readAmount(m_priceEdit->text()).value_or(0.0);
 }
 
 double ChangePriceDialog::rate() const
@@ -196,11 +196,11 @@ void ChangePriceDialog::tryAccept()
 {
     using namespace OrderHistoryTexts;
     const auto refuse = [](QLineEdit *edit, const char *text) {
-        ShowMessageDialog(UiText(text), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(uiText(text), MessageWarning, OkButtonOnly, ButtonOk);
         edit->setFocus();
         edit->selectAll();
     };
-    if (!validPrice(ReadAmount(m_priceEdit->text())))
+    if (!validPrice(readAmount(m_priceEdit->text())))
         return refuse(m_priceEdit, InvalidPrice);
     if (!validRate(readRate(m_rateEdit->text())))
         return refuse(m_rateEdit, InvalidRate);
@@ -210,8 +210,8 @@ void ChangePriceDialog::tryAccept()
 void ChangePriceDialog::recalcNetPrice()
 {
     const DiscountedPrice p = discountPrice(price(), rate(), m_vatRate);
-    m_netLabel->setText(FormatTotal(p.net));
-    m_vatIncludedLabel->setText(FormatTotal(p.withVat));
+    m_netLabel->setText(formatTotal(p.net));
+    m_vatIncludedLabel->setText(formatTotal(p.withVat));
 }
 
 } // namespace Mervak

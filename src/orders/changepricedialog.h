@@ -59,7 +59,7 @@ private:
 };
 
 // A typed amount in the locale's signs, with or without " TL"; empty when unreadable.
-std::optional<double> ReadAmount(const QString &text);
+std::optional<double> readAmount(const QString &text);
 // A typed rate, with or without "%" before or after it; empty when unreadable.
 std::optional<double> readRate(const QString &text);
 

@@ -43,8 +43,8 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
 {
     using namespace OrderHistoryTexts;
     setObjectName(QStringLiteral("orderBalancesWindow"));
-    setWindowTitle(UiText(BalancesCaption));
-    setAccessibleName(UiText(BalancesCaption));
+    setWindowTitle(uiText(BalancesCaption));
+    setAccessibleName(uiText(BalancesCaption));
     if (use == Use::Embedded)
         setWindowFlags(Qt::Widget);
     else
@@ -56,8 +56,8 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
 
     m_balancesGrid = new DataGrid(this);
     m_balancesGrid->setObjectName(QStringLiteral("balancesGrid"));
-    m_balancesGrid->setAccessibleName(UiText(BalancesCaption));
-    m_balancesGrid->setColumns(BalanceColumns());
+    m_balancesGrid->setAccessibleName(uiText(BalancesCaption));
+    m_balancesGrid->setColumns(balanceColumns());
     m_balancesGrid->setRowHeight(40);
     m_balancesGrid->setHeaderHeight(40);
     m_balancesGrid->setFilterButtons(true);
@@ -79,9 +79,9 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
     m_footerPanel = new OrderFooterPanel(this);
     bottom->addWidget(m_footerPanel, 1);
     auto buttons = new QVBoxLayout;
-    m_excelButton = new QPushButton(UiText(ExcelButton), this);
+    m_excelButton = new QPushButton(uiText(ExcelButton), this);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_closeButton = new QPushButton(UiText(CloseButton), this);
+    m_closeButton = new QPushButton(uiText(CloseButton), this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton *b : {m_excelButton, m_closeButton}) {
         b->setAccessibleName(b->text());
@@ -96,13 +96,13 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
 
     m_balancesMenu = new QMenu(this);
     m_balancesMenu->setObjectName(QStringLiteral("balancesMenu"));
-    m_deleteAction = m_balancesMenu->addAction(UiText(DeleteBalanceEntry));
+    m_deleteAction = m_balancesMenu->addAction(uiText(DeleteBalanceEntry));
     m_deleteAction->setObjectName(QStringLiteral("deleteAction"));
     m_balancesMenu->addSeparator();
-    m_changeAction = m_balancesMenu->addAction(UiText(ChangeBalanceEntry));
+    m_changeAction = m_balancesMenu->addAction(uiText(ChangeBalanceEntry));
     m_changeAction->setObjectName(QStringLiteral("changeAction"));
     m_balancesMenu->addSeparator();
-    m_priceAction = m_balancesMenu->addAction(UiText(ChangePriceEntry));
+    m_priceAction = m_balancesMenu->addAction(uiText(ChangePriceEntry));
     m_priceAction->setObjectName(QStringLiteral("priceAction"));
     m_priceAction->setVisible(false);
     m_balancesGrid->setContextMenu(m_balancesMenu);
@@ -126,7 +126,7 @@ OrderBalancesWindow::~OrderBalancesWindow() = default;
 void OrderBalancesWindow::setSession(const TSonucBilgisi &session)
 {
     m_ownSession = std::make_unique<TSonucBilgisi>();
-    m_ownSession->Kopyala(session);
+    m_ownSession->copyFrom(session);
 }
 
 const TSonucBilgisi &OrderBalancesWindow::session() const
@@ -187,7 +187,7 @@ void OrderBalancesWindow::loadBalances(std::function<void(bool loaded)> then)
             RemoteCall::runDirect(call.connection, nullptr,
                                   [&](ServerMethodsClient &client, SessionCopy &) {
                                       client.BakiyelerVer2(call.session.CARINO(), rows.get());
-                                      ApplyMoneyFormat(*rows);
+                                      applyMoneyFormat(*rows);
                                   });
             return rows;
         },
@@ -217,7 +217,7 @@ void OrderBalancesWindow::showBalances(DataSet &rows)
 
 OrderTotals OrderBalancesWindow::computeTotals()
 {
-    const OrderTotals totals = SumOrderTotals(*m_balances);
+    const OrderTotals totals = sumOrderTotals(*m_balances);
     m_footerPanel->showTotals(totals);
     m_footerPanel->showFooter(m_footer, false);
     return totals;
@@ -246,7 +246,7 @@ void OrderBalancesWindow::loadFooter(int orderNo)
             RemoteCall::runDirect(call.connection, nullptr,
                                   [&](ServerMethodsClient &client, SessionCopy &) {
                                       if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
-                                          footer.Kopyala(*dip);
+                                          footer.copyFrom(*dip);
                                   });
             return footer;
         },
@@ -258,7 +258,7 @@ void OrderBalancesWindow::loadFooter(int orderNo)
                 m_footerOrderNo = -1;
                 return;
             }
-            m_footer.Kopyala(*footer);
+            m_footer.copyFrom(*footer);
             m_footerPanel->showFooter(m_footer, false);
             Q_EMIT footerLoaded(orderNo);
         });
@@ -288,18 +288,18 @@ void OrderBalancesWindow::deleteBalance()
     const GridRow row = m_balancesGrid->focusedRow();
     if (!row.isValid() || isBusy())
         return;
-    const int stokno = int(row.intValue(QStringLiteral("STOK_STOKNO")));
+    const int itemNo = int(row.intValue(QStringLiteral("STOK_STOKNO")));
     const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
     const int movementNo = int(row.intValue(QStringLiteral("STOKHAR_NO")));
     const double ordered = row.doubleValue(QStringLiteral("MIKTAR"));
     const double balance = row.doubleValue(QStringLiteral("KALAN"));
     const QString barkod = row.text(QStringLiteral("BARKOD"));
-    if (ShowMessageDialog(UiText(OrderHistoryTexts::DeleteBalanceQuestion), mtConfirmation, mbYesNo,
-                          mbNo)
-        != mrYes)
+    if (showMessageDialog(uiText(OrderHistoryTexts::DeleteBalanceQuestion), MessageConfirmation, YesNoButtons,
+                          ButtonNo)
+        != ResultYes)
         return;
     sendChange([=](ServerMethodsClient &client, SessionCopy &copy) {
-        client.BakiyeDuzenle(std::move(copy), stokno, lineNo, movementNo, ordered, balance, barkod);
+        client.BakiyeDuzenle(std::move(copy), itemNo, lineNo, movementNo, ordered, balance, barkod);
     });
 }
 
@@ -308,7 +308,7 @@ void OrderBalancesWindow::changeBalance()
     const GridRow row = m_balancesGrid->focusedRow();
     if (!row.isValid() || isBusy())
         return;
-    const int stokno = int(row.intValue(QStringLiteral("STOK_STOKNO")));
+    const int itemNo = int(row.intValue(QStringLiteral("STOK_STOKNO")));
     const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
     const int movementNo = int(row.intValue(QStringLiteral("STOKHAR_NO")));
     const QString barkod = row.text(QStringLiteral("BARKOD"));
@@ -322,9 +322,9 @@ void OrderBalancesWindow::changeBalance()
     facts.delivered = row.doubleValue(QStringLiteral("TESLIMEDILEN"));
     facts.oldBalance = row.doubleValue(QStringLiteral("KALAN"));
     facts.onHand = row.text(QStringLiteral("ELDEKI"));
-    if (ShowMessageDialog(UiText(OrderHistoryTexts::ChangeBalanceQuestion), mtConfirmation, mbYesNo,
-                          mbYes)
-        != mrYes)
+    if (showMessageDialog(uiText(OrderHistoryTexts::ChangeBalanceQuestion), MessageConfirmation, YesNoButtons,
+                          ButtonYes)
+        != ResultYes)
         return;
 
     ChangeBalanceDialog dialog(this);
@@ -336,12 +336,12 @@ void OrderBalancesWindow::changeBalance()
     const double newBalance = dialog.newBalance();
     sendChange(
         [=](ServerMethodsClient &client, SessionCopy &copy) {
-            client.BakiyeDegistir(std::move(copy), stokno, lineNo, movementNo, newBalance,
+            client.BakiyeDegistir(std::move(copy), itemNo, lineNo, movementNo, newBalance,
                                   newBalance, barkod);
         },
         [] {
-            ShowMessageDialog(UiText(OrderHistoryTexts::BalanceChanged), mtInformation, mbOKOnly,
-                              mbOK);
+            showMessageDialog(uiText(OrderHistoryTexts::BalanceChanged), MessageInformation, OkButtonOnly,
+                              ButtonOk);
         });
 }
 
@@ -375,8 +375,8 @@ void OrderBalancesWindow::changePrice()
                                        barkod, newPrice, newRate);
         },
         [] {
-            ShowMessageDialog(UiText(OrderHistoryTexts::PriceChanged), mtInformation, mbOKOnly,
-                              mbOK);
+            showMessageDialog(uiText(OrderHistoryTexts::PriceChanged), MessageInformation, OkButtonOnly,
+                              ButtonOk);
         });
 }
 
@@ -403,7 +403,7 @@ void OrderBalancesWindow::sendChange(RemoteCall::Body call, std::function<void()
 
 void OrderBalancesWindow::saveToExcel()
 {
-    saveGridToExcel(this, *m_balancesGrid, UiText(OrderHistoryTexts::ExcelButton));
+    saveGridToExcel(this, *m_balancesGrid, uiText(OrderHistoryTexts::ExcelButton));
 }
 
 } // namespace Mervak

@@ -41,12 +41,12 @@ QFont fixedPitch()
 
 } // namespace
 
-QString OrderConfirmationDialog::SummaryText(const QString &user, const QString &customer,
+QString OrderConfirmationDialog::summaryText(const QString &user, const QString &customer,
                                              const QString &amount)
 {
-    return UiText(OrdersTexts::SummaryUser) + user + QStringLiteral("\r\n")
-           + UiText(OrdersTexts::SummaryCustomer) + customer + QStringLiteral("\r\n")
-           + UiText(OrdersTexts::SummaryAmount) + amount;
+    return uiText(OrdersTexts::SummaryUser) + user + QStringLiteral("\r\n")
+           + uiText(OrdersTexts::SummaryCustomer) + customer + QStringLiteral("\r\n")
+           + uiText(OrdersTexts::SummaryAmount) + amount;
 }
 
 OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnection &connection,
@@ -60,7 +60,7 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
 {
     setObjectName(QStringLiteral("orderConfirmationDialog"));
     setDialogFrame(this);
-    setWindowTitle(UiText(OrdersTexts::ConfirmCaption));
+    setWindowTitle(uiText(OrdersTexts::ConfirmCaption));
 
     auto main = new QVBoxLayout(this);
     main->setContentsMargins(14, 12, 14, 12);
@@ -74,7 +74,7 @@ OrderConfirmationDialog::OrderConfirmationDialog(QWidget *owner, ServerConnectio
 
     setWarning(warning);
     arrangeTabOrder();
-    LoadDeliveryAndCargoTypes();
+    loadDeliveryAndCargoTypes();
 }
 
 void OrderConfirmationDialog::buildChoices(QVBoxLayout *main)
@@ -82,11 +82,11 @@ void OrderConfirmationDialog::buildChoices(QVBoxLayout *main)
     // Delivery type, cargo type, cargo company.
     auto top = new QHBoxLayout;
     top->setSpacing(10);
-    m_deliveryGroup = new QGroupBox(UiText(OrdersTexts::DeliveryGroup), this);
+    m_deliveryGroup = new QGroupBox(uiText(OrdersTexts::DeliveryGroup), this);
     m_deliveryGroup->setObjectName(QStringLiteral("deliveryGroup"));
     m_deliveryButtons = new QButtonGroup(this);
     new QVBoxLayout(m_deliveryGroup);
-    m_cargoTypeGroup = new QGroupBox(UiText(OrdersTexts::CargoTypeGroup), this);
+    m_cargoTypeGroup = new QGroupBox(uiText(OrdersTexts::CargoTypeGroup), this);
     m_cargoTypeGroup->setObjectName(QStringLiteral("cargoTypeGroup"));
     m_cargoTypeButtons = new QButtonGroup(this);
     new QVBoxLayout(m_cargoTypeGroup);
@@ -97,16 +97,16 @@ void OrderConfirmationDialog::buildChoices(QVBoxLayout *main)
     top->addWidget(m_deliveryGroup, 1);
     top->addWidget(m_cargoTypeGroup, 1);
 
-    auto cargoGroup = new QGroupBox(UiText(OrdersTexts::CargoGroup), this);
+    auto cargoGroup = new QGroupBox(uiText(OrdersTexts::CargoGroup), this);
     cargoGroup->setObjectName(QStringLiteral("cargoGroup"));
     auto kl = new QVBoxLayout(cargoGroup);
     m_cargoCompanyCombo = new QComboBox(cargoGroup);
     m_cargoCompanyCombo->setObjectName(QStringLiteral("cargoCompanyCombo"));
-    m_cargoCompanyCombo->setAccessibleName(UiText(OrdersTexts::CargoCompanyName));
+    m_cargoCompanyCombo->setAccessibleName(uiText(OrdersTexts::CargoCompanyName));
     m_cargoCompanyCombo->setMinimumHeight(30);
     m_cargoNoticeLabel = new QLabel(cargoGroup);
     m_cargoNoticeLabel->setObjectName(QStringLiteral("cargoNoticeLabel"));
-    m_cargoNoticeLabel->setAccessibleName(UiText(OrdersTexts::CargoNoticeName));
+    m_cargoNoticeLabel->setAccessibleName(uiText(OrdersTexts::CargoNoticeName));
     // Room for three lines of a company's notice, so the choices above do not move.
     const QFontMetrics metrics(m_cargoNoticeLabel->font());
     m_cargoNoticeLabel->setFixedWidth(metrics.averageCharWidth() * 30);
@@ -126,13 +126,13 @@ void OrderConfirmationDialog::buildMessageAndSummary(QVBoxLayout *main)
     // Message on the left, the summary and the warning on the right.
     auto middle = new QHBoxLayout;
     middle->setSpacing(10);
-    auto notesGroup = new QGroupBox(UiText(OrdersTexts::MessageGroup), this);
+    auto notesGroup = new QGroupBox(uiText(OrdersTexts::MessageGroup), this);
     notesGroup->setObjectName(QStringLiteral("notesGroup"));
     auto ml = new QVBoxLayout(notesGroup);
     m_notesEdit = new QPlainTextEdit(notesGroup);
     m_notesEdit->setObjectName(QStringLiteral("notesEdit"));
-    m_notesEdit->setAccessibleName(UiText(OrdersTexts::MessageGroup));
-    m_notesEdit->setFont(ResizedFont(m_notesEdit->font(), 14));
+    m_notesEdit->setAccessibleName(uiText(OrdersTexts::MessageGroup));
+    m_notesEdit->setFont(resizedFont(m_notesEdit->font(), 14));
     // Tab leaves the notes for the buttons instead of typing a tab.
     m_notesEdit->setTabChangesFocus(true);
     ml->addWidget(m_notesEdit);
@@ -141,13 +141,13 @@ void OrderConfirmationDialog::buildMessageAndSummary(QVBoxLayout *main)
     auto info = new QVBoxLayout;
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
-    m_summaryLabel->setAccessibleName(UiText(OrdersTexts::SummaryName));
+    m_summaryLabel->setAccessibleName(uiText(OrdersTexts::SummaryName));
     m_summaryLabel->setFont(fixedPitch());
     m_summaryLabel->setTextFormat(Qt::PlainText);
-    m_summaryLabel->setText(SummaryText(m_session.ADI(), m_session.CariAdi(), m_total));
+    m_summaryLabel->setText(summaryText(m_session.ADI(), m_session.CariAdi(), m_total));
     m_warningLabel = new QLabel(this);
     m_warningLabel->setObjectName(QStringLiteral("warningLabel"));
-    m_warningLabel->setAccessibleName(UiText(OrdersTexts::WarningName));
+    m_warningLabel->setAccessibleName(uiText(OrdersTexts::WarningName));
     m_warningLabel->setFont(fixedPitch());
     m_warningLabel->setWordWrap(true);
     m_warningLabel->setStyleSheet(QStringLiteral("color: #d01010;"));
@@ -160,9 +160,9 @@ void OrderConfirmationDialog::buildMessageAndSummary(QVBoxLayout *main)
 
 void OrderConfirmationDialog::buildQuestion(QVBoxLayout *main)
 {
-    m_questionLabel = new QLabel(UiText(OrdersTexts::ConfirmQuestion), this);
+    m_questionLabel = new QLabel(uiText(OrdersTexts::ConfirmQuestion), this);
     m_questionLabel->setObjectName(QStringLiteral("questionLabel"));
-    m_questionLabel->setFont(ResizedFont(m_questionLabel->font(), 20));
+    m_questionLabel->setFont(resizedFont(m_questionLabel->font(), 20));
     m_questionLabel->setAlignment(Qt::AlignCenter);
     main->addWidget(m_questionLabel);
 }
@@ -173,12 +173,12 @@ void OrderConfirmationDialog::buildButtons(QVBoxLayout *main)
     auto buttons = new QDialogButtonBox(this);
     buttons->setObjectName(QStringLiteral("answerButtons"));
     buttons->setCenterButtons(true);
-    m_yesButton = buttons->addButton(UiText(OrdersTexts::YesButton), QDialogButtonBox::YesRole);
+    m_yesButton = buttons->addButton(uiText(OrdersTexts::YesButton), QDialogButtonBox::YesRole);
     m_yesButton->setObjectName(QStringLiteral("yesButton"));
-    m_noButton = buttons->addButton(UiText(OrdersTexts::NoButton), QDialogButtonBox::NoRole);
+    m_noButton = buttons->addButton(uiText(OrdersTexts::NoButton), QDialogButtonBox::NoRole);
     m_noButton->setObjectName(QStringLiteral("noButton"));
     for (QPushButton *b : {m_yesButton, m_noButton}) {
-        b->setFont(ResizedFont(b->font(), 16));
+        b->setFont(resizedFont(b->font(), 16));
         b->setMinimumSize(160, 42);
         // Not the dialog's default: an Enter meant for a choice must never send the order.
         // Enter on a focused answer presses it (installEnterPressesButton).
@@ -243,7 +243,7 @@ int OrderConfirmationDialog::selectedIndex(const QList<QRadioButton *> &items) c
     return -1;
 }
 
-void OrderConfirmationDialog::LoadDeliveryAndCargoTypes()
+void OrderConfirmationDialog::loadDeliveryAndCargoTypes()
 {
     DataSet teslim;
     DataSet kargoTurleri;
@@ -312,10 +312,10 @@ void OrderConfirmationDialog::loadCompaniesOfCargoType()
     m_cargoNoticeLabel->clear();
     const int index = selectedIndex(m_cargoTypeItems);
     if (index >= 0)
-        LoadCargoCompanies(m_cargoTypeIds.at(index));
+        loadCargoCompanies(m_cargoTypeIds.at(index));
 }
 
-void OrderConfirmationDialog::LoadCargoCompanies(int cargoType)
+void OrderConfirmationDialog::loadCargoCompanies(int cargoType)
 {
     const bool connected = RemoteCall::run(
         m_connection, nullptr, 1,
@@ -356,17 +356,17 @@ void OrderConfirmationDialog::confirm()
 {
     const int teslim = selectedIndex(m_deliveryItems);
     if (teslim < 0) {
-        ShowMessageDialog(UiText(OrdersTexts::ChooseDelivery), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(uiText(OrdersTexts::ChooseDelivery), MessageWarning, OkButtonOnly, ButtonOk);
         return;
     }
     const int kargoTuru = selectedIndex(m_cargoTypeItems);
     if (kargoTuru < 0) {
-        ShowMessageDialog(UiText(OrdersTexts::ChooseCargoType), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(uiText(OrdersTexts::ChooseCargoType), MessageWarning, OkButtonOnly, ButtonOk);
         return;
     }
     const int row = m_cargoCompanyCombo->currentIndex() - 1;
     if (row < 0 || row >= m_cargoCompanies->rowCount()) {
-        ShowMessageDialog(UiText(OrdersTexts::ChooseCargo), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(uiText(OrdersTexts::ChooseCargo), MessageWarning, OkButtonOnly, ButtonOk);
         m_cargoCompanyCombo->setFocus();
         return;
     }

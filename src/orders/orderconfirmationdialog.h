@@ -61,10 +61,10 @@ public:
     DataSet &cargoCompanies() const { return *m_cargoCompanies; }
 
     // The summary: user, customer and amount lined up for a fixed-pitch font.
-    static QString SummaryText(const QString &user, const QString &customer, const QString &amount);
+    static QString summaryText(const QString &user, const QString &customer, const QString &amount);
 
-    void LoadDeliveryAndCargoTypes();
-    void LoadCargoCompanies(int cargoType);
+    void loadDeliveryAndCargoTypes();
+    void loadCargoCompanies(int cargoType);
     // A cargo type was chosen: its companies fill the box.
     void loadCompaniesOfCargoType();
     // The chosen company's notice under the box.

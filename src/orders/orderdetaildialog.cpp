@@ -32,9 +32,9 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
 {
     using namespace OrderHistoryTexts;
     setObjectName(QStringLiteral("orderDetailDialog"));
-    setWindowTitle(UiText(OrderDetailCaption));
+    setWindowTitle(uiText(OrderDetailCaption));
     setDialogFrame(this);
-    setAccessibleName(UiText(OrderDetailCaption));
+    setAccessibleName(uiText(OrderDetailCaption));
     resize(1284, 602);
 
     auto layout = new QVBoxLayout(this);
@@ -43,8 +43,8 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
 
     m_linesGrid = new DataGrid(this);
     m_linesGrid->setObjectName(QStringLiteral("linesGrid"));
-    m_linesGrid->setAccessibleName(UiText(OrderDetailCaption));
-    m_linesGrid->setColumns(OrderLineColumns());
+    m_linesGrid->setAccessibleName(uiText(OrderDetailCaption));
+    m_linesGrid->setColumns(orderLineColumns());
     m_linesGrid->setRowHeight(40);
     m_linesGrid->setHeaderHeight(40);
     m_linesGrid->setFilterButtons(true);
@@ -64,11 +64,11 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
 
     auto buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    m_reorderButton = new QPushButton(UiText(ReorderButton), this);
+    m_reorderButton = new QPushButton(uiText(ReorderButton), this);
     m_reorderButton->setObjectName(QStringLiteral("reorderButton"));
-    m_excelButton = new QPushButton(UiText(ExcelButton), this);
+    m_excelButton = new QPushButton(uiText(ExcelButton), this);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_closeButton = new QPushButton(UiText(CloseButton), this);
+    m_closeButton = new QPushButton(uiText(CloseButton), this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton *b : {m_reorderButton, m_excelButton, m_closeButton}) {
         b->setAccessibleName(b->text());
@@ -103,20 +103,20 @@ void OrderDetailDialog::loadOrder(int orderNo)
         m_shell, this,
         [orderNo](const BackgroundCall &call) {
             Loaded loaded;
-            const int carino = call.session.CARINO();
+            const int customerNo = call.session.CARINO();
             // A connection that cannot be opened is reported by the check; the dialog then
             // opens with what could be loaded.
             loaded.linesLoaded = RemoteCall::run(call.connection, nullptr, 1,
                                                  [&](ServerMethodsClient &client, SessionCopy &) {
-                                                     client.SiparisAyrintisi2(carino, orderNo,
+                                                     client.SiparisAyrintisi2(customerNo, orderNo,
                                                                               loaded.lines.get());
-                                                     ApplyMoneyFormat(*loaded.lines);
+                                                     applyMoneyFormat(*loaded.lines);
                                                  });
             RemoteCall::run(call.connection, nullptr, 1,
                             [&](ServerMethodsClient &client, SessionCopy &) {
                                 // Customer 0: the order is found by its number alone.
                                 if (const auto dip = client.SiparisAytintisiDip(0, orderNo))
-                                    loaded.footer.Kopyala(*dip);
+                                    loaded.footer.copyFrom(*dip);
                             });
             return loaded;
         },
@@ -130,19 +130,19 @@ void OrderDetailDialog::loadOrder(int orderNo)
                 m_lines->takeContent(*loaded->lines);
                 m_lines->enableControls();
             }
-            m_footer.Kopyala(loaded->footer);
+            m_footer.copyFrom(loaded->footer);
             Q_EMIT orderLoaded(true);
         });
 }
 
 void OrderDetailDialog::setFooter(const TSiparisDipAyrinti &footer)
 {
-    m_footer.Kopyala(footer);
+    m_footer.copyFrom(footer);
 }
 
 OrderTotals OrderDetailDialog::showOrder()
 {
-    const OrderTotals totals = SumOrderTotals(*m_lines);
+    const OrderTotals totals = sumOrderTotals(*m_lines);
     m_footerPanel->showTotals(totals);
     m_footerPanel->showFooter(m_footer, true);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -169,28 +169,28 @@ void OrderDetailDialog::layoutColumns()
 
 void OrderDetailDialog::saveToExcel()
 {
-    saveGridToExcel(this, *m_linesGrid, UiText(OrderHistoryTexts::ExcelButton));
+    saveGridToExcel(this, *m_linesGrid, uiText(OrderHistoryTexts::ExcelButton));
 }
 
 void OrderDetailDialog::reorder()
 {
     if (!m_itemEntry || m_lines->rowCount() == 0 || !m_reorderButton->isEnabled())
         return;
-    if (ShowMessageDialog(UiText(OrderHistoryTexts::ReorderQuestion), mtConfirmation, mbYesNo, mbYes)
-        != mrYes)
+    if (showMessageDialog(uiText(OrderHistoryTexts::ReorderQuestion), MessageConfirmation, YesNoButtons, ButtonYes)
+        != ResultYes)
         return;
     // One round at a time: a second click would read the basket before the first is in.
     m_reorderButton->setEnabled(false);
     const QPointer<OrderDetailDialog> self(this);
-    ReorderLines(m_shell, *m_itemEntry, *m_lines,
+    reorderLines(m_shell, *m_itemEntry, *m_lines,
                  [self](const std::optional<ReorderSummary> &summary) {
                      // Shown also when the dialog was closed meanwhile: the basket did change.
                      if (summary)
-                         ShowMessageDialog(ReorderSummaryText(*summary),
+                         showMessageDialog(reorderSummaryText(*summary),
                                            summary->isEmpty() || summary->connectionLost()
-                                               ? mtWarning
-                                               : mtInformation,
-                                           mbOKOnly, mbOK);
+                                               ? MessageWarning
+                                               : MessageInformation,
+                                           OkButtonOnly, ButtonOk);
                      if (!self)
                          return;
                      self->m_reorderButton->setEnabled(true);

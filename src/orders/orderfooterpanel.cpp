@@ -21,7 +21,7 @@ QLabel *valueLabel(const char *name, const char *accessibleName, QWidget *parent
 {
     auto label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(UiText(accessibleName));
+    label->setAccessibleName(uiText(accessibleName));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont font = label->font();
     font.setBold(bold);
@@ -31,7 +31,7 @@ QLabel *valueLabel(const char *name, const char *accessibleName, QWidget *parent
 
 QLabel *captionLabel(const char *text, QWidget *buddy, QWidget *parent)
 {
-    auto label = new QLabel(UiText(text), parent);
+    auto label = new QLabel(uiText(text), parent);
     label->setBuddy(buddy);
     return label;
 }
@@ -40,7 +40,7 @@ QPlainTextEdit *messageEdit(const char *name, const char *accessibleName, QWidge
 {
     auto edit = new QPlainTextEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setAccessibleName(UiText(accessibleName));
+    edit->setAccessibleName(uiText(accessibleName));
     edit->setReadOnly(true);
     edit->setTabChangesFocus(true);
     edit->setMinimumHeight(90);
@@ -57,7 +57,7 @@ OrderFooterPanel::OrderFooterPanel(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    auto info = new QGroupBox(UiText(OrderInfoGroup), this);
+    auto info = new QGroupBox(uiText(OrderInfoGroup), this);
     info->setObjectName(QStringLiteral("orderInfoGroup"));
     QFont bold = info->font();
     bold.setBold(true);
@@ -81,21 +81,21 @@ OrderFooterPanel::OrderFooterPanel(QWidget *parent)
     }
     row->addWidget(info);
 
-    auto yours = new QGroupBox(UiText(YourMessageGroup), this);
+    auto yours = new QGroupBox(uiText(YourMessageGroup), this);
     auto yl = new QVBoxLayout(yours);
     yl->setContentsMargins(4, 2, 4, 4);
     m_yourMessageEdit = messageEdit("yourMessageEdit", YourMessageGroup, yours);
     yl->addWidget(m_yourMessageEdit);
     row->addWidget(yours, 1);
 
-    auto theirs = new QGroupBox(UiText(TheirNoteGroup), this);
+    auto theirs = new QGroupBox(uiText(TheirNoteGroup), this);
     auto tl = new QVBoxLayout(theirs);
     tl->setContentsMargins(4, 2, 4, 4);
     m_theirNoteEdit = messageEdit("theirNoteEdit", TheirNoteGroup, theirs);
     tl->addWidget(m_theirNoteEdit);
     row->addWidget(theirs, 1);
 
-    auto totals = new QGroupBox(UiText(TotalsGroup), this);
+    auto totals = new QGroupBox(uiText(TotalsGroup), this);
     totals->setObjectName(QStringLiteral("totalsGroup"));
     auto grid = new QGridLayout(totals);
     grid->setContentsMargins(10, 4, 10, 4);
@@ -141,8 +141,8 @@ void OrderFooterPanel::showFooter(const TSiparisDipAyrinti &footer, bool withSel
         QStringList lines;
         if (!note.isEmpty())
             lines << note;
-        lines << UiText(OrderHistoryTexts::SellerNoteSeparator)
-              << UiText(OrderHistoryTexts::SellerNoteCaption) << footer.FSaticiNotu;
+        lines << uiText(OrderHistoryTexts::SellerNoteSeparator)
+              << uiText(OrderHistoryTexts::SellerNoteCaption) << footer.FSaticiNotu;
         note = lines.join(QLatin1Char('\n'));
     }
     m_theirNoteEdit->setPlainText(note);
@@ -150,11 +150,11 @@ void OrderFooterPanel::showFooter(const TSiparisDipAyrinti &footer, bool withSel
 
 void OrderFooterPanel::showTotals(const OrderTotals &totals)
 {
-    m_grossLabel->setText(FormatTotal(totals.gross));
-    m_discountLabel->setText(FormatTotal(totals.discount));
-    m_netLabel->setText(FormatTotal(totals.net));
-    m_taxLabel->setText(FormatTotal(totals.tax));
-    m_grandLabel->setText(FormatTotal(totals.grand));
+    m_grossLabel->setText(formatTotal(totals.gross));
+    m_discountLabel->setText(formatTotal(totals.discount));
+    m_netLabel->setText(formatTotal(totals.net));
+    m_taxLabel->setText(formatTotal(totals.tax));
+    m_grandLabel->setText(formatTotal(totals.grand));
 }
 
 } // namespace Mervak

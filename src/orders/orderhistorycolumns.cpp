@@ -39,7 +39,7 @@ GridColumn dated(GridColumn c)
 
 } // namespace
 
-QList<GridColumn> PreviousOrderColumns()
+QList<GridColumn> previousOrderColumns()
 {
     // No weights: the list is best-fitted after each load.
     return {
@@ -64,7 +64,7 @@ QList<GridColumn> PreviousOrderColumns()
     };
 }
 
-QList<GridColumn> OrderLineColumns()
+QList<GridColumn> orderLineColumns()
 {
     return {
         dated(col("VERILISTARIHI", "Sipariş Tarihi", Shown, Offered, 1, 84)),
@@ -123,7 +123,7 @@ QList<GridColumn> OrderLineColumns()
     };
 }
 
-QList<GridColumn> BalanceColumns()
+QList<GridColumn> balanceColumns()
 {
     GridColumn secondOrderNo = col("IDNO", "", Hidden, Fixed, 0, 84);
     secondOrderNo.name = QString::fromLatin1(BalanceSecondOrderNoKey);
@@ -192,10 +192,10 @@ QList<GridColumn> BalanceColumns()
     };
 }
 
-QList<GridColumn> OrderMovementColumns()
+QList<GridColumn> orderMovementColumns()
 {
     QList<GridColumn> columns;
-    for (GridColumn c : BalanceColumns()) {
+    for (GridColumn c : balanceColumns()) {
         if (c.field == QLatin1String("INDIRIMYAZI") || c.field == QLatin1String("INDIRIMORANI4"))
             continue;
         if (c.field == QLatin1String("INDIRIMORANI1"))

@@ -8,13 +8,13 @@
 namespace Mervak {
 
 // The earlier orders list, one row per order.
-QList<GridColumn> PreviousOrderColumns();
+QList<GridColumn> previousOrderColumns();
 // The lines of one order in the order detail.
-QList<GridColumn> OrderLineColumns();
+QList<GridColumn> orderLineColumns();
 // The open balance lines. The second column on IDNO is keyed BalanceSecondOrderNoKey.
-QList<GridColumn> BalanceColumns();
+QList<GridColumn> balanceColumns();
 // The order movements: the balance columns without INDIRIMYAZI and INDIRIMORANI4.
-QList<GridColumn> OrderMovementColumns();
+QList<GridColumn> orderMovementColumns();
 
 inline constexpr char BalanceSecondOrderNoKey[] = "IDNO2";
 

@@ -20,24 +20,24 @@
 
 namespace Mervak {
 
-OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int stokno, QWidget *parent)
+OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int itemNo, QWidget *parent)
     : QDialog(parent)
     , m_shell(shell)
-    , m_stokno(stokno)
+    , m_itemNo(itemNo)
     , m_movements(std::make_unique<DataSet>())
 {
     using namespace OrderHistoryTexts;
     setObjectName(QStringLiteral("orderMovementsWindow"));
-    setWindowTitle(UiText(MovementsCaption));
-    setAccessibleName(UiText(MovementsCaption));
+    setWindowTitle(uiText(MovementsCaption));
+    setAccessibleName(uiText(MovementsCaption));
     resize(1284, 661);
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     m_movementsGrid = new DataGrid(this);
     m_movementsGrid->setObjectName(QStringLiteral("movementsGrid"));
-    m_movementsGrid->setAccessibleName(UiText(MovementsCaption));
-    m_movementsGrid->setColumns(OrderMovementColumns());
+    m_movementsGrid->setAccessibleName(uiText(MovementsCaption));
+    m_movementsGrid->setColumns(orderMovementColumns());
     m_movementsGrid->setRowHeight(40);
     m_movementsGrid->setFilterButtons(true);
     m_movementsGrid->setIncrementalSearch(true);
@@ -51,9 +51,9 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int stokno, QWidg
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_excelButton = new QPushButton(UiText(ExcelButton), this);
+    m_excelButton = new QPushButton(uiText(ExcelButton), this);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_closeButton = new QPushButton(UiText(CloseButton), this);
+    m_closeButton = new QPushButton(uiText(CloseButton), this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton *b : {m_excelButton, m_closeButton}) {
         b->setAccessibleName(b->text());
@@ -81,16 +81,16 @@ void OrderMovementsWindow::applySessionType(int type)
 
 void OrderMovementsWindow::loadMovements()
 {
-    const int stokno = m_stokno;
+    const int itemNo = m_itemNo;
     loadInBackground(
         m_shell, this,
-        [stokno](const BackgroundCall &call) {
+        [itemNo](const BackgroundCall &call) {
             auto rows = std::make_unique<DataSet>();
             RemoteCall::runDirect(call.connection, nullptr,
                                   [&](ServerMethodsClient &client, SessionCopy &) {
-                                      client.TumSiparislerVer(call.session.CARINO(), stokno,
+                                      client.TumSiparislerVer(call.session.CARINO(), itemNo,
                                                               rows.get());
-                                      ApplyMoneyFormat(*rows);
+                                      applyMoneyFormat(*rows);
                                   });
             return rows;
         },
@@ -114,7 +114,7 @@ void OrderMovementsWindow::fitToScreen()
 
 void OrderMovementsWindow::saveToExcel()
 {
-    saveGridToExcel(this, *m_movementsGrid, UiText(OrderHistoryTexts::ExcelButton));
+    saveGridToExcel(this, *m_movementsGrid, uiText(OrderHistoryTexts::ExcelButton));
 }
 
 } // namespace Mervak

@@ -23,7 +23,7 @@ class OrderMovementsWindow : public QDialog
     Q_OBJECT
 
 public:
-    OrderMovementsWindow(ShellWindow &shell, int stokno, QWidget *parent = nullptr);
+    OrderMovementsWindow(ShellWindow &shell, int itemNo, QWidget *parent = nullptr);
     ~OrderMovementsWindow() override;
 
     void applySessionType(int type);
@@ -33,7 +33,7 @@ public:
     void fitToScreen();
     void saveToExcel();
 
-    int stokno() const { return m_stokno; }
+    int itemNo() const { return m_itemNo; }
     DataSet *movements() const { return m_movements.get(); }
     DataGrid *movementsGrid() const { return m_movementsGrid; }
 
@@ -42,7 +42,7 @@ Q_SIGNALS:
 
 private:
     ShellWindow &m_shell;
-    int m_stokno = 0;
+    int m_itemNo = 0;
     std::unique_ptr<DataSet> m_movements;
     DataGrid *m_movementsGrid = nullptr;
     QPushButton *m_closeButton = nullptr;

@@ -9,10 +9,10 @@ namespace Mervak {
 
 double lineVat(double netAmount, double vatRate)
 {
-    return RoundToCents(netAmount * vatRate / 100.0);
+    return roundToCents(netAmount * vatRate / 100.0);
 }
 
-OrderTotals SumOrderTotals(const DataSet &lines)
+OrderTotals sumOrderTotals(const DataSet &lines)
 {
     OrderTotals t;
     const int amount = lines.fieldIndex(QStringLiteral("TUTAR"));
@@ -24,17 +24,17 @@ OrderTotals SumOrderTotals(const DataSet &lines)
     for (int row = 0; row < lines.rowCount(); ++row) {
         const double lineAmount = value(row, amount);
         const double lineDiscount = value(row, discount);
-        t.gross = RoundToCents(t.gross + lineAmount);
-        t.discount = RoundToCents(t.discount + lineDiscount);
-        const double lineNet = RoundToCents(lineAmount - lineDiscount);
-        t.tax = RoundToCents(t.tax + lineVat(lineNet, value(row, rate)));
+        t.gross = roundToCents(t.gross + lineAmount);
+        t.discount = roundToCents(t.discount + lineDiscount);
+        const double lineNet = roundToCents(lineAmount - lineDiscount);
+        t.tax = roundToCents(t.tax + lineVat(lineNet, value(row, rate)));
     }
-    t.net = RoundToCents(t.gross - t.discount);
-    t.grand = RoundToCents(t.net + t.tax);
+    t.net = roundToCents(t.gross - t.discount);
+    t.grand = roundToCents(t.net + t.tax);
     return t;
 }
 
-QString FormatTotal(double amount)
+QString formatTotal(double amount)
 {
     return formatFloat(QString::fromLatin1(MoneyFormat), amount);
 }
@@ -42,8 +42,8 @@ QString FormatTotal(double amount)
 DiscountedPrice discountPrice(double price, double rate, double vatRate)
 {
     DiscountedPrice p;
-    p.net = RoundToCents(rate > 0 ? price * (1.0 - rate / 100.0) : price);
-    p.withVat = RoundToCents(p.net * (1.0 + vatRate / 100.0));
+    p.net = roundToCents(rate > 0 ? price * (1.0 - rate / 100.0) : price);
+    p.withVat = roundToCents(p.net * (1.0 + vatRate / 100.0));
     return p;
 }
 

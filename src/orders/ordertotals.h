@@ -28,10 +28,10 @@ double lineVat(double netAmount, double vatRate);
     Adds up every line (there is no selection here), rounding to cents after every addition;
     the tax is the sum of the lines' lineVat of TUTAR - INDIRIMTUTAR at the line's KDV.
 */
-OrderTotals SumOrderTotals(const DataSet &lines);
+OrderTotals sumOrderTotals(const DataSet &lines);
 
 // An amount of the totals and of the price dialog: "#,###,##0.00" ("5,00", "1.200,00").
-QString FormatTotal(double amount);
+QString formatTotal(double amount);
 
 // A balance line's price with one discount rate: the net and the price with the line's VAT,
 // each rounded to cents as the server rounds the line's prices.

@@ -41,8 +41,8 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
 
     m_ordersGrid = new DataGrid(this);
     m_ordersGrid->setObjectName(QStringLiteral("ordersGrid"));
-    m_ordersGrid->setAccessibleName(UiText(PreviousOrdersTitle));
-    m_ordersGrid->setColumns(PreviousOrderColumns());
+    m_ordersGrid->setAccessibleName(uiText(PreviousOrdersTitle));
+    m_ordersGrid->setColumns(previousOrderColumns());
     m_ordersGrid->setRowHeight(40);
     m_ordersGrid->setHeaderHeight(40);
     m_ordersGrid->setFilterButtons(true);
@@ -53,13 +53,13 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
 
     m_ordersMenu = new QMenu(this);
     m_ordersMenu->setObjectName(QStringLiteral("ordersMenu"));
-    m_inspectAction = m_ordersMenu->addAction(UiText(InspectOrderEntry));
+    m_inspectAction = m_ordersMenu->addAction(uiText(InspectOrderEntry));
     m_inspectAction->setObjectName(QStringLiteral("inspectAction"));
     m_ordersMenu->addSeparator();
-    m_balancesAction = m_ordersMenu->addAction(UiText(OrderBalancesEntry));
+    m_balancesAction = m_ordersMenu->addAction(uiText(OrderBalancesEntry));
     m_balancesAction->setObjectName(QStringLiteral("balancesAction"));
     m_ordersMenu->addSeparator();
-    m_allOrdersAction = m_ordersMenu->addAction(UiText(AllOrdersEntry));
+    m_allOrdersAction = m_ordersMenu->addAction(uiText(AllOrdersEntry));
     m_allOrdersAction->setObjectName(QStringLiteral("allOrdersAction"));
     m_ordersGrid->setContextMenu(m_ordersMenu);
 
@@ -73,7 +73,7 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
             [this] { runGuarded([this] { inspectOrder(); }); });
 
     m_load = new TabLoad(this);
-    m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Oncekiler));
+    m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::PreviousOrders));
     m_load->setDataSet(orders());
     m_load->setGrid(m_ordersGrid);
     m_load->setLoad(&m_shell.connection(), &m_shell.session(), [](const TabLoad::Context &context) {
@@ -87,7 +87,7 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
                 connection, nullptr, 0,
                 [&](ServerMethodsClient &client, SessionCopy &) {
                     client.OncekiSiparisler(session.CARINO(), &rows);
-                    ApplyMoneyFormat(rows);
+                    applyMoneyFormat(rows);
                 },
                 RemoteCall::Use::Itself);
             if (!connected)
@@ -104,7 +104,7 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
 
 DataSet *PreviousOrdersPage::orders() const
 {
-    return m_shell.dataSet(TabPage::OncekiSiparisler);
+    return m_shell.dataSet(TabPage::PreviousOrders);
 }
 
 void PreviousOrdersPage::showPage()

@@ -37,7 +37,7 @@ public:
     // The balances window (modal) and the order movements (stock number 0 for all lines)
     // belong to the main window, which hands them in.
     void setBalancesOpener(std::function<void()> open) { m_openBalances = std::move(open); }
-    void setMovementsOpener(std::function<void(int stokno)> open)
+    void setMovementsOpener(std::function<void(int itemNo)> open)
     {
         m_openMovements = std::move(open);
     }

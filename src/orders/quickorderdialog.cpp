@@ -52,7 +52,7 @@ QList<GridColumn> quickOrderColumns()
 {
     auto text = [](const char *field, const char *caption, int weight, int width) {
         return GridColumn{.field = QString::fromLatin1(field),
-                          .caption = UiText(caption),
+                          .caption = uiText(caption),
                           .weight = weight,
                           .width = width};
     };
@@ -90,29 +90,29 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     , m_basket(basket)
 {
     setObjectName(u"quickOrderDialog"_s);
-    setWindowTitle(UiText(T::Caption));
-    setAccessibleName(UiText(T::Caption));
+    setWindowTitle(uiText(T::Caption));
+    setAccessibleName(uiText(T::Caption));
     setDialogFrame(this);
 
     auto layout = new QVBoxLayout(this);
-    auto hint = new QLabel(UiText(T::PasteHint), this);
+    auto hint = new QLabel(uiText(T::PasteHint), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
     auto top = new QHBoxLayout;
     m_pasteEdit = new QPlainTextEdit(this);
     m_pasteEdit->setObjectName(u"pasteEdit"_s);
-    m_pasteEdit->setAccessibleName(UiText(T::PasteAreaName));
+    m_pasteEdit->setAccessibleName(uiText(T::PasteAreaName));
     m_pasteEdit->setTabChangesFocus(true);
     m_pasteEdit->setFixedHeight(130);
     hint->setBuddy(m_pasteEdit);
     top->addWidget(m_pasteEdit, 1);
     auto topButtons = new QVBoxLayout;
-    m_openFileButton = new QPushButton(UiText(T::OpenFileButton), this);
+    m_openFileButton = new QPushButton(uiText(T::OpenFileButton), this);
     m_openFileButton->setObjectName(u"openFileButton"_s);
-    m_matchButton = new QPushButton(UiText(T::MatchButton), this);
+    m_matchButton = new QPushButton(uiText(T::MatchButton), this);
     m_matchButton->setObjectName(u"matchButton"_s);
-    m_clearButton = new QPushButton(UiText(T::ClearButton), this);
+    m_clearButton = new QPushButton(uiText(T::ClearButton), this);
     m_clearButton->setObjectName(u"clearButton"_s);
     for (QPushButton *b : {m_matchButton, m_openFileButton, m_clearButton})
         topButtons->addWidget(b);
@@ -139,19 +139,19 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     m_grid->setRowHeight(34);
     m_grid->setHeaderHeight(32);
     m_grid->setAutoWidth(true);
-    m_grid->view()->setAccessibleName(UiText(T::GridName));
+    m_grid->view()->setAccessibleName(uiText(T::GridName));
     m_grid->view()->installEventFilter(this);
     layout->addWidget(m_grid, 1);
 
     auto progressRow = new QHBoxLayout;
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(u"matchProgress"_s);
-    m_progress->setAccessibleName(UiText(T::ProgressName));
+    m_progress->setAccessibleName(uiText(T::ProgressName));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     m_progress->setFormat(QString());
     m_progress->setTextVisible(true);
-    m_cancelButton = new QPushButton(UiText(T::CancelButton), this);
+    m_cancelButton = new QPushButton(uiText(T::CancelButton), this);
     m_cancelButton->setObjectName(u"cancelButton"_s);
     m_cancelButton->setEnabled(false);
     progressRow->addWidget(m_progress, 1);
@@ -161,14 +161,14 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     auto bottom = new QHBoxLayout;
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(u"summaryLabel"_s);
-    m_summaryLabel->setAccessibleName(UiText(T::SummaryName));
+    m_summaryLabel->setAccessibleName(uiText(T::SummaryName));
     m_summaryLabel->setWordWrap(true);
     m_summaryLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_chooseButton = new QPushButton(UiText(T::ChooseButton), this);
+    m_chooseButton = new QPushButton(uiText(T::ChooseButton), this);
     m_chooseButton->setObjectName(u"chooseButton"_s);
-    m_addButton = new QPushButton(UiText(T::AddButton), this);
+    m_addButton = new QPushButton(uiText(T::AddButton), this);
     m_addButton->setObjectName(u"addButton"_s);
-    m_closeButton = new QPushButton(UiText(T::CloseButton), this);
+    m_closeButton = new QPushButton(uiText(T::CloseButton), this);
     m_closeButton->setObjectName(u"closeButton"_s);
     bottom->addWidget(m_summaryLabel, 1);
     bottom->addWidget(m_chooseButton);
@@ -195,7 +195,7 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
 
     m_candidateMenu = new QMenu(this);
     m_candidateMenu->setObjectName(u"candidateMenu"_s);
-    m_candidateMenu->setAccessibleName(UiText(T::CandidateMenuName));
+    m_candidateMenu->setAccessibleName(uiText(T::CandidateMenuName));
 
     m_matcher = new QuickOrderMatcher(this);
     connect(m_matcher, &QuickOrderMatcher::lineMatched, this,
@@ -209,20 +209,20 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     connect(m_matcher, &QuickOrderMatcher::progress, this, [this](int done, int total) {
         m_progress->setRange(0, qMax(1, total));
         m_progress->setValue(done);
-        m_progress->setFormat(UiText(T::Matching).arg(done).arg(total));
+        m_progress->setFormat(uiText(T::Matching).arg(done).arg(total));
     });
     connect(m_matcher, &QuickOrderMatcher::finished, this,
             [this](bool cancelled, bool connectionLost) {
                 setBusy(false);
                 m_progress->setFormat(
-                    UiText(T::Matched).arg(m_progress->value()).arg(m_progress->maximum()));
+                    uiText(T::Matched).arg(m_progress->value()).arg(m_progress->maximum()));
                 updateSummary();
                 if (connectionLost)
                     m_summaryLabel->setText(m_summaryLabel->text() + u"\n"_s
-                                            + UiText(T::MatchLostConnection));
+                                            + uiText(T::MatchLostConnection));
                 else if (cancelled)
                     m_summaryLabel->setText(m_summaryLabel->text() + u"\n"_s
-                                            + UiText(T::MatchCancelled));
+                                            + uiText(T::MatchCancelled));
                 Q_EMIT matchingFinished();
             });
 
@@ -277,10 +277,10 @@ std::optional<int> QuickOrderDialog::basketQuantityOf(const Line &line)
 {
     if (!line.entry.quantity)
         return std::nullopt;
-    const int pieces = WantedPieces(*line.entry.quantity);
+    const int pieces = wantedPieces(*line.entry.quantity);
     const QuickOrderCandidate *pick = pickOf(line);
     // As the item entry does: up to whole boxes of the item.
-    return RoundUpToBox(pieces, pick ? pick->product.koliadet : 1);
+    return roundUpToBox(pieces, pick ? pick->product.koliadet : 1);
 }
 
 void QuickOrderDialog::setListText(const QString &text)
@@ -311,8 +311,8 @@ void QuickOrderDialog::setBusy(bool busy)
 
 void QuickOrderDialog::chooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, UiText(T::OpenFileCaption), QString(),
-                                                      UiText(T::FileFilter));
+    const QString path = QFileDialog::getOpenFileName(this, uiText(T::OpenFileCaption), QString(),
+                                                      uiText(T::FileFilter));
     if (!path.isEmpty())
         openFile(path);
 }
@@ -322,9 +322,9 @@ bool QuickOrderDialog::openFile(const QString &path)
     if (isMatching() || m_adding)
         return false;
     QString error;
-    const auto entries = ReadQuickOrderFile(path, &error);
+    const auto entries = readQuickOrderFile(path, &error);
     if (!entries) {
-        ShowMessageDialog(UiText(T::FileUnreadable).arg(error), mtError, mbOKOnly, mbOK);
+        showMessageDialog(uiText(T::FileUnreadable).arg(error), MessageError, OkButtonOnly, ButtonOk);
         return false;
     }
     // The file's lines become the list's text, so the dealer can fix them and match again.
@@ -353,12 +353,12 @@ void QuickOrderDialog::matchList()
     if (isMatching() || m_adding)
         return;
     m_lines.clear();
-    for (const QuickOrderEntry &e : ParseQuickOrderText(m_pasteEdit->toPlainText()))
+    for (const QuickOrderEntry &e : parseQuickOrderText(m_pasteEdit->toPlainText()))
         m_lines << Line{e, {}, -1, {}};
     rebuildGrid();
     if (m_lines.isEmpty()) {
         updateSummary();
-        ShowMessageDialog(UiText(T::NothingToMatch), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(uiText(T::NothingToMatch), MessageWarning, OkButtonOnly, ButtonOk);
         return;
     }
     QStringList codes;
@@ -403,7 +403,7 @@ void QuickOrderDialog::chooseForFocusedLine()
         return;
     const Line &l = m_lines[line];
     if (l.match.candidates.isEmpty() || l.match.state == QuickOrderMatch::State::Found) {
-        ShowMessageDialog(UiText(T::ChooseFirst), mtInformation, mbOKOnly, mbOK);
+        showMessageDialog(uiText(T::ChooseFirst), MessageInformation, OkButtonOnly, ButtonOk);
         return;
     }
     m_candidateMenu->clear();
@@ -434,32 +434,32 @@ QString QuickOrderDialog::resultText(const Line &line) const
     QString text;
     switch (line.match.state) {
     case S::Waiting:
-        text = UiText(T::Waiting);
+        text = uiText(T::Waiting);
         break;
     case S::Found:
-        text = UiText(T::Found);
+        text = uiText(T::Found);
         break;
     case S::Choose:
-        text = line.chosen >= 0 ? UiText(T::Chosen)
-                                : UiText(T::Choose).arg(line.match.candidates.size());
+        text = line.chosen >= 0 ? uiText(T::Chosen)
+                                : uiText(T::Choose).arg(line.match.candidates.size());
         break;
     case S::NotFound:
-        text = line.chosen >= 0 ? UiText(T::Chosen)
+        text = line.chosen >= 0 ? uiText(T::Chosen)
                : line.match.candidates.isEmpty()
-                   ? UiText(T::NotFound)
-                   : UiText(T::NotFoundSimilar).arg(line.match.candidates.size());
+                   ? uiText(T::NotFound)
+                   : uiText(T::NotFoundSimilar).arg(line.match.candidates.size());
         break;
     case S::Failed:
-        text = UiText(T::SearchFailed).arg(line.match.error);
+        text = uiText(T::SearchFailed).arg(line.match.error);
         break;
     }
     if (!line.entry.quantity)
-        text = UiText(T::NoQuantity);
+        text = uiText(T::NoQuantity);
     else if (pickOf(line) && basketQuantityOf(line).value_or(0) > MaxBasketQuantity)
-        text = UiText(T::OverLimit);
+        text = uiText(T::OverLimit);
     else if (const auto basket = basketQuantityOf(line);
-             pickOf(line) && basket && *basket != WantedPieces(*line.entry.quantity))
-        text += QStringLiteral(", ") + UiText(T::RoundedToBox).arg(QLocale().toString(*basket));
+             pickOf(line) && basket && *basket != wantedPieces(*line.entry.quantity))
+        text += QStringLiteral(", ") + uiText(T::RoundedToBox).arg(QLocale().toString(*basket));
     return text;
 }
 
@@ -519,7 +519,7 @@ void QuickOrderDialog::updateSummary()
     m_summaryLabel->setText(
         m_lines.isEmpty()
             ? QString()
-            : UiText(T::MatchSummary).arg(m_lines.size()).arg(found).arg(choose).arg(missing));
+            : uiText(T::MatchSummary).arg(m_lines.size()).arg(found).arg(choose).arg(missing));
 }
 
 void QuickOrderDialog::addToBasket()
@@ -533,16 +533,16 @@ void QuickOrderDialog::addToBasket()
             any = true;
     }
     if (!any) {
-        ShowMessageDialog(UiText(T::NothingToAdd), mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(uiText(T::NothingToAdd), MessageWarning, OkButtonOnly, ButtonOk);
         return;
     }
     m_adding = true;
     setBusy(true);
     // The lines go in once the basket has settled, so that an item in it is found; a basket
     // never loaded is loaded first.
-    m_basket.whenBasketSettled(this, [this](DataSet *sepet) {
-        if (sepet && sepet->isOpen()) {
-            sendToBasket(sepet);
+    m_basket.whenBasketSettled(this, [this](DataSet *basket) {
+        if (basket && basket->isOpen()) {
+            sendToBasket(basket);
             return;
         }
         m_basket.loadBasket(this, [this](bool loaded) {
@@ -560,11 +560,11 @@ void QuickOrderDialog::addToBasket()
     });
 }
 
-void QuickOrderDialog::sendToBasket(DataSet *sepet)
+void QuickOrderDialog::sendToBasket(DataSet *basketRows)
 {
     std::vector<BasketLine> basket;
-    for (int row = 0; row < sepet->rowCount(); ++row)
-        basket.push_back(ReadBasketLine(*sepet, row));
+    for (int row = 0; row < basketRows->rowCount(); ++row)
+        basket.push_back(readBasketLine(*basketRows, row));
     std::vector<QuickOrderSendItem> items;
     for (int i = 0; i < m_lines.size(); ++i) {
         Line &l = m_lines[i];
@@ -573,7 +573,7 @@ void QuickOrderDialog::sendToBasket(DataSet *sepet)
         if (!pick || !quantity)
             continue;
         if (*quantity > MaxBasketQuantity) {
-            l.outcome = UiText(T::OverLimit);
+            l.outcome = uiText(T::OverLimit);
             continue;
         }
         items.push_back({i, pick->product, *quantity});
@@ -581,7 +581,7 @@ void QuickOrderDialog::sendToBasket(DataSet *sepet)
     const int total = int(items.size());
     m_progress->setRange(0, qMax(1, total));
     m_progress->setValue(0);
-    m_progress->setFormat(UiText(T::Adding).arg(0).arg(total));
+    m_progress->setFormat(uiText(T::Adding).arg(0).arg(total));
 
     auto done = std::make_shared<std::atomic<int>>(0);
     m_addCancelled = std::make_shared<std::atomic<bool>>(false);
@@ -590,14 +590,14 @@ void QuickOrderDialog::sendToBasket(DataSet *sepet)
     progressTimer->setInterval(100);
     connect(progressTimer, &QTimer::timeout, this, [this, done, total] {
         m_progress->setValue(*done);
-        m_progress->setFormat(UiText(T::Adding).arg(int(*done)).arg(total));
+        m_progress->setFormat(uiText(T::Adding).arg(int(*done)).arg(total));
     });
     progressTimer->start();
     loadInBackground(
         m_shell, this,
         [basket = std::move(basket), items = std::move(items), done, cancelled,
          hook = sendHook()](const BackgroundCall &call) {
-            return SendQuickOrderLines(call.connection, call.session, basket, items,
+            return sendQuickOrderLines(call.connection, call.session, basket, items,
                                        cancelled.get(), [&](int n) {
                                            *done = n;
                                            if (hook)
@@ -637,17 +637,17 @@ void QuickOrderDialog::addingDone(const std::vector<QuickOrderSendResult> &resul
             taken[r.index] = true;
             break;
         case QuickOrderSent::OverLimit:
-            l.outcome = UiText(T::OverLimit);
+            l.outcome = uiText(T::OverLimit);
             break;
         case QuickOrderSent::Refused:
-            l.outcome = r.error.isEmpty() ? UiText(T::Refused)
-                                          : UiText(T::RefusedWith).arg(r.error);
+            l.outcome = r.error.isEmpty() ? uiText(T::Refused)
+                                          : uiText(T::RefusedWith).arg(r.error);
             break;
         case QuickOrderSent::NotSent:
-            l.outcome = UiText(T::NotSent);
+            l.outcome = uiText(T::NotSent);
             break;
         case QuickOrderSent::InDoubt:
-            l.outcome = UiText(T::InDoubt);
+            l.outcome = uiText(T::InDoubt);
             break;
         }
     }
@@ -671,19 +671,19 @@ void QuickOrderDialog::addingDone(const std::vector<QuickOrderSendResult> &resul
     setBusy(false);
     m_progress->setValue(m_progress->maximum());
     m_progress->setFormat(
-        UiText(T::Added).arg(summary.added + summary.increased).arg(int(results.size())));
+        uiText(T::Added).arg(summary.added + summary.increased).arg(int(results.size())));
 
     QString message
-        = UiText(T::AddSummary).arg(summary.added).arg(summary.increased).arg(summary.leftOut);
+        = uiText(T::AddSummary).arg(summary.added).arg(summary.increased).arg(summary.leftOut);
     if (lost)
-        message += u"\n"_s + UiText(T::AddStoppedByConnection);
+        message += u"\n"_s + uiText(T::AddStoppedByConnection);
     m_summaryLabel->setText(message);
     // The basket shows the server's lines, prices and quantities once reloaded.
     QPointer<QuickOrderDialog> self(this);
     m_basket.loadBasket(this, [self, message, lost](bool) {
         if (!self)
             return;
-        ShowMessageDialog(message, lost ? mtWarning : mtInformation, mbOKOnly, mbOK);
+        showMessageDialog(message, lost ? MessageWarning : MessageInformation, OkButtonOnly, ButtonOk);
         Q_EMIT self->addingFinished();
     });
 }

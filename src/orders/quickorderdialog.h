@@ -112,7 +112,7 @@ private:
     void setBusy(bool busy);
     void updateSummary();
     QString resultText(const Line &line) const;
-    void sendToBasket(DataSet *basket);
+    void sendToBasket(DataSet *basketRows);
     void addingDone(const std::vector<QuickOrderSendResult> &results, bool lost);
 
     ShellWindow &m_shell;

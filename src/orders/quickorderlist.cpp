@@ -75,7 +75,7 @@ QList<QuickOrderEntry> finish(QList<QuickOrderEntry> entries)
 
 } // namespace
 
-std::optional<double> ParseQuickOrderQuantity(const QString &text)
+std::optional<double> parseQuickOrderQuantity(const QString &text)
 {
     QString t = text.trimmed();
     t.remove(u' ');
@@ -113,7 +113,7 @@ std::optional<double> ParseQuickOrderQuantity(const QString &text)
     return value;
 }
 
-int WantedPieces(double quantity)
+int wantedPieces(double quantity)
 {
     if (!(quantity > 0.0))
         return 0;
@@ -124,7 +124,7 @@ int WantedPieces(double quantity)
     return int(std::ceil(quantity - 1e-9));
 }
 
-QuickOrderEntry SplitQuickOrderLine(const QString &line)
+QuickOrderEntry splitQuickOrderLine(const QString &line)
 {
     const QString t = line.trimmed();
     QuickOrderEntry e;
@@ -150,11 +150,11 @@ QuickOrderEntry SplitQuickOrderLine(const QString &line)
             e.code = unquoted(t);
         }
     }
-    e.quantity = ParseQuickOrderQuantity(e.quantityText);
+    e.quantity = parseQuickOrderQuantity(e.quantityText);
     return e;
 }
 
-QList<QuickOrderEntry> ParseQuickOrderText(const QString &text)
+QList<QuickOrderEntry> parseQuickOrderText(const QString &text)
 {
     QList<QuickOrderEntry> entries;
     const QStringList lines = QString(text)
@@ -164,7 +164,7 @@ QList<QuickOrderEntry> ParseQuickOrderText(const QString &text)
     for (int i = 0; i < lines.size(); ++i) {
         if (lines[i].trimmed().isEmpty())
             continue;
-        QuickOrderEntry e = SplitQuickOrderLine(lines[i]);
+        QuickOrderEntry e = splitQuickOrderLine(lines[i]);
         if (e.code.isEmpty())
             continue;
         e.sourceLine = i + 1;
@@ -173,21 +173,21 @@ QList<QuickOrderEntry> ParseQuickOrderText(const QString &text)
     return finish(entries);
 }
 
-QList<QuickOrderEntry> ParseQuickOrderRows(const QList<QStringList> &rows)
+QList<QuickOrderEntry> parseQuickOrderRows(const QList<QStringList> &rows)
 {
     QList<QuickOrderEntry> entries;
     for (int i = 0; i < rows.size(); ++i) {
         QuickOrderEntry e = fromFields(rows[i]);
         if (e.code.isEmpty())
             continue;
-        e.quantity = ParseQuickOrderQuantity(e.quantityText);
+        e.quantity = parseQuickOrderQuantity(e.quantityText);
         e.sourceLine = i + 1;
         entries << e;
     }
     return finish(entries);
 }
 
-QChar Windows1254ToUnicode(unsigned char byte)
+QChar windows1254ToUnicode(unsigned char byte)
 {
     // 0x80-0x9F as in the Western code page; six letters of Latin-1 give way to Turkish ones.
     static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
@@ -215,7 +215,7 @@ QChar Windows1254ToUnicode(unsigned char byte)
     }
 }
 
-QString DecodeQuickOrderText(const QByteArray &bytes)
+QString decodeQuickOrderText(const QByteArray &bytes)
 {
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
@@ -227,7 +227,7 @@ QString DecodeQuickOrderText(const QByteArray &bytes)
     QString turkish;
     turkish.reserve(data.size());
     for (const char c : std::as_const(data))
-        turkish += Windows1254ToUnicode(static_cast<unsigned char>(c));
+        turkish += windows1254ToUnicode(static_cast<unsigned char>(c));
     return turkish;
 }
 
@@ -448,7 +448,7 @@ QString numberText(const QString &value)
 
 } // namespace
 
-std::optional<QList<QStringList>> ReadXlsxFirstSheet(const QString &path, QString *error)
+std::optional<QList<QStringList>> readXlsxFirstSheet(const QString &path, QString *error)
 {
     auto fail = [error](const QString &why) -> std::optional<QList<QStringList>> {
         if (error)
@@ -525,13 +525,13 @@ std::optional<QList<QStringList>> ReadXlsxFirstSheet(const QString &path, QStrin
     return rows;
 }
 
-std::optional<QList<QuickOrderEntry>> ReadQuickOrderFile(const QString &path, QString *error)
+std::optional<QList<QuickOrderEntry>> readQuickOrderFile(const QString &path, QString *error)
 {
     if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-        const auto rows = ReadXlsxFirstSheet(path, error);
+        const auto rows = readXlsxFirstSheet(path, error);
         if (!rows)
             return std::nullopt;
-        return ParseQuickOrderRows(*rows);
+        return parseQuickOrderRows(*rows);
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -544,7 +544,7 @@ std::optional<QList<QuickOrderEntry>> ReadQuickOrderFile(const QString &path, QS
             *error = QStringLiteral("Dosya çok büyük.");
         return std::nullopt;
     }
-    return ParseQuickOrderText(DecodeQuickOrderText(file.readAll()));
+    return parseQuickOrderText(decodeQuickOrderText(file.readAll()));
 }
 
 } // namespace Mervak

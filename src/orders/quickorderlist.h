@@ -24,10 +24,10 @@ struct QuickOrderEntry
     dot), "1.250,5", "2.5" (decimal dot from a spreadsheet). Empty for text, zero, negative
     numbers and anything else that is no quantity.
 */
-std::optional<double> ParseQuickOrderQuantity(const QString &text);
+std::optional<double> parseQuickOrderQuantity(const QString &text);
 
 // The whole pieces a quantity asks for: fractions are rounded up, so "2,5" asks for 3.
-int WantedPieces(double quantity);
+int wantedPieces(double quantity);
 
 /*!
     Code and quantity of one text line. The fields are separated by a tab, else a
@@ -35,7 +35,7 @@ int WantedPieces(double quantity);
     else a comma (only the first one: "KOD,2,5" is 2.5 of KOD). A line with one word only
     is a code without a quantity. Quotes around a field are dropped.
 */
-QuickOrderEntry SplitQuickOrderLine(const QString &line);
+QuickOrderEntry splitQuickOrderLine(const QString &line);
 
 /*!
     The entries of a pasted text or a text file: one per non-empty line. The first line is
@@ -43,33 +43,33 @@ QuickOrderEntry SplitQuickOrderLine(const QString &line);
     names a code column without a quantity ("Stok Kodu"). A line without a quantity asks
     for 1.
 */
-QList<QuickOrderEntry> ParseQuickOrderText(const QString &text);
+QList<QuickOrderEntry> parseQuickOrderText(const QString &text);
 
 // The same for the rows of a sheet: the first non-empty cell is the code, the next
 // non-empty cell the quantity.
-QList<QuickOrderEntry> ParseQuickOrderRows(const QList<QStringList> &rows);
+QList<QuickOrderEntry> parseQuickOrderRows(const QList<QStringList> &rows);
 
 /*!
     The text of a file saved as UTF-8 (with or without the byte order mark) or in the
     Windows Turkish code page 1254: bytes that are not valid UTF-8 are read as 1254.
 */
-QString DecodeQuickOrderText(const QByteArray &bytes);
+QString decodeQuickOrderText(const QByteArray &bytes);
 // One byte of code page 1254 as Unicode.
-QChar Windows1254ToUnicode(unsigned char byte);
+QChar windows1254ToUnicode(unsigned char byte);
 
 /*!
     The cells of the first sheet of an .xlsx workbook, row by row (a missing row or cell is
     an empty text), shared and inline strings resolved, numbers as written in the sheet.
     Empty with a Turkish reason in \a error when the file is no workbook that can be read.
 */
-std::optional<QList<QStringList>> ReadXlsxFirstSheet(const QString &path, QString *error);
+std::optional<QList<QStringList>> readXlsxFirstSheet(const QString &path, QString *error);
 
 /*!
-    The entries of a list file: .xlsx through ReadXlsxFirstSheet, anything else as text
-    (.csv, .txt) through DecodeQuickOrderText. Empty with a Turkish reason in \a error
+    The entries of a list file: .xlsx through readXlsxFirstSheet, anything else as text
+    (.csv, .txt) through decodeQuickOrderText. Empty with a Turkish reason in \a error
     when the file cannot be read.
 */
-std::optional<QList<QuickOrderEntry>> ReadQuickOrderFile(const QString &path, QString *error);
+std::optional<QList<QuickOrderEntry>> readQuickOrderFile(const QString &path, QString *error);
 
 // The largest list file read (bytes on disk, and each part of a workbook unpacked).
 inline constexpr qint64 MaxQuickOrderFileSize = 32 * 1024 * 1024;

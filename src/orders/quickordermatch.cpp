@@ -17,7 +17,7 @@
 
 namespace Mervak {
 
-QString CompactQuickOrderCode(const QString &code)
+QString compactQuickOrderCode(const QString &code)
 {
     const QString folded = foldTurkishUpper(code);
     QString compact;
@@ -34,7 +34,7 @@ namespace {
 QuickOrderCandidate candidateOf(const DataSet &rows, int row)
 {
     QuickOrderCandidate c;
-    c.product = ReadProductLine(rows, row);
+    c.product = readProductLine(rows, row);
     const int kod = rows.fieldIndex(QStringLiteral("KOD"));
     if (kod >= 0)
         c.kod = rows.displayText(row, kod);
@@ -48,7 +48,7 @@ bool anyFieldEquals(const DataSet &rows, int row, const QList<int> &fields, cons
 {
     for (const int f : fields) {
         if (f >= 0 && !rows.isNull(row, f)
-            && CompactQuickOrderCode(rows.displayText(row, f)) == code)
+            && compactQuickOrderCode(rows.displayText(row, f)) == code)
             return true;
     }
     return false;
@@ -64,10 +64,10 @@ QList<int> fieldsOf(const DataSet &rows, std::initializer_list<const char *> nam
 
 } // namespace
 
-QuickOrderMatch ClassifyQuickOrderSearch(const QString &code, const DataSet &rows)
+QuickOrderMatch classifyQuickOrderSearch(const QString &code, const DataSet &rows)
 {
     QuickOrderMatch match;
-    const QString wanted = CompactQuickOrderCode(code);
+    const QString wanted = compactQuickOrderCode(code);
     const QList<int> ownCodes = fieldsOf(rows, {"KOD", "BARKOD", "BARKOD_BARKODNO"});
     const QList<int> otherCodes = fieldsOf(rows, {"OEM1", "OEM2", "OEM3", "OEM4", "OEMNO",
                                                   "URETICIKODU", "FINISHKOD"});
@@ -133,7 +133,7 @@ void QuickOrderMatcher::start(const ServerConnection &connection, const TSonucBi
     auto state = std::make_shared<State>();
     state->codes = codes;
     state->indexes = indexes;
-    state->session.Kopyala(session);
+    state->session.copyFrom(session);
     m_state = state;
     const int total = int(codes.size());
     Q_EMIT progress(0, total);
@@ -167,7 +167,7 @@ void QuickOrderMatcher::start(const ServerConnection &connection, const TSonucBi
                             state->connectionLost = true;
                             break;
                         }
-                        match = ClassifyQuickOrderSearch(state->codes[i], rows);
+                        match = classifyQuickOrderSearch(state->codes[i], rows);
                     } catch (const TransportError &) {
                         state->connectionLost = true;
                         break;
@@ -222,7 +222,7 @@ void QuickOrderMatcher::deliver()
 
 // --- sending to the basket
 
-std::vector<QuickOrderSendResult> SendQuickOrderLines(
+std::vector<QuickOrderSendResult> sendQuickOrderLines(
     ServerConnection &connection, const TSonucBilgisi &session,
     const std::vector<BasketLine> &basket, const std::vector<QuickOrderSendItem> &items,
     const std::atomic<bool> *cancelled, const std::function<void(int done)> &afterEach)
@@ -235,16 +235,16 @@ std::vector<QuickOrderSendResult> SendQuickOrderLines(
     std::vector<int> order;
     std::map<int, std::vector<std::size_t>> byItem;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        auto &lines = byItem[items[i].product.stokno];
+        auto &lines = byItem[items[i].product.itemNo];
         if (lines.empty())
-            order.push_back(items[i].product.stokno);
+            order.push_back(items[i].product.itemNo);
         lines.push_back(i);
     }
 
     bool stopped = false;
     int done = 0;
-    for (const int stokno : order) {
-        const std::vector<std::size_t> &lines = byItem[stokno];
+    for (const int itemNo : order) {
+        const std::vector<std::size_t> &lines = byItem[itemNo];
         auto setAll = [&](QuickOrderSent outcome, const QString &error = {}) {
             for (const std::size_t i : lines) {
                 results[i].outcome = outcome;
@@ -262,7 +262,7 @@ std::vector<QuickOrderSendResult> SendQuickOrderLines(
         const ProductLine &product = items[lines.front()].product;
         const BasketLine *inBasket = nullptr;
         for (const BasketLine &b : basket) {
-            if (b.stokno == stokno) {
+            if (b.itemNo == itemNo) {
                 inBasket = &b;
                 break;
             }
@@ -273,11 +273,11 @@ std::vector<QuickOrderSendResult> SendQuickOrderLines(
         } else {
             try {
                 const std::optional<int> result = inBasket
-                                                      ? SendChangedBasketLine(connection, session,
+                                                      ? sendChangedBasketLine(connection, session,
                                                                               *inBasket, int(total),
                                                                               inBasket->birimfiyat,
                                                                               0)
-                                                      : SendNewBasketLine(connection, session,
+                                                      : sendNewBasketLine(connection, session,
                                                                           product, int(total), 0);
                 if (!result) {
                     setAll(QuickOrderSent::NotSent);

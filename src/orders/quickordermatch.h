@@ -43,7 +43,7 @@ struct QuickOrderMatch
 };
 
 // A code in the form codes are compared in: folded capitals, letters and digits only.
-QString CompactQuickOrderCode(const QString &code);
+QString compactQuickOrderCode(const QString &code);
 
 /*!
     What a search result says about \a code. Only exact equality of the code counts, in two
@@ -51,7 +51,7 @@ QString CompactQuickOrderCode(const QString &code);
     OEM numbers, the manufacturer code and the finish code. One item: Found; several: Choose.
     Without an exact one, at most MaxSimilar of the rows are offered as NotFound.
 */
-QuickOrderMatch ClassifyQuickOrderSearch(const QString &code, const DataSet &rows);
+QuickOrderMatch classifyQuickOrderSearch(const QString &code, const DataSet &rows);
 inline constexpr int MaxSimilar = 10;
 
 /*!
@@ -124,7 +124,7 @@ struct QuickOrderSendResult
     opened or breaks stops it: the rest is NotSent. \a afterEach runs after every line with
     the number of lines done (tests stop the server there). Any thread.
 */
-std::vector<QuickOrderSendResult> SendQuickOrderLines(
+std::vector<QuickOrderSendResult> sendQuickOrderLines(
     ServerConnection &connection, const TSonucBilgisi &session,
     const std::vector<BasketLine> &basket, const std::vector<QuickOrderSendItem> &items,
     const std::atomic<bool> *cancelled = nullptr,

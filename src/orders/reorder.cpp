@@ -33,7 +33,7 @@ namespace {
 
 struct WantedItem
 {
-    int stokno = 0;
+    int itemNo = 0;
     QString barkod;
     QString name;
     double quantity = 0.0;
@@ -51,18 +51,18 @@ std::vector<WantedItem> wantedItems(const DataSet &lines)
     if (stokField < 0 || quantityField < 0)
         return items;
     for (int row = 0; row < lines.rowCount(); ++row) {
-        const int stokno = int(lines.intAt(row, stokField));
+        const int itemNo = int(lines.intAt(row, stokField));
         const double quantity = lines.doubleAt(row, quantityField);
-        if (stokno <= 0 || quantity <= 0)
+        if (itemNo <= 0 || quantity <= 0)
             continue;
         auto same = std::find_if(items.begin(), items.end(),
-                                 [stokno](const WantedItem &w) { return w.stokno == stokno; });
+                                 [itemNo](const WantedItem &w) { return w.itemNo == itemNo; });
         if (same != items.end()) {
             same->quantity += quantity;
             continue;
         }
         WantedItem item;
-        item.stokno = stokno;
+        item.itemNo = itemNo;
         item.barkod = barkodField < 0 ? QString() : lines.stringAt(row, barkodField).trimmed();
         item.name = nameField < 0 ? QString() : lines.stringAt(row, nameField).trimmed();
         item.quantity = quantity;
@@ -75,7 +75,7 @@ std::vector<WantedItem> wantedItems(const DataSet &lines)
 QString itemName(const WantedItem &item)
 {
     if (item.barkod.isEmpty() && item.name.isEmpty())
-        return UiText(OrderHistoryTexts::ReorderItemNumber).arg(item.stokno);
+        return uiText(OrderHistoryTexts::ReorderItemNumber).arg(item.itemNo);
     if (item.barkod.isEmpty() || item.name.isEmpty())
         return item.barkod + item.name;
     return item.barkod + QLatin1Char('-') + item.name;
@@ -86,7 +86,7 @@ QString itemName(const WantedItem &item)
 ProductLine productOf(const TMobilStok &s)
 {
     ProductLine p;
-    p.stokno = s.StokNo();
+    p.itemNo = s.StokNo();
     p.barkod = s.Barkod();
     p.adi = s.Adi();
     p.kdv = s.KDV();
@@ -146,7 +146,7 @@ void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLin
     std::vector<BasketLine> basket;
     if (basketLines) {
         for (int row = 0; row < basketLines->rowCount(); ++row)
-            basket.push_back(ReadBasketLine(*basketLines, row));
+            basket.push_back(readBasketLine(*basketLines, row));
     }
     std::vector<QuickOrderSendItem> items;
     for (std::size_t i = 0; i < reorder->items.size(); ++i) {
@@ -154,10 +154,10 @@ void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLin
         if (item.product) {
             // As the item entry does: up to whole boxes of the item as it is sold today.
             const int wanted = qRound(item.quantity);
-            const int boxes = RoundUpToBox(wanted, item.product->koliadet);
+            const int boxes = roundUpToBox(wanted, item.product->koliadet);
             if (boxes != wanted)
                 reorder->summary.rounded
-                    << UiText(OrderHistoryTexts::ReorderRoundedItem)
+                    << uiText(OrderHistoryTexts::ReorderRoundedItem)
                            .arg(itemName(item), QLocale().toString(wanted),
                                 QLocale().toString(boxes));
             items.push_back({int(i), *item.product, boxes});
@@ -167,7 +167,7 @@ void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLin
     loadInBackground(
         reorder->shell, &reorder->itemEntry,
         [basket = std::move(basket), items = std::move(items)](const BackgroundCall &call) {
-            return SendQuickOrderLines(call.connection, call.session, basket, items);
+            return sendQuickOrderLines(call.connection, call.session, basket, items);
         },
         [reorder, then = std::move(then)](std::optional<std::vector<QuickOrderSendResult>> sent) {
             // No results when the sending ended by an error (shown next).
@@ -190,14 +190,14 @@ void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLin
                     summary.inDoubt << name;
                     break;
                 case QuickOrderSent::OverLimit:
-                    summary.failed << UiText(OrderHistoryTexts::ReorderReason)
-                                          .arg(name, UiText(QuickOrderTexts::OverLimit));
+                    summary.failed << uiText(OrderHistoryTexts::ReorderReason)
+                                          .arg(name, uiText(QuickOrderTexts::OverLimit));
                     break;
                 case QuickOrderSent::Refused:
                     summary.failed
                         << (result.error.isEmpty()
                                 ? name
-                                : UiText(OrderHistoryTexts::ReorderReason).arg(name, result.error));
+                                : uiText(OrderHistoryTexts::ReorderReason).arg(name, result.error));
                     break;
                 }
             }
@@ -258,7 +258,7 @@ void sendToSettledBasket(const std::shared_ptr<Reorder> &reorder)
 
 } // namespace
 
-void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &orderLines,
+void reorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &orderLines,
                   std::function<void(const std::optional<ReorderSummary> &summary)> done)
 {
     auto reorder = std::make_shared<Reorder>(
@@ -288,14 +288,14 @@ void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
                     const bool opened = RemoteCall::run(
                         call.connection, &call.session, 0,
                         [&](ServerMethodsClient &client, SessionCopy &copy) {
-                            record = client.MobilStokNoAra(item.stokno, std::move(copy));
+                            record = client.MobilStokNoAra(item.itemNo, std::move(copy));
                         },
                         RemoteCall::Use::Itself);
                     if (!opened) {
                         lookup.connectionLost = true;
                         break;
                     }
-                    if (record && record->StokNo() == item.stokno)
+                    if (record && record->StokNo() == item.itemNo)
                         item.product = productOf(*record);
                     else
                         item.notSold = true;
@@ -326,7 +326,7 @@ void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
         LoadBusy::Quiet);
 }
 
-QString ReorderSummaryText(const ReorderSummary &summary)
+QString reorderSummaryText(const ReorderSummary &summary)
 {
     using namespace OrderHistoryTexts;
     const QString separator = QStringLiteral(", ");
@@ -336,21 +336,21 @@ QString ReorderSummaryText(const ReorderSummary &summary)
     const bool explained = summary.connectionLost() || !summary.notSold.isEmpty()
                            || !summary.failed.isEmpty();
     if (summary.isEmpty() && !explained)
-        parts << UiText(ReorderNothing);
+        parts << uiText(ReorderNothing);
     if (summary.added > 0)
-        parts << UiText(ReorderAdded).arg(summary.added);
+        parts << uiText(ReorderAdded).arg(summary.added);
     if (summary.increased > 0)
-        parts << UiText(ReorderIncreased).arg(summary.increased);
+        parts << uiText(ReorderIncreased).arg(summary.increased);
     if (!summary.notConnected.isEmpty())
-        parts << UiText(ReorderNotConnected).arg(summary.notConnected.join(separator));
+        parts << uiText(ReorderNotConnected).arg(summary.notConnected.join(separator));
     if (!summary.inDoubt.isEmpty())
-        parts << UiText(ReorderInDoubt).arg(summary.inDoubt.join(separator));
+        parts << uiText(ReorderInDoubt).arg(summary.inDoubt.join(separator));
     if (!summary.notSold.isEmpty())
-        parts << UiText(ReorderNotSold).arg(summary.notSold.join(separator));
+        parts << uiText(ReorderNotSold).arg(summary.notSold.join(separator));
     if (!summary.failed.isEmpty())
-        parts << UiText(ReorderFailed).arg(summary.failed.join(separator));
+        parts << uiText(ReorderFailed).arg(summary.failed.join(separator));
     if (!summary.rounded.isEmpty())
-        parts << UiText(ReorderRounded).arg(summary.rounded.join(separator));
+        parts << uiText(ReorderRounded).arg(summary.rounded.join(separator));
     return parts.join(QLatin1Char('\n'));
 }
 

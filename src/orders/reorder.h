@@ -46,11 +46,11 @@ struct ReorderSummary
     and its error follows). It is dropped when the item entry is gone by then. The order's
     lines are read here.
 */
-void ReorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &orderLines,
+void reorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &orderLines,
                   std::function<void(const std::optional<ReorderSummary> &summary)> done);
 
 // The summary shown to the user after a reorder.
-QString ReorderSummaryText(const ReorderSummary &summary);
+QString reorderSummaryText(const ReorderSummary &summary);
 
 namespace Testing {
 // Runs on the worker after each item looked up, with how many were; tests stop the server

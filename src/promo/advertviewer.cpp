@@ -46,7 +46,7 @@ bool isModifierOnly(int key)
 AdvertViewer::AdvertViewer(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("acilisreklam"));
+    setObjectName(QStringLiteral("openingAdverts"));
     // A picture frame without caption bar.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAccessibleName(text(PromoTexts::AdvertViewerName));
@@ -123,7 +123,7 @@ AdvertViewer::AdvertViewer(QWidget *parent)
     m_next->setToolTip(text(PromoTexts::NextAdvert));
     m_next->setAccessibleName(text(PromoTexts::NextAdvert));
     m_busy = new BusyIndicator(bottom, QSize(28, 27));
-    m_busy->setObjectName(QStringLiteral("gifstokara"));
+    m_busy->setObjectName(QStringLiteral("advertBusy"));
     m_busy->hide();
     m_positionLabel = new QLabel(bottom);
     m_positionLabel->setObjectName(QStringLiteral("advertPosition"));

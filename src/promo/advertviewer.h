@@ -93,7 +93,7 @@ private:
     BusyIndicator *m_busy = nullptr;
     QImage m_image;
     int m_count = 0;    // adet
-    int m_position = 0; // sirasi
+    int m_position = 0;
     QString m_action;   // arama
     bool m_loading = false;
 };

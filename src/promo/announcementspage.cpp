@@ -71,7 +71,7 @@ AnnouncementsPage::AnnouncementsPage(ShellWindow &shell, PromoActions actions, Q
             [this] { runGuarded([this] { runFocusedAction(); }); });
 
     m_load = new TabLoad(this);
-    m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Duyuru));
+    m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Announcements));
     m_load->setGrid(m_grid);
     m_load->setReportFailure(true);
     // Only the fetch runs on the worker; a connection that cannot be opened is the page's

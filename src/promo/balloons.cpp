@@ -30,23 +30,23 @@ QVariantList rowValues(const DataSet &table, int row)
     return values;
 }
 
-QList<TabCount> BalloonCaptions(const QVariantList &row)
+QList<TabCount> balloonCaptions(const QVariantList &row)
 {
     QList<TabCount> captions;
     auto integer = [&row](int position) { return QString::number(row.at(position).toLongLong()); };
     if (row.size() > 0)
-        captions << TabCount{TabPage::Sepet, caption(PromoTexts::BasketCount, integer(0))};
+        captions << TabCount{TabPage::Basket, caption(PromoTexts::BasketCount, integer(0))};
     if (row.size() > 1)
-        captions << TabCount{TabPage::YeniStoklar,
+        captions << TabCount{TabPage::NewItems,
                              caption(PromoTexts::NewProductsCount, integer(1))};
     if (row.size() > 2)
-        captions << TabCount{TabPage::Kampanyali, caption(PromoTexts::CampaignCount, integer(2))};
+        captions << TabCount{TabPage::CampaignItems, caption(PromoTexts::CampaignCount, integer(2))};
     if (row.size() > 4) {
         // Shortest round-trip form: 12 for a whole value, 2.5 for a fraction, which the tab
         // painter reads as no count.
         const QString balance = QString::number(row.at(4).toDouble(), 'g',
                                                 QLocale::FloatingPointShortest);
-        captions << TabCount{TabPage::Bakiyeler, caption(PromoTexts::BalancesCount, balance)};
+        captions << TabCount{TabPage::Balances, caption(PromoTexts::BalancesCount, balance)};
     }
     return captions;
 }
@@ -66,11 +66,11 @@ bool loadBalloons(ServerConnection &connection, const TSonucBilgisi &session,
         RemoteCall::Use::Itself);
     // A later row overwrites the captions of an earlier one.
     for (const QVariantList &row : std::as_const(rows))
-        setCaptions(BalloonCaptions(row));
+        setCaptions(balloonCaptions(row));
     return connected;
 }
 
-QString AnnouncementsCaption(int advertCount)
+QString announcementsCaption(int advertCount)
 {
     return QString::fromUtf8(PromoTexts::AnnouncementsCount).arg(advertCount);
 }

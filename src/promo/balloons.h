@@ -19,7 +19,7 @@ class TSonucBilgisi;
 // One tab caption a balloon row sets ("count=title").
 struct TabCount
 {
-    TabPage page = TabPage::Sepet;
+    TabPage page = TabPage::Basket;
     QString caption;
     friend bool operator==(const TabCount &, const TabCount &) = default;
 };
@@ -30,24 +30,24 @@ struct TabCount
     count), 4 the balances (a floating-point number in its shortest decimal form, so a
     fraction shows no count). Positions the row does not have are left out.
 */
-QList<TabCount> BalloonCaptions(const QVariantList &row);
+QList<TabCount> balloonCaptions(const QVariantList &row);
 QVariantList rowValues(const DataSet &table, int row);
 
 /*!
     Fetches the balloon rows (BalonGetir) on \a connection (the caller's own: a worker's
     clone) with a copy of \a session and hands the captions of each row, in order, to
-    \a setCaptions. False when the connection could not be opened (ConnectCheck reported it);
+    \a setCaptions. False when the connection could not be opened (connectCheck reported it);
     a failing call throws.
 */
 bool loadBalloons(ServerConnection &connection, const TSonucBilgisi &session,
                   const std::function<void(const QList<TabCount> &captions)> &setCaptions);
 
 // The advert count caption of the announcements tab.
-QString AnnouncementsCaption(int advertCount);
+QString announcementsCaption(int advertCount);
 
 /*!
     The number of opening adverts, on \a connection (the caller's own); nothing when the
-    connection could not be opened (ConnectCheck reported it) or the call failed.
+    connection could not be opened (connectCheck reported it) or the call failed.
 */
 std::optional<int> fetchAdvertCount(ServerConnection &connection);
 

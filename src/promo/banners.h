@@ -24,14 +24,14 @@ enum class Banner {
 // What one banner download brought.
 struct BannerDownload
 {
-    bool connected = false; // the connection could be opened (else ConnectCheck reported)
+    bool connected = false; // the connection could be opened (else connectCheck reported)
     qint64 announced = -1;  // the size the server announced; -1 when the call failed
     std::optional<QByteArray> picture; // the bytes, only when they make the announced size
 };
 
 /*!
     Downloads one banner on \a connection (the caller's own: a worker's clone) by the
-    stream reading rule. A connection that cannot be opened is reported by ConnectCheck; a
+    stream reading rule. A connection that cannot be opened is reported by connectCheck; a
     failing call is swallowed: a banner is decoration, never worth a message.
 */
 BannerDownload downloadBanner(ServerConnection &connection, Banner banner);
@@ -52,7 +52,7 @@ bool showLowerBanner(Marquee *strip, QWidget *footer, const BannerDownload &down
 
 /*!
     Fetches the news line on \a connection (the caller's own); nothing when the connection
-    cannot be opened (ConnectCheck reported it). A failing call throws.
+    cannot be opened (connectCheck reported it). A failing call throws.
 */
 std::optional<QString> fetchScrollingText(ServerConnection &connection);
 // Puts the news line into \a marquee: no item for a blank text, and the strip runs again.

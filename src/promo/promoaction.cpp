@@ -39,9 +39,9 @@ bool PromoActions::run(const QString &actionText) const
     case PromoAction::Kind::None:
         return false;
     case PromoAction::Kind::Campaign:
-        return open(TabPage::Kampanyali);
+        return open(TabPage::CampaignItems);
     case PromoAction::Kind::NewProducts:
-        return open(TabPage::YeniStoklar);
+        return open(TabPage::NewItems);
     case PromoAction::Kind::Search:
         if (m_search)
             m_search(action.searchText);

@@ -9,7 +9,7 @@ namespace Mervak {
 
 /*!
     The session record: who is signed in, on whose customer account the client works and from
-    which machine. Every call that takes it gets a fresh copy made with Kopyala.
+    which machine. Every call that takes it gets a fresh copy made with copyFrom.
 */
 class TSonucBilgisi final : public TransferRecordBase<TSonucBilgisi>
 {
@@ -19,7 +19,7 @@ public:
     static std::span<const Field> fields();
 
     // Copies all twenty values, machine values included.
-    void Kopyala(const TSonucBilgisi &source) { copyFields(source); }
+    void copyFrom(const TSonucBilgisi &source) { copyFields(source); }
 
     MERVAK_RECORD_PROPERTY(int, Sirano)
     MERVAK_RECORD_PROPERTY(QString, BILGISAYARID)
@@ -76,7 +76,7 @@ public:
     static constexpr const char16_t *ClassName = u"TSiparisDipAyrinti";
     static std::span<const Field> fields();
 
-    void Kopyala(const TSiparisDipAyrinti &source) { copyFields(source); }
+    void copyFrom(const TSiparisDipAyrinti &source) { copyFields(source); }
 
     MERVAK_RECORD_PROPERTY(QString, Durumu)
     MERVAK_RECORD_PROPERTY(QString, TeslimCinsi)
@@ -105,7 +105,7 @@ public:
     static constexpr const char16_t *ClassName = u"TTusSonuclari";
     static std::span<const Field> fields();
 
-    void Kopyala(const TTusSonuclari &source) { copyFields(source); }
+    void copyFrom(const TTusSonuclari &source) { copyFields(source); }
 
     MERVAK_RECORD_PROPERTY(int, Alindi)
     MERVAK_RECORD_PROPERTY(int, Onaylandi)

@@ -23,7 +23,7 @@ public:
     static constexpr const char16_t *ClassName = u"TMobilStok";
     static std::span<const Field> fields();
 
-    void Kopyala(const TMobilStok &source) { copyFields(source); }
+    void copyFrom(const TMobilStok &source) { copyFields(source); }
 
     MERVAK_RECORD_PROPERTY(int, StokNo)
     MERVAK_RECORD_PROPERTY(int, ResimVar)
@@ -107,7 +107,7 @@ public:
     static std::span<const Field> fields();
 
     int Count() const { return int(FItems.size()); }
-    void Add(const TMobilStok &item) { FItems.append(item); }
+    void add(const TMobilStok &item) { FItems.append(item); }
     MERVAK_RECORD_PROPERTY(QList<TMobilStok>, Items)
 
     QList<TMobilStok> FItems;
@@ -121,7 +121,7 @@ public:
     static constexpr const char16_t *ClassName = u"TMobilSepet";
     static std::span<const Field> fields();
 
-    void Kopyala(const TMobilSepet &source) { copyFields(source); }
+    void copyFrom(const TMobilSepet &source) { copyFields(source); }
 
     MERVAK_RECORD_PROPERTY(int, KARGOID)
     MERVAK_RECORD_PROPERTY(int, StokNo)
@@ -241,7 +241,7 @@ public:
     static std::span<const Field> fields();
 
     int Count() const { return int(FItems.size()); }
-    void Add(const TMobilSepet &item) { FItems.append(item); }
+    void add(const TMobilSepet &item) { FItems.append(item); }
     MERVAK_RECORD_PROPERTY(QList<TMobilSepet>, Items)
 
     QList<TMobilSepet> FItems;
@@ -255,7 +255,7 @@ public:
     static constexpr const char16_t *ClassName = u"TMobilCariBilgisi";
     static std::span<const Field> fields();
 
-    void Kopyala(const TMobilCariBilgisi &source) { copyFields(source); }
+    void copyFrom(const TMobilCariBilgisi &source) { copyFields(source); }
 
     MERVAK_RECORD_PROPERTY(int, CARINO)
     MERVAK_RECORD_PROPERTY(QString, CARIKOD)
@@ -348,7 +348,7 @@ public:
     static std::span<const Field> fields();
 
     int Count() const { return int(FItems.size()); }
-    void Add(const TAcilisEkran &item) { FItems.append(item); }
+    void add(const TAcilisEkran &item) { FItems.append(item); }
     MERVAK_RECORD_PROPERTY(QList<TAcilisEkran>, Items)
 
     QList<TAcilisEkran> FItems;

@@ -241,7 +241,7 @@ public:
     friend bool operator==(const T &a, const T &b) { return a.sameFields(b); }
 
 protected:
-    // Every value of source into this instance (the Kopyala of the classes that have one).
+    // Every value of source into this instance (the copyFrom of the classes that have one).
     void copyFields(const T &source)
     {
         for (const Field &f : T::fields())

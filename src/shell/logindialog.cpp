@@ -65,7 +65,7 @@ void tellPasswordNotKept(const PasswordStore::Result &result)
         return;
     ini.setValue(section(), QString::fromUtf8(KeyNoKeyringTold), QStringLiteral("1"));
     ini.save();
-    ShowMessageDialog(LoginDialog::passwordNotKeptText(), mtWarning, mbOKOnly, mbOK, result.error);
+    showMessageDialog(LoginDialog::passwordNotKeptText(), MessageWarning, OkButtonOnly, ButtonOk, result.error);
 }
 
 // Once the keyring keeps it, a later loss of the keyring is told again.
@@ -107,7 +107,7 @@ LoginDialog::LoginDialog(QWidget *parent)
     m_backgroundImage = new QLabel(this);
     m_backgroundImage->setObjectName(QStringLiteral("background"));
     m_backgroundImage->setGeometry(0, 0, 368, 550);
-    m_backgroundImage->setPixmap(Pictures::LoginBackground(QSize(368, 550)));
+    m_backgroundImage->setPixmap(Pictures::loginBackground(QSize(368, 550)));
 
     m_addressBox = new QLabel(this);
     m_addressBox->setObjectName(QStringLiteral("addressBox"));
@@ -200,7 +200,7 @@ LoginDialog::~LoginDialog() = default;
 
 QString LoginDialog::settingsPath()
 {
-    return QDir(SettingsFolder()).filePath(QStringLiteral("ayar.ini"));
+    return QDir(settingsFolder()).filePath(QStringLiteral("ayar.ini"));
 }
 
 QString LoginDialog::upperCased(const QString &text)
@@ -225,7 +225,7 @@ void LoginDialog::loadStartState()
     const DeploySettings &d = Deployment();
     setServerHost(d.serverHost);
     setWebBase(d.webBase);
-    m_computerId = ComputerId();
+    m_computerId = thisComputerId();
     loadSettings();
 }
 
@@ -304,8 +304,8 @@ void LoginDialog::userNameEntered()
 {
     if (m_userNameEdit->text().trimmed().isEmpty()) {
         QApplication::beep();
-        ShowMessageDialog(QStringLiteral("Lütfen kullanıcı adını giriniz !"), mtWarning, mbOKOnly,
-                          mbOK);
+        showMessageDialog(QStringLiteral("Lütfen kullanıcı adını giriniz !"), MessageWarning, OkButtonOnly,
+                          ButtonOk);
         m_userNameEdit->selectAll();
         m_userNameEdit->setFocus();
         return;
@@ -318,8 +318,8 @@ void LoginDialog::passwordEntered()
 {
     if (m_passwordEdit->text().trimmed().isEmpty()) {
         QApplication::beep();
-        ShowMessageDialog(QStringLiteral("Lütfen kullanıcı şifresini giriniz !"), mtWarning,
-                          mbOKOnly, mbOK);
+        showMessageDialog(QStringLiteral("Lütfen kullanıcı şifresini giriniz !"), MessageWarning,
+                          OkButtonOnly, ButtonOk);
         m_passwordEdit->selectAll();
         m_passwordEdit->setFocus();
         return;
@@ -344,7 +344,7 @@ void LoginDialog::login()
         this,
         [request] {
             Found found;
-            found.address = FetchPublicAddress(request, &found.refusedIdentity);
+            found.address = fetchPublicAddress(request, &found.refusedIdentity);
             return found;
         },
         [this](std::optional<Found> result) {
@@ -353,7 +353,7 @@ void LoginDialog::login()
             m_loginButton->setText(QStringLiteral("Giriş!"));
             m_busyIndicator->hide();
             if (found.address.trimmed().isEmpty() && !found.refusedIdentity.isEmpty()) {
-                ShowMessageDialog(ServerIdentityMessage, mtError, mbOKOnly, mbOK,
+                showMessageDialog(ServerIdentityMessage, MessageError, OkButtonOnly, ButtonOk,
                                   found.refusedIdentity);
                 m_loginButton->setEnabled(true);
                 return;
@@ -365,7 +365,7 @@ void LoginDialog::login()
 
 void LoginDialog::cancel()
 {
-    EndProcess(0);
+    endProcess(0);
     reject();
 }
 
@@ -373,7 +373,7 @@ void LoginDialog::continueWithAddress(const QString &address)
 {
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty()) {
-        ShowMessageDialog(QString::fromUtf8(NoAddressText), mtError, mbOKOnly, mbOK);
+        showMessageDialog(QString::fromUtf8(NoAddressText), MessageError, OkButtonOnly, ButtonOk);
         m_loginButton->setEnabled(true);
         return;
     }
@@ -386,7 +386,7 @@ void LoginDialog::continueWithAddress(const QString &address)
     if (m_session)
         m_session->setDisip(trimmed);
     if (m_connection)
-        m_connection->HostName = ServerHost();
+        m_connection->HostName = serverHost();
 
     SessionFetchInput input;
     input.computerId = m_computerId;
@@ -399,13 +399,13 @@ void LoginDialog::continueWithAddress(const QString &address)
     loadInBackground(
         CallSource(m_connection), this,
         [input, withConnection](const BackgroundCall &call) {
-            return FetchSession(withConnection ? &call.connection : nullptr, input);
+            return fetchSession(withConnection ? &call.connection : nullptr, input);
         },
         [this](std::optional<SessionFetchResult> fetched) {
             // An error of the fetch (shown next) reads as no session.
             const SessionFetchResult result = std::move(fetched).value_or(SessionFetchResult());
             if (result.ok && m_session)
-                m_session->Kopyala(result.session);
+                m_session->copyFrom(result.session);
             if (result.identityRefused) {
                 m_busyIndicator->hide();
                 backToIdle(true);
@@ -433,12 +433,12 @@ void LoginDialog::checkSession(bool fetched, const QString &refusal)
     // The server's no: a wrong name or password (one text for both, so that nobody learns
     // which names exist), an inactive user, or too many failed attempts.
     if (!refusal.isEmpty()) {
-        ShowMessageDialog(refusal, mtWarning, mbOKOnly, mbOK);
+        showMessageDialog(refusal, MessageWarning, OkButtonOnly, ButtonOk);
         backToIdle(true);
         return;
     }
     if (!fetched || !m_session) {
-        ShowMessageDialog(QString::fromUtf8(NoConnectionText), mtError, mbOKOnly, mbOK);
+        showMessageDialog(QString::fromUtf8(NoConnectionText), MessageError, OkButtonOnly, ButtonOk);
         backToIdle(true);
         return;
     }
@@ -454,15 +454,15 @@ void LoginDialog::checkSession(bool fetched, const QString &refusal)
         RequestFormDialog form(this);
         form.setWindowTitle(QStringLiteral("Mervak B2B İstek Formu"));
         form.browser()->navigate(
-            QUrl(RequestFormDialog::requestAddress(WebBase(), m_computerId), QUrl::TolerantMode));
+            QUrl(RequestFormDialog::requestAddress(webBase(), m_computerId), QUrl::TolerantMode));
         form.exec();
-        EndProcess(0);
+        endProcess(0);
         reject();
         return;
     }
     // Only the server's session lets the calls after the login be answered.
     if (!m_connection || m_connection->sessionToken().isEmpty()) {
-        ShowMessageDialog(QString::fromUtf8(NoConnectionText), mtError, mbOKOnly, mbOK);
+        showMessageDialog(QString::fromUtf8(NoConnectionText), MessageError, OkButtonOnly, ButtonOk);
         backToIdle(true);
         return;
     }
@@ -470,7 +470,7 @@ void LoginDialog::checkSession(bool fetched, const QString &refusal)
     const int type = m_session->MusteriTipi();
     // Sales staff work for a customer they choose; anything but a choice ends here.
     if ((type == 1 || type == 2) && (!m_selectCustomer || !m_selectCustomer(this))) {
-        EndProcess(0);
+        endProcess(0);
         reject();
         return;
     }

@@ -73,20 +73,20 @@ struct PageInfo
 };
 
 const PageInfo Pages[TabPageCount] = {
-    {"sstoklistesi", "Stok Listesi", Pictures::TabStockList, "stok"},
-    {"ssepet", "Sepet", Pictures::TabBasket, "sepet"},
-    {"sonceki", "Önceki Siparişler", Pictures::TabPreviousOrders, "ONCEKILER"},
-    {"sccariekstre", "Cari Ekstre", Pictures::TabStatement, "EKSTRE"},
-    {"syeniler", "Yeni Stoklar", Pictures::TabNewStock, "YENILER"},
-    {"skampanyali", "Kampanyalı Stoklar", Pictures::TabCampaign, "kampstok"},
-    {"sTabSheetduyuru", "Duyurular", Pictures::TabAnnouncements, nullptr},
-    {"sTabbakiyeler", "Bakiyeler", Pictures::TabBalances, nullptr},
-    {"ss", "Sanal Pos", Pictures::TabCardPayment, nullptr},
+    {"stockListTab", "Stok Listesi", Pictures::TabStockList, "stockList"},
+    {"basketTab", "Sepet", Pictures::TabBasket, "basket"},
+    {"previousOrdersTab", "Önceki Siparişler", Pictures::TabPreviousOrders, "previousOrders"},
+    {"statementTab", "Cari Ekstre", Pictures::TabStatement, "statement"},
+    {"newItemsTab", "Yeni Stoklar", Pictures::TabNewStock, "newItems"},
+    {"campaignItemsTab", "Kampanyalı Stoklar", Pictures::TabCampaign, "campaignItems"},
+    {"announcementsTab", "Duyurular", Pictures::TabAnnouncements, nullptr},
+    {"balancesTab", "Bakiyeler", Pictures::TabBalances, nullptr},
+    {"cardPaymentTab", "Sanal Pos", Pictures::TabCardPayment, nullptr},
 };
 
 const char *const GifNames[BusyGifCount] = {
-    "gifstokara",   "gifyeniler", "gifkampanyali", "gifduyuru",
-    "gifoncekiler", "gifsepet",   "gifekstre",
+    "stockSearchBusy",    "newItemsBusy", "campaignItemsBusy", "announcementsBusy",
+    "previousOrdersBusy", "basketBusy",   "statementBusy",
 };
 
 const char SearchEditName[] = "Stok Arama";
@@ -106,7 +106,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_connection(std::make_unique<ServerConnection>())
     , m_session(std::make_unique<TSonucBilgisi>())
-    , m_promoActions(*this, [this](const QString &text) { m_stockListPage->SearchFor(text); })
+    , m_promoActions(*this, [this](const QString &text) { m_stockListPage->searchFor(text); })
 {
     setObjectName(QStringLiteral("mainWindow"));
     installEnterPressesButton();
@@ -172,22 +172,22 @@ MainWindow::MainWindow(QWidget *parent)
     m_newProductsPage = new ProductListPage(*this, *m_itemEntry, ProductListPage::Kind::NewProducts);
     m_campaignPage = new ProductListPage(*this, *m_itemEntry, ProductListPage::Kind::Campaign);
     m_itemEntry->setBasketLink(m_basketPage);
-    page(TabPage::StokListesi)->layout()->addWidget(m_stockListPage);
-    page(TabPage::Sepet)->layout()->addWidget(m_basketPage);
-    page(TabPage::YeniStoklar)->layout()->addWidget(m_newProductsPage);
-    page(TabPage::Kampanyali)->layout()->addWidget(m_campaignPage);
+    page(TabPage::StockList)->layout()->addWidget(m_stockListPage);
+    page(TabPage::Basket)->layout()->addWidget(m_basketPage);
+    page(TabPage::NewItems)->layout()->addWidget(m_newProductsPage);
+    page(TabPage::CampaignItems)->layout()->addWidget(m_campaignPage);
     m_announcementsPage = new AnnouncementsPage(*this, m_promoActions);
-    page(TabPage::Duyurular)->layout()->addWidget(m_announcementsPage);
+    page(TabPage::Announcements)->layout()->addWidget(m_announcementsPage);
     // Earlier orders, their balances and the order movements.
     m_previousOrdersPage = new PreviousOrdersPage(*this, m_itemEntry);
-    page(TabPage::OncekiSiparisler)->layout()->addWidget(m_previousOrdersPage);
+    page(TabPage::PreviousOrders)->layout()->addWidget(m_previousOrdersPage);
     m_previousOrdersPage->setBalancesOpener([this] { showBalancesWindow(); });
-    m_previousOrdersPage->setMovementsOpener([this](int stokno) { showOrderMovements(stokno); });
+    m_previousOrdersPage->setMovementsOpener([this](int itemNo) { showOrderMovements(itemNo); });
     m_statementPage = new StatementPage(*this);
-    page(TabPage::CariEkstre)->layout()->addWidget(m_statementPage);
+    page(TabPage::Statement)->layout()->addWidget(m_statementPage);
     m_cardPaymentPage = new CardPaymentPage(*this);
-    page(TabPage::SanalPos)->layout()->addWidget(m_cardPaymentPage);
-    m_stockListPage->setOrderMovementsOpener([this](int stokno) { showOrderMovements(stokno); });
+    page(TabPage::CardPayment)->layout()->addWidget(m_cardPaymentPage);
+    m_stockListPage->setOrderMovementsOpener([this](int itemNo) { showOrderMovements(itemNo); });
     connect(m_searchButton, &QToolButton::clicked, m_stockListPage, &StockListPage::search);
     connect(m_clearButton, &QToolButton::clicked, m_stockListPage, &StockListPage::clearSearch);
     // A change of customer empties the stock list; while a search fills it on a worker the
@@ -214,7 +214,7 @@ void MainWindow::buildHeader(QFrame *panel)
     m_logoImage = new QLabel(panel);
     m_logoImage->setObjectName(QStringLiteral("logo"));
     m_logoImage->setFixedSize(350, 100);
-    m_logoImage->setPixmap(Pictures::Logo(QSize(350, 100)));
+    m_logoImage->setPixmap(Pictures::logo(QSize(350, 100)));
     row->addWidget(m_logoImage);
 
     auto grid = new QFrame(panel);
@@ -259,7 +259,7 @@ void MainWindow::buildHeader(QFrame *panel)
     m_menuButton = new QToolButton(panel);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
     m_menuButton->setFixedSize(84, 94);
-    m_menuButton->setIcon(QIcon(Pictures::MenuButton()));
+    m_menuButton->setIcon(QIcon(Pictures::menuButton()));
     m_menuButton->setIconSize(QSize(48, 48));
     m_menuButton->setPopupMode(QToolButton::MenuButtonPopup);
     m_menuButton->setToolTip(QStringLiteral("Menü"));
@@ -276,7 +276,7 @@ void MainWindow::buildSearchBar(QFrame *panel)
 
     auto searchIcon = new QLabel(panel);
     searchIcon->setObjectName(QStringLiteral("searchIcon"));
-    searchIcon->setPixmap(Pictures::SearchIcon(24));
+    searchIcon->setPixmap(Pictures::searchIcon(24));
     searchIcon->setAccessibleName(QString::fromUtf8(SearchEditName));
     row->addWidget(searchIcon);
 
@@ -302,7 +302,7 @@ void MainWindow::buildSearchBar(QFrame *panel)
     m_searchButton->setToolTip(QStringLiteral("Ara"));
     m_searchButton->setAccessibleName(QStringLiteral("Ara"));
     m_searchButton->setFocusPolicy(Qt::StrongFocus);
-    m_searchButton->setIcon(QIcon(Pictures::SearchIcon(22)));
+    m_searchButton->setIcon(QIcon(Pictures::searchIcon(22)));
     m_searchButton->setIconSize(QSize(22, 22));
     m_searchButton->setFixedSize(30, 29);
     row->addWidget(m_searchButton);
@@ -312,7 +312,7 @@ void MainWindow::buildSearchBar(QFrame *panel)
     m_clearButton->setToolTip(QStringLiteral("Temizle"));
     m_clearButton->setAccessibleName(QStringLiteral("Temizle"));
     m_clearButton->setFocusPolicy(Qt::StrongFocus);
-    m_clearButton->setIcon(QIcon(Pictures::ClearIcon(18)));
+    m_clearButton->setIcon(QIcon(Pictures::clearIcon(18)));
     m_clearButton->setIconSize(QSize(18, 18));
     m_clearButton->setFixedSize(30, 29);
     row->addWidget(m_clearButton);
@@ -346,7 +346,7 @@ void MainWindow::buildPages()
         pl->setSpacing(2);
         m_pages[size_t(i)] = page;
         m_pageControl->addPage(page, QString::fromUtf8(info.caption),
-                               Pictures::TabImage(info.picture));
+                               Pictures::tabImage(info.picture));
         if (info.dataSet) {
             auto ds = new DataSet(this);
             ds->setObjectName(QString::fromLatin1(info.dataSet));
@@ -354,8 +354,8 @@ void MainWindow::buildPages()
         }
     }
     // The card-payment page is designed with its tab hidden.
-    m_pageControl->setTabVisible(int(TabPage::SanalPos), false);
-    m_pageControl->setCurrentIndex(int(TabPage::StokListesi));
+    m_pageControl->setTabVisible(int(TabPage::CardPayment), false);
+    m_pageControl->setCurrentIndex(int(TabPage::StockList));
     connect(m_pageControl, &PageControl::pageShown, this, &MainWindow::pageShown);
     connect(m_pageControl, &PageControl::pageHidden, this, &MainWindow::pageHidden);
 }
@@ -378,7 +378,7 @@ void MainWindow::buildFooter(QFrame *panel)
     column->addWidget(m_lowerBanner);
 
     m_scrollingText = new Marquee(panel);
-    m_scrollingText->setObjectName(QStringLiteral("kayanyazi"));
+    m_scrollingText->setObjectName(QStringLiteral("newsLine"));
     m_scrollingText->setAccessibleName(QStringLiteral("Kayan yazı"));
     QFont marquee(QStringLiteral("Arial"));
     marquee.setPixelSize(24);
@@ -429,7 +429,7 @@ void MainWindow::buildMenu()
     connect(m_menuButton, &QToolButton::clicked, m_menuButton, &QToolButton::showMenu);
 }
 
-bool MainWindow::Start()
+bool MainWindow::start()
 {
     m_openingAdvertCount = 0;
     m_openingAdvertsSeen = false;
@@ -438,36 +438,36 @@ bool MainWindow::Start()
 
     // The session record and the identity of this machine.
     *m_session = TSonucBilgisi();
-    m_session->setBilgiSayarAdi(LocalComputerName());
-    m_session->setBilgisayarKullanici(LocalUserName());
-    m_session->setIcip(LocalIpAddress());
-    m_session->setBILGISAYARID(ComputerId());
+    m_session->setBilgiSayarAdi(localComputerName());
+    m_session->setBilgisayarKullanici(localUserName());
+    m_session->setIcip(localIpAddress());
+    m_session->setBILGISAYARID(thisComputerId());
 
     // The login sets the real host name before its own server call.
-    m_connection->HostName = ServerHost();
+    m_connection->HostName = serverHost();
     applyDeployment(Deployment(), m_connection.get());
 
-    if (!Login())
+    if (!login())
         return false;
-    ApplyUserType();
+    applyUserType();
     setMessageDialogOwner(this);
-    StartUpLoad();
+    startUpLoad();
     return true;
 }
 
-bool MainWindow::Login()
+bool MainWindow::login()
 {
     LoginDialog girisform;
     girisform.setConnection(m_connection.get());
     girisform.setSession(m_session.get());
     girisform.setCustomerSelection(
-        [this](QWidget *parent) { return RunCustomerSelection(*this, parent); });
+        [this](QWidget *parent) { return runCustomerSelection(*this, parent); });
     if (girisform.exec() != QDialog::Accepted) {
-        EndProcess(0);
+        endProcess(0);
         return false;
     }
     if (m_session->Disip().trimmed().isEmpty()) {
-        EndProcess(0);
+        endProcess(0);
         return false;
     }
     return true;
@@ -478,7 +478,7 @@ void MainWindow::switchColumn(TabPage page, const char *field, bool visible)
     m_columnSwitches.append(ColumnSwitch{page, QString::fromLatin1(field), visible, visible});
 }
 
-void MainWindow::ApplyUserType()
+void MainWindow::applyUserType()
 {
     m_columnSwitches.clear();
     const int type = m_session->MusteriTipi();
@@ -486,28 +486,28 @@ void MainWindow::ApplyUserType()
         // Representatives see the stock on hand and the open orders of every list, and the
         // stock on hand in the basket.
         m_otherCustomerButton->show();
-        for (TabPage page : {TabPage::StokListesi, TabPage::YeniStoklar, TabPage::Kampanyali}) {
+        for (TabPage page : {TabPage::StockList, TabPage::NewItems, TabPage::CampaignItems}) {
             for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
                 switchColumn(page, field, true);
         }
-        switchColumn(TabPage::Sepet, "KALAN", true);
+        switchColumn(TabPage::Basket, "KALAN", true);
         m_reportsAction->setVisible(true);
     } else if (type == 3) {
-        switchColumn(TabPage::Sepet, "DURUM", false);
+        switchColumn(TabPage::Basket, "DURUM", false);
         m_reportsAction->setVisible(false);
     } else if (type == 4) {
         // No campaigns for this user type: neither the tab nor the campaign columns.
-        m_pageControl->setTabVisible(int(TabPage::Kampanyali), false);
-        for (TabPage page : {TabPage::StokListesi, TabPage::YeniStoklar}) {
+        m_pageControl->setTabVisible(int(TabPage::CampaignItems), false);
+        for (TabPage page : {TabPage::StockList, TabPage::NewItems}) {
             for (const char *field : {"KAMPFIYAT", "K"})
                 switchColumn(page, field, false);
         }
         m_reportsAction->setVisible(false);
     }
-    m_stockListPage->ApplyColumnSwitches(m_columnSwitches);
-    m_basketPage->ApplyColumnSwitches(m_columnSwitches);
-    m_newProductsPage->ApplyColumnSwitches(m_columnSwitches);
-    m_campaignPage->ApplyColumnSwitches(m_columnSwitches);
+    m_stockListPage->applyColumnSwitches(m_columnSwitches);
+    m_basketPage->applyColumnSwitches(m_columnSwitches);
+    m_newProductsPage->applyColumnSwitches(m_columnSwitches);
+    m_campaignPage->applyColumnSwitches(m_columnSwitches);
 }
 
 void MainWindow::showSessionHeader()
@@ -519,11 +519,11 @@ void MainWindow::showSessionHeader()
                                    + m_session->SaticiMail());
 }
 
-void MainWindow::StartUpLoad()
+void MainWindow::startUpLoad()
 {
     showSessionHeader();
     m_startUpSession = std::make_unique<TSonucBilgisi>();
-    m_startUpSession->Kopyala(*m_session);
+    m_startUpSession->copyFrom(*m_session);
     loadScrollingText();
 }
 
@@ -596,7 +596,7 @@ void MainWindow::loadOpeningAdvertCount()
                     if (!count)
                         return;
                     m_openingAdvertCount = *count;
-                    setTabCaption(TabPage::Duyurular, AnnouncementsCaption(*count));
+                    setTabCaption(TabPage::Announcements, announcementsCaption(*count));
                 },
                 &MainWindow::loadBalloons);
 }
@@ -674,18 +674,18 @@ void MainWindow::setTabCaption(TabPage page, const QString &caption)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (ShowMessageDialog(QString::fromUtf8(ExitQuestion), mtConfirmation, mbYesNo, mbYes)
-        != mrYes) {
+    if (showMessageDialog(QString::fromUtf8(ExitQuestion), MessageConfirmation, YesNoButtons, ButtonYes)
+        != ResultYes) {
         event->ignore();
         return;
     }
-    EndProcess(0);
+    endProcess(0);
     event->accept();
 }
 
 void MainWindow::upperCaseSearchText(const QString &text)
 {
-    const QString upper = SearchText(text);
+    const QString upper = foldedSearchText(text);
     if (upper == text)
         return;
     const int cursor = m_searchEdit->cursorPosition();
@@ -701,15 +701,15 @@ void MainWindow::chooseOtherCustomer()
         return;
     // Without a choice ("Vazgeç", the close box) the session goes on with its customer, and
     // its basket and stock list stay as they are.
-    if (!RunCustomerSelection(*this, this))
+    if (!runCustomerSelection(*this, this))
         return;
     showSessionHeader();
-    m_basketPage->StartBasketLoad();
-    DataSet *stok = m_dataSets[size_t(TabPage::StokListesi)];
+    m_basketPage->startBasketLoad();
+    DataSet *stok = m_dataSets[size_t(TabPage::StockList)];
     if (stok && stok->isOpen())
         stok->clearRows();
-    m_pageControl->setCaption(int(TabPage::StokListesi), QStringLiteral("0=Stok Listesi"));
-    m_pageControl->setCurrentIndex(int(TabPage::StokListesi));
+    m_pageControl->setCaption(int(TabPage::StockList), QStringLiteral("0=Stok Listesi"));
+    m_pageControl->setCurrentIndex(int(TabPage::StockList));
     m_searchEdit->setFocus();
     m_searchEdit->selectAll();
 }
@@ -731,14 +731,14 @@ void MainWindow::requestPasswordChange()
 
 void MainWindow::openWebSite()
 {
-    OpenWithDesktop(QUrl::fromUserInput(Deployment().webSite));
+    openWithDesktop(QUrl::fromUserInput(Deployment().webSite));
     m_searchEdit->setFocus();
     m_searchEdit->selectAll();
 }
 
 void MainWindow::showCardPayment()
 {
-    const int index = int(TabPage::SanalPos);
+    const int index = int(TabPage::CardPayment);
     m_pageControl->setTabVisible(index, true);
     // Already on the tab: showing it again asks for the balance again.
     if (m_pageControl->currentIndex() == index)
@@ -757,28 +757,28 @@ void MainWindow::showReports()
 void MainWindow::pageShown(int index)
 {
     switch (TabPage(index)) {
-    case TabPage::Sepet:
+    case TabPage::Basket:
         m_basketPage->refresh();
         break;
-    case TabPage::YeniStoklar:
+    case TabPage::NewItems:
         m_newProductsPage->reload();
         break;
-    case TabPage::Kampanyali:
+    case TabPage::CampaignItems:
         m_campaignPage->reload();
         break;
-    case TabPage::Duyurular:
+    case TabPage::Announcements:
         m_announcementsPage->reload();
         break;
-    case TabPage::OncekiSiparisler:
+    case TabPage::PreviousOrders:
         m_previousOrdersPage->showPage();
         break;
-    case TabPage::CariEkstre:
+    case TabPage::Statement:
         m_statementPage->showPage();
         break;
-    case TabPage::Bakiyeler:
+    case TabPage::Balances:
         runGuarded([this] { showEmbeddedBalances(); });
         break;
-    case TabPage::SanalPos:
+    case TabPage::CardPayment:
         m_cardPaymentPage->showPage();
         break;
     default:
@@ -788,7 +788,7 @@ void MainWindow::pageShown(int index)
 
 void MainWindow::pageHidden(int index)
 {
-    if (TabPage(index) == TabPage::Bakiyeler)
+    if (TabPage(index) == TabPage::Balances)
         freeEmbeddedBalances();
 }
 
@@ -796,7 +796,7 @@ void MainWindow::showEmbeddedBalances()
 {
     // Each visit loads afresh: the window lives only while its tab is shown.
     freeEmbeddedBalances();
-    QWidget *tab = page(TabPage::Bakiyeler);
+    QWidget *tab = page(TabPage::Balances);
     m_embeddedBalances = new OrderBalancesWindow(*this, OrderBalancesWindow::Use::Embedded, tab);
     m_embeddedBalances->applySessionType(m_session->MusteriTipi());
     tab->layout()->addWidget(m_embeddedBalances);
@@ -833,9 +833,9 @@ void MainWindow::showBalancesWindow()
     window->loadBalances();
 }
 
-void MainWindow::showOrderMovements(int stokno)
+void MainWindow::showOrderMovements(int itemNo)
 {
-    auto window = new OrderMovementsWindow(*this, stokno, this);
+    auto window = new OrderMovementsWindow(*this, itemNo, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::ApplicationModal);
     window->applySessionType(m_session->MusteriTipi());

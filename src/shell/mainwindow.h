@@ -41,7 +41,7 @@ class StatementPage;
 class TSonucBilgisi;
 
 /*!
-    The main window. Building it lays out the controls; Start() runs what the window's
+    The main window. Building it lays out the controls; start() runs what the window's
     creation does before the user sees it: session record and machine identity, the
     connection settings, the login, the adjustment to the user type and the start-up load.
 */
@@ -59,12 +59,12 @@ public:
         Runs the creation steps. Answers false when the program ends here (login cancelled or
         refused, no public address); the exit routine has been called by then.
     */
-    bool Start();
+    bool start();
 
     // Adjusts columns, tabs and menu entries to the session's user type.
-    void ApplyUserType();
+    void applyUserType();
     // The start-up load: header labels, scrolling text, banners, advert count, balloons.
-    void StartUpLoad();
+    void startUpLoad();
     // Fills the header labels from the session record (user-interface thread).
     void showSessionHeader();
 
@@ -89,7 +89,7 @@ public:
     // The open balances, modally ("Sipariş Bakiyeleriniz" of the earlier orders).
     void showBalancesWindow();
     // The order movements of one item, or of every item for stock number 0.
-    void showOrderMovements(int stokno);
+    void showOrderMovements(int itemNo);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -101,7 +101,7 @@ private:
     void buildFooter(QFrame *panel);
     void buildMenu();
 
-    bool Login();
+    bool login();
     void switchColumn(TabPage page, const char *field, bool visible);
 
     // Start-up load steps that the promotions feature fills. They run one after another: each

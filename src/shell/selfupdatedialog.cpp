@@ -149,13 +149,13 @@ void SelfUpdateDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // After the window is on the screen, as on its activation.
-    QTimer::singleShot(0, this, &SelfUpdateDialog::Download);
+    QTimer::singleShot(0, this, &SelfUpdateDialog::download);
 }
 
 bool SelfUpdateDialog::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, this, &SelfUpdateDialog::Download);
+        QTimer::singleShot(0, this, &SelfUpdateDialog::download);
     return QDialog::event(event);
 }
 
@@ -188,13 +188,13 @@ void SelfUpdateDialog::receiveData(qint64 received, qint64 total)
 
 void SelfUpdateDialog::fail(const QString &error)
 {
-    ShowMessageDialog(QStringLiteral("Hata Oluştu !\r\nHata: ") + error, mtError, mbOKOnly, mbOK);
+    showMessageDialog(QStringLiteral("Hata Oluştu !\r\nHata: ") + error, MessageError, OkButtonOnly, ButtonOk);
     m_ending = true;
-    EndProcess(0);
+    endProcess(0);
     done(QDialog::Rejected);
 }
 
-void SelfUpdateDialog::Download()
+void SelfUpdateDialog::download()
 {
     if (basladi)
         return;
@@ -240,11 +240,11 @@ void SelfUpdateDialog::saveAndStart(QNetworkReply &reply, const QString &path)
     }
     if (reply.error() == QNetworkReply::SslHandshakeFailedError) {
         // An installer from a server that could not prove who it is is never started.
-        ShowMessageDialog(ServerIdentityMessage, mtError, mbOKOnly, mbOK,
+        showMessageDialog(ServerIdentityMessage, MessageError, OkButtonOnly, ButtonOk,
                           QStringLiteral("%1: %2").arg(m_url.toDisplayString(),
                                                        reply.errorString()));
         m_ending = true;
-        EndProcess(0);
+        endProcess(0);
         done(QDialog::Rejected);
         return;
     }
@@ -265,7 +265,7 @@ void SelfUpdateDialog::saveAndStart(QNetworkReply &reply, const QString &path)
         return;
     }
     m_ending = true;
-    EndProcess(0);
+    endProcess(0);
     done(QDialog::Accepted);
 }
 

@@ -44,7 +44,7 @@ public:
     using Starter = std::function<bool(const QString &program, const QStringList &arguments)>;
     static void setStarter(Starter starter);
 
-    void Download();
+    void download();
 
 protected:
     void showEvent(QShowEvent *event) override;

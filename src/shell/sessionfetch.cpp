@@ -8,7 +8,7 @@
 
 namespace Mervak {
 
-SessionFetchResult FetchSession(ServerConnection *connection, const SessionFetchInput &input)
+SessionFetchResult fetchSession(ServerConnection *connection, const SessionFetchInput &input)
 {
     SessionFetchResult result;
     if (!connection)
@@ -20,7 +20,7 @@ SessionFetchResult FetchSession(ServerConnection *connection, const SessionFetch
             [&](ServerMethodsClient &client, SessionCopy &) {
                 if (const std::unique_ptr<TSonucBilgisi> record = client.BuyukGetir(
                         input.computerId)) {
-                    result.session.Kopyala(*record);
+                    result.session.copyFrom(*record);
                     found = true;
                 }
                 const TSonucBilgisi &s = result.session;
@@ -46,14 +46,14 @@ SessionFetchResult FetchSession(ServerConnection *connection, const SessionFetch
     }
 
     TSonucBilgisi &s = result.session;
-    s.setBilgiSayarAdi(LocalComputerName());
-    s.setBilgisayarKullanici(LocalUserName());
-    s.setIcip(LocalIpAddress());
-    s.setBILGISAYARID(ComputerId());
+    s.setBilgiSayarAdi(localComputerName());
+    s.setBilgisayarKullanici(localUserName());
+    s.setIcip(localIpAddress());
+    s.setBILGISAYARID(thisComputerId());
     // The address is asked once more; when the service does not answer this time, the one
     // found a moment ago stands, so that a signed-in user is not turned away for an empty
     // address.
-    const QString again = FetchPublicAddress(input.addressRequest).trimmed();
+    const QString again = fetchPublicAddress(input.addressRequest).trimmed();
     s.setDisip(again.isEmpty() ? input.publicAddress : again);
     result.ok = true;
     return result;

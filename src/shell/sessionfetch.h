@@ -40,6 +40,6 @@ struct SessionFetchResult
     name and password. Only the server can tell whether they are right (it hands out no
     password): a session token is the answer yes, a refusal the answer no.
 */
-SessionFetchResult FetchSession(ServerConnection *connection, const SessionFetchInput &input);
+SessionFetchResult fetchSession(ServerConnection *connection, const SessionFetchInput &input);
 
 } // namespace Mervak

@@ -53,15 +53,15 @@ SessionRenewalDialog::SessionRenewalDialog(const QString &userName, SignIn signI
     , m_signIn(std::move(signIn))
 {
     setObjectName(QStringLiteral("sessionRenewalDialog"));
-    setWindowTitle(UiText(Caption));
-    setAccessibleName(UiText(Caption));
+    setWindowTitle(uiText(Caption));
+    setAccessibleName(uiText(Caption));
     setWindowModality(Qt::ApplicationModal);
 
     auto layout = new QVBoxLayout(this);
-    auto explanation = new QLabel(UiText(Explanation), this);
+    auto explanation = new QLabel(uiText(Explanation), this);
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
-    auto user = new QLabel(UiText(UserCaption).arg(userName), this);
+    auto user = new QLabel(uiText(UserCaption).arg(userName), this);
     user->setObjectName(QStringLiteral("userLabel"));
     QFont bold = user->font();
     bold.setBold(true);
@@ -69,11 +69,11 @@ SessionRenewalDialog::SessionRenewalDialog(const QString &userName, SignIn signI
     layout->addWidget(user);
 
     auto row = new QHBoxLayout;
-    auto caption = new QLabel(UiText(PasswordCaption), this);
+    auto caption = new QLabel(uiText(PasswordCaption), this);
     m_passwordEdit = new QLineEdit(this);
     m_passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
     m_passwordEdit->setEchoMode(QLineEdit::Password);
-    m_passwordEdit->setAccessibleName(UiText(PasswordCaption).remove(u'&'));
+    m_passwordEdit->setAccessibleName(uiText(PasswordCaption).remove(u'&'));
     m_passwordEdit->setMaxLength(250);
     caption->setBuddy(m_passwordEdit);
     row->addWidget(caption);
@@ -88,9 +88,9 @@ SessionRenewalDialog::SessionRenewalDialog(const QString &userName, SignIn signI
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_signInButton = new QPushButton(UiText(SignInButton), this);
+    m_signInButton = new QPushButton(uiText(SignInButton), this);
     m_signInButton->setDefault(true);
-    m_cancelButton = new QPushButton(UiText(CancelButton), this);
+    m_cancelButton = new QPushButton(uiText(CancelButton), this);
     for (QPushButton *b : {m_signInButton, m_cancelButton}) {
         b->setAccessibleName(b->text().remove(u'&'));
         b->setMinimumWidth(110);
@@ -106,7 +106,7 @@ SessionRenewalDialog::SessionRenewalDialog(const QString &userName, SignIn signI
 void SessionRenewalDialog::trySignIn()
 {
     if (m_passwordEdit->text().isEmpty()) {
-        m_errorLabel->setText(UiText(EmptyPassword));
+        m_errorLabel->setText(uiText(EmptyPassword));
         m_passwordEdit->setFocus();
         return;
     }

@@ -147,8 +147,8 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
 {
     using namespace StaffTexts;
     setObjectName(QStringLiteral("customerSelectionWindow"));
-    setWindowTitle(UiText(SelectionCaption));
-    setAccessibleName(UiText(SelectionCaption));
+    setWindowTitle(uiText(SelectionCaption));
+    setAccessibleName(uiText(SelectionCaption));
     setDialogFrame(this);
     resize(1200, 700);
 
@@ -163,11 +163,11 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     buildButtons(top);
     auto searchRow = new QHBoxLayout;
     auto searchIcon = new QLabel(top);
-    searchIcon->setPixmap(Pictures::SearchIcon(28));
+    searchIcon->setPixmap(Pictures::searchIcon(28));
     searchRow->addWidget(searchIcon);
     m_searchEdit = new QLineEdit(top);
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    m_searchEdit->setAccessibleName(UiText(SearchName));
+    m_searchEdit->setAccessibleName(uiText(SearchName));
     m_searchEdit->setPlaceholderText(QStringLiteral("Cari kodu veya adı yazıp Enter'a basın"));
     m_searchEdit->setMinimumWidth(300);
     m_searchEdit->setMaximumWidth(620);
@@ -186,7 +186,7 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     splitter->setObjectName(QStringLiteral("customerSplitter"));
     m_grid = new DataGrid(splitter);
     m_grid->setObjectName(QStringLiteral("customersGrid"));
-    m_grid->setAccessibleName(UiText(CustomersName));
+    m_grid->setAccessibleName(uiText(CustomersName));
     m_grid->setGridStyle(GridStyle::skin());
     GridStyle style = m_grid->gridStyle();
     style.gridLine = QColor(143, 170, 220);
@@ -221,9 +221,9 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     layout->addWidget(splitter, 1);
 
     auto bottom = new QHBoxLayout;
-    m_chooseButton = new QPushButton(UiText(ChooseButton), this);
+    m_chooseButton = new QPushButton(uiText(ChooseButton), this);
     m_chooseButton->setObjectName(QStringLiteral("chooseButton"));
-    m_cancelButton = new QPushButton(UiText(CancelButton), this);
+    m_cancelButton = new QPushButton(uiText(CancelButton), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_chooseButton, m_cancelButton}) {
         b->setAccessibleName(b->text());
@@ -237,15 +237,15 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("customersMenu"));
-    m_summaryAction = m_menu->addAction(UiText(SummaryEntry));
+    m_summaryAction = m_menu->addAction(uiText(SummaryEntry));
     m_summaryAction->setObjectName(QStringLiteral("summaryAction"));
     m_menu->addSeparator();
-    m_balancesAction = m_menu->addAction(UiText(BalancesEntry));
+    m_balancesAction = m_menu->addAction(uiText(BalancesEntry));
     m_balancesAction->setObjectName(QStringLiteral("balancesAction"));
     m_menu->addSeparator();
-    m_salesTableAction = m_menu->addAction(UiText(SalesTableEntry));
+    m_salesTableAction = m_menu->addAction(uiText(SalesTableEntry));
     m_salesTableAction->setObjectName(QStringLiteral("salesTableAction"));
-    m_receivablesAction = m_menu->addAction(UiText(ReceivablesEntry));
+    m_receivablesAction = m_menu->addAction(uiText(ReceivablesEntry));
     m_receivablesAction->setObjectName(QStringLiteral("receivablesAction"));
     m_grid->setContextMenu(m_menu);
 
@@ -291,18 +291,18 @@ void CustomerSelectionWindow::buildButtons(QWidget *panel)
     auto row = new QHBoxLayout;
     row->setSpacing(6);
     for (const ButtonInfo &info : Buttons) {
-        QString hint = UiText(info.hint1);
+        QString hint = uiText(info.hint1);
         if (info.hint2)
-            hint += QStringLiteral("\r\n") + UiText(info.hint2);
+            hint += QStringLiteral("\r\n") + uiText(info.hint2);
         QPushButton *button;
         if (info.state == 0) {
-            auto all = new StateButton(UiText(info.title), panel);
+            auto all = new StateButton(uiText(info.title), panel);
             button = all;
             m_allButton = all;
             connect(button, &QPushButton::clicked, this,
                     [this] { runGuarded([this] { listAllCustomers(); }); });
         } else {
-            auto state = new StateButton(UiText(info.title), panel);
+            auto state = new StateButton(uiText(info.title), panel);
             button = state;
             m_stateButtons[size_t(info.state - 1)] = state;
             const int code = info.state;
@@ -311,7 +311,7 @@ void CustomerSelectionWindow::buildButtons(QWidget *panel)
         }
         button->setObjectName(QString::fromLatin1(info.name));
         button->setToolTip(hint);
-        button->setAccessibleName(UiText(info.title));
+        button->setAccessibleName(uiText(info.title));
         button->setAccessibleDescription(QString(hint).replace(QStringLiteral("\r\n"), QString()));
         row->addWidget(button);
     }
@@ -321,9 +321,9 @@ void CustomerSelectionWindow::buildButtons(QWidget *panel)
 
 QWidget *CustomerSelectionWindow::buildDetails()
 {
-    m_details = new QGroupBox(UiText(StaffTexts::DetailsCaption), this);
+    m_details = new QGroupBox(uiText(StaffTexts::DetailsCaption), this);
     m_details->setObjectName(QStringLiteral("detailsPanel"));
-    m_details->setAccessibleName(UiText(StaffTexts::DetailsCaption));
+    m_details->setAccessibleName(uiText(StaffTexts::DetailsCaption));
     auto form = new QFormLayout(m_details);
     form->setLabelAlignment(Qt::AlignRight);
     form->setHorizontalSpacing(10);
@@ -344,8 +344,8 @@ QWidget *CustomerSelectionWindow::buildDetails()
     };
     auto pair = [&](const char *caption, const char *name) {
         QLabel *label = value(name);
-        label->setAccessibleName(UiText(caption));
-        form->addRow(UiText(caption), label);
+        label->setAccessibleName(uiText(caption));
+        form->addRow(uiText(caption), label);
     };
     pair("CariKod:", "carikod");
     pair("Cari Adı:", "cariadi");
@@ -453,7 +453,7 @@ void CustomerSelectionWindow::loadCustomers(Fill fill, std::function<void()> aft
         [fill = std::move(fill)](ServerMethodsClient &client, SessionCopy &copy) {
             auto rows = std::make_unique<DataSet>();
             fill(client, copy, *rows);
-            ApplyMoneyFormat(*rows);
+            applyMoneyFormat(*rows);
             return rows;
         },
         [this, request, after = std::move(after)](std::optional<std::unique_ptr<DataSet>> rows) {
@@ -557,11 +557,11 @@ void CustomerSelectionWindow::chooseCustomer()
     const GridRow row = m_grid->focusedRow();
     if (!row.isValid())
         return;
-    const int carino = int(row.intValue(QStringLiteral("CARINO")));
-    if (carino <= 0)
+    const int customerNo = int(row.intValue(QStringLiteral("CARINO")));
+    if (customerNo <= 0)
         return;
     TSonucBilgisi &session = m_shell.session();
-    session.setCARINO(carino);
+    session.setCARINO(customerNo);
     session.setcarikod(row.text(QStringLiteral("CARIKOD")));
     session.setCariAdi(row.text(QStringLiteral("CARIADI")));
     accept();
@@ -572,10 +572,10 @@ void CustomerSelectionWindow::showBalances()
     const GridRow row = m_grid->focusedRow();
     if (!row.isValid())
         return;
-    const int carino = int(row.intValue(QStringLiteral("CARINO")));
+    const int customerNo = int(row.intValue(QStringLiteral("CARINO")));
     TSonucBilgisi customer;
-    customer.Kopyala(m_shell.session());
-    customer.setCARINO(carino);
+    customer.copyFrom(m_shell.session());
+    customer.setCARINO(customerNo);
     customer.setcarikod(row.text(QStringLiteral("CARIKOD")));
     customer.setCariAdi(row.text(QStringLiteral("CARIADI")));
 
@@ -605,7 +605,7 @@ void CustomerSelectionWindow::showBalances()
     window->loadBalances();
 }
 
-void CustomerSelectionWindow::requestReport(int report, int carino, const QString &representative,
+void CustomerSelectionWindow::requestReport(int report, int customerNo, const QString &representative,
                                             bool singleDate)
 {
     DateDialog dialog(this);
@@ -616,7 +616,7 @@ void CustomerSelectionWindow::requestReport(int report, int carino, const QStrin
     ReportRequest request;
     request.report = PdfReport(report);
     request.userNo = m_shell.session().Sirano();
-    request.carino = carino;
+    request.customerNo = customerNo;
     request.representative = representative;
     request.from = dialog.firstDate();
     request.to = dialog.secondDate();
@@ -630,10 +630,10 @@ void CustomerSelectionWindow::showCustomerSummary()
     const GridRow row = m_grid->focusedRow();
     if (!row.isValid())
         return;
-    const int carino = int(row.intValue(QStringLiteral("CARINO")));
-    if (carino <= 0)
+    const int customerNo = int(row.intValue(QStringLiteral("CARINO")));
+    if (customerNo <= 0)
         return;
-    requestReport(int(PdfReport::Customer), carino, row.text(QStringLiteral("SATICISI")), true);
+    requestReport(int(PdfReport::Customer), customerNo, row.text(QStringLiteral("SATICISI")), true);
 }
 
 void CustomerSelectionWindow::showSalesTable()
@@ -641,12 +641,12 @@ void CustomerSelectionWindow::showSalesTable()
     const GridRow row = m_grid->focusedRow();
     if (!row.isValid())
         return;
-    const int carino = int(row.intValue(QStringLiteral("CARINO")));
-    if (carino <= 0)
+    const int customerNo = int(row.intValue(QStringLiteral("CARINO")));
+    if (customerNo <= 0)
         return;
     // The table of the customer the entry was chosen on, the one whose representative goes
     // with it, not of the customer the session happens to work for.
-    requestReport(int(PdfReport::SalesTable), carino, row.text(QStringLiteral("SATICISI")), false);
+    requestReport(int(PdfReport::SalesTable), customerNo, row.text(QStringLiteral("SATICISI")), false);
 }
 
 void CustomerSelectionWindow::showReceivables()
@@ -671,7 +671,7 @@ void setCustomerSelectionHook(CustomerSelectionHook hook)
     selectionHook() = std::move(hook);
 }
 
-bool RunCustomerSelection(ShellWindow &shell, QWidget *parent)
+bool runCustomerSelection(ShellWindow &shell, QWidget *parent)
 {
     CustomerSelectionWindow window(shell, parent);
     if (selectionHook())

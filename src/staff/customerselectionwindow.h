@@ -131,7 +131,7 @@ private:
     QWidget *buildDetails();
     void loadCustomers(Fill fill, std::function<void()> after = {});
     void showDetails(const GridRow &row);
-    void requestReport(int report, int carino, const QString &representative, bool singleDate);
+    void requestReport(int report, int customerNo, const QString &representative, bool singleDate);
     void searchEditKey();
 
     ShellWindow &m_shell;
@@ -162,7 +162,7 @@ private:
     decision to the caller: at sign-in no customer means the end of the program, from
     "Başka Cari Seç" the session goes on with its customer.
 */
-bool RunCustomerSelection(ShellWindow &shell, QWidget *parent);
+bool runCustomerSelection(ShellWindow &shell, QWidget *parent);
 
 /*!
     Tests take the window here instead of a person: the hook gets it built but not yet

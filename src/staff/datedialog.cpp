@@ -20,7 +20,7 @@ QDateEdit *dateEdit(QWidget *parent, const char *objectName, const char *accessi
 {
     auto edit = new QDateEdit(QDate::currentDate(), parent);
     edit->setObjectName(QString::fromLatin1(objectName));
-    edit->setAccessibleName(UiText(accessibleName));
+    edit->setAccessibleName(uiText(accessibleName));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edit->setMinimumHeight(28);
@@ -34,8 +34,8 @@ DateDialog::DateDialog(QWidget *parent)
 {
     using namespace StaffTexts;
     setObjectName(QStringLiteral("dateDialog"));
-    setWindowTitle(UiText(DateCaption));
-    setAccessibleName(UiText(DateCaption));
+    setWindowTitle(uiText(DateCaption));
+    setAccessibleName(uiText(DateCaption));
     setDialogFrame(this);
     setMinimumSize(366, 160);
 
@@ -45,10 +45,10 @@ DateDialog::DateDialog(QWidget *parent)
     grid->setVerticalSpacing(10);
     m_first = dateEdit(this, "firstDateEdit", FirstDateName);
     m_second = dateEdit(this, "secondDateEdit", SecondDateName);
-    auto firstLabel = new QLabel(UiText(FirstDateLabel), this);
+    auto firstLabel = new QLabel(uiText(FirstDateLabel), this);
     firstLabel->setBuddy(m_first);
     // Each date has its own label, so that the period's end is not read as its start.
-    m_secondLabel = new QLabel(UiText(SecondDateLabel), this);
+    m_secondLabel = new QLabel(uiText(SecondDateLabel), this);
     m_secondLabel->setBuddy(m_second);
     grid->addWidget(firstLabel, 0, 0);
     grid->addWidget(m_first, 0, 1);
@@ -56,9 +56,9 @@ DateDialog::DateDialog(QWidget *parent)
     grid->addWidget(m_second, 1, 1);
     grid->setColumnStretch(1, 1);
 
-    m_choose = new QPushButton(UiText(ChooseButton), this);
+    m_choose = new QPushButton(uiText(ChooseButton), this);
     m_choose->setObjectName(QStringLiteral("chooseButton"));
-    m_choose->setAccessibleName(UiText(ChooseButton));
+    m_choose->setAccessibleName(uiText(ChooseButton));
     m_choose->setDefault(true);
     m_choose->setMinimumSize(110, 32);
     grid->addWidget(m_choose, 2, 1, Qt::AlignRight);

@@ -17,24 +17,24 @@
 
 namespace Mervak {
 
-QString reportFilePath(PdfReport report, int carino)
+QString reportFilePath(PdfReport report, int customerNo)
 {
-    QString folder = DocumentsFolder();
+    QString folder = documentsFolder();
     if (folder.isEmpty())
         folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("rapor%1_%2.pdf").arg(int(report)).arg(carino));
+    return QDir(folder).filePath(QStringLiteral("rapor%1_%2.pdf").arg(int(report)).arg(customerNo));
 }
 
 void downloadReport(ServerConnection &connection, const ReportRequest &request, QObject *context,
                     std::function<void(const QString &openedPath)> done)
 {
-    const QString path = reportFilePath(request.report, request.carino);
+    const QString path = reportFilePath(request.report, request.customerNo);
     runStaffCall(
         CallSource(&connection), context,
         [request, path](ServerMethodsClient &client, SessionCopy &) {
             const int report = int(request.report);
             qint64 size = 0;
-            QIODevice *stream = client.RaporGetir(report, report, request.userNo, request.carino,
+            QIODevice *stream = client.RaporGetir(report, report, request.userNo, request.customerNo,
                                                   request.representative, toDayCount(request.from),
                                                   toDayCount(request.to), size);
             if (size == 0 || !stream)
@@ -52,7 +52,7 @@ void downloadReport(ServerConnection &connection, const ReportRequest &request, 
         },
         [path, done = std::move(done)](std::optional<bool> saved) {
             const bool opened = saved.value_or(false)
-                                && OpenSavedDocument(path, UiText(StaffTexts::ReportNoViewer));
+                                && openSavedDocument(path, uiText(StaffTexts::ReportNoViewer));
             if (done)
                 done(opened ? path : QString());
         });

@@ -20,7 +20,7 @@ struct ReportRequest
 {
     PdfReport report = PdfReport::Customer;
     int userNo = 0; // the signed-in user's Sirano
-    int carino = 0;
+    int customerNo = 0;
     QString representative;
     QDate from;
     QDate to;
@@ -31,7 +31,7 @@ struct ReportRequest
     ("rapor6_4.pdf"), in the user's documents folder. Each report of each customer has a file
     of its own; asked again, it replaces its own earlier file only.
 */
-QString reportFilePath(PdfReport report, int carino);
+QString reportFilePath(PdfReport report, int customerNo);
 
 /*!
     Asks the server for the report on a worker, keeps it under reportFilePath and opens it in

@@ -71,7 +71,7 @@ QDateEdit *dateEdit(QWidget *parent, const char *objectName, const char *accessi
 {
     auto edit = new QDateEdit(QDate::currentDate(), parent);
     edit->setObjectName(QString::fromLatin1(objectName));
-    edit->setAccessibleName(UiText(accessibleName));
+    edit->setAccessibleName(uiText(accessibleName));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edit->setMinimumSize(130, 30);
@@ -88,8 +88,8 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
 {
     using namespace StaffTexts;
     setObjectName(QStringLiteral("reportsWindow"));
-    setWindowTitle(UiText(ReportsCaption));
-    setAccessibleName(UiText(ReportsCaption));
+    setWindowTitle(uiText(ReportsCaption));
+    setAccessibleName(uiText(ReportsCaption));
     setDialogFrame(this);
     resize(1200, 700);
 
@@ -97,13 +97,13 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     layout->setContentsMargins(6, 6, 6, 6);
     auto top = new QHBoxLayout;
     top->setSpacing(8);
-    auto datesLabel = new QLabel(UiText(DatesLabel), this);
+    auto datesLabel = new QLabel(uiText(DatesLabel), this);
     m_first = dateEdit(this, "firstDateEdit", FirstDateName);
     m_second = dateEdit(this, "secondDateEdit", SecondDateName);
     datesLabel->setBuddy(m_first);
-    m_showButton = new QPushButton(UiText(ShowButton), this);
+    m_showButton = new QPushButton(uiText(ShowButton), this);
     m_showButton->setObjectName(QStringLiteral("showButton"));
-    m_showButton->setAccessibleName(UiText(ShowButton));
+    m_showButton->setAccessibleName(uiText(ShowButton));
     m_showButton->setMinimumSize(120, 32);
     m_showButton->setAutoDefault(false);
     top->addWidget(datesLabel);
@@ -115,11 +115,11 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("reportTabs"));
-    m_tabs->setAccessibleName(UiText(ReportsCaption));
+    m_tabs->setAccessibleName(uiText(ReportsCaption));
 
     m_ordersGrid = new DataGrid(m_tabs);
     m_ordersGrid->setObjectName(QStringLiteral("ordersGrid"));
-    m_ordersGrid->setAccessibleName(UiText(ReceivedOrdersTitle));
+    m_ordersGrid->setAccessibleName(uiText(ReceivedOrdersTitle));
     m_ordersGrid->setGridStyle(GridStyle::skin());
     m_ordersGrid->setColumns(orderColumns());
     m_ordersGrid->setIndicatorWidth(12);
@@ -130,17 +130,17 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     m_ordersGrid->setFooterSummaries(orderTotals);
     m_ordersGrid->setGroupSummaries(orderTotals);
     m_ordersGrid->setDataSet(m_orders.get());
-    m_tabs->addTab(m_ordersGrid, UiText(ReceivedOrdersTitle));
+    m_tabs->addTab(m_ordersGrid, uiText(ReceivedOrdersTitle));
 
     m_itemsGrid = new DataGrid(m_tabs);
     m_itemsGrid->setObjectName(QStringLiteral("itemsGrid"));
-    m_itemsGrid->setAccessibleName(UiText(SoldItemsTitle));
+    m_itemsGrid->setAccessibleName(uiText(SoldItemsTitle));
     m_itemsGrid->setGridStyle(GridStyle::skin());
     m_itemsGrid->setColumns(itemColumns());
     m_itemsGrid->setFooterVisible(true);
     m_itemsGrid->setFooterSummaries({sum("MIKTAR"), sum("NETTUTAR"), sum("TLVERGI"), sum("TUTAR")});
     m_itemsGrid->setDataSet(m_items.get());
-    m_tabs->addTab(m_itemsGrid, UiText(SoldItemsTitle));
+    m_tabs->addTab(m_itemsGrid, uiText(SoldItemsTitle));
     layout->addWidget(m_tabs, 1);
 
     connect(m_showButton, &QPushButton::clicked, this,
@@ -194,7 +194,7 @@ void ReportsWindow::load(int tab)
                 client.RaporAlinanSiparisler(std::move(copy), from, to, rows.get());
             else
                 client.RaporEnCokSatilanStoklar(std::move(copy), from, to, rows.get());
-            ApplyMoneyFormat(*rows);
+            applyMoneyFormat(*rows);
             return rows;
         },
         [this, tab](std::optional<std::unique_ptr<DataSet>> rows) {

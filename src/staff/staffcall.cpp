@@ -29,7 +29,7 @@ void callCatching(ServerConnection &connection, const TSonucBilgisi *session,
 void report(const Outcome &outcome)
 {
     if (outcome.unreachable)
-        ShowMessageDialog(QString::fromUtf8(StaffTexts::ConnectionFailed), mtError, mbOKOnly, mbOK,
+        showMessageDialog(QString::fromUtf8(StaffTexts::ConnectionFailed), MessageError, OkButtonOnly, ButtonOk,
                           outcome.details);
     else if (outcome.error)
         showDefaultError(outcome.error);

@@ -420,7 +420,7 @@ QString excelFileName(const QString &chosen)
 
 QString askExcelFileName(QWidget *parent, const QString &caption, const QString &directory)
 {
-    QFileDialog dialog(parent, caption, directory.isEmpty() ? DocumentsFolder() : directory,
+    QFileDialog dialog(parent, caption, directory.isEmpty() ? documentsFolder() : directory,
                        QStringLiteral("Excel (*.xls*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -439,7 +439,7 @@ QString askExcelFileName(QWidget *parent, const QString &caption, const QString 
             return file;
         const QString question = QStringLiteral("%1 zaten var. Değiştirmek istiyor musunuz?")
                                      .arg(QFileInfo(file).fileName());
-        if (ShowMessageDialog(question, mtConfirmation, mbYesNo, mbNo) == mrYes)
+        if (showMessageDialog(question, MessageConfirmation, YesNoButtons, ButtonNo) == ResultYes)
             return file;
         // No: back to the dialog, in the same folder, to choose another name.
         dialog.setDirectory(QFileInfo(file).absolutePath());
@@ -452,7 +452,7 @@ bool saveGridToExcelFile(const DataGrid &grid, const QString &file)
     QString error;
     if (exportGridToExcel(grid, file, &error))
         return true;
-    ShowMessageDialog(error, mtError, mbOKOnly, mbOK);
+    showMessageDialog(error, MessageError, OkButtonOnly, ButtonOk);
     return false;
 }
 

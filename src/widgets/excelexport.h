@@ -32,7 +32,7 @@ QString askExcelFileName(QWidget *parent, const QString &caption,
                          const QString &directory = QString());
 
 // The whole "Excel Kaydet" button: the save dialog (starting in the documents folder), then the
-// export; a failure is shown with ShowMessageDialog. Returns the file written, or an empty
+// export; a failure is shown with showMessageDialog. Returns the file written, or an empty
 // text when the user cancelled or the export failed.
 QString saveGridToExcel(QWidget *parent, const DataGrid &grid, const QString &caption);
 // The export half of it, for a name already chosen; false after showing the failure.

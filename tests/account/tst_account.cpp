@@ -147,7 +147,7 @@ private Q_SLOTS:
     void cardPaymentWithoutBalance();
 
 private:
-    DataSet &statement() { return *m_shell->dataSet(TabPage::CariEkstre); }
+    DataSet &statement() { return *m_shell->dataSet(TabPage::Statement); }
     void loadStatement();
     InvoiceDetailDialog *openInvoice(int row);
     CollectionDetailDialog *openCollection(int row);
@@ -171,12 +171,12 @@ void tst_Account::initTestCase()
     setDeployment(settings);
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
-    m_shell->session().Kopyala(m_server.session());
+    m_shell->session().copyFrom(m_server.session());
     QVERIFY(m_shell->session().CARINO() > 0);
     m_page = new StatementPage(*m_shell);
-    m_shell->placePage(TabPage::CariEkstre, m_page);
+    m_shell->placePage(TabPage::Statement, m_page);
     m_cardPage = new CardPaymentPage(*m_shell);
-    m_shell->placePage(TabPage::SanalPos, m_cardPage);
+    m_shell->placePage(TabPage::CardPayment, m_cardPage);
     m_shell->resize(1350, 760);
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_shell.get()));
@@ -203,7 +203,7 @@ void tst_Account::init()
     m_desktopOpens = true;
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
-        return int(mrOk);
+        return int(ResultOk);
     });
 }
 
@@ -441,7 +441,7 @@ void tst_Account::cardCollectionReceipt()
     loadStatement();
     // A collection behind which the server keeps a card payment.
     int row = -1;
-    int sirano = 0;
+    int lineNo = 0;
     const int idField = statement().fieldIndex(QStringLiteral("IDNO"));
     for (int r = 0; r < statement().rowCount() && row < 0; ++r) {
         if (text(statement(), r, "TURADI") != QLatin1String("Tahsilat"))
@@ -449,15 +449,15 @@ void tst_Account::cardCollectionReceipt()
         const int idno = int(statement().intAt(r, idField));
         RemoteCall::run(m_server.connection(), nullptr, 0,
                         [&](ServerMethodsClient &client, SessionCopy &) {
-                            sirano = client.SanalposSiranoVer(idno);
+                            lineNo = client.SanalposSiranoVer(idno);
                         });
-        if (sirano > 0)
+        if (lineNo > 0)
             row = r;
     }
     QVERIFY2(row >= 0, "the demo dealer has no card payment");
     CollectionDetailDialog *dialog = openCollection(row);
     QVERIFY(dialog);
-    QCOMPARE(dialog->receiptNumber(), sirano);
+    QCOMPARE(dialog->receiptNumber(), lineNo);
     QVERIFY(dialog->entries()->rowCount() > 0);
     QVERIFY(!dialog->pdfButton()->isHidden());
     QCOMPARE(dialog->windowTitle(), str(AccountTexts::CollectionCaption));
@@ -471,7 +471,7 @@ void tst_Account::cardCollectionReceipt()
     QTest::mouseClick(dialog->pdfButton(), Qt::LeftButton);
     QVERIFY(finished.wait(30000));
     const QString file = finished.first().first().toString();
-    QCOMPARE(file, folder.filePath(QStringLiteral("sanalposodeme%1.pdf").arg(sirano)));
+    QCOMPARE(file, folder.filePath(QStringLiteral("sanalposodeme%1.pdf").arg(lineNo)));
     QFile pdf(file);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5).startsWith("%PDF"));
@@ -521,10 +521,10 @@ void tst_Account::pdfButtonByNumber_data()
 
 void tst_Account::pdfButtonByNumber()
 {
-    QFETCH(int, sirano);
+    QFETCH(int, lineNo);
     QFETCH(bool, offered);
     CollectionDetailDialog dialog(*m_shell, m_shell.get());
-    dialog.setReceiptNumber(sirano);
+    dialog.setReceiptNumber(lineNo);
     dialog.show();
     QCOMPARE(dialog.pdfButton()->isVisible(), offered);
     // At 0 a click would fetch nothing either.
@@ -539,20 +539,20 @@ void tst_Account::pdfButtonByNumber()
 void tst_Account::receiptMustArriveWhole()
 {
     QTemporaryDir folder;
-    const QString file = ReceiptFileName(folder.path(), 7);
+    const QString file = receiptFileName(folder.path(), 7);
     QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("sanalposodeme7.pdf"));
     const QByteArray receipt = QByteArray("%PDF-1.4\n") + QByteArray(3000, 'x');
 
     // One byte short of what was announced: nothing at all is written.
     QBuffer shortStream;
     shortStream.setData(receipt.left(receipt.size() - 1));
-    QVERIFY(!SaveReceipt(&shortStream, receipt.size(), file));
+    QVERIFY(!saveReceipt(&shortStream, receipt.size(), file));
     QVERIFY(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // A whole one is saved.
     QBuffer whole;
     whole.setData(receipt);
-    QVERIFY(SaveReceipt(&whole, receipt.size(), file));
+    QVERIFY(saveReceipt(&whole, receipt.size(), file));
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), receipt);
@@ -561,7 +561,7 @@ void tst_Account::receiptMustArriveWhole()
     // A later short one leaves the earlier receipt as it was, and no other file.
     QBuffer again;
     again.setData(QByteArray("%PDF-1.7\n") + QByteArray(100, 'y'));
-    QVERIFY(!SaveReceipt(&again, 200, file));
+    QVERIFY(!saveReceipt(&again, 200, file));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), receipt);
     saved.close();
@@ -570,13 +570,13 @@ void tst_Account::receiptMustArriveWhole()
 
     // An announced size of 0 is nothing to save.
     QBuffer empty;
-    QVERIFY(!SaveReceipt(&empty, 0, file));
+    QVERIFY(!saveReceipt(&empty, 0, file));
 
     // A documents folder that does not exist yet is made.
-    const QString fresh = ReceiptFileName(folder.filePath(QStringLiteral("Belgeler")), 8);
+    const QString fresh = receiptFileName(folder.filePath(QStringLiteral("Belgeler")), 8);
     QBuffer first;
     first.setData(receipt);
-    QVERIFY(SaveReceipt(&first, receipt.size(), fresh));
+    QVERIFY(saveReceipt(&first, receipt.size(), fresh));
     QVERIFY(QFileInfo::exists(fresh));
 }
 
@@ -597,7 +597,7 @@ void tst_Account::paymentAddress()
     QFETCH(QString, name);
     QFETCH(QString, balance);
     const QString token(64, u'f');
-    const QUrl url = CardPaymentUrl(QStringLiteral("https://odeme.example.com.tr/morlenkart.html"),
+    const QUrl url = cardPaymentUrl(QStringLiteral("https://odeme.example.com.tr/morlenkart.html"),
                                     4711, name, balance, token);
     QVERIFY(url.isValid());
     QCOMPARE(url.path(), QStringLiteral("/morlenkart.html"));
@@ -621,7 +621,7 @@ void tst_Account::paymentAddress()
 void tst_Account::paymentPageSeesTheName()
 {
     const QString name = QStringLiteral("AKIN & OĞULLARI + ORTAK #1");
-    const QUrl url = CardPaymentUrl(Deployment().cardPaymentPage, m_shell->session().CARINO(), name,
+    const QUrl url = cardPaymentUrl(Deployment().cardPaymentPage, m_shell->session().CARINO(), name,
                                     QStringLiteral("1234.50"),
                                     m_shell->connection().sessionToken());
     QNetworkAccessManager manager;
@@ -654,15 +654,15 @@ void tst_Account::cardPaymentTab()
              m_shell->session().CariAdi());
     QVERIFY(!query.queryItemValue(QStringLiteral("bakiye")).isEmpty());
     // What is shown of the address names the page, not the customer, balance or session.
-    if (auto *address = m_cardPage->findChild<QLabel *>(QStringLiteral("adres"))) {
+    if (auto *address = m_cardPage->findChild<QLabel *>(QStringLiteral("addressLabel"))) {
         QCOMPARE(address->text(), url.toDisplayString(QUrl::RemoveQuery));
         QVERIFY(!address->text().contains(u'?'));
     }
 
     // The tab closes by Ctrl+W and by its button, back to the stock list.
     for (const bool byKey : {true, false}) {
-        m_shell->pageControl()->setTabVisible(int(TabPage::SanalPos), true);
-        m_shell->pageControl()->setCurrentIndex(int(TabPage::SanalPos));
+        m_shell->pageControl()->setTabVisible(int(TabPage::CardPayment), true);
+        m_shell->pageControl()->setCurrentIndex(int(TabPage::CardPayment));
         m_cardPage->showPage();
         QVERIFY(opened.wait(30000));
         if (byKey) {
@@ -674,8 +674,8 @@ void tst_Account::cardPaymentTab()
         } else {
             m_cardPage->closeButton()->click();
         }
-        QVERIFY(!m_shell->pageControl()->isTabVisible(int(TabPage::SanalPos)));
-        QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StokListesi));
+        QVERIFY(!m_shell->pageControl()->isTabVisible(int(TabPage::CardPayment)));
+        QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StockList));
     }
 }
 
@@ -694,29 +694,29 @@ void tst_Account::cardPaymentWithoutBrowser()
 #else
     QCOMPARE(m_messages.first().text, str(AccountTexts::NoBrowserWarning));
 #endif
-    QCOMPARE(m_messages.first().type, mtWarning);
+    QCOMPARE(m_messages.first().type, MessageWarning);
     // No tab is left with nothing in it.
-    QVERIFY(!m_shell->pageControl()->isTabVisible(int(TabPage::SanalPos)));
-    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StokListesi));
+    QVERIFY(!m_shell->pageControl()->isTabVisible(int(TabPage::CardPayment)));
+    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StockList));
 }
 
 void tst_Account::cardPaymentWithoutBalance()
 {
     // A customer the server does not know has no balance to pay.
-    const int carino = m_shell->session().CARINO();
+    const int customerNo = m_shell->session().CARINO();
     m_shell->session().setCARINO(999999);
-    m_shell->pageControl()->setCurrentIndex(int(TabPage::CariEkstre));
+    m_shell->pageControl()->setCurrentIndex(int(TabPage::Statement));
     QSignalSpy opened(m_cardPage, &CardPaymentPage::pageOpened);
     m_cardPage->showPage();
     const bool done = opened.wait(30000);
-    m_shell->session().setCARINO(carino);
+    m_shell->session().setCARINO(customerNo);
     QVERIFY(done);
     QVERIFY(opened.first().first().toUrl().isEmpty());
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, str(AccountTexts::CardPaymentConnectionError));
-    QCOMPARE(m_messages.first().type, mtError);
-    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StokListesi));
+    QCOMPARE(m_messages.first().type, MessageError);
+    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StockList));
 }
 
 QTEST_MAIN(tst_Account)

@@ -73,7 +73,7 @@ void tst_Background::init()
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
         m_events << QStringLiteral("message:") + m.text;
-        return int(mrOk);
+        return int(ResultOk);
     });
 }
 
@@ -137,7 +137,7 @@ void tst_Background::uncaughtErrorShownAfterCompletion()
     QVERIFY(completed);
     QCOMPARE(m_events, (QStringList{QStringLiteral("completion"),
                                     QStringLiteral("message:Sunucu hatası: tablo yok")}));
-    QCOMPARE(m_messages.first().type, mtError);
+    QCOMPARE(m_messages.first().type, MessageError);
 }
 
 void tst_Background::completionDroppedWithItsContext()
@@ -401,7 +401,7 @@ void tst_Background::tabLoadStates()
     if (failureMessages) {
         QCOMPARE(m_messages.first().text,
                  QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-        QCOMPARE(m_messages.first().type, mtError);
+        QCOMPARE(m_messages.first().type, MessageError);
         QCOMPARE(m_events.first(), QStringLiteral("finish"));
     }
 }
@@ -421,7 +421,7 @@ void tst_Background::tabLoadUncaughtError()
     setMessageDialogHook([&](const ShownMessage &m) {
         m_messages << m;
         gridEnabledAtMessage = page.grid.isEnabled() && page.busy.isHidden();
-        return int(mrOk);
+        return int(ResultOk);
     });
     QSignalSpy finished(&page.load, &TabLoad::finished);
     page.load.trigger();
@@ -491,14 +491,14 @@ void tst_Background::tabLoadPreparesOnUiThread()
     QString searchText = QStringLiteral("FREN");
     QSemaphore gate;
     QString hostSeen;
-    int carinoSeen = 0;
+    int customerNoSeen = 0;
     load.setLoad(
         &connection, &session,
         [&](const TabLoad::Context &context) {
             gate.acquire();
             workThread = QThread::currentThread();
             hostSeen = context.connection.HostName;
-            carinoSeen = context.session.CARINO();
+            customerNoSeen = context.session.CARINO();
             return context.captured.toString() != QStringLiteral("FREN");
         },
         [&] {
@@ -515,7 +515,7 @@ void tst_Background::tabLoadPreparesOnUiThread()
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toBool(), false);
     QCOMPARE(hostSeen, QStringLiteral("10.0.0.1"));
-    QCOMPARE(carinoSeen, 1);
+    QCOMPARE(customerNoSeen, 1);
     QThread *prepareThread = captureThread;
     QCOMPARE(prepareThread, QThread::currentThread());
     QVERIFY(workThread && workThread != QThread::currentThread());
@@ -713,7 +713,7 @@ void tst_Background::outageShowsOneSentenceWithDetails()
     QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, ServerUnreachableMessage);
-    QCOMPARE(m_messages.first().type, mtError);
+    QCOMPARE(m_messages.first().type, MessageError);
     QVERIFY2(m_messages.first().details.contains(technical), qPrintable(m_messages.first().details));
     qDeleteAll(accepted);
 }

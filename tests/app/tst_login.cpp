@@ -199,7 +199,7 @@ void tst_Login::init()
     setWebBase(QString());
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
-        return int(mrOk);
+        return int(ResultOk);
     });
     setEndProcessHook([this](int code) { m_exitCodes << code; });
     SelfUpdateDialog::setStarter([this](const QString &program, const QStringList &args) {
@@ -309,7 +309,7 @@ void tst_Login::firstStartWithoutSettings()
     QCOMPARE(m_session.Disip(), QStringLiteral("127.0.0.1"));
     QCOMPARE(m_session.BILGISAYARID(), QStringLiteral("DEMO-TIP0"));
     QVERIFY(!m_session.CariAdi().isEmpty());
-    QCOMPARE(ServerHost(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(serverHost(), QStringLiteral("127.0.0.1"));
     QCOMPARE(m_connection.HostName, QStringLiteral("127.0.0.1"));
 
     QFile f(LoginDialog::settingsPath());
@@ -396,7 +396,7 @@ void tst_Login::plainPasswordMovesIntoTheKeyring()
     if (!keyring) {
         QTRY_COMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, LoginDialog::passwordNotKeptText());
-        QCOMPARE(m_messages.first().type, mtWarning);
+        QCOMPARE(m_messages.first().type, MessageWarning);
         QVERIFY(!m_messages.first().details.isEmpty());
     }
     QCoreApplication::processEvents();
@@ -544,7 +544,7 @@ void tst_Login::serverIdentityRefused()
     QVERIFY(!o.accepted);
     QVERIFY(!o.ended);
     QCOMPARE(texts(), QStringList{ServerIdentityMessage});
-    QCOMPARE(m_messages.first().type, mtError);
+    QCOMPARE(m_messages.first().type, MessageError);
     QVERIFY2(m_messages.first().details.contains(
                  addressService ? m_tls.httpBase() : QStringLiteral("Sunucunun kimliği")),
              qPrintable(m_messages.first().details));
@@ -592,7 +592,7 @@ void tst_Login::refused()
     QVERIFY(!o.ended);
     QVERIFY(dialog.isVisible());
     QCOMPARE(texts(), QStringList{WrongLogin});
-    QCOMPARE(m_messages.first().type, mtWarning);
+    QCOMPARE(m_messages.first().type, MessageWarning);
     QVERIFY(dialog.loginButton()->isEnabled());
     QCOMPARE(dialog.loginButton()->text(), QStringLiteral("Giriş!"));
     QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
@@ -626,7 +626,7 @@ void tst_Login::tooManyFailedAttempts()
     QVERIFY2(m_messages.last().text.startsWith(
                  QStringLiteral("Çok fazla hatalı giriş denemesi yapıldı. Lütfen ")),
              qPrintable(m_messages.last().text));
-    QCOMPARE(m_messages.last().type, mtWarning);
+    QCOMPARE(m_messages.last().type, MessageWarning);
     QVERIFY(dialog.loginButton()->isEnabled());
     QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
     QVERIFY(m_connection.sessionToken().isEmpty());
@@ -644,7 +644,7 @@ void tst_Login::enterKeys()
 
     QTest::keyClick(dialog.userNameEdit(), Qt::Key_Return);
     QCOMPARE(texts(), QStringList{QStringLiteral("Lütfen kullanıcı adını giriniz !")});
-    QCOMPARE(m_messages.last().type, mtWarning);
+    QCOMPARE(m_messages.last().type, MessageWarning);
     QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
 
     type(dialog.userNameEdit(), QStringLiteral("demo"));
@@ -769,7 +769,7 @@ void tst_Login::unknownComputer()
     QCOMPARE(shown.query(QUrl::FullyDecoded), QStringLiteral("carino=0&kullanici= &id=YENI-PC-77"));
     if (!WebBrowser::isEmbedded())
         QCOMPARE(m_opened, QList<QUrl>{expected});
-    QCOMPARE(ServerHost(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(serverHost(), QStringLiteral("127.0.0.1"));
 }
 
 // The server ships another version: the download dialog fetches the demo installer, starts
@@ -813,7 +813,7 @@ void tst_Login::unreachableServer()
     QVERIFY(!o.ended);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.last().text, QStringLiteral("Bağlantı Kurulamadı !"));
-    QCOMPARE(m_messages.last().type, mtError);
+    QCOMPARE(m_messages.last().type, MessageError);
     QVERIFY(dialog.loginButton()->isEnabled());
     QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
@@ -831,7 +831,7 @@ void tst_Login::unreachableAddressService()
     QVERIFY(!o.accepted);
     QCOMPARE(texts(),
              QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !")});
-    QCOMPARE(m_messages.first().type, mtError);
+    QCOMPARE(m_messages.first().type, MessageError);
     QVERIFY(dialog.loginButton()->isEnabled());
     QVERIFY(m_session.Disip().isEmpty());
     QVERIFY(m_session.ADI().isEmpty());
@@ -855,11 +855,11 @@ void tst_Login::mainWindowAfterDemoLogin()
     });
     driver.start();
     MainWindow form;
-    QVERIFY(form.Start());
+    QVERIFY(form.start());
     driver.stop();
     QVERIFY(m_exitCodes.isEmpty());
     QCOMPARE(form.windowTitle(), QStringLiteral("Mervak B2B Programı"));
-    QCOMPARE(ApplicationTitle(), QStringLiteral("Mervak B2B"));
+    QCOMPARE(applicationTitle(), QStringLiteral("Mervak B2B"));
     QVERIFY(QApplication::applicationDisplayName() == QApplication::applicationName());
     QTRY_COMPARE(form.findChild<QLabel *>(QStringLiteral("userNameLabel"))->text(),
                  QStringLiteral("DEMO"));

@@ -94,7 +94,7 @@ private Q_SLOTS:
 
 private:
     QList<ShownMessage> m_messages;
-    int m_answer = mrNo;
+    int m_answer = ResultNo;
     QList<int> m_exitCodes;
     QList<QUrl> m_opened;
 };
@@ -103,7 +103,7 @@ void tst_MainWindow::init()
 {
     m_messages.clear();
     m_exitCodes.clear();
-    m_answer = mrNo;
+    m_answer = ResultNo;
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
         return m_answer;
@@ -130,9 +130,9 @@ void tst_MainWindow::layoutAsDesigned()
 {
     MainWindow form;
     PageControl *tabs = form.pageControl();
-    const QStringList names = {"sstoklistesi",    "ssepet",        "sonceki",
-                               "sccariekstre",    "syeniler",      "skampanyali",
-                               "sTabSheetduyuru", "sTabbakiyeler", "ss"};
+    const QStringList names = {"stockListTab",     "basketTab",     "previousOrdersTab",
+                               "statementTab",     "newItemsTab",   "campaignItemsTab",
+                               "announcementsTab", "balancesTab",   "cardPaymentTab"};
     const QStringList captions = {"Stok Listesi", "Sepet",        "Önceki Siparişler",
                                   "Cari Ekstre",  "Yeni Stoklar", "Kampanyalı Stoklar",
                                   "Duyurular",    "Bakiyeler",    "Sanal Pos"};
@@ -147,18 +147,19 @@ void tst_MainWindow::layoutAsDesigned()
     QCOMPARE(tabs->tabSize(), QSize(120, 45));
 
     // The busy indicators in their order, all hidden.
-    const QStringList gifs = {"gifstokara",   "gifyeniler", "gifkampanyali", "gifduyuru",
-                              "gifoncekiler", "gifsepet",   "gifekstre"};
+    const QStringList gifs = {"stockSearchBusy",    "newItemsBusy", "campaignItemsBusy",
+                              "announcementsBusy",  "previousOrdersBusy", "basketBusy",
+                              "statementBusy"};
     for (int i = 0; i < 7; ++i) {
         BusyIndicator *gif = form.busyIndicator(BusyGif(i));
         QCOMPARE(gif->objectName(), gifs.at(i));
         QVERIFY(gif->isHidden());
     }
     // The data sets of the data-bound pages, kept apart from their grids.
-    QCOMPARE(form.dataSet(TabPage::StokListesi)->objectName(), QStringLiteral("stok"));
-    QCOMPARE(form.dataSet(TabPage::Sepet)->objectName(), QStringLiteral("sepet"));
-    QCOMPARE(form.dataSet(TabPage::Kampanyali)->objectName(), QStringLiteral("kampstok"));
-    QVERIFY(!form.dataSet(TabPage::Duyurular));
+    QCOMPARE(form.dataSet(TabPage::StockList)->objectName(), QStringLiteral("stockList"));
+    QCOMPARE(form.dataSet(TabPage::Basket)->objectName(), QStringLiteral("basket"));
+    QCOMPARE(form.dataSet(TabPage::CampaignItems)->objectName(), QStringLiteral("campaignItems"));
+    QVERIFY(!form.dataSet(TabPage::Announcements));
 
     QMenu *menu = form.findChild<QMenu *>(QStringLiteral("mainMenu"));
     QStringList entries;
@@ -211,26 +212,26 @@ void tst_MainWindow::userType_data()
     QTest::addColumn<bool>("campaignTab");
     QTest::addColumn<Switched>("shown");
     QTest::addColumn<Switched>("hidden");
-    const Switched repColumns = switched({{TabPage::StokListesi, "KALAN"},
-                                          {TabPage::Kampanyali, "KALAN"},
-                                          {TabPage::Sepet, "KALAN"},
-                                          {TabPage::YeniStoklar, "KALAN"},
-                                          {TabPage::StokListesi, "ALINANSIPARIS"},
-                                          {TabPage::StokListesi, "VERILENSIPARIS"},
-                                          {TabPage::YeniStoklar, "ALINANSIPARIS"},
-                                          {TabPage::YeniStoklar, "VERILENSIPARIS"},
-                                          {TabPage::Kampanyali, "ALINANSIPARIS"},
-                                          {TabPage::Kampanyali, "VERILENSIPARIS"}},
+    const Switched repColumns = switched({{TabPage::StockList, "KALAN"},
+                                          {TabPage::CampaignItems, "KALAN"},
+                                          {TabPage::Basket, "KALAN"},
+                                          {TabPage::NewItems, "KALAN"},
+                                          {TabPage::StockList, "ALINANSIPARIS"},
+                                          {TabPage::StockList, "VERILENSIPARIS"},
+                                          {TabPage::NewItems, "ALINANSIPARIS"},
+                                          {TabPage::NewItems, "VERILENSIPARIS"},
+                                          {TabPage::CampaignItems, "ALINANSIPARIS"},
+                                          {TabPage::CampaignItems, "VERILENSIPARIS"}},
                                          true);
     QTest::newRow("1 representative") << 1 << true << true << repColumns << Switched();
     QTest::newRow("2 representative") << 2 << true << true << repColumns << Switched();
     QTest::newRow("3 no status") << 3 << false << true << Switched()
-                                 << switched({{TabPage::Sepet, "DURUM"}}, false);
+                                 << switched({{TabPage::Basket, "DURUM"}}, false);
     QTest::newRow("4 no campaigns") << 4 << false << false << Switched()
-                                    << switched({{TabPage::StokListesi, "KAMPFIYAT"},
-                                                 {TabPage::StokListesi, "K"},
-                                                 {TabPage::YeniStoklar, "KAMPFIYAT"},
-                                                 {TabPage::YeniStoklar, "K"}},
+                                    << switched({{TabPage::StockList, "KAMPFIYAT"},
+                                                 {TabPage::StockList, "K"},
+                                                 {TabPage::NewItems, "KAMPFIYAT"},
+                                                 {TabPage::NewItems, "K"}},
                                                 false);
     QTest::newRow("0 as designed") << 0 << false << true << Switched() << Switched();
     QTest::newRow("7 as designed") << 7 << false << true << Switched() << Switched();
@@ -246,12 +247,12 @@ void tst_MainWindow::userType()
 
     MainWindow form;
     form.session().setMusteriTipi(type);
-    form.ApplyUserType();
+    form.applyUserType();
     QCOMPARE(!form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"))->isHidden(),
              representative);
     QCOMPARE(form.findChild<QAction *>(QStringLiteral("reportsAction"))->isVisible(),
              representative);
-    QCOMPARE(form.pageControl()->isTabVisible(int(TabPage::Kampanyali)), campaignTab);
+    QCOMPARE(form.pageControl()->isTabVisible(int(TabPage::CampaignItems)), campaignTab);
 
     const Switched switches = form.columnSwitches();
     QCOMPARE(switches.size(), shown.size() + hidden.size());
@@ -275,10 +276,10 @@ void tst_MainWindow::exitQuestion_data()
 {
     QTest::addColumn<QString>("way");
     QTest::addColumn<int>("answer");
-    QTest::newRow("close box, No") << QStringLiteral("close") << int(mrNo);
-    QTest::newRow("close box, Yes") << QStringLiteral("close") << int(mrYes);
-    QTest::newRow("menu Çıkış, No") << QStringLiteral("menu") << int(mrNo);
-    QTest::newRow("menu Çıkış, Yes") << QStringLiteral("menu") << int(mrYes);
+    QTest::newRow("close box, No") << QStringLiteral("close") << int(ResultNo);
+    QTest::newRow("close box, Yes") << QStringLiteral("close") << int(ResultYes);
+    QTest::newRow("menu Çıkış, No") << QStringLiteral("menu") << int(ResultNo);
+    QTest::newRow("menu Çıkış, Yes") << QStringLiteral("menu") << int(ResultYes);
 }
 
 // Every way of closing asks; only Yes ends the program (with code 0), No leaves it as it was.
@@ -300,10 +301,10 @@ void tst_MainWindow::exitQuestion()
     }
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"));
-    QCOMPARE(m_messages.first().type, mtConfirmation);
-    QCOMPARE(m_messages.first().buttons, mbYesNo);
-    QCOMPARE(m_messages.first().defaultButton, mbYes);
-    if (answer == mrYes) {
+    QCOMPARE(m_messages.first().type, MessageConfirmation);
+    QCOMPARE(m_messages.first().buttons, YesNoButtons);
+    QCOMPARE(m_messages.first().defaultButton, ButtonYes);
+    if (answer == ResultYes) {
         QCOMPARE(m_exitCodes, QList<int>{0});
     } else {
         QVERIFY(m_exitCodes.isEmpty());
@@ -360,8 +361,8 @@ void tst_MainWindow::tabCaptionFromWorker()
     QString seenByWorker;
     runInBackground(
         [&] {
-            form.setTabCaption(TabPage::YeniStoklar, QStringLiteral("25=Yeni Stoklar"));
-            seenByWorker = form.pageControl()->caption(int(TabPage::YeniStoklar));
+            form.setTabCaption(TabPage::NewItems, QStringLiteral("25=Yeni Stoklar"));
+            seenByWorker = form.pageControl()->caption(int(TabPage::NewItems));
         },
         nullptr, [&] { done = true; });
     QTRY_VERIFY(done);
@@ -383,15 +384,15 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
     form.session().setADI(QStringLiteral("TEMSILCI"));
     form.session().setCARINO(7);
     form.session().setCariAdi(QStringLiteral("BİRİNCİ BAYİ"));
-    form.ApplyUserType();
+    form.applyUserType();
     form.showSessionHeader();
     form.show();
-    DataSet *stok = form.dataSet(TabPage::StokListesi);
+    DataSet *stok = form.dataSet(TabPage::StockList);
     stok->addField(QStringLiteral("STOK_KODU"), FieldType::String);
     stok->open();
     stok->setString(stok->appendRow(), 0, QStringLiteral("ABC"));
-    form.pageControl()->setCaption(int(TabPage::StokListesi), QStringLiteral("1=Stok Listesi"));
-    form.pageControl()->setCurrentIndex(int(TabPage::Sepet));
+    form.pageControl()->setCaption(int(TabPage::StockList), QStringLiteral("1=Stok Listesi"));
+    form.pageControl()->setCurrentIndex(int(TabPage::Basket));
 
     int shown = 0;
     setCustomerSelectionHook([&](CustomerSelectionWindow &window) {
@@ -412,17 +413,17 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
     QVERIFY(m_exitCodes.isEmpty());
     if (choose) {
         QCOMPARE(stok->rowCount(), 0);
-        QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
+        QCOMPARE(form.pageControl()->caption(int(TabPage::StockList)),
                  QStringLiteral("0=Stok Listesi"));
-        QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
+        QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StockList));
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("customerNameLabel"))->text(),
                  QStringLiteral("İKİNCİ BAYİ"));
     } else {
         QCOMPARE(form.session().CARINO(), 7);
         QCOMPARE(stok->rowCount(), 1);
-        QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
+        QCOMPARE(form.pageControl()->caption(int(TabPage::StockList)),
                  QStringLiteral("1=Stok Listesi"));
-        QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Sepet));
+        QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Basket));
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("customerNameLabel"))->text(),
                  QStringLiteral("BİRİNCİ BAYİ"));
         QVERIFY(form.isVisible());
@@ -436,10 +437,10 @@ void tst_MainWindow::otherCustomerChosen()
     MainWindow form;
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
-    form.session().Kopyala(server.session(QStringLiteral("DEMO-TIP1")));
+    form.session().copyFrom(server.session(QStringLiteral("DEMO-TIP1")));
     form.connection().setSessionToken(server.connection().sessionToken());
     QCOMPARE(form.session().MusteriTipi(), 1);
-    form.ApplyUserType();
+    form.applyUserType();
     form.show();
 
     QString chosenName;
@@ -472,7 +473,7 @@ void tst_MainWindow::otherCustomerChosen()
     QVERIFY(counted >= 0);
     QCOMPARE(form.session().CARINO(), chosen);
     QCOMPARE(form.findChild<QLabel *>(QStringLiteral("customerNameLabel"))->text(), chosenName);
-    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StockList));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -494,10 +495,10 @@ void tst_MainWindow::lapsedSessionRenewed()
     MainWindow form;
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
-    form.session().Kopyala(server.session(QStringLiteral("DEMO-TIP0")));
+    form.session().copyFrom(server.session(QStringLiteral("DEMO-TIP0")));
     form.connection().setSessionToken(server.connection().sessionToken());
     const QString password = Test::knownPassword(form.session().ADI());
-    const int carino = form.session().CARINO();
+    const int customerNo = form.session().CARINO();
 
     // The dialog: a wrong password is told in it, the right one closes it; or "Vazgeç".
     int shown = 0;
@@ -520,7 +521,7 @@ void tst_MainWindow::lapsedSessionRenewed()
     const auto balance = [&](ServerConnection &connection) {
         QString text;
         RemoteCall::run(connection, nullptr, 0, [&](ServerMethodsClient &client, SessionCopy &) {
-            text = client.CariDurumVer(carino);
+            text = client.CariDurumVer(customerNo);
         });
         return text;
     };
@@ -595,7 +596,7 @@ void tst_MainWindow::cardPaymentEntry()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const int tab = int(TabPage::SanalPos);
+    const int tab = int(TabPage::CardPayment);
     QVERIFY(!form.pageControl()->isTabVisible(tab));
     QCOMPARE(form.findChild<QAction *>(QStringLiteral("cardPaymentAction"))->text(),
              QStringLiteral("Sanal Pos ile Ödeme"));
@@ -605,8 +606,8 @@ void tst_MainWindow::cardPaymentEntry()
     // After the connect attempts' own boxes.
     const QString error = QStringLiteral("Bağlantı Hatası \r\nLütfen Sonra Tekrar Deneyiniz !");
     QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty() && m_messages.last().text == error, 30000);
-    QCOMPARE(m_messages.last().type, mtError);
-    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
+    QCOMPARE(m_messages.last().type, MessageError);
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StockList));
 }
 
 void tst_MainWindow::messageEntries()
@@ -665,7 +666,7 @@ void tst_MainWindow::accessibleNames()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.pageControl()->setCaption(int(TabPage::YeniStoklar), QStringLiteral("25=Yeni Stoklar"));
+    form.pageControl()->setCaption(int(TabPage::NewItems), QStringLiteral("25=Yeni Stoklar"));
 
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&form);
     QVERIFY(root);
@@ -689,7 +690,7 @@ void tst_MainWindow::accessibleNames()
     QAccessibleInterface *basketTab = findByName(all, QAccessible::PageTab, "Sepet");
     QVERIFY(basketTab->actionInterface());
     basketTab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Sepet));
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Basket));
     QVERIFY(basketTab->state().selected);
 
     QAccessibleInterface *search = findByName(all, QAccessible::EditableText, "Stok Arama");
@@ -727,22 +728,22 @@ void tst_MainWindow::tabKeys_data()
     const auto back = [](Qt::Key key) {
         return QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, key);
     };
-    QTest::newRow("Ctrl+2") << 0 << 0 << ctrl(Qt::Key_2) << int(TabPage::Sepet);
-    QTest::newRow("Ctrl+1") << 0 << 4 << ctrl(Qt::Key_1) << int(TabPage::StokListesi);
-    QTest::newRow("Ctrl+8 last shown") << 0 << 0 << ctrl(Qt::Key_8) << int(TabPage::Bakiyeler);
+    QTest::newRow("Ctrl+2") << 0 << 0 << ctrl(Qt::Key_2) << int(TabPage::Basket);
+    QTest::newRow("Ctrl+1") << 0 << 4 << ctrl(Qt::Key_1) << int(TabPage::StockList);
+    QTest::newRow("Ctrl+8 last shown") << 0 << 0 << ctrl(Qt::Key_8) << int(TabPage::Balances);
     // "Sanal Pos" has no tab: Ctrl+9 finds no ninth tab.
     QTest::newRow("Ctrl+9 none") << 0 << 3 << ctrl(Qt::Key_9) << 3;
-    QTest::newRow("Ctrl+Tab") << 0 << 0 << ctrl(Qt::Key_Tab) << int(TabPage::Sepet);
+    QTest::newRow("Ctrl+Tab") << 0 << 0 << ctrl(Qt::Key_Tab) << int(TabPage::Basket);
     QTest::newRow("Ctrl+Tab round")
-        << 0 << int(TabPage::Bakiyeler) << ctrl(Qt::Key_Tab) << int(TabPage::StokListesi);
+        << 0 << int(TabPage::Balances) << ctrl(Qt::Key_Tab) << int(TabPage::StockList);
     QTest::newRow("Ctrl+Shift+Tab (backtab)") << 0 << 1 << back(Qt::Key_Backtab) << 0;
     QTest::newRow("Ctrl+Shift+Tab") << 0 << 1 << back(Qt::Key_Tab) << 0;
     QTest::newRow("Ctrl+Shift+Tab round")
-        << 0 << 0 << back(Qt::Key_Backtab) << int(TabPage::Bakiyeler);
+        << 0 << 0 << back(Qt::Key_Backtab) << int(TabPage::Balances);
     // Without the campaign tab the tabs after it move up one number.
-    QTest::newRow("type 4 Ctrl+6") << 4 << 0 << ctrl(Qt::Key_6) << int(TabPage::Duyurular);
+    QTest::newRow("type 4 Ctrl+6") << 4 << 0 << ctrl(Qt::Key_6) << int(TabPage::Announcements);
     QTest::newRow("type 4 Ctrl+Tab skips")
-        << 4 << int(TabPage::YeniStoklar) << ctrl(Qt::Key_Tab) << int(TabPage::Duyurular);
+        << 4 << int(TabPage::NewItems) << ctrl(Qt::Key_Tab) << int(TabPage::Announcements);
 }
 
 // The tabs change from the keyboard wherever the focus is in the window.
@@ -754,7 +755,7 @@ void tst_MainWindow::tabKeys()
     QFETCH(int, to);
     MainWindow form;
     form.session().setMusteriTipi(userType);
-    form.ApplyUserType();
+    form.applyUserType();
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.pageControl()->setCurrentIndex(from);
@@ -780,14 +781,14 @@ void tst_MainWindow::tabRowTakesFocus()
     }
     QVERIFY(reached);
     QTest::keyClick(bar, Qt::Key_Right);
-    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Sepet));
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Basket));
     QTest::keyClick(bar, Qt::Key_Left);
     QTest::keyClick(bar, Qt::Key_Left);
-    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Bakiyeler));
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Balances));
     QTest::keyClick(bar, Qt::Key_Home);
-    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StockList));
     QTest::keyClick(bar, Qt::Key_End);
-    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Bakiyeler));
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Balances));
 }
 
 // "Başka Cari Seç" while a stock search fills the list on a worker: the list must not be
@@ -806,7 +807,7 @@ void tst_MainWindow::customerChangeWaitsForSearch()
         form.connection(), nullptr, 0,
         [&](ServerMethodsClient &client, SessionCopy &) {
             if (const auto found = client.BuyukGetir(QStringLiteral("DEMO-TIP1")))
-                representative.Kopyala(*found);
+                representative.copyFrom(*found);
         },
         RemoteCall::Use::Clone);
     QCOMPARE(representative.MusteriTipi(), 1);
@@ -816,14 +817,14 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     signing->signIn(QStringLiteral("DEMO-TIP1"), representative.ADI(),
                     Test::knownPassword(representative.ADI()));
     form.connection().setSessionToken(signing->sessionToken());
-    form.session().Kopyala(representative);
-    form.ApplyUserType();
+    form.session().copyFrom(representative);
+    form.applyUserType();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QPushButton *button = form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"));
     QVERIFY(button->isVisible() && button->isEnabled());
 
-    DataSet *stok = form.dataSet(TabPage::StokListesi);
+    DataSet *stok = form.dataSet(TabPage::StockList);
     TabLoad *search = form.findChild<StockListPage *>(QStringLiteral("stockListPage"))->searchLoad();
     QSignalSpy finished(search, &TabLoad::finished);
     form.searchEdit()->setText(QStringLiteral("FILTRE"));
@@ -836,7 +837,7 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     button->setEnabled(true);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(search->isRunning());
-    QVERIFY(form.pageControl()->caption(int(TabPage::StokListesi))
+    QVERIFY(form.pageControl()->caption(int(TabPage::StockList))
             != QStringLiteral("0=Stok Listesi"));
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toBool(), false);
@@ -844,7 +845,7 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     // The list is the search's, whole, and its count is the tab's.
     QVERIFY(button->isEnabled());
     QVERIFY(stok->rowCount() > 0);
-    QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
+    QCOMPARE(form.pageControl()->caption(int(TabPage::StockList)),
              QStringLiteral("%1=Stok Listesi").arg(stok->rowCount()));
     QCOMPARE(form.findChild<StockListPage *>(QStringLiteral("stockListPage"))->lastSearchText(),
              QStringLiteral("FILTRE"));
@@ -853,7 +854,7 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     setCustomerSelectionHook([](CustomerSelectionWindow &) { return int(QDialog::Accepted); });
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(stok->rowCount(), 0);
-    QCOMPARE(form.pageControl()->caption(int(TabPage::StokListesi)),
+    QCOMPARE(form.pageControl()->caption(int(TabPage::StockList)),
              QStringLiteral("0=Stok Listesi"));
 }
 

@@ -72,7 +72,7 @@ void tst_SelfUpdate::init()
     m_startedContent.clear();
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
-        return int(mrOk);
+        return int(ResultOk);
     });
     setEndProcessHook([this](int code) { m_exitCodes << code; });
     SelfUpdateDialog::setStarter([this](const QString &program, const QStringList &args) {
@@ -160,7 +160,7 @@ void tst_SelfUpdate::downloadsAndStartsInstaller()
     QCOMPARE(dialog.progressBar()->value(), dialog.progressBar()->maximum());
     QVERIFY(!dialog.isVisible());
 
-    dialog.Download();
+    dialog.download();
     QCOMPARE(m_started.size(), 1);
     QCOMPARE(m_exitCodes.size(), 1);
 }
@@ -194,7 +194,7 @@ void tst_SelfUpdate::refusedDownload()
     QVERIFY(m_started.isEmpty());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().type, mtError);
+    QCOMPARE(m_messages.first().type, MessageError);
     const QString text = m_messages.first().text;
     QVERIFY2(text.startsWith(QStringLiteral("Hata Oluştu !\r\nHata: ") + errorStart),
              qPrintable(text));

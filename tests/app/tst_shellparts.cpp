@@ -175,7 +175,7 @@ void tst_ShellParts::deploymentLayers()
     DeploySettings s;
     QString error;
     QString help;
-    QVERIFY(LoadDeployment({QStringLiteral("mervak-b2b"), QStringLiteral("--config"), file,
+    QVERIFY(loadDeployment({QStringLiteral("mervak-b2b"), QStringLiteral("--config"), file,
                             QStringLiteral("--port"), QStringLiteral("9292")},
                            &s, &error, &help));
     QCOMPARE(s.serverHost, QStringLiteral("10.1.2.3"));
@@ -185,7 +185,7 @@ void tst_ShellParts::deploymentLayers()
     QCOMPARE(s.ipAttempts, DeploySettings::builtIn().ipAttempts);
     QCOMPARE(s.downloadHost, DeploySettings::builtIn().downloadHost);
 
-    QVERIFY(!LoadDeployment({QStringLiteral("mervak-b2b"), QStringLiteral("--config"),
+    QVERIFY(!loadDeployment({QStringLiteral("mervak-b2b"), QStringLiteral("--config"),
                              dir.filePath(QStringLiteral("yok.ini"))},
                             &s, &error, &help));
     QVERIFY(!error.isEmpty());
@@ -259,7 +259,7 @@ void tst_ShellParts::deploymentSystemFile()
     DeploySettings s;
     QString error;
     QString help;
-    QVERIFY2(LoadDeployment(all, &s, &error, &help), qPrintable(error));
+    QVERIFY2(loadDeployment(all, &s, &error, &help), qPrintable(error));
     QTEST(s.serverHost, "host");
     QTEST(s.serverPort, "port");
     QTEST(s.webSite, "webSite");
@@ -317,8 +317,8 @@ void tst_ShellParts::endProcessUnderHook()
 {
     QList<int> codes;
     setEndProcessHook([&](int code) { codes << code; });
-    EndProcess(0);
-    EndProcess(3);
+    endProcess(0);
+    endProcess(3);
     setEndProcessHook({});
     QCOMPARE(codes, (QList<int>{0, 3}));
 }

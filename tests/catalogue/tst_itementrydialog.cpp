@@ -62,7 +62,7 @@ void tst_ItemEntryDialog::init()
     m_messages.clear();
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
-        return int(mrOk);
+        return int(ResultOk);
     });
 }
 
@@ -90,7 +90,7 @@ void tst_ItemEntryDialog::roundUpToBox()
     QFETCH(int, box);
     QFETCH(int, typed);
     QFETCH(int, expected);
-    QCOMPARE(RoundUpToBox(typed, box), expected);
+    QCOMPARE(Mervak::roundUpToBox(typed, box), expected);
 }
 
 void tst_ItemEntryDialog::settledWhenLeavingOrConfirming_data()
@@ -254,7 +254,7 @@ void tst_ItemEntryDialog::emptyQuantityRefused()
 
     QTest::keyClick(adet, Qt::Key_Return);
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().type, mtWarning);
+    QCOMPARE(m_messages.first().type, MessageWarning);
     QCOMPARE(m_messages.first().text, QStringLiteral("Lütfen sipariş adedini giriniz !"));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));

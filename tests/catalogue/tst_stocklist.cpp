@@ -114,8 +114,8 @@ private Q_SLOTS:
 private:
     void search(const QString &typed);
     int rowWhere(const DataSet &ds, const std::function<bool(int row)> &pred) const;
-    DataSet &stok() { return *m_shell->dataSet(TabPage::StokListesi); }
-    DataSet &sepet() { return *m_shell->dataSet(TabPage::Sepet); }
+    DataSet &stok() { return *m_shell->dataSet(TabPage::StockList); }
+    DataSet &basket() { return *m_shell->dataSet(TabPage::Basket); }
     // Opens the item entry for a row of a grid; the action runs once the dialog is shown.
     void openEntry(const std::function<void()> &open,
                    const std::function<void(ItemEntryDialog *)> &action);
@@ -141,7 +141,7 @@ void tst_StockList::initTestCase()
 
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
-    m_shell->session().Kopyala(m_server.session());
+    m_shell->session().copyFrom(m_server.session());
     QVERIFY(m_shell->session().CARINO() > 0);
     m_entry = new ItemEntry(*m_shell, m_shell.get());
     m_stock = new StockListPage(*m_shell, *m_entry);
@@ -149,10 +149,10 @@ void tst_StockList::initTestCase()
     m_new = new ProductListPage(*m_shell, *m_entry, ProductListPage::Kind::NewProducts);
     m_campaign = new ProductListPage(*m_shell, *m_entry, ProductListPage::Kind::Campaign);
     m_entry->setBasketLink(m_basket);
-    m_shell->placePage(TabPage::StokListesi, m_stock);
-    m_shell->placePage(TabPage::Sepet, m_basket);
-    m_shell->placePage(TabPage::YeniStoklar, m_new);
-    m_shell->placePage(TabPage::Kampanyali, m_campaign);
+    m_shell->placePage(TabPage::StockList, m_stock);
+    m_shell->placePage(TabPage::Basket, m_basket);
+    m_shell->placePage(TabPage::NewItems, m_new);
+    m_shell->placePage(TabPage::CampaignItems, m_campaign);
     m_shell->resize(1350, 700);
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_shell.get()));
@@ -190,7 +190,7 @@ void tst_StockList::init()
     m_dialogs = 0;
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
-        return int(m.defaultButton == mbNo ? mrNo : mrOk);
+        return int(m.defaultButton == ButtonNo ? ResultNo : ResultOk);
     });
 }
 
@@ -285,7 +285,7 @@ void tst_StockList::turkishLettersReachServerFolded()
     // The server folds its side too, so the items are found.
     QVERIFY(stok().rowCount() > 0);
     QCOMPARE(m_stock->stockGrid()->rowCount(), stok().rowCount());
-    QCOMPARE(m_shell->tabCaption(TabPage::StokListesi),
+    QCOMPARE(m_shell->tabCaption(TabPage::StockList),
              QStringLiteral("%1=Stok Listesi").arg(stok().rowCount()));
     // The money fields carry the money format.
     const int f = stok().fieldIndex(QStringLiteral("NETFIYAT"));
@@ -304,7 +304,7 @@ void tst_StockList::shortTextRefused_data()
 void tst_StockList::shortTextRefused()
 {
     QFETCH(QString, typed);
-    m_shell->setTabCaption(TabPage::StokListesi, QStringLiteral("7=Stok Listesi"));
+    m_shell->setTabCaption(TabPage::StockList, QStringLiteral("7=Stok Listesi"));
     QSignalSpy started(m_stock->searchLoad(), &TabLoad::started);
     QLineEdit *edit = m_shell->searchEdit();
     edit->clear();
@@ -318,10 +318,10 @@ void tst_StockList::shortTextRefused()
     QCOMPARE(m_messages.size(), 2);
     for (const ShownMessage &m : std::as_const(m_messages)) {
         QCOMPARE(m.text, QStringLiteral("Lütfen en az 3 harf giriniz !"));
-        QCOMPARE(m.type, mtWarning);
-        QCOMPARE(m.buttons, mbOKOnly);
+        QCOMPARE(m.type, MessageWarning);
+        QCOMPARE(m.buttons, OkButtonOnly);
     }
-    QCOMPARE(m_shell->tabCaption(TabPage::StokListesi), QStringLiteral("7=Stok Listesi"));
+    QCOMPARE(m_shell->tabCaption(TabPage::StockList), QStringLiteral("7=Stok Listesi"));
     QVERIFY(edit->isEnabled());
 }
 
@@ -332,11 +332,11 @@ void tst_StockList::zeroRowsIsNoFailure()
     QVERIFY(stok().isOpen());
     QCOMPARE(stok().rowCount(), 0);
     QCOMPARE(m_stock->stockGrid()->rowCount(), 0);
-    const TabCaption caption = SplitTabCaption(m_shell->tabCaption(TabPage::StokListesi));
+    const TabCaption caption = splitTabCaption(m_shell->tabCaption(TabPage::StockList));
     QCOMPARE(caption.count, 0);
     QCOMPARE(caption.title, QStringLiteral("Stok Listesi"));
     QVERIFY(m_shell->searchEdit()->isEnabled());
-    QVERIFY(m_shell->busyIndicator(BusyGif::StokAra)->isHidden());
+    QVERIFY(m_shell->busyIndicator(BusyGif::StockSearch)->isHidden());
 }
 
 void tst_StockList::unreachableServerEmptiesList()
@@ -358,10 +358,10 @@ void tst_StockList::unreachableServerEmptiesList()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.last().text,
              QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-    QCOMPARE(m_messages.last().type, mtError);
+    QCOMPARE(m_messages.last().type, MessageError);
     QCOMPARE(stok().rowCount(), 0);
     QCOMPARE(m_stock->stockGrid()->rowCount(), 0);
-    QCOMPARE(m_shell->tabCaption(TabPage::StokListesi), QStringLiteral("Stok Listesi"));
+    QCOMPARE(m_shell->tabCaption(TabPage::StockList), QStringLiteral("Stok Listesi"));
     QVERIFY(m_shell->searchEdit()->isEnabled());
 }
 
@@ -391,11 +391,11 @@ void tst_StockList::clearEmptiesListAndNothingOpens()
 {
     search(QStringLiteral("fren"));
     QVERIFY(stok().rowCount() > 0);
-    m_shell->pageControl()->setCurrentIndex(int(TabPage::Sepet));
+    m_shell->pageControl()->setCurrentIndex(int(TabPage::Basket));
     m_stock->clearSearch();
-    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StokListesi));
+    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StockList));
     QCOMPARE(stok().rowCount(), 0);
-    QCOMPARE(m_shell->tabCaption(TabPage::StokListesi), QStringLiteral("Stok Listesi"));
+    QCOMPARE(m_shell->tabCaption(TabPage::StockList), QStringLiteral("Stok Listesi"));
     QVERIFY(m_shell->searchEdit()->text().isEmpty());
     m_stock->addFocusedItemToBasket();
     QCOMPARE(m_dialogs, 0);
@@ -434,11 +434,11 @@ void tst_StockList::layoutAtThreshold()
 void tst_StockList::unitWidths()
 {
     DataGrid grid;
-    grid.setColumns(StockListColumns());
+    grid.setColumns(stockListColumns());
     const QString name = QString::fromLatin1(StockColumn::Name);
 
     // Wide: weights 1, 2, 3, 1, 1, 2, 2, 1, 1, 2, 3 (sum 19); 1000 / 19 = 52.6 cuts to 52.
-    StockListPage::ApplyStockLayout(grid, false, 1030);
+    StockListPage::applyStockLayout(grid, false, 1030);
     int sum = 0;
     for (int c : grid.visibleColumnIndexes())
         sum += grid.columns().at(c).weight;
@@ -449,7 +449,7 @@ void tst_StockList::unitWidths()
 
     // Narrow: the price block (2) replaces the VAT-inclusive price (3): sum 18, unit 55,
     // and the block is then set to 150 pixels.
-    StockListPage::ApplyStockLayout(grid, true, 1030);
+    StockListPage::applyStockLayout(grid, true, 1030);
     QCOMPARE(grid.columnWidth(name), 165);
     QCOMPARE(grid.columnWidth(QString::fromLatin1(StockColumn::PriceBlock)), 150);
     QCOMPARE(grid.rowHeight(), 100);
@@ -475,7 +475,7 @@ void tst_StockList::priceBlockLines()
 {
     QFETCH(double, campaign);
     QFETCH(QStringList, lines);
-    QCOMPARE(PriceBlockLines(1234.5, campaign, 987.65, 1185.18), lines);
+    QCOMPARE(Mervak::priceBlockLines(1234.5, campaign, 987.65, 1185.18), lines);
 }
 
 void tst_StockList::priceBlockOfServerRows()
@@ -486,8 +486,8 @@ void tst_StockList::priceBlockOfServerRows()
     const int campaign = rowWhere(ds, [&](int r) { return num(ds, r, "KAMPFIYAT") > 0; });
     QVERIFY(plain >= 0);
     QVERIFY(campaign >= 0);
-    const QStringList three = PriceBlockLines(m_stock->stockGrid()->rowAt(plain));
-    const QStringList four = PriceBlockLines(m_stock->stockGrid()->rowAt(campaign));
+    const QStringList three = Mervak::priceBlockLines(m_stock->stockGrid()->rowAt(plain));
+    const QStringList four = Mervak::priceBlockLines(m_stock->stockGrid()->rowAt(campaign));
     QCOMPARE(three.size(), 3);
     QCOMPARE(four.size(), 4);
     QCOMPARE(three.at(0), QStringLiteral("Liste Fiyatı: ") + txt(ds, plain, "LISTEFIYAT1"));
@@ -502,14 +502,14 @@ void tst_StockList::addNewItemThenEditExistingLine()
     DataSet &ds = stok();
     // An item sold in boxes of more than one that is not in the basket yet.
     const int row = rowWhere(ds, [&](int r) {
-        const int stokno = int(num(ds, r, "STOK_STOKNO"));
+        const int itemNo = int(num(ds, r, "STOK_STOKNO"));
         return num(ds, r, "OZELKOD1") > 1 && num(ds, r, "K") == 0
-               && FindRow(sepet(), QStringLiteral("STOKNO"), stokno) < 0;
+               && findRow(basket(), QStringLiteral("STOKNO"), itemNo) < 0;
     });
     QVERIFY(row >= 0);
-    const int stokno = int(num(ds, row, "STOK_STOKNO"));
+    const int itemNo = int(num(ds, row, "STOK_STOKNO"));
     const int box = int(num(ds, row, "OZELKOD1"));
-    const int linesBefore = sepet().rowCount();
+    const int linesBefore = basket().rowCount();
     QVERIFY(m_stock->stockGrid()->focusRow(row));
 
     // One box and a piece: rounded up to two boxes when confirmed.
@@ -527,11 +527,11 @@ void tst_StockList::addNewItemThenEditExistingLine()
     QCOMPARE(m_seen.discountText, QStringLiteral("İndirim: %") + txt(ds, row, "INDIRIMYAZI"));
     QCOMPARE(m_seen.barcode, txt(ds, row, "BARKOD"));
     QVERIFY(!m_seen.unitPriceEditable);
-    QCOMPARE(sepet().rowCount(), linesBefore + 1);
-    int line = FindRow(sepet(), QStringLiteral("STOKNO"), stokno);
+    QCOMPARE(basket().rowCount(), linesBefore + 1);
+    int line = findRow(basket(), QStringLiteral("STOKNO"), itemNo);
     QVERIFY(line >= 0);
-    QCOMPARE(num(sepet(), line, "MIKTAR"), double(2 * box));
-    QCOMPARE(num(sepet(), line, "BIRIMFIYAT"), num(ds, row, "FIYAT"));
+    QCOMPARE(num(basket(), line, "MIKTAR"), double(2 * box));
+    QCOMPARE(num(basket(), line, "BIRIMFIYAT"), num(ds, row, "FIYAT"));
 
     // The same item again: its line is edited, with the line's quantity.
     QVERIFY(m_stock->stockGrid()->focusRow(row));
@@ -545,9 +545,9 @@ void tst_StockList::addNewItemThenEditExistingLine()
     QCOMPARE(m_seen.boxQuantity, box); // from the item's stock row
     QCOMPARE(m_seen.priceCaption, QStringLiteral("Fiyat:"));
     QCOMPARE(m_seen.discountText, QStringLiteral("İndirim:"));
-    QCOMPARE(sepet().rowCount(), linesBefore + 1);
-    line = FindRow(sepet(), QStringLiteral("STOKNO"), stokno);
-    QCOMPARE(num(sepet(), line, "MIKTAR"), double(3 * box));
+    QCOMPARE(basket().rowCount(), linesBefore + 1);
+    line = findRow(basket(), QStringLiteral("STOKNO"), itemNo);
+    QCOMPARE(num(basket(), line, "MIKTAR"), double(3 * box));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -596,11 +596,11 @@ void tst_StockList::entryTextsByList()
         open = [page] { page->addFocusedItemToBasket(); };
     }
     QVERIFY(loadBasketAndWait(*m_basket));
-    const int linesBefore = sepet().rowCount();
+    const int linesBefore = basket().rowCount();
     DataSet &ds = *grid->dataSet();
     const int row = rowWhere(ds, [&](int r) {
         return int(num(ds, r, "K")) == k
-               && FindRow(sepet(), QStringLiteral("STOKNO"), int(num(ds, r, "STOK_STOKNO"))) < 0;
+               && findRow(basket(), QStringLiteral("STOKNO"), int(num(ds, r, "STOK_STOKNO"))) < 0;
     });
     QVERIFY(row >= 0);
     QVERIFY(grid->focusRow(row));
@@ -616,7 +616,7 @@ void tst_StockList::entryTextsByList()
     }
     // "Vazgeç" sends nothing.
     QVERIFY(loadBasketAndWait(*m_basket));
-    QCOMPARE(sepet().rowCount(), linesBefore);
+    QCOMPARE(basket().rowCount(), linesBefore);
 }
 
 // The staff's three stock columns carry captions and show whole pieces.
@@ -675,7 +675,7 @@ void tst_StockList::orderPathByKeyboard()
     m_shell->searchEdit()->clear();
     m_shell->searchEdit()->setFocus();
     press(Qt::Key_1, Qt::ControlModifier);
-    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StokListesi));
+    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StockList));
 
     // Search.
     QSignalSpy searched(m_stock, &StockListPage::searchFinished);
@@ -690,13 +690,13 @@ void tst_StockList::orderPathByKeyboard()
     QVERIFY(tabTo(window, grid->view()));
     auto wanted = [&](int r) {
         return num(ds, r, "K") == 0
-               && FindRow(sepet(), QStringLiteral("STOKNO"), int(num(ds, r, "STOK_STOKNO"))) < 0;
+               && findRow(basket(), QStringLiteral("STOKNO"), int(num(ds, r, "STOK_STOKNO"))) < 0;
     };
     for (int i = 0; i < ds.rowCount() && !wanted(grid->focusedRow().row()); ++i)
         press(Qt::Key_Down);
     const int row = grid->focusedRow().row();
     QVERIFY(row >= 0 && wanted(row));
-    const int stokno = int(num(ds, row, "STOK_STOKNO"));
+    const int itemNo = int(num(ds, row, "STOK_STOKNO"));
 
     // Enter opens the item entry; three pieces typed over the proposed quantity, Enter adds.
     bool quantityFocused = false;
@@ -713,35 +713,35 @@ void tst_StockList::orderPathByKeyboard()
               });
     QCOMPARE(m_dialogs, 1);
     QVERIFY(quantityFocused);
-    const int line = FindRow(sepet(), QStringLiteral("STOKNO"), stokno);
+    const int line = findRow(basket(), QStringLiteral("STOKNO"), itemNo);
     QVERIFY(line >= 0);
-    const int sirano = int(num(sepet(), line, "SIRANO"));
+    const int lineNo = int(num(basket(), line, "SIRANO"));
     QCOMPARE(window->focusWidget(), m_shell->searchEdit());
 
     // To the basket, onto the new line, tick it. (The offscreen platform does not hand the
     // activation back when a modal dialog closes, as a window manager does.)
     m_shell->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    for (int i = 0; i < 10 && m_shell->pageControl()->currentIndex() != int(TabPage::Sepet); ++i)
+    for (int i = 0; i < 10 && m_shell->pageControl()->currentIndex() != int(TabPage::Basket); ++i)
         press(Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::Sepet));
+    QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::Basket));
     QVERIFY(basketSettled(*m_basket));
-    DataGrid *basket = m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"));
-    QVERIFY(tabTo(window, basket->view()));
+    DataGrid *basketGrid = m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"));
+    QVERIFY(tabTo(window, basketGrid->view()));
     press(Qt::Key_Home, Qt::ControlModifier);
     auto onLine = [&] {
-        const int r = basket->focusedRow().row();
-        return r >= 0 && int(num(sepet(), r, "SIRANO")) == sirano;
+        const int r = basketGrid->focusedRow().row();
+        return r >= 0 && int(num(basket(), r, "SIRANO")) == lineNo;
     };
-    for (int i = 0; i < sepet().rowCount() && !onLine(); ++i)
+    for (int i = 0; i < basket().rowCount() && !onLine(); ++i)
         press(Qt::Key_Down);
     QVERIFY(onLine());
-    for (int i = 0; i < 20 && basket->focusedRow().column() != QStringLiteral("SEC"); ++i)
+    for (int i = 0; i < 20 && basketGrid->focusedRow().column() != QStringLiteral("SEC"); ++i)
         press(Qt::Key_Left);
-    QCOMPARE(basket->focusedRow().column(), QStringLiteral("SEC"));
-    if (num(sepet(), line, "SEC") == 0)
+    QCOMPARE(basketGrid->focusedRow().column(), QStringLiteral("SEC"));
+    if (num(basket(), line, "SEC") == 0)
         press(Qt::Key_Space);
-    QTRY_COMPARE(num(sepet(), FindRow(sepet(), QStringLiteral("SIRANO"), sirano), "SEC"), 1.0);
+    QTRY_COMPARE(num(basket(), findRow(basket(), QStringLiteral("SIRANO"), lineNo), "SEC"), 1.0);
 
     // Enter on "Gönder" opens the confirmation, where the keyboard starts on the ways of
     // delivery. Tab to the cargo types, Space picks one, Tab to the companies, Down picks the
@@ -789,8 +789,8 @@ void tst_StockList::orderPathByKeyboard()
     QVERIFY2(steps.isEmpty(), qPrintable(steps.join(QStringLiteral(", "))));
     // Sent: the line has left the basket and the dealer was told.
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().type, mtInformation);
-    QCOMPARE(FindRow(sepet(), QStringLiteral("SIRANO"), sirano), -1);
+    QCOMPARE(m_messages.first().type, MessageInformation);
+    QCOMPARE(findRow(basket(), QStringLiteral("SIRANO"), lineNo), -1);
 }
 
 void tst_StockList::enterOnRowOpensEntryAndFocusReturns()
@@ -800,10 +800,10 @@ void tst_StockList::enterOnRowOpensEntryAndFocusReturns()
     DataSet &ds = stok();
     const int row = rowWhere(ds, [&](int r) {
         return num(ds, r, "K") == 0
-               && FindRow(sepet(), QStringLiteral("STOKNO"), int(num(ds, r, "STOK_STOKNO"))) < 0;
+               && findRow(basket(), QStringLiteral("STOKNO"), int(num(ds, r, "STOK_STOKNO"))) < 0;
     });
     QVERIFY(row >= 0);
-    const int stokno = int(num(ds, row, "STOK_STOKNO"));
+    const int itemNo = int(num(ds, row, "STOK_STOKNO"));
     DataGrid *grid = m_stock->stockGrid();
     QVERIFY(grid->focusRow(row));
     grid->view()->setFocus();
@@ -813,7 +813,7 @@ void tst_StockList::enterOnRowOpensEntryAndFocusReturns()
               [](ItemEntryDialog *d) { QTest::keyClick(d->quantityEdit(), Qt::Key_Return); });
     QCOMPARE(m_dialogs, 1);
     QCOMPARE(m_seen.barcode, txt(ds, row, "BARKOD"));
-    QVERIFY(FindRow(sepet(), QStringLiteral("STOKNO"), stokno) >= 0);
+    QVERIFY(findRow(basket(), QStringLiteral("STOKNO"), itemNo) >= 0);
     QLineEdit *edit = m_shell->searchEdit();
     QCOMPARE(m_shell->focusWidget(), edit);
     QCOMPARE(edit->selectedText(), edit->text());
@@ -831,7 +831,7 @@ void tst_StockList::listsLoadWithCount()
 {
     QFETCH(bool, campaign);
     ProductListPage *page = campaign ? m_campaign : m_new;
-    const TabPage tab = campaign ? TabPage::Kampanyali : TabPage::YeniStoklar;
+    const TabPage tab = campaign ? TabPage::CampaignItems : TabPage::NewItems;
     QSignalSpy loaded(page, &ProductListPage::loadFinished);
     page->reload();
     QVERIFY(!page->grid()->isEnabled());

@@ -30,7 +30,7 @@ private Q_SLOTS:
     // Amounts are read by dealers in a Turkish locale: dot groups, comma decimals.
     void moneyFormat_data();
     void moneyFormat();
-    // Every total is summed through RoundToCents; halves must go away from zero and a
+    // Every total is summed through roundToCents; halves must go away from zero and a
     // value must never pick up a thousands separator on its way back.
     void roundToCents_data();
     void roundToCents();
@@ -119,7 +119,7 @@ void tst_Common::roundToCents()
 {
     QFETCH(double, value);
     QFETCH(double, expected);
-    QCOMPARE(RoundToCents(value), expected);
+    QCOMPARE(Mervak::roundToCents(value), expected);
 }
 
 void tst_Common::tabCaption_data()
@@ -141,7 +141,7 @@ void tst_Common::tabCaption()
     QFETCH(QString, caption);
     QFETCH(int, count);
     QFETCH(QString, title);
-    const TabCaption split = SplitTabCaption(caption);
+    const TabCaption split = splitTabCaption(caption);
     QCOMPARE(split.count, count);
     QCOMPARE(split.title, title);
 }
@@ -193,14 +193,14 @@ void tst_Common::turkishLetters()
     QCOMPARE(QString(foldTurkishLetter(letter.at(0))), folded);
     QCOMPARE(foldTurkish(letter), folded);
     QCOMPARE(foldTurkishUpper(letter), upper);
-    QCOMPARE(SearchText(letter), upper);
+    QCOMPARE(foldedSearchText(letter), upper);
 }
 
 void tst_Common::searchFolding()
 {
     QFETCH(QString, typed);
     QFETCH(QString, expected);
-    QCOMPARE(SearchText(typed), expected);
+    QCOMPARE(foldedSearchText(typed), expected);
 }
 
 void tst_Common::commaText_data()
@@ -219,7 +219,7 @@ void tst_Common::commaText()
 {
     QFETCH(QStringList, lines);
     QFETCH(QString, expected);
-    QCOMPARE(CommaText(lines), expected);
+    QCOMPARE(Mervak::commaText(lines), expected);
 }
 
 void tst_Common::hexText_data()
@@ -262,7 +262,7 @@ void tst_Common::urlEncode()
 {
     QFETCH(QString, url);
     QFETCH(QString, expected);
-    QCOMPARE(UrlEncode(url), expected);
+    QCOMPARE(Mervak::urlEncode(url), expected);
 }
 
 void tst_Common::macAddressRules_data()
@@ -285,7 +285,7 @@ void tst_Common::macAddressRules()
 {
     QFETCH(QList<AdapterStatus>, adapters);
     QFETCH(QString, expected);
-    QCOMPARE(MacFromAdapters(adapters), expected);
+    QCOMPARE(macFromAdapters(adapters), expected);
 }
 
 void tst_Common::computerIdRules_data()
@@ -328,19 +328,19 @@ void tst_Common::computerIdRules()
             throw IdentityError("no serial");
         return disk;
     };
-    QCOMPARE(ComputerIdFrom(
+    QCOMPARE(computerIdFrom(
                  diskReader, [&] { return mac; }, config),
              expected);
 }
 
 void tst_Common::diskSerialRules()
 {
-    QCOMPARE(DiskSerialFrom({{QStringLiteral("sda"), true, QStringLiteral("wd-abc")},
+    QCOMPARE(diskSerialFrom({{QStringLiteral("sda"), true, QStringLiteral("wd-abc")},
                              {QStringLiteral("sdb"), true, QStringLiteral("zzz")}}),
              QStringLiteral("WD-ABC"));
-    QVERIFY_THROWS_EXCEPTION(IdentityError, DiskSerialFrom({}));
+    QVERIFY_THROWS_EXCEPTION(IdentityError, diskSerialFrom({}));
     QVERIFY_THROWS_EXCEPTION(IdentityError,
-                             DiskSerialFrom({{QStringLiteral("sda"), false, QString()}}));
+                             diskSerialFrom({{QStringLiteral("sda"), false, QString()}}));
 }
 
 void tst_Common::applyMoneyFormatOnlyFloats()
@@ -353,7 +353,7 @@ void tst_Common::applyMoneyFormatOnlyFloats()
     const int row = ds.appendRow();
     ds.setInt(row, 0, 1234);
     ds.setDouble(row, 1, 1234.5);
-    ApplyMoneyFormat(ds);
+    applyMoneyFormat(ds);
     QCOMPARE(ds.field(0).displayFormat, QString());
     QCOMPARE(ds.field(1).displayFormat, QStringLiteral("#,###,##0.00"));
     QCOMPARE(ds.field(2).displayFormat, QString());
@@ -365,30 +365,30 @@ void tst_Common::applyMoneyFormatOnlyFloats()
 void tst_Common::hasSelectedRows()
 {
     DataSet ds;
-    QVERIFY(!HasRows(ds));
-    QVERIFY(!HasSelectedRows(ds));
+    QVERIFY(!hasRows(ds));
+    QVERIFY(!Mervak::hasSelectedRows(ds));
     ds.addField(QStringLiteral("SEC"), FieldType::Integer);
     for (int i = 0; i < 3; ++i)
         ds.setInt(ds.appendRow(), 0, 0);
-    QVERIFY(HasRows(ds));
-    QVERIFY(!HasSelectedRows(ds));
+    QVERIFY(hasRows(ds));
+    QVERIFY(!Mervak::hasSelectedRows(ds));
     QVERIFY(ds.eof());
     ds.setInt(1, 0, 1);
     ds.setInt(2, 0, 1);
-    QVERIFY(HasSelectedRows(ds));
+    QVERIFY(Mervak::hasSelectedRows(ds));
     QCOMPARE(ds.recNo(), 1);
     ds.close();
-    QVERIFY(!HasSelectedRows(ds));
+    QVERIFY(!Mervak::hasSelectedRows(ds));
 }
 
 void tst_Common::settingsFolderIsCreated()
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    const QString folder = SettingsFolder();
+    const QString folder = settingsFolder();
     QCOMPARE(folder, home.path() + QStringLiteral("/mervak"));
     QVERIFY(QDir(folder).exists());
-    QCOMPARE(SettingsFolder(), folder); // an existing folder is fine too
+    QCOMPARE(settingsFolder(), folder); // an existing folder is fine too
 }
 
 void tst_Common::messageDialogDescribesWhatIsShown_data()
@@ -398,21 +398,21 @@ void tst_Common::messageDialogDescribesWhatIsShown_data()
     QTest::addColumn<int>("defaultButton");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("warning") << int(mtWarning) << uint(mbOKOnly) << int(mbOK) << "Uyarı"
+    QTest::newRow("warning") << int(MessageWarning) << uint(OkButtonOnly) << int(ButtonOk) << "Uyarı"
                              << QStringList{"Tamam"};
-    QTest::newRow("error") << int(mtError) << uint(mbOKOnly) << int(mbOK) << "Hata"
+    QTest::newRow("error") << int(MessageError) << uint(OkButtonOnly) << int(ButtonOk) << "Hata"
                            << QStringList{"Tamam"};
-    QTest::newRow("info") << int(mtInformation) << uint(mbOKOnly) << int(mbOK) << "Bilgi"
+    QTest::newRow("info") << int(MessageInformation) << uint(OkButtonOnly) << int(ButtonOk) << "Bilgi"
                           << QStringList{"Tamam"};
-    QTest::newRow("question no first") << int(mtConfirmation) << uint(mbYesNo) << int(mbNo)
+    QTest::newRow("question no first") << int(MessageConfirmation) << uint(YesNoButtons) << int(ButtonNo)
                                        << "Soru" << QStringList{"Hayır", "Evet"};
-    QTest::newRow("question yes first") << int(mtConfirmation) << uint(mbYesNo) << int(mbYes)
+    QTest::newRow("question yes first") << int(MessageConfirmation) << uint(YesNoButtons) << int(ButtonYes)
                                         << "Soru" << QStringList{"Evet", "Hayır"};
-    QTest::newRow("all turkish") << int(mtWarning)
-                                 << uint(buttonBit(mbCancel) | buttonBit(mbAbort)
-                                         | buttonBit(mbRetry) | buttonBit(mbIgnore)
-                                         | buttonBit(mbHelp))
-                                 << int(mbRetry) << "Uyarı"
+    QTest::newRow("all turkish") << int(MessageWarning)
+                                 << uint(buttonBit(ButtonCancel) | buttonBit(ButtonAbort)
+                                         | buttonBit(ButtonRetry) | buttonBit(ButtonIgnore)
+                                         | buttonBit(ButtonHelp))
+                                 << int(ButtonRetry) << "Uyarı"
                                  << QStringList{"Tekrar", "Vazgeç", "İptal", "Atla", "Yardım"};
 }
 
@@ -426,12 +426,12 @@ void tst_Common::messageDialogDescribesWhatIsShown()
     ShownMessage seen;
     setMessageDialogHook([&](const ShownMessage &m) {
         seen = m;
-        return int(mrNo);
+        return int(ResultNo);
     });
-    const int result = ShowMessageDialog(QStringLiteral("Metin"), MsgDlgType(type), buttons,
-                                         MsgDlgBtn(defaultButton));
+    const int result = showMessageDialog(QStringLiteral("Metin"), MessageType(type), buttons,
+                                         MessageButton(defaultButton));
     setMessageDialogHook({});
-    QCOMPARE(result, int(mrNo));
+    QCOMPARE(result, int(ResultNo));
     QCOMPARE(seen.text, QStringLiteral("Metin"));
     QCOMPARE(seen.caption, caption);
     QCOMPARE(seen.buttonCaptions, captions);
@@ -444,16 +444,16 @@ void tst_Common::messageDialogFromWorkerRunsOnUiThread()
     QThread *seenOn = nullptr;
     setMessageDialogHook([&](const ShownMessage &) {
         seenOn = QThread::currentThread();
-        return int(mrYes);
+        return int(ResultYes);
     });
     int result = 0;
     QThread *worker = QThread::create(
-        [&] { result = ShowMessageDialog(QStringLiteral("?"), mtConfirmation, mbYesNo, mbYes); });
+        [&] { result = showMessageDialog(QStringLiteral("?"), MessageConfirmation, YesNoButtons, ButtonYes); });
     worker->start();
     QTRY_VERIFY(worker->isFinished());
     delete worker;
     setMessageDialogHook({});
-    QCOMPARE(result, int(mrYes));
+    QCOMPARE(result, int(ResultYes));
     QCOMPARE(seenOn, uiThread);
 }
 
@@ -470,9 +470,9 @@ void tst_Common::realMessageBoxHasTurkishButtons()
             texts << b->text();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    const int result = ShowMessageDialog(QStringLiteral("Silinsin mi ?"), mtConfirmation, mbYesNo,
-                                         mbNo);
-    QCOMPARE(result, int(mrNo));
+    const int result = showMessageDialog(QStringLiteral("Silinsin mi ?"), MessageConfirmation, YesNoButtons,
+                                         ButtonNo);
+    QCOMPARE(result, int(ResultNo));
     QCOMPARE(title, QStringLiteral("Soru"));
     texts.sort();
     QCOMPARE(texts, (QStringList{"Evet", "Hayır"}));
@@ -531,9 +531,9 @@ void tst_Common::realMessageBoxShowsDetailsBehindAButton()
         }
         QTest::keyClick(box, Qt::Key_Return);
     });
-    const int result = ShowMessageDialog(ServerUnreachableMessage, mtError, mbOKOnly, mbOK,
+    const int result = showMessageDialog(ServerUnreachableMessage, MessageError, OkButtonOnly, ButtonOk,
                                          QStringLiteral("Sunucu 20 saniye içinde yanıt vermedi"));
-    QCOMPARE(result, int(mrOk));
+    QCOMPARE(result, int(ResultOk));
     QCOMPARE(text, ServerUnreachableMessage);
     QCOMPARE(details, QStringLiteral("Sunucu 20 saniye içinde yanıt vermedi"));
     captions.sort();

@@ -109,7 +109,7 @@ void tst_Messages::init()
     m_messages.clear();
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
-        return int(mrOk);
+        return int(ResultOk);
     });
 }
 
@@ -169,7 +169,7 @@ void tst_Messages::mailChecks()
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, message);
-    QCOMPARE(m_messages.at(0).type, mtWarning);
+    QCOMPARE(m_messages.at(0).type, MessageWarning);
     QVERIFY(!dialog.isSending());
     QVERIFY(dialog.sendButton()->isEnabled());
     QWidget *const field = onSubject ? static_cast<QWidget *>(dialog.subjectEdit())
@@ -202,7 +202,7 @@ void tst_Messages::mailSentTwice()
     QCOMPARE(m_messages.size(), 2);
     for (const ShownMessage &m : std::as_const(m_messages)) {
         QCOMPARE(m.text, QStringLiteral("Mail Gönderildi !"));
-        QCOMPARE(m.type, mtInformation);
+        QCOMPARE(m.type, MessageInformation);
     }
     // The dialog keeps what was written.
     QCOMPARE(dialog.subjectEdit()->text(), subject);
@@ -268,7 +268,7 @@ void tst_Messages::mailDialogClosedDuringSend()
     QCOMPARE(m_messages.at(0).text, ConnectionFailedMessage);
     QCOMPARE(m_messages.at(1).text,
              QStringLiteral("Mail Göndermede Hata\r\nLütfen Tekrar Deneyin !"));
-    QCOMPARE(m_messages.at(1).type, mtError);
+    QCOMPARE(m_messages.at(1).type, MessageError);
 }
 
 void tst_Messages::requestPrefilled()
@@ -339,7 +339,7 @@ void tst_Messages::requestChecks()
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, message);
-    QCOMPARE(m_messages.at(0).type, mtWarning);
+    QCOMPARE(m_messages.at(0).type, MessageWarning);
     QCOMPARE(dialog.focusWidget(), dialog.field(Field(field)));
     QCOMPARE(dialog.field(Field(field))->selectedText(), QStringLiteral("  "));
     QCOMPARE(outboxSize(m_server.database()), before);
@@ -361,7 +361,7 @@ void tst_Messages::requestSentAsTyped()
     QCOMPARE(m_messages.size(), 2);
     for (const ShownMessage &m : std::as_const(m_messages)) {
         QCOMPARE(m.text, QStringLiteral("İsteğiniz Gönderildi!"));
-        QCOMPARE(m.type, mtInformation);
+        QCOMPARE(m.type, MessageInformation);
     }
     const QList<Server::QueuedMail> sent = outboxFrom(m_server.database(), before);
     QCOMPARE(sent.size(), 2);
@@ -481,7 +481,7 @@ void tst_Messages::requestPasswordTwice()
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, message);
-    QCOMPARE(m_messages.at(0).type, mtWarning);
+    QCOMPARE(m_messages.at(0).type, MessageWarning);
     QLineEdit *const expected = onRepeat ? dialog.passwordRepeatEdit()
                                 : password.isEmpty() ? dialog.field(Field::Password)
                                                      : dialog.field(Field::Mail);

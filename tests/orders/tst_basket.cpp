@@ -108,8 +108,8 @@ private:
     void load();
     // "Seçimleri Kaldır", waited for.
     void untickAll();
-    DataSet &sepet() { return *m_shell->dataSet(TabPage::Sepet); }
-    int rowOf(int sirano) const;
+    DataSet &basket() { return *m_shell->dataSet(TabPage::Basket); }
+    int rowOf(int lineNo) const;
     void confirm(const std::function<void(OrderConfirmationDialog *)> &action);
 
     TestServer m_server;
@@ -129,14 +129,14 @@ void tst_Basket::initTestCase()
     Testing::setConnectCheckTiming(2, 0);
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
-    m_shell->session().Kopyala(m_server.session());
+    m_shell->session().copyFrom(m_server.session());
     QVERIFY(m_shell->session().CARINO() > 0);
     m_entry = new ItemEntry(*m_shell, m_shell.get());
     m_basket = new BasketPage(*m_shell, *m_entry);
     m_entry->setBasketLink(m_basket);
-    m_shell->placePage(TabPage::Sepet, m_basket);
+    m_shell->placePage(TabPage::Basket, m_basket);
     m_shell->resize(1350, 760);
-    m_shell->pageControl()->setCurrentIndex(int(TabPage::Sepet));
+    m_shell->pageControl()->setCurrentIndex(int(TabPage::Basket));
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_shell.get()));
 
@@ -170,7 +170,7 @@ void tst_Basket::init()
         m_messages << m;
         if (m_answer)
             return m_answer(m);
-        return int(m.defaultButton == mbNo ? mrNo : mrOk);
+        return int(m.defaultButton == ButtonNo ? ResultNo : ResultOk);
     });
 }
 
@@ -186,9 +186,9 @@ void tst_Basket::untickAll()
     QVERIFY(saved.wait(30000));
 }
 
-int tst_Basket::rowOf(int sirano) const
+int tst_Basket::rowOf(int lineNo) const
 {
-    return FindRow(*m_shell->dataSet(TabPage::Sepet), QStringLiteral("SIRANO"), sirano);
+    return findRow(*m_shell->dataSet(TabPage::Basket), QStringLiteral("SIRANO"), lineNo);
 }
 
 void tst_Basket::confirm(const std::function<void(OrderConfirmationDialog *)> &action)
@@ -208,13 +208,13 @@ void tst_Basket::showingTabLoadsBasketAndWarning()
         QVERIFY(warned.wait(30000));
     QCOMPARE(loaded.first().first().toBool(), false);
 
-    QVERIFY(sepet().rowCount() > 0);
-    QCOMPARE(m_shell->tabCaption(TabPage::Sepet),
-             QStringLiteral("%1=Sepet").arg(sepet().rowCount()));
+    QVERIFY(basket().rowCount() > 0);
+    QCOMPARE(m_shell->tabCaption(TabPage::Basket),
+             QStringLiteral("%1=Sepet").arg(basket().rowCount()));
     QCOMPARE(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->rowCount(),
-             sepet().rowCount());
+             basket().rowCount());
     QVERIFY(!m_basket->findChild<QLabel *>(QStringLiteral("overdueWarningLabel"))->text().isEmpty());
-    const BasketTotals t = SumBasketTotals(sepet());
+    const BasketTotals t = sumBasketTotals(basket());
     QVERIFY(t.grand > 0);
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grossTotalLabel"))->text(),
              money(t.gross));
@@ -225,44 +225,44 @@ void tst_Basket::showingTabLoadsBasketAndWarning()
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("taxLabel"))->text(), money(t.tax));
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
              money(t.grand));
-    QCOMPARE(t.grand, RoundToCents(t.subtotal + t.tax));
+    QCOMPARE(t.grand, roundToCents(t.subtotal + t.tax));
     QVERIFY(m_messages.isEmpty());
 }
 
 void tst_Basket::tickMovesTotalsAndIsKept()
 {
     load();
-    const int row = FindRow(sepet(), QStringLiteral("SEC"), 0);
+    const int row = findRow(basket(), QStringLiteral("SEC"), 0);
     QVERIFY(row >= 0);
-    const int sirano = int(num(sepet(), row, "SIRANO"));
-    const BasketTotals before = SumBasketTotals(sepet());
-    const double tutar = num(sepet(), row, "TUTAR");
-    const double indirim = num(sepet(), row, "INDIRIMTUTAR");
-    const double vergi = num(sepet(), row, "VERGITUTARI");
+    const int lineNo = int(num(basket(), row, "SIRANO"));
+    const BasketTotals before = sumBasketTotals(basket());
+    const double tutar = num(basket(), row, "TUTAR");
+    const double indirim = num(basket(), row, "INDIRIMTUTAR");
+    const double vergi = num(basket(), row, "VERGITUTARI");
 
     // Space on the focused "Seç" cell ticks the line, as a click does.
     DataGrid *grid = m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"));
     QVERIFY(grid->focusRow(row));
     QCOMPARE(grid->focusedRow().column(), QStringLiteral("SEC"));
     QTest::keyClick(grid->view(), Qt::Key_Space);
-    const BasketTotals after = SumBasketTotals(sepet());
-    QCOMPARE(after.gross, RoundToCents(before.gross + tutar));
-    QCOMPARE(after.discount, RoundToCents(before.discount + indirim));
-    QCOMPARE(after.tax, RoundToCents(before.tax + vergi));
+    const BasketTotals after = sumBasketTotals(basket());
+    QCOMPARE(after.gross, roundToCents(before.gross + tutar));
+    QCOMPARE(after.discount, roundToCents(before.discount + indirim));
+    QCOMPARE(after.tax, roundToCents(before.tax + vergi));
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
              money(after.grand));
 
     load();
-    QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 1.0);
+    QCOMPARE(num(basket(), rowOf(lineNo), "SEC"), 1.0);
 
     // "Satır Değiştir" on the "Seç" cell unticks instead of opening the line.
-    QVERIFY(grid->focusRow(rowOf(sirano)));
+    QVERIFY(grid->focusRow(rowOf(lineNo)));
     m_basket->editFocusedLine();
-    QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
+    QCOMPARE(num(basket(), rowOf(lineNo), "SEC"), 0.0);
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
              money(before.grand));
     load();
-    QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
+    QCOMPARE(num(basket(), rowOf(lineNo), "SEC"), 0.0);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -272,13 +272,13 @@ void tst_Basket::selectAllAndClear()
     QSignalSpy saved(m_basket, &BasketPage::selectionsSaved);
     m_basket->selectAll();
     QVERIFY(saved.wait(30000));
-    for (int r = 0; r < sepet().rowCount(); ++r)
-        QCOMPARE(num(sepet(), r, "SEC"), 1.0);
-    const BasketTotals all = SumBasketTotals(sepet());
+    for (int r = 0; r < basket().rowCount(); ++r)
+        QCOMPARE(num(basket(), r, "SEC"), 1.0);
+    const BasketTotals all = sumBasketTotals(basket());
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
              money(all.grand));
     load();
-    QCOMPARE(SumBasketTotals(sepet()).grand, all.grand);
+    QCOMPARE(sumBasketTotals(basket()).grand, all.grand);
 
     m_basket->clearSelection();
     QVERIFY(saved.wait(30000));
@@ -287,17 +287,17 @@ void tst_Basket::selectAllAndClear()
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grossTotalLabel"))->text(),
              QStringLiteral("0,00"));
     load();
-    for (int r = 0; r < sepet().rowCount(); ++r)
-        QCOMPARE(num(sepet(), r, "SEC"), 0.0);
+    for (int r = 0; r < basket().rowCount(); ++r)
+        QCOMPARE(num(basket(), r, "SEC"), 0.0);
     QVERIFY(m_messages.isEmpty());
 }
 
 void tst_Basket::failedTickIsNotShown()
 {
     load();
-    const int row = FindRow(sepet(), QStringLiteral("SEC"), 0);
+    const int row = findRow(basket(), QStringLiteral("SEC"), 0);
     QVERIFY(row >= 0);
-    const int sirano = int(num(sepet(), row, "SIRANO"));
+    const int lineNo = int(num(basket(), row, "SIRANO"));
 
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -305,25 +305,25 @@ void tst_Basket::failedTickIsNotShown()
     closed.close();
     const QString port = m_server.connection().Port;
     m_server.connection().Port = QString::number(nowhere);
-    m_basket->setLineSelection(sirano, 1);
+    m_basket->setLineSelection(lineNo, 1);
     m_server.connection().Port = port;
     QVERIFY(basketSettled(*m_basket));
 
-    QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
+    QCOMPARE(num(basket(), rowOf(lineNo), "SEC"), 0.0);
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
-             money(SumBasketTotals(sepet()).grand));
+             money(sumBasketTotals(basket()).grand));
     QVERIFY(!m_messages.isEmpty());
     QCOMPARE(m_messages.last().text, ConnectionFailedMessage);
     load();
-    QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
+    QCOMPARE(num(basket(), rowOf(lineNo), "SEC"), 0.0);
 }
 
 void tst_Basket::tickOnUnreachableServerChecksOnce()
 {
     load();
-    const int row = FindRow(sepet(), QStringLiteral("SEC"), 0);
+    const int row = findRow(basket(), QStringLiteral("SEC"), 0);
     QVERIFY(row >= 0);
-    const int sirano = int(num(sepet(), row, "SIRANO"));
+    const int lineNo = int(num(basket(), row, "SIRANO"));
 
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -331,20 +331,20 @@ void tst_Basket::tickOnUnreachableServerChecksOnce()
     closed.close();
     const QString port = m_server.connection().Port;
     m_server.connection().Port = QString::number(nowhere);
-    m_basket->setLineSelection(sirano, 1);
+    m_basket->setLineSelection(lineNo, 1);
     m_server.connection().Port = port;
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, ConnectionFailedMessage);
     QVERIFY(!m_messages.at(0).details.isEmpty());
-    QCOMPARE(num(sepet(), rowOf(sirano), "SEC"), 0.0);
+    QCOMPARE(num(basket(), rowOf(lineNo), "SEC"), 0.0);
 }
 
 void tst_Basket::selectAllKeepsWindowResponsive()
 {
     load();
     untickAll();
-    QVERIFY(sepet().rowCount() > 1);
+    QVERIFY(basket().rowCount() > 1);
     int ticks = 0;
     QTimer timer;
     timer.setInterval(0);
@@ -359,23 +359,23 @@ void tst_Basket::selectAllKeepsWindowResponsive()
     // Back at once: nothing saved yet, the indicator turns and the buttons wait.
     QCOMPARE(saved.count(), 0);
     QVERIFY(m_basket->isSavingSelections());
-    QVERIFY(m_shell->busyIndicator(BusyGif::Sepet)->isVisible());
+    QVERIFY(m_shell->busyIndicator(BusyGif::Basket)->isVisible());
     QVERIFY(!m_basket->findChild<QPushButton *>(QStringLiteral("selectAllButton"))->isEnabled());
     QVERIFY(!m_basket->findChild<QPushButton *>(QStringLiteral("sendButton"))->isEnabled());
     // A second press meanwhile starts nothing more.
     m_basket->selectAll();
     QVERIFY(saved.wait(30000));
-    busyWhenSaved = m_shell->busyIndicator(BusyGif::Sepet)->isVisible();
+    busyWhenSaved = m_shell->busyIndicator(BusyGif::Basket)->isVisible();
     timer.stop();
 
     QVERIFY(ticksWhenSaved > 0);
     QVERIFY(!busyWhenSaved);
     QVERIFY(!m_basket->isSavingSelections());
     QVERIFY(m_basket->findChild<QPushButton *>(QStringLiteral("selectAllButton"))->isEnabled());
-    for (int r = 0; r < sepet().rowCount(); ++r)
-        QCOMPARE(num(sepet(), r, "SEC"), 1.0);
+    for (int r = 0; r < basket().rowCount(); ++r)
+        QCOMPARE(num(basket(), r, "SEC"), 1.0);
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
-             money(SumBasketTotals(sepet()).grand));
+             money(sumBasketTotals(basket()).grand));
     QCOMPARE(saved.count(), 1);
     QVERIFY(m_messages.isEmpty());
 }
@@ -384,26 +384,26 @@ void tst_Basket::editingLineUsesItsBoxQuantity()
 {
     load();
     // No product list was ever loaded in this test's shell.
-    QVERIFY(!m_shell->dataSet(TabPage::StokListesi)->isOpen()
-            || m_shell->dataSet(TabPage::StokListesi)->rowCount() == 0);
-    const int box = sepet().fieldIndex(QStringLiteral("OZELKOD1"));
+    QVERIFY(!m_shell->dataSet(TabPage::StockList)->isOpen()
+            || m_shell->dataSet(TabPage::StockList)->rowCount() == 0);
+    const int box = basket().fieldIndex(QStringLiteral("OZELKOD1"));
     QVERIFY(box >= 0);
     // A line of an item sold in boxes of more than one.
     int row = -1;
-    for (int r = 0; r < sepet().rowCount() && row < 0; ++r) {
-        if (sepet().intAt(r, box) > 1)
+    for (int r = 0; r < basket().rowCount() && row < 0; ++r) {
+        if (basket().intAt(r, box) > 1)
             row = r;
     }
     QVERIFY(row >= 0);
-    const int expected = int(sepet().intAt(row, box));
-    const int sirano = int(num(sepet(), row, "SIRANO"));
+    const int expected = int(basket().intAt(row, box));
+    const int lineNo = int(num(basket(), row, "SIRANO"));
 
     int seen = 0;
     connect(m_entry, &ItemEntry::dialogAboutToShow, this, [&](ItemEntryDialog *d) {
         seen = d->boxQuantity();
         QTimer::singleShot(0, d, &QDialog::reject);
     });
-    m_entry->EditBasketLine(sirano);
+    m_entry->editBasketLine(lineNo);
     disconnect(m_entry, &ItemEntry::dialogAboutToShow, this, nullptr);
     QCOMPARE(seen, expected);
 }
@@ -412,7 +412,7 @@ void tst_Basket::confirmationTabOrder()
 {
     load();
     QVERIFY(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->focusRow(0));
-    m_basket->setLineSelection(int(num(sepet(), 0, "SIRANO")), 1);
+    m_basket->setLineSelection(int(num(basket(), 0, "SIRANO")), 1);
     QStringList walked;
     confirm([&](OrderConfirmationDialog *d) {
         d->activateWindow();
@@ -444,7 +444,7 @@ void tst_Basket::deletingWithNoChangesNothing()
     QFETCH(bool, all);
     QFETCH(QString, question);
     load();
-    const int lines = sepet().rowCount();
+    const int lines = basket().rowCount();
     QVERIFY(lines > 0);
     QVERIFY(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->focusRow(0));
     if (all)
@@ -453,31 +453,31 @@ void tst_Basket::deletingWithNoChangesNothing()
         m_basket->deleteFocusedLine();
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, question);
-    QCOMPARE(m_messages.first().type, mtConfirmation);
-    QCOMPARE(m_messages.first().buttons, mbYesNo);
-    QCOMPARE(m_messages.first().defaultButton, mbNo);
+    QCOMPARE(m_messages.first().type, MessageConfirmation);
+    QCOMPARE(m_messages.first().buttons, YesNoButtons);
+    QCOMPARE(m_messages.first().defaultButton, ButtonNo);
     load();
-    QCOMPARE(sepet().rowCount(), lines);
+    QCOMPARE(basket().rowCount(), lines);
 }
 
 void tst_Basket::deletedLineReloadedBeforeMessage()
 {
     load();
-    const int lines = sepet().rowCount();
-    const int sirano = int(num(sepet(), 0, "SIRANO"));
+    const int lines = basket().rowCount();
+    const int lineNo = int(num(basket(), 0, "SIRANO"));
     int linesWhenTold = -1;
     m_answer = [&](const ShownMessage &m) {
         if (m.text == QStringLiteral("Satır silindi !"))
-            linesWhenTold = sepet().rowCount();
-        return int(m.type == mtConfirmation ? mrYes : mrOk);
+            linesWhenTold = basket().rowCount();
+        return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
     };
     QVERIFY(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->focusRow(0));
     m_basket->deleteFocusedLine();
     QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_messages.size(), 2);
-    QCOMPARE(m_messages.last().type, mtInformation);
+    QCOMPARE(m_messages.last().type, MessageInformation);
     QCOMPARE(linesWhenTold, lines - 1);
-    QCOMPARE(rowOf(sirano), -1);
+    QCOMPARE(rowOf(lineNo), -1);
 }
 
 void tst_Basket::nothingTickedNothingSent()
@@ -489,15 +489,15 @@ void tst_Basket::nothingTickedNothingSent()
     QCOMPARE(m_confirmations, 0);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QStringLiteral("Gönderilecek Parça Yok "));
-    QCOMPARE(m_messages.first().type, mtWarning);
+    QCOMPARE(m_messages.first().type, MessageWarning);
 }
 
 void tst_Basket::confirmationChecksAndSingleCompany()
 {
     load();
     QVERIFY(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->focusRow(0));
-    m_basket->setLineSelection(int(num(sepet(), 0, "SIRANO")), 1);
-    const int lines = sepet().rowCount();
+    m_basket->setLineSelection(int(num(basket(), 0, "SIRANO")), 1);
+    const int lines = basket().rowCount();
     const QString total = m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text();
     const QString warning = m_basket->findChild<QLabel *>(QStringLiteral("overdueWarningLabel"))
                                 ->text();
@@ -506,7 +506,7 @@ void tst_Basket::confirmationChecksAndSingleCompany()
     confirm([&](OrderConfirmationDialog *d) {
         const TSonucBilgisi &s = m_shell->session();
         QCOMPARE(d->summaryLabel()->text(),
-                 OrderConfirmationDialog::SummaryText(s.ADI(), s.CariAdi(), total));
+                 OrderConfirmationDialog::summaryText(s.ADI(), s.CariAdi(), total));
         QCOMPARE(d->warningLabel()->text(), warning);
         // The second delivery type is preselected, no cargo type.
         QVERIFY(d->deliveryItems().size() >= 2);
@@ -548,19 +548,19 @@ void tst_Basket::confirmationChecksAndSingleCompany()
                                  "Lütfen Teslim Durumu Seçiniz !"}));
     QCOMPARE(m_messages.size(), 3);
     load();
-    QCOMPARE(sepet().rowCount(), lines);
+    QCOMPARE(basket().rowCount(), lines);
 }
 
 void tst_Basket::orderSentAndBasketReloaded()
 {
     load();
     untickAll();
-    QVERIFY(sepet().rowCount() >= 3);
-    const int first = int(num(sepet(), 0, "SIRANO"));
-    const int second = int(num(sepet(), 1, "SIRANO"));
+    QVERIFY(basket().rowCount() >= 3);
+    const int first = int(num(basket(), 0, "SIRANO"));
+    const int second = int(num(basket(), 1, "SIRANO"));
     m_basket->setLineSelection(first, 1);
     m_basket->setLineSelection(second, 1);
-    const int lines = sepet().rowCount();
+    const int lines = basket().rowCount();
 
     QString company;
     QString delivery;
@@ -584,13 +584,13 @@ void tst_Basket::orderSentAndBasketReloaded()
     QCOMPARE(told.first(), QStringLiteral("Siparişiniz Gönderildi !"));
     QVERIFY2(told.last().startsWith(QStringLiteral("Sipariş No: ")), qPrintable(told.last()));
     const int toldNumber = told.last().mid(12).toInt();
-    QCOMPARE(m_messages.first().type, mtInformation);
+    QCOMPARE(m_messages.first().type, MessageInformation);
 
     // The basket was reloaded: the two ordered lines are gone, the others stayed.
-    QCOMPARE(sepet().rowCount(), lines - 2);
+    QCOMPARE(basket().rowCount(), lines - 2);
     QCOMPARE(rowOf(first), -1);
     QCOMPARE(rowOf(second), -1);
-    QCOMPARE(m_shell->tabCaption(TabPage::Sepet), QStringLiteral("%1=Sepet").arg(lines - 2));
+    QCOMPARE(m_shell->tabCaption(TabPage::Basket), QStringLiteral("%1=Sepet").arg(lines - 2));
 
     // The newest order carries what was chosen in the dialog.
     DataSet orders;
@@ -621,13 +621,13 @@ void tst_Basket::orderSentAndBasketReloaded()
 void tst_Basket::deleteAllThenNothingToAsk()
 {
     load();
-    QVERIFY(sepet().rowCount() > 0);
-    m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
+    QVERIFY(basket().rowCount() > 0);
+    m_answer = [](const ShownMessage &m) { return int(m.type == MessageConfirmation ? ResultYes : ResultOk); };
     m_basket->deleteAllLines();
     QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().text, QStringLiteral("Sepet Silindi !"));
-    QCOMPARE(sepet().rowCount(), 0);
+    QCOMPARE(basket().rowCount(), 0);
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
              QStringLiteral("0,00"));
 

@@ -17,21 +17,21 @@ struct Line
     double vergi;
 };
 
-void fill(DataSet &sepet, const QList<Line> &lines)
+void fill(DataSet &basket, const QList<Line> &lines)
 {
-    sepet.clear();
-    const int sec = sepet.addField(QStringLiteral("SEC"), FieldType::Integer);
-    const int tutar = sepet.addField(QStringLiteral("TUTAR"), FieldType::Float);
-    const int indirim = sepet.addField(QStringLiteral("INDIRIMTUTAR"), FieldType::Float);
-    const int vergi = sepet.addField(QStringLiteral("VERGITUTARI"), FieldType::Float);
+    basket.clear();
+    const int sec = basket.addField(QStringLiteral("SEC"), FieldType::Integer);
+    const int tutar = basket.addField(QStringLiteral("TUTAR"), FieldType::Float);
+    const int indirim = basket.addField(QStringLiteral("INDIRIMTUTAR"), FieldType::Float);
+    const int vergi = basket.addField(QStringLiteral("VERGITUTARI"), FieldType::Float);
     for (const Line &l : lines) {
-        const int row = sepet.appendRow();
-        sepet.setInt(row, sec, l.sec);
-        sepet.setDouble(row, tutar, l.tutar);
-        sepet.setDouble(row, indirim, l.indirim);
-        sepet.setDouble(row, vergi, l.vergi);
+        const int row = basket.appendRow();
+        basket.setInt(row, sec, l.sec);
+        basket.setDouble(row, tutar, l.tutar);
+        basket.setDouble(row, indirim, l.indirim);
+        basket.setDouble(row, vergi, l.vergi);
     }
-    sepet.open();
+    basket.open();
 }
 
 } // namespace
@@ -79,26 +79,26 @@ void tst_BasketTotals::totals_data()
 void tst_BasketTotals::totals()
 {
     QFETCH(QList<Line>, lines);
-    DataSet sepet;
-    fill(sepet, lines);
+    DataSet basket;
+    fill(basket, lines);
     QFETCH(double, gross);
     QFETCH(double, discount);
     QFETCH(double, subtotal);
     QFETCH(double, tax);
     QFETCH(double, grand);
-    const BasketTotals t = SumBasketTotals(sepet);
+    const BasketTotals t = sumBasketTotals(basket);
     QCOMPARE(t.gross, gross);
     QCOMPARE(t.discount, discount);
     QCOMPARE(t.subtotal, subtotal);
     QCOMPARE(t.tax, tax);
     QCOMPARE(t.grand, grand);
-    QVERIFY(sepet.eof());
+    QVERIFY(basket.eof());
 }
 
 void tst_BasketTotals::neverLoaded()
 {
-    DataSet sepet;
-    const BasketTotals t = SumBasketTotals(sepet);
+    DataSet basket;
+    const BasketTotals t = sumBasketTotals(basket);
     QCOMPARE(t.grand, 0.0);
     QCOMPARE(t.gross, 0.0);
 }

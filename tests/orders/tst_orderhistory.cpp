@@ -147,7 +147,7 @@ private Q_SLOTS:
     void reorderWithoutConnection();
 
 private:
-    DataSet &orders() { return *m_shell->dataSet(TabPage::OncekiSiparisler); }
+    DataSet &orders() { return *m_shell->dataSet(TabPage::PreviousOrders); }
     void loadOrders();
     void emptyBasket();
     std::unique_ptr<OrderBalancesWindow> balancesWindow();
@@ -182,9 +182,9 @@ void tst_OrderHistory::initTestCase()
         }
         QSqlQuery u(db);
         u.prepare(QStringLiteral("UPDATE items SET vat_rate = ? WHERE stokno = ?"));
-        for (const auto &[stokno, rate] : std::as_const(m_mixedRateItems)) {
+        for (const auto &[itemNo, rate] : std::as_const(m_mixedRateItems)) {
             u.addBindValue(rate);
-            u.addBindValue(stokno);
+            u.addBindValue(itemNo);
             QVERIFY(u.exec());
         }
         db.close();
@@ -195,14 +195,14 @@ void tst_OrderHistory::initTestCase()
     Testing::setConnectCheckTiming(2, 0);
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
-    m_shell->session().Kopyala(m_server.session());
+    m_shell->session().copyFrom(m_server.session());
     QVERIFY(m_shell->session().CARINO() > 0);
     m_entry = new ItemEntry(*m_shell, m_shell.get());
     m_basket = new BasketPage(*m_shell, *m_entry);
     m_entry->setBasketLink(m_basket);
-    m_shell->placePage(TabPage::Sepet, m_basket);
+    m_shell->placePage(TabPage::Basket, m_basket);
     m_page = new PreviousOrdersPage(*m_shell, m_entry);
-    m_shell->placePage(TabPage::OncekiSiparisler, m_page);
+    m_shell->placePage(TabPage::PreviousOrders, m_page);
     m_shell->resize(1350, 760);
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_shell.get()));
@@ -226,7 +226,7 @@ void tst_OrderHistory::init()
         m_messages << m;
         if (m_answer)
             return m_answer(m);
-        return int(m.defaultButton == mbNo ? mrNo : mrOk);
+        return int(m.defaultButton == ButtonNo ? ResultNo : ResultOk);
     });
 }
 
@@ -245,7 +245,7 @@ void tst_OrderHistory::emptyBasket()
                                 client.SepetHepsiniSil(std::move(copy));
                             }));
     QVERIFY(loadBasketAndWait(*m_basket));
-    QCOMPARE(m_shell->dataSet(TabPage::Sepet)->rowCount(), 0);
+    QCOMPARE(m_shell->dataSet(TabPage::Basket)->rowCount(), 0);
 }
 
 std::unique_ptr<OrderBalancesWindow> tst_OrderHistory::balancesWindow()
@@ -277,9 +277,9 @@ void tst_OrderHistory::tabListsCustomersOrders()
     loadOrders();
     QVERIFY(orders().rowCount() >= 5);
     QCOMPARE(m_page->ordersGrid()->rowCount(), orders().rowCount());
-    const int carino = m_shell->session().CARINO();
+    const int customerNo = m_shell->session().CARINO();
     for (int row = 0; row < orders().rowCount(); ++row)
-        QCOMPARE(int(num(orders(), row, "CARINO")), carino);
+        QCOMPARE(int(num(orders(), row, "CARINO")), customerNo);
     QCOMPARE(m_page->ordersGrid()->columnWidth(QStringLiteral("VERENINNOTU")), 200);
     QCOMPARE(m_page->ordersGrid()->columnWidth(QStringLiteral("ALANNOTU")), 200);
     QVERIFY(m_messages.isEmpty());
@@ -298,8 +298,8 @@ void tst_OrderHistory::detailShowsLinesAndFooter()
         for (int row = 0; row < d->lines()->rowCount(); ++row)
             QCOMPARE(int(num(*d->lines(), row, "IDNO")), orderNo);
         QVERIFY(!d->footerPanel()->stateLabel()->text().isEmpty());
-        const OrderTotals t = SumOrderTotals(*d->lines());
-        QCOMPARE(d->footerPanel()->grandLabel()->text(), FormatTotal(t.grand));
+        const OrderTotals t = sumOrderTotals(*d->lines());
+        QCOMPARE(d->footerPanel()->grandLabel()->text(), formatTotal(t.grand));
         QTimer::singleShot(0, d, &QDialog::reject);
     });
     m_page->inspectOrder();
@@ -348,7 +348,7 @@ void tst_OrderHistory::totals()
     QFETCH(QString, grand);
     const auto ds = linesOf(lines);
     OrderFooterPanel panel;
-    panel.showTotals(SumOrderTotals(*ds));
+    panel.showTotals(sumOrderTotals(*ds));
     QCOMPARE(panel.netLabel()->text(), net);
     QCOMPARE(panel.taxLabel()->text(), tax);
     QCOMPARE(panel.grandLabel()->text(), grand);
@@ -361,10 +361,10 @@ void tst_OrderHistory::detailTotalsMatchOrderList()
     emptyBasket();
     const TSonucBilgisi &session = m_shell->session();
     int quantity = 3;
-    for (const auto &[stokno, rate] : std::as_const(m_mixedRateItems)) {
+    for (const auto &[itemNo, rate] : std::as_const(m_mixedRateItems)) {
         ProductLine item;
-        item.stokno = stokno;
-        QCOMPARE(SendNewBasketLine(m_server.connection(), session, item, quantity), 1);
+        item.itemNo = itemNo;
+        QCOMPARE(sendNewBasketLine(m_server.connection(), session, item, quantity), 1);
         quantity += 4;
     }
     bool placed = false;
@@ -443,21 +443,21 @@ void tst_OrderHistory::deleteBalanceAsksFirst()
 
     window->deleteBalance(); // the hook answers the preselected button: No
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().type, mtConfirmation);
-    QCOMPARE(m_messages.first().defaultButton, mbNo);
+    QCOMPARE(m_messages.first().type, MessageConfirmation);
+    QCOMPARE(m_messages.first().defaultButton, ButtonNo);
     QVERIFY(startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
                          [&] { window->loadBalances(); }));
     QCOMPARE(window->balances()->rowCount(), before);
 
     m_messages.clear();
     QVERIFY(window->balancesGrid()->focusRow(
-        FindRow(*window->balances(), QStringLiteral("STOKHAR_NO"), movementNo)));
-    m_answer = [](const ShownMessage &) { return int(mrYes); };
+        findRow(*window->balances(), QStringLiteral("STOKHAR_NO"), movementNo)));
+    m_answer = [](const ShownMessage &) { return int(ResultYes); };
     QVERIFY(startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
                          [&] { window->deleteBalance(); }));
     QCOMPARE(m_messages.size(), 1); // no message follows a deletion
     QCOMPARE(window->balances()->rowCount(), before - 1);
-    QCOMPARE(FindRow(*window->balances(), QStringLiteral("STOKHAR_NO"), movementNo), -1);
+    QCOMPARE(findRow(*window->balances(), QStringLiteral("STOKHAR_NO"), movementNo), -1);
     QCOMPARE(window->balancesGrid()->rowCount(), before - 1);
 }
 
@@ -467,7 +467,7 @@ void tst_OrderHistory::secondChangeWaitsForFirst()
     const int before = window->balances()->rowCount();
     QVERIFY(before > 1);
     QVERIFY(window->balancesGrid()->focusRow(0));
-    m_answer = [](const ShownMessage &) { return int(mrYes); };
+    m_answer = [](const ShownMessage &) { return int(ResultYes); };
     QSignalSpy loaded(window.get(), &OrderBalancesWindow::balancesLoaded);
     window->deleteBalance();
     QVERIFY(window->isBusy());
@@ -496,14 +496,14 @@ void tst_OrderHistory::changedBalanceIsListed()
                 QCOMPARE(d->newBalanceBox()->value(), 1);
                 QTimer::singleShot(0, d, [d] { d->changeButton()->click(); });
             });
-    m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
+    m_answer = [](const ShownMessage &m) { return int(m.type == MessageConfirmation ? ResultYes : ResultOk); };
     QVERIFY(startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
                          [&] { window->changeBalance(); }));
     QCOMPARE(shown, 1);
     QCOMPARE(m_messages.size(), 2);
-    QCOMPARE(m_messages.at(0).defaultButton, mbYes);
+    QCOMPARE(m_messages.at(0).defaultButton, ButtonYes);
     QCOMPARE(m_messages.at(1).text, QStringLiteral("Bakiye Değiştirildi !"));
-    const int now = FindRow(*window->balances(), QStringLiteral("STOKHAR_NO"), movementNo);
+    const int now = findRow(*window->balances(), QStringLiteral("STOKHAR_NO"), movementNo);
     QVERIFY(now >= 0);
     QCOMPARE(num(*window->balances(), now, "KALAN"), 1.0);
     QCOMPARE(num(*window->balances(), now, "MIKTAR"), delivered + 1);
@@ -644,10 +644,10 @@ void tst_OrderHistory::managerChangesPrice()
     TSonucBilgisi manager = m_server.session(QStringLiteral("DEMO-TIP2"));
     QCOMPARE(manager.MusteriTipi(), 2);
     manager.setCARINO(dealer.CARINO());
-    m_shell->session().Kopyala(manager);
+    m_shell->session().copyFrom(manager);
     // The connection now carries the manager's session; the dealer signs in again after.
     const auto restore = qScopeGuard([&] {
-        m_shell->session().Kopyala(dealer);
+        m_shell->session().copyFrom(dealer);
         m_server.session();
     });
 
@@ -670,8 +670,8 @@ void tst_OrderHistory::managerChangesPrice()
                          [&] { window->changePrice(); }));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QStringLiteral("Fiyat Değiştirildi !"));
-    QCOMPARE(m_messages.first().type, mtInformation);
-    const int row = FindRow(*window->balances(), QStringLiteral("STOKHAR_NO"), movementNo);
+    QCOMPARE(m_messages.first().type, MessageInformation);
+    const int row = findRow(*window->balances(), QStringLiteral("STOKHAR_NO"), movementNo);
     QVERIFY(row >= 0);
     QCOMPARE(num(*window->balances(), row, "BIRIMFIYAT"), 200.0);
     QCOMPARE(num(*window->balances(), row, "INDIRIMORANI1"), 10.0);
@@ -754,7 +754,7 @@ void tst_OrderHistory::movementVisibility()
 void tst_OrderHistory::allOrdersUseStockNumberZero()
 {
     QList<int> asked;
-    m_page->setMovementsOpener([&](int stokno) { asked << stokno; });
+    m_page->setMovementsOpener([&](int itemNo) { asked << itemNo; });
     m_page->showAllOrders();
     QCOMPARE(asked, QList<int>{0});
 
@@ -768,14 +768,14 @@ void tst_OrderHistory::allOrdersUseStockNumberZero()
         items.insert(qint64(num(lines, row, "STOK_STOKNO")));
     QVERIFY(items.size() > 1);
 
-    const int stokno = int(*items.begin());
-    OrderMovementsWindow one(*m_shell, stokno);
+    const int itemNo = int(*items.begin());
+    OrderMovementsWindow one(*m_shell, itemNo);
     QVERIFY(
         startAndWait(&one, &OrderMovementsWindow::movementsLoaded, [&] { one.loadMovements(); }));
     QVERIFY(one.movements()->rowCount() > 0);
     QVERIFY(one.movements()->rowCount() < lines.rowCount());
     for (int row = 0; row < one.movements()->rowCount(); ++row)
-        QCOMPARE(int(num(*one.movements(), row, "STOK_STOKNO")), stokno);
+        QCOMPARE(int(num(*one.movements(), row, "STOK_STOKNO")), itemNo);
 }
 
 void tst_OrderHistory::showOrdersWithoutRowOpensNothing()
@@ -783,7 +783,7 @@ void tst_OrderHistory::showOrdersWithoutRowOpensNothing()
     StockListPage stock(*m_shell, *m_entry);
     int opened = 0;
     stock.setOrderMovementsOpener([&](int) { ++opened; });
-    m_shell->dataSet(TabPage::StokListesi)->clearRows();
+    m_shell->dataSet(TabPage::StockList)->clearRows();
     stock.showFocusedItemOrders();
     QCOMPARE(opened, 0);
 }
@@ -803,26 +803,26 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
 
     // An empty basket first.
     emptyBasket();
-    DataSet &basket = *m_shell->dataSet(TabPage::Sepet);
+    DataSet &basket = *m_shell->dataSet(TabPage::Basket);
 
-    m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
+    m_answer = [](const ShownMessage &m) { return int(m.type == MessageConfirmation ? ResultYes : ResultOk); };
     for (int round = 1; round <= 2; ++round) {
         m_messages.clear();
         QVERIFY(
             startAndWait(&detail, &OrderDetailDialog::reorderFinished, [&] { detail.reorder(); }));
         QCOMPARE(m_messages.size(), 2);
-        QCOMPARE(m_messages.last().type, mtInformation);
+        QCOMPARE(m_messages.last().type, MessageInformation);
         QVERIFY(loadBasketAndWait(*m_basket));
         QCOMPARE(basket.rowCount(), int(ordered.size()));
         bool rounded = false;
         for (auto it = ordered.cbegin(); it != ordered.cend(); ++it) {
-            const int row = FindRow(basket, QStringLiteral("STOKNO"), it.key());
+            const int row = findRow(basket, QStringLiteral("STOKNO"), it.key());
             QVERIFY(row >= 0);
             // Whole boxes of the item as it is sold today, as the item entry takes them.
-            const int box = ReadBasketLine(basket, row).koliadet;
+            const int box = readBasketLine(basket, row).koliadet;
             QCOMPARE(num(basket, row, "MIKTAR"),
-                     double(RoundUpToBox(qRound(it.value()), box)) * round);
-            rounded = rounded || RoundUpToBox(qRound(it.value()), box) != qRound(it.value());
+                     double(roundUpToBox(qRound(it.value()), box)) * round);
+            rounded = rounded || roundUpToBox(qRound(it.value()), box) != qRound(it.value());
         }
         // Not without a word.
         QCOMPARE(m_messages.last().text.contains(QStringLiteral("Koli adedine yuvarlananlar: ")),
@@ -841,22 +841,22 @@ void tst_OrderHistory::reorderMatchesByItemNumber()
     QVERIFY(lines.rowCount() >= 2);
     // No line has a barcode any more, and the last one's item is gone from the catalogue.
     const int barkod = lines.fieldIndex(QStringLiteral("BARKOD"));
-    const int stokno = lines.fieldIndex(QStringLiteral("STOK_STOKNO"));
+    const int itemNo = lines.fieldIndex(QStringLiteral("STOK_STOKNO"));
     const int name = lines.fieldIndex(QStringLiteral("STOKADI"));
     const int gone = lines.rowCount() - 1;
     for (int row = 0; row < lines.rowCount(); ++row)
         lines.setString(row, barkod, QString());
-    lines.setInt(gone, stokno, 99999999);
+    lines.setInt(gone, itemNo, 99999999);
     lines.setString(gone, name, QStringLiteral("ESKİ ÜRÜN"));
     std::set<qint64> sold;
     for (int row = 0; row < gone; ++row)
-        sold.insert(lines.intAt(row, stokno));
+        sold.insert(lines.intAt(row, itemNo));
 
     emptyBasket();
-    m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
+    m_answer = [](const ShownMessage &m) { return int(m.type == MessageConfirmation ? ResultYes : ResultOk); };
     QVERIFY(startAndWait(&detail, &OrderDetailDialog::reorderFinished, [&] { detail.reorder(); }));
     QCOMPARE(m_messages.size(), 2);
-    QCOMPARE(m_messages.last().type, mtInformation);
+    QCOMPARE(m_messages.last().type, MessageInformation);
     QStringList summary = m_messages.last().text.split(QLatin1Char('\n'));
     // A quantity rounded up to today's boxes is named last.
     if (summary.size() == 3 && summary.last().startsWith(QStringLiteral("Koli adedine yuvarlananlar: ")))
@@ -864,10 +864,10 @@ void tst_OrderHistory::reorderMatchesByItemNumber()
     QCOMPARE(summary, (QStringList{QStringLiteral("%1 satır sepete eklendi.").arg(sold.size()),
                                    QStringLiteral("Artık satılmayan ürünler: ESKİ ÜRÜN")}));
     QVERIFY(loadBasketAndWait(*m_basket));
-    const DataSet &basket = *m_shell->dataSet(TabPage::Sepet);
+    const DataSet &basket = *m_shell->dataSet(TabPage::Basket);
     QCOMPARE(basket.rowCount(), int(sold.size()));
     for (const qint64 item : sold)
-        QVERIFY(FindRow(basket, QStringLiteral("STOKNO"), item) >= 0);
+        QVERIFY(findRow(basket, QStringLiteral("STOKNO"), item) >= 0);
 }
 
 void tst_OrderHistory::reorderWithoutConnection()
@@ -876,15 +876,15 @@ void tst_OrderHistory::reorderWithoutConnection()
     TestServer server;
     QVERIFY2(server.startDemo(), qPrintable(server.errors()));
     TSonucBilgisi dealer;
-    dealer.Kopyala(m_shell->session());
+    dealer.copyFrom(m_shell->session());
     m_shell->setConnection(&server.connection());
-    m_shell->session().Kopyala(server.session());
+    m_shell->session().copyFrom(server.session());
     std::atomic<int> failedAttempts = 0;
     const auto restore = qScopeGuard([&] {
         Testing::setReorderLookupHook({});
         Testing::setConnectCheckAttemptHook({});
         m_shell->setConnection(&m_server.connection());
-        m_shell->session().Kopyala(dealer);
+        m_shell->session().copyFrom(dealer);
     });
 
     // An order of three items at least.
@@ -917,14 +917,14 @@ void tst_OrderHistory::reorderWithoutConnection()
             runOnUiThreadAndWait([&] { server.stop(); });
     });
     Testing::setConnectCheckAttemptHook([&](int) { ++failedAttempts; });
-    m_answer = [](const ShownMessage &m) { return int(m.type == mtConfirmation ? mrYes : mrOk); };
+    m_answer = [](const ShownMessage &m) { return int(m.type == MessageConfirmation ? ResultYes : ResultOk); };
     QVERIFY(startAndWait(&detail, &OrderDetailDialog::reorderFinished, [&] { detail.reorder(); }));
 
     // The question and the summary: no message per item, one round of attempts in all.
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(failedAttempts.load(), 2);
     const ShownMessage &summary = m_messages.last();
-    QCOMPARE(summary.type, mtWarning);
+    QCOMPARE(summary.type, MessageWarning);
     QCOMPARE(summary.text.split(QLatin1Char('\n')),
              (QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"),
                           QStringLiteral("Bağlantı olmadığı için sepete eklenmeyen ürünler: ")

@@ -41,7 +41,7 @@ namespace {
 // A stock row of the demo distributor, by the codes a workshop may write.
 struct Item
 {
-    int stokno = 0;
+    int itemNo = 0;
     QString kod;
     QString barkod;
     QString oem;
@@ -146,11 +146,11 @@ void tst_QuickOrder::initTestCase()
 
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
-    m_shell->session().Kopyala(m_server.session());
+    m_shell->session().copyFrom(m_server.session());
     m_entry = new ItemEntry(*m_shell, m_shell.get());
     m_basket = new BasketPage(*m_shell, *m_entry);
     m_entry->setBasketLink(m_basket);
-    m_shell->placePage(TabPage::Sepet, m_basket);
+    m_shell->placePage(TabPage::Basket, m_basket);
     m_shell->resize(1300, 760);
     m_shell->show();
 
@@ -165,8 +165,8 @@ void tst_QuickOrder::initTestCase()
     };
     for (int row = 0; row < rows.rowCount() && m_items.size() < 6; ++row) {
         Item item;
-        item.stokno = int(rows.intAt(row, rows.fieldIndex(QStringLiteral("STOK_STOKNO"))));
-        if (item.stokno == m_sharedA || item.stokno == m_sharedB)
+        item.itemNo = int(rows.intAt(row, rows.fieldIndex(QStringLiteral("STOK_STOKNO"))));
+        if (item.itemNo == m_sharedA || item.itemNo == m_sharedB)
             continue;
         item.kod = text(row, "KOD");
         item.barkod = text(row, "BARKOD");
@@ -191,7 +191,7 @@ void tst_QuickOrder::init()
     m_messages.clear();
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
-        return int(mrOk);
+        return int(ResultOk);
     });
 }
 
@@ -230,7 +230,7 @@ void tst_QuickOrder::parsesPastedLists()
 {
     QFETCH(QString, text);
     QFETCH(Entries, expected);
-    const QList<QuickOrderEntry> entries = ParseQuickOrderText(text);
+    const QList<QuickOrderEntry> entries = parseQuickOrderText(text);
     QCOMPARE(entries.size(), expected.size());
     for (int i = 0; i < entries.size(); ++i) {
         QCOMPARE(entries[i].code, expected[i].first);
@@ -256,7 +256,7 @@ void tst_QuickOrder::roundsToWholeBoxes()
     QFETCH(int, box);
     QFETCH(int, basket);
     QuickOrderDialog::Line line;
-    line.entry = SplitQuickOrderLine(QStringLiteral("A-1;") + quantity);
+    line.entry = splitQuickOrderLine(QStringLiteral("A-1;") + quantity);
     line.match.state = QuickOrderMatch::State::Found;
     QuickOrderCandidate c;
     c.product.koliadet = box;
@@ -270,9 +270,9 @@ void tst_QuickOrder::decodesTurkishFiles()
     // The same line in code page 1254: Ş DE, Ğ D0, Ü DC, İ DD, Ö D6, Ç C7, ş FE, ı FD, ğ F0.
     const QByteArray cp1254("\xDE"
                             "AFT \xD0\xDC\xDD\xD6\xC7 \xFE\xFD\xF0\xFC\xF6\xE7;2,5");
-    QCOMPARE(DecodeQuickOrderText(cp1254), turkish);
-    QCOMPARE(DecodeQuickOrderText(turkish.toUtf8()), turkish);
-    QCOMPARE(DecodeQuickOrderText("\xEF\xBB\xBF" + turkish.toUtf8()), turkish);
+    QCOMPARE(decodeQuickOrderText(cp1254), turkish);
+    QCOMPARE(decodeQuickOrderText(turkish.toUtf8()), turkish);
+    QCOMPARE(decodeQuickOrderText("\xEF\xBB\xBF" + turkish.toUtf8()), turkish);
 
     const QString path = m_dir.filePath(QStringLiteral("liste.csv"));
     QFile file(path);
@@ -280,7 +280,7 @@ void tst_QuickOrder::decodesTurkishFiles()
     file.write("Kod;Miktar\r\n" + cp1254 + "\r\n");
     file.close();
     QString error;
-    const auto entries = ReadQuickOrderFile(path, &error);
+    const auto entries = readQuickOrderFile(path, &error);
     QVERIFY2(entries, qPrintable(error));
     QCOMPARE(entries->size(), 1);
     QCOMPARE(entries->front().code, QStringLiteral("ŞAFT ĞÜİÖÇ şığüöç"));
@@ -323,7 +323,7 @@ void tst_QuickOrder::readsWorkbook()
                                        true);
     QVERIFY(!path.isEmpty());
     QString error;
-    const auto entries = ReadQuickOrderFile(path, &error);
+    const auto entries = readQuickOrderFile(path, &error);
     QVERIFY2(entries, qPrintable(error));
     QCOMPARE(entries->size(), 3);
     QCOMPARE(entries->at(0).code, QStringLiteral("8691234567890"));
@@ -338,7 +338,7 @@ void tst_QuickOrder::readsWorkbook()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("PK\x03\x04 not a workbook");
     f.close();
-    QVERIFY(!ReadQuickOrderFile(bad, &error));
+    QVERIFY(!readQuickOrderFile(bad, &error));
     QVERIFY(!error.isEmpty());
 }
 
@@ -394,12 +394,12 @@ int tst_QuickOrder::lineOf(QuickOrderDialog *dialog, const QString &code) const
 
 namespace {
 
-int quantityOf(const DataSet &basket, int stokno, int *lines = nullptr)
+int quantityOf(const DataSet &basket, int itemNo, int *lines = nullptr)
 {
     int quantity = 0;
     int count = 0;
     for (int row = 0; row < basket.rowCount(); ++row) {
-        if (basket.intAt(row, basket.fieldIndex(QStringLiteral("STOKNO"))) == stokno) {
+        if (basket.intAt(row, basket.fieldIndex(QStringLiteral("STOKNO"))) == itemNo) {
             quantity += int(basket.doubleAt(row, basket.fieldIndex(QStringLiteral("MIKTAR"))));
             ++count;
         }
@@ -417,18 +417,18 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     const Item &inBasket = m_items[0];
     // One item is in the basket already, one box of it.
     ProductLine product;
-    product.stokno = inBasket.stokno;
+    product.itemNo = inBasket.itemNo;
     {
         DataSet rows;
         RemoteCall::run(m_server.connection(), &m_shell->session(), 0,
                         [&](ServerMethodsClient &client, SessionCopy &copy) {
                             client.StokAraGetir(inBasket.kod, std::move(copy), &rows);
                         });
-        const int row = FindRow(rows, QStringLiteral("STOK_STOKNO"), inBasket.stokno);
+        const int row = findRow(rows, QStringLiteral("STOK_STOKNO"), inBasket.itemNo);
         QVERIFY(row >= 0);
-        product = ReadProductLine(rows, row);
+        product = readProductLine(rows, row);
     }
-    QCOMPARE(SendNewBasketLine(m_server.connection(), m_shell->session(), product, inBasket.box),
+    QCOMPARE(sendNewBasketLine(m_server.connection(), m_shell->session(), product, inBasket.box),
              std::optional<int>(1));
     QVERIFY(loadBasketAndWait(*m_basket));
 
@@ -449,12 +449,12 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     {
         QString code;
         S state;
-        int stokno;
+        int itemNo;
     };
-    const QList<Expect> expected{{inBasket.kod, S::Found, inBasket.stokno},
-                                 {m_items[1].barkod, S::Found, m_items[1].stokno},
-                                 {m_items[2].oem, S::Found, m_items[2].stokno},
-                                 {m_items[3].maker.toLower(), S::Found, m_items[3].stokno},
+    const QList<Expect> expected{{inBasket.kod, S::Found, inBasket.itemNo},
+                                 {m_items[1].barkod, S::Found, m_items[1].itemNo},
+                                 {m_items[2].oem, S::Found, m_items[2].itemNo},
+                                 {m_items[3].maker.toLower(), S::Found, m_items[3].itemNo},
                                  {unknown, S::NotFound, 0},
                                  {m_sharedOem, S::Choose, 0}};
     for (const Expect &e : expected) {
@@ -462,26 +462,26 @@ void tst_QuickOrder::matchesAndAddsPastedList()
         QVERIFY2(line >= 0, qPrintable(e.code));
         const auto &l = dialog->lines()[line];
         QCOMPARE(l.match.state, e.state);
-        if (e.stokno)
-            QCOMPARE(QuickOrderDialog::pickOf(l)->product.stokno, e.stokno);
+        if (e.itemNo)
+            QCOMPARE(QuickOrderDialog::pickOf(l)->product.itemNo, e.itemNo);
     }
     // The shared number offers both items and takes neither unasked.
     const int shared = lineOf(dialog, m_sharedOem);
     const auto &choice = dialog->lines()[shared];
     QCOMPARE(choice.match.candidates.size(), 2);
     QVERIFY(!QuickOrderDialog::pickOf(choice));
-    QList<int> offered{choice.match.candidates[0].product.stokno,
-                       choice.match.candidates[1].product.stokno};
+    QList<int> offered{choice.match.candidates[0].product.itemNo,
+                       choice.match.candidates[1].product.itemNo};
     std::sort(offered.begin(), offered.end());
     QCOMPARE(offered, (QList<int>{qMin(m_sharedA, m_sharedB), qMax(m_sharedA, m_sharedB)}));
-    const int chosenIndex = choice.match.candidates[0].product.stokno == m_sharedB ? 0 : 1;
+    const int chosenIndex = choice.match.candidates[0].product.itemNo == m_sharedB ? 0 : 1;
     // The popup offers the candidates; the dealer picks the second item.
     dialog->grid()->focusRow(shared);
     dialog->chooseButton()->click();
     QCOMPARE(dialog->candidateMenu()->actions().size(), 2);
     dialog->candidateMenu()->actions().at(chosenIndex)->trigger();
     dialog->candidateMenu()->hide();
-    QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[shared])->product.stokno, m_sharedB);
+    QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[shared])->product.itemNo, m_sharedB);
 
     // Boxes as the item entry rounds them, told in the line's result before anything is sent.
     const int boxShared = QuickOrderDialog::pickOf(dialog->lines()[shared])->product.koliadet;
@@ -491,8 +491,8 @@ void tst_QuickOrder::matchesAndAddsPastedList()
         const auto *pick = QuickOrderDialog::pickOf(line);
         if (!pick || !line.entry.quantity)
             continue;
-        const int wanted = WantedPieces(*line.entry.quantity);
-        const int basket = RoundUpToBox(wanted, pick->product.koliadet);
+        const int wanted = wantedPieces(*line.entry.quantity);
+        const int basket = roundUpToBox(wanted, pick->product.koliadet);
         const QString result = dialog->grid()->rowAt(i).text(QStringLiteral("SONUC"));
         if (basket != wanted && basket <= MaxBasketQuantity) {
             QVERIFY2(result.endsWith(QStringLiteral("koli adedine yuvarlandı: %1").arg(basket)),
@@ -510,7 +510,7 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     QCOMPARE(dialog->lastAddSummary().leftOut, 2);
     QVERIFY(!dialog->lastAddSummary().connectionLost);
     QVERIFY(!m_messages.isEmpty());
-    QCOMPARE(m_messages.last().type, mtInformation);
+    QCOMPARE(m_messages.last().type, MessageInformation);
     QVERIFY(m_messages.last().text.contains(QStringLiteral("4 satır eklendi")));
     // Only those two stay, in the grid and in the text.
     QCOMPARE(dialog->lines().size(), 2);
@@ -525,17 +525,17 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     const DataSet &basket = *rows;
     QCOMPARE(basket.rowCount(), 5);
     int lines = 0;
-    QCOMPARE(quantityOf(basket, inBasket.stokno, &lines),
-             inBasket.box + RoundUpToBox(1, inBasket.box));
+    QCOMPARE(quantityOf(basket, inBasket.itemNo, &lines),
+             inBasket.box + roundUpToBox(1, inBasket.box));
     QCOMPARE(lines, 1);
-    QCOMPARE(quantityOf(basket, m_items[1].stokno), RoundUpToBox(3, m_items[1].box));
-    QCOMPARE(quantityOf(basket, m_items[2].stokno), RoundUpToBox(3, m_items[2].box));
-    QCOMPARE(quantityOf(basket, m_items[3].stokno), RoundUpToBox(4, m_items[3].box));
-    QCOMPARE(quantityOf(basket, m_sharedB), RoundUpToBox(1, boxShared));
+    QCOMPARE(quantityOf(basket, m_items[1].itemNo), roundUpToBox(3, m_items[1].box));
+    QCOMPARE(quantityOf(basket, m_items[2].itemNo), roundUpToBox(3, m_items[2].box));
+    QCOMPARE(quantityOf(basket, m_items[3].itemNo), roundUpToBox(4, m_items[3].box));
+    QCOMPARE(quantityOf(basket, m_sharedB), roundUpToBox(1, boxShared));
     QCOMPARE(quantityOf(basket, m_sharedA), 0);
-    QCOMPARE(quantityOf(basket, m_items[4].stokno), 0);
+    QCOMPARE(quantityOf(basket, m_items[4].itemNo), 0);
     // The basket page shows the server's lines.
-    QCOMPARE(m_shell->dataSet(TabPage::Sepet)->rowCount(), 5);
+    QCOMPARE(m_shell->dataSet(TabPage::Basket)->rowCount(), 5);
     dialog->close();
     delete dialog;
 }
@@ -553,10 +553,10 @@ void tst_QuickOrder::matchesFiles()
     QVERIFY(dialog->openFile(xlsx));
     QVERIFY(QTest::qWaitFor([&] { return !matched.isEmpty(); }, 60000));
     QCOMPARE(dialog->lines().size(), 2);
-    QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[0])->product.stokno, m_items[4].stokno);
-    QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[1])->product.stokno, m_items[5].stokno);
+    QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[0])->product.itemNo, m_items[4].itemNo);
+    QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[1])->product.itemNo, m_items[5].itemNo);
     QCOMPARE(QuickOrderDialog::basketQuantityOf(dialog->lines()[1]).value_or(0),
-             RoundUpToBox(2, m_items[5].box));
+             roundUpToBox(2, m_items[5].box));
 
     // A .csv saved by a Turkish Windows: code page 1254, semicolons, a header with "ı".
     const QString csv = m_dir.filePath(QStringLiteral("siparis.csv"));
@@ -571,7 +571,7 @@ void tst_QuickOrder::matchesFiles()
     QVERIFY(dialog->openFile(csv));
     QVERIFY(QTest::qWaitFor([&] { return !matched.isEmpty(); }, 60000));
     QCOMPARE(dialog->lines().size(), 2);
-    QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[0])->product.stokno, m_items[0].stokno);
+    QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[0])->product.itemNo, m_items[0].itemNo);
     QCOMPARE(dialog->lines()[0].entry.quantity.value_or(0), 2.5);
     QCOMPARE(dialog->lines()[1].entry.code, QStringLiteral("YOK-ŞĞ"));
     QCOMPARE(dialog->lines()[1].match.state, QuickOrderMatch::State::NotFound);
@@ -626,7 +626,7 @@ void tst_QuickOrder::connectionLostHalfWay()
                                                QStringLiteral("2 satır eklendi"));
                                        });
     QVERIFY(reported != m_messages.cend());
-    QCOMPARE(reported->type, mtWarning);
+    QCOMPARE(reported->type, MessageWarning);
     dialog->close();
     delete dialog;
 
@@ -636,8 +636,8 @@ void tst_QuickOrder::connectionLostHalfWay()
     const std::unique_ptr<DataSet> rows = basketRows();
     const DataSet &basket = *rows;
     QCOMPARE(basket.rowCount(), 2);
-    QCOMPARE(quantityOf(basket, m_items[0].stokno), RoundUpToBox(1, m_items[0].box));
-    QCOMPARE(quantityOf(basket, m_items[1].stokno), RoundUpToBox(1, m_items[1].box));
+    QCOMPARE(quantityOf(basket, m_items[0].itemNo), roundUpToBox(1, m_items[0].box));
+    QCOMPARE(quantityOf(basket, m_items[1].itemNo), roundUpToBox(1, m_items[1].box));
 }
 
 QTEST_MAIN(tst_QuickOrder)

@@ -146,7 +146,7 @@ void tst_Promo::init()
     m_messages.clear();
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
-        return int(mrOk);
+        return int(ResultOk);
     });
     Testing::setConnectCheckTiming(1, 0);
 }
@@ -190,22 +190,22 @@ void tst_Promo::actionsInWindow()
     PageControl *pages = shell.pageControl();
 
     QVERIFY(actions.run(QStringLiteral("#KAMPANYA#")));
-    QCOMPARE(pages->currentIndex(), int(TabPage::Kampanyali));
+    QCOMPARE(pages->currentIndex(), int(TabPage::CampaignItems));
     QVERIFY(actions.run(QStringLiteral("#YENİ#")));
-    QCOMPARE(pages->currentIndex(), int(TabPage::YeniStoklar));
+    QCOMPARE(pages->currentIndex(), int(TabPage::NewItems));
     QVERIFY(actions.run(QStringLiteral("#KAMPANYA# ")));
     QCOMPARE(searched, QStringList{QStringLiteral("#KAMPANYA# ")});
-    QCOMPARE(pages->currentIndex(), int(TabPage::YeniStoklar));
+    QCOMPARE(pages->currentIndex(), int(TabPage::NewItems));
 
     // Blank: nothing at all.
     QVERIFY(!actions.run(QStringLiteral("  ")));
     QCOMPARE(searched.size(), 1);
-    QCOMPARE(pages->currentIndex(), int(TabPage::YeniStoklar));
+    QCOMPARE(pages->currentIndex(), int(TabPage::NewItems));
 
     // A user without campaigns has no campaign tab to be sent to.
-    pages->setTabVisible(int(TabPage::Kampanyali), false);
+    pages->setTabVisible(int(TabPage::CampaignItems), false);
     QVERIFY(!actions.run(QStringLiteral("#KAMPANYA#")));
-    QCOMPARE(pages->currentIndex(), int(TabPage::YeniStoklar));
+    QCOMPARE(pages->currentIndex(), int(TabPage::NewItems));
 }
 
 void tst_Promo::newTagOpensAndLoadsNewProducts()
@@ -215,25 +215,25 @@ void tst_Promo::newTagOpensAndLoadsNewProducts()
     MainWindow form;
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
-    form.session().Kopyala(server.session());
+    form.session().copyFrom(server.session());
     form.connection().setSessionToken(server.connection().sessionToken());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    DataSet *fresh = form.dataSet(TabPage::YeniStoklar);
+    DataSet *fresh = form.dataSet(TabPage::NewItems);
     QCOMPARE(fresh->rowCount(), 0);
 
     QVERIFY(form.promoActions().run(QStringLiteral("#YENİ#")));
-    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::YeniStoklar));
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::NewItems));
     QTRY_VERIFY_WITH_TIMEOUT(fresh->rowCount() > 0, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(form.pageControl()->caption(int(TabPage::YeniStoklar)),
+    QTRY_COMPARE_WITH_TIMEOUT(form.pageControl()->caption(int(TabPage::NewItems)),
                               QStringLiteral("%1=Yeni Stoklar").arg(fresh->rowCount()), 30000);
 
     // A search action goes through the search edit, with the stock search's own rules.
     QVERIFY(form.promoActions().run(QStringLiteral("FRENSA")));
     QCOMPARE(form.searchEdit()->text(), QStringLiteral("FRENSA"));
-    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StokListesi));
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StockList));
     QTRY_VERIFY_WITH_TIMEOUT(form.searchEdit()->isEnabled(), 30000);
-    QVERIFY(form.dataSet(TabPage::StokListesi)->rowCount() > 0);
+    QVERIFY(form.dataSet(TabPage::StockList)->rowCount() > 0);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -276,7 +276,7 @@ void tst_Promo::announcementRowsWithBrokenPictures()
     auto page = new AnnouncementsPage(shell, PromoActions(shell, [&searched](const QString &text) {
                                           searched << text;
                                       }));
-    shell.placePage(TabPage::Duyurular, page);
+    shell.placePage(TabPage::Announcements, page);
     const QString good = bytesToHex(encoded(filled(QSize(605, 405), Qt::blue), "JPEG"));
     page->showAnnouncements({screen("Kampanya", "#KAMPANYA# ", good),
                              screen("Bozuk", "FRENSA", QStringLiteral("ZZ") + good),
@@ -306,7 +306,7 @@ void tst_Promo::announcementRowsWithBrokenPictures()
     QVERIFY(!page->runFocusedAction());
     QVERIFY(grid->focusRow(3));
     QVERIFY(page->runFocusedAction());
-    QCOMPARE(shell.pageControl()->currentIndex(), int(TabPage::YeniStoklar));
+    QCOMPARE(shell.pageControl()->currentIndex(), int(TabPage::NewItems));
 
     // A second load replaces the rows.
     page->showAnnouncements({screen("Tek", "", good)});
@@ -320,7 +320,7 @@ void tst_Promo::announcementsTabLoadsFromServer()
     TestShell shell;
     shell.setConnection(&server.connection());
     auto page = new AnnouncementsPage(shell, PromoActions(shell, {}));
-    shell.placePage(TabPage::Duyurular, page);
+    shell.placePage(TabPage::Announcements, page);
     QSignalSpy finished(page->load(), &TabLoad::finished);
     page->reload();
     QVERIFY(finished.wait(30000));
@@ -369,17 +369,17 @@ void tst_Promo::balloonCaptions()
     QFETCH(QVariantList, row);
     QFETCH(QStringList, captions);
     QFETCH(QList<int>, counts);
-    const QList<TabCount> got = BalloonCaptions(row);
+    const QList<TabCount> got = Mervak::balloonCaptions(row);
     QStringList texts;
     QList<int> drawn;
     for (const TabCount &c : got) {
         texts << c.caption;
-        drawn << SplitTabCaption(c.caption).count;
+        drawn << splitTabCaption(c.caption).count;
     }
     QCOMPARE(texts, captions);
     QCOMPARE(drawn, counts);
-    const QList<TabPage> pages = {TabPage::Sepet, TabPage::YeniStoklar, TabPage::Kampanyali,
-                                  TabPage::Bakiyeler};
+    const QList<TabPage> pages = {TabPage::Basket, TabPage::NewItems, TabPage::CampaignItems,
+                                  TabPage::Balances};
     for (int i = 0; i < got.size(); ++i)
         QCOMPARE(got[i].page, pages[i]);
 }
@@ -397,7 +397,7 @@ void tst_Promo::balloonsFromServer()
     QVERIFY(handed.first().first().caption.endsWith(QStringLiteral("=Sepet")));
     const std::optional<int> adverts = fetchAdvertCount(server.connection());
     QCOMPARE(adverts, std::optional<int>(3));
-    QCOMPARE(AnnouncementsCaption(*adverts), QStringLiteral("3=Duyurular"));
+    QCOMPARE(announcementsCaption(*adverts), QStringLiteral("3=Duyurular"));
 
     server.stop();
     QVERIFY(!fetchAdvertCount(server.connection()));

@@ -98,7 +98,7 @@ void tst_Client::recordRoundTrip()
 
     ServerMethodsClient client(m_connection.get());
     auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(session);
+    copy->copyFrom(session);
     client.CikisGonder(std::move(copy));
     QVERIFY(!copy); // handed over: the client frees it, as its type says
 

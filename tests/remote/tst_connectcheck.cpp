@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-// ConnectCheck's attempts, messages and final dialog, and the remote call sequence
+// connectCheck's attempts, messages and final dialog, and the remote call sequence
 // (RemoteCall) against the real server. Dialogs are answered through the message hook.
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
@@ -68,7 +68,7 @@ void tst_ConnectCheck::init()
     Testing::setConnectCheckTiming(11, 5);
     setMessageDialogHook([this](const ShownMessage &m) {
         m_shown.append({m, QThread::currentThread() == qApp->thread()});
-        return int(mrOk);
+        return int(ResultOk);
     });
 }
 
@@ -98,7 +98,7 @@ void tst_ConnectCheck::nothingListening()
     ServerConnection connection;
     connection.HostName = QStringLiteral("127.0.0.1");
     connection.Port = QString::number(Test::freePort());
-    QVERIFY(!ConnectCheck(&connection, reportFlag));
+    QVERIFY(!connectCheck(&connection, reportFlag));
     QVERIFY(!connection.isOpen());
     QCOMPARE(failedAttempts, 11);
 
@@ -106,8 +106,8 @@ void tst_ConnectCheck::nothingListening()
     if (finalDialog) {
         const ShownMessage &m = m_shown.last().message;
         QCOMPARE(m.text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-        QCOMPARE(m.type, mtError);
-        QCOMPARE(m.buttons, mbOKOnly);
+        QCOMPARE(m.type, MessageError);
+        QCOMPARE(m.buttons, OkButtonOnly);
         QCOMPARE(m.details,
                  QStringLiteral("Sunucuya bağlanılamadı (127.0.0.1:%1): bağlantı reddedildi")
                      .arg(connection.Port));
@@ -127,7 +127,7 @@ void tst_ConnectCheck::acceptsAtTheThirdAttempt()
     ServerConnection connection;
     connection.HostName = QStringLiteral("127.0.0.1");
     connection.Port = QString::number(port);
-    QVERIFY(ConnectCheck(&connection, 1));
+    QVERIFY(connectCheck(&connection, 1));
     QVERIFY(connection.isOpen());
     QVERIFY(m_shown.isEmpty());
 }
@@ -138,7 +138,7 @@ void tst_ConnectCheck::messagesShowOnTheUiThreadWhileAWorkerWaits()
     ServerConnection connection;
     connection.HostName = QStringLiteral("127.0.0.1");
     connection.Port = QString::number(Test::freePort());
-    QFuture<bool> done = QtConcurrent::run([&] { return ConnectCheck(&connection, 1); });
+    QFuture<bool> done = QtConcurrent::run([&] { return connectCheck(&connection, 1); });
     QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 30000);
     QVERIFY(!done.result());
     QCOMPARE(m_shown.size(), 1);
@@ -179,7 +179,7 @@ void tst_ConnectCheck::remoteCallCopiesTheSession()
     TSonucBilgisi back;
     QVERIFY(RemoteCall::run(bagc, &sbilgi, 1, [&](ServerMethodsClient &c, SessionCopy &) {
         // A body that does not pass the copy on: the sequence frees it.
-        back.Kopyala(*c.BuyukGetir(QStringLiteral("OTURUM-1")));
+        back.copyFrom(*c.BuyukGetir(QStringLiteral("OTURUM-1")));
     }));
     QVERIFY(back.sameFields(sbilgi));
 }

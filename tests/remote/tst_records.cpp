@@ -97,13 +97,13 @@ void checkKopyala()
     T source;
     fillRecord(source, 7);
     T copy;
-    copy.Kopyala(source);
+    copy.copyFrom(source);
     QVERIFY(copy == source);
 
     // The copy does not follow later changes of the source.
     T other;
     fillRecord(other, 90);
-    source.Kopyala(other);
+    source.copyFrom(other);
     QVERIFY(source == other);
     QVERIFY(!(copy == source));
     T expected;
@@ -474,7 +474,7 @@ void tst_Records::typedReading()
     QVERIFY(error.isEmpty());
 }
 
-// Kopyala gives an equal instance that does not change with its source afterwards.
+// copyFrom gives an equal instance that does not change with its source afterwards.
 void tst_Records::kopyala()
 {
     checkKopyala<TSonucBilgisi>();
@@ -491,7 +491,7 @@ void tst_Records::kopyala()
     server.setBILGISAYARID(QStringLiteral("ABC123"));
     server.setIcip(QStringLiteral("10.0.0.5"));
     TSonucBilgisi session;
-    session.Kopyala(server);
+    session.copyFrom(server);
     QCOMPARE(session.BILGISAYARID(), QStringLiteral("ABC123"));
     QCOMPARE(session.Icip(), QStringLiteral("10.0.0.5"));
 }

@@ -156,14 +156,14 @@ void tst_Tls::connectCheckSaysItOnceWithDetails()
     QList<ShownMessage> shown;
     setMessageDialogHook([&shown](const ShownMessage &m) {
         shown.append(m);
-        return int(mrOk);
+        return int(ResultOk);
     });
     Testing::setConnectCheckTiming(11, 5);
     const auto c = connection(m_certificates.otherCa());
-    QVERIFY(!ConnectCheck(c.get(), 1));
+    QVERIFY(!connectCheck(c.get(), 1));
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, ServerIdentityMessage);
-    QCOMPARE(shown.first().type, mtError);
+    QCOMPARE(shown.first().type, MessageError);
     QVERIFY2(shown.first().details.contains(QStringLiteral("Mervak Test CA")),
              qPrintable(shown.first().details));
 }
@@ -213,11 +213,11 @@ void tst_Tls::webPortOverTls()
     request.service = m_server.httpBase();
     request.attempts = 1;
     request.caCertificates = m_certificates.ca();
-    QCOMPARE(FetchPublicAddress(request), QStringLiteral("127.0.0.1"));
+    QCOMPARE(fetchPublicAddress(request), QStringLiteral("127.0.0.1"));
     request.caCertificates = m_certificates.otherCa();
     request.attempts = 3;
     QString refused;
-    QCOMPARE(FetchPublicAddress(request, &refused), QString());
+    QCOMPARE(fetchPublicAddress(request, &refused), QString());
     QVERIFY2(refused.startsWith(m_server.httpBase()), qPrintable(refused));
 }
 
@@ -255,7 +255,7 @@ void tst_Tls::deploymentSettings()
     DeploySettings s;
     QString error;
     QString help;
-    QCOMPARE(LoadDeployment(QStringList{QStringLiteral("mervak-b2b")} + args, &s, &error, &help),
+    QCOMPARE(loadDeployment(QStringList{QStringLiteral("mervak-b2b")} + args, &s, &error, &help),
              ok);
     if (!ok) {
         QVERIFY(!error.isEmpty());
@@ -281,7 +281,7 @@ void tst_Tls::deploymentCaReachesTheServer()
     DeploySettings s;
     QString error;
     QString help;
-    QVERIFY2(LoadDeployment({QStringLiteral("mervak-b2b"), QStringLiteral("--config"),
+    QVERIFY2(loadDeployment({QStringLiteral("mervak-b2b"), QStringLiteral("--config"),
                              file.fileName()},
                             &s, &error, &help),
              qPrintable(error));

@@ -53,7 +53,7 @@ QString tableText(const DataSet &d)
 TSonucBilgisi forged(const TSonucBilgisi &me, int carino, int userId)
 {
     TSonucBilgisi copy;
-    copy.Kopyala(me);
+    copy.copyFrom(me);
     copy.FCARINO = carino;
     copy.FSirano = userId;
     return copy;

@@ -195,7 +195,7 @@ void tst_Staff::init()
     m_opened.clear();
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
-        return int(mrOk);
+        return int(ResultOk);
     });
     setEndProcessHook([this](int code) { m_exitCodes << code; });
     setDesktopOpenHook([this](const QUrl &url) {
@@ -213,7 +213,7 @@ void tst_Staff::cleanup()
 
 void tst_Staff::useComputer(const QString &computerId)
 {
-    m_shell->session().Kopyala(m_server.session(computerId));
+    m_shell->session().copyFrom(m_server.session(computerId));
     QVERIFY2(m_shell->session().Sirano() > 0, qPrintable(computerId));
 }
 
@@ -378,11 +378,11 @@ void tst_Staff::chooseWritesSession()
     QVERIFY(rows.rowCount() > 1);
     const int row = window->customersGrid()->rows().back();
     QVERIFY(window->customersGrid()->focusRow(row));
-    const int carino = int(num(rows, row, "CARINO"));
-    QVERIFY(carino != m_shell->session().CARINO());
+    const int customerNo = int(num(rows, row, "CARINO"));
+    QVERIFY(customerNo != m_shell->session().CARINO());
     window->chooseButton()->click();
     QCOMPARE(window->result(), int(QDialog::Accepted));
-    QCOMPARE(m_shell->session().CARINO(), carino);
+    QCOMPARE(m_shell->session().CARINO(), customerNo);
     QCOMPARE(m_shell->session().carikod(), text(rows, row, "CARIKOD"));
     QCOMPARE(m_shell->session().CariAdi(), text(rows, row, "CARIADI"));
     QVERIFY(m_exitCodes.isEmpty());
@@ -395,16 +395,16 @@ void tst_Staff::rowWithoutNumberCannotBeChosen()
     DataSet *rows = window->customers();
     rows->disableControls();
     rows->clear();
-    const int carino = rows->addField(QStringLiteral("CARINO"), FieldType::Integer);
+    const int customerNo = rows->addField(QStringLiteral("CARINO"), FieldType::Integer);
     const int code = rows->addField(QStringLiteral("CARIKOD"), FieldType::String, 25);
     rows->open();
     const int row = rows->appendRow();
-    rows->setInt(row, carino, 0);
+    rows->setInt(row, customerNo, 0);
     rows->setString(row, code, QStringLiteral("BOS"));
     rows->enableControls();
     QVERIFY(window->customersGrid()->focusRow(row));
     TSonucBilgisi before;
-    before.Kopyala(m_shell->session());
+    before.copyFrom(m_shell->session());
     window->chooseButton()->click();
     QVERIFY(window->isVisible());
     QCOMPARE(window->result(), 0);
@@ -428,12 +428,12 @@ void tst_Staff::cancelLeavesSession()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
     TSonucBilgisi before;
-    before.Kopyala(m_shell->session());
+    before.copyFrom(m_shell->session());
     // Another customer focused: only a choice may take it.
     const DataSet &rows = *window->customers();
-    const int carinoField = rows.fieldIndex(QStringLiteral("CARINO"));
+    const int customerNoField = rows.fieldIndex(QStringLiteral("CARINO"));
     for (int row = 0; row < rows.rowCount(); ++row) {
-        if (int(rows.intAt(row, carinoField)) != before.CARINO()) {
+        if (int(rows.intAt(row, customerNoField)) != before.CARINO()) {
             QVERIFY(window->customersGrid()->focusRow(row));
             break;
         }
@@ -473,7 +473,7 @@ void tst_Staff::unreachableServerKeepsList()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text,
              QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-    QCOMPARE(m_messages.first().type, mtError);
+    QCOMPARE(m_messages.first().type, MessageError);
 }
 
 void tst_Staff::balancesOfFocusedCustomer_data()
@@ -496,14 +496,14 @@ void tst_Staff::balancesOfFocusedCustomer()
     const DataSet &rows = *window->customers();
     int chosen = -1;
     for (int row = 0; row < rows.rowCount() && chosen < 0; ++row) {
-        const int carino = int(num(rows, row, "CARINO"));
-        if (carino == m_shell->session().CARINO())
+        const int customerNo = int(num(rows, row, "CARINO"));
+        if (customerNo == m_shell->session().CARINO())
             continue;
         DataSet balances;
         RemoteCall::runDirect(
             m_server.connection(), nullptr,
             [&](ServerMethodsClient &client, SessionCopy &) {
-                client.BakiyelerVer2(carino, &balances);
+                client.BakiyelerVer2(customerNo, &balances);
             },
             RemoteCall::Use::Clone);
         if (balances.rowCount() > 0)
@@ -511,7 +511,7 @@ void tst_Staff::balancesOfFocusedCustomer()
     }
     QVERIFY(chosen >= 0);
     QVERIFY(window->customersGrid()->focusRow(chosen));
-    const int carino = int(num(rows, chosen, "CARINO"));
+    const int customerNo = int(num(rows, chosen, "CARINO"));
 
     QPointer<OrderBalancesWindow> balances;
     connect(window.get(), &CustomerSelectionWindow::balancesAboutToShow, this,
@@ -523,7 +523,7 @@ void tst_Staff::balancesOfFocusedCustomer()
     QVERIFY(loaded.first().first().toBool());
     QVERIFY(balances->balances()->rowCount() > 0);
     // The customer's lines, not the session's: the session itself is unchanged.
-    QVERIFY(m_shell->session().CARINO() != carino);
+    QVERIFY(m_shell->session().CARINO() != customerNo);
     QVERIFY(balances->windowTitle().contains(text(rows, chosen, "CARIADI")));
     const DataGrid *grid = balances->balancesGrid();
     QCOMPARE(grid->isColumnShown(QStringLiteral("ILKFIYAT")), managerColumns);
@@ -603,7 +603,7 @@ void tst_Staff::reportRequests()
     const ReportRequest &sent = window->lastReportRequest();
     QCOMPARE(int(sent.report), report);
     QCOMPARE(sent.userNo, m_shell->session().Sirano());
-    QCOMPARE(sent.carino, focusedCustomer ? int(num(rows, row, "CARINO")) : 0);
+    QCOMPARE(sent.customerNo, focusedCustomer ? int(num(rows, row, "CARINO")) : 0);
     QCOMPARE(sent.representative,
              representative == u'*' ? text(rows, row, "SATICISI") : representative);
     QCOMPARE(sent.from, from);
@@ -611,7 +611,7 @@ void tst_Staff::reportRequests()
     QCOMPARE(sent.to, period ? to : from);
 
     const QString path = finished.first().first().toString();
-    QCOMPARE(path, reportFilePath(PdfReport(report), sent.carino));
+    QCOMPARE(path, reportFilePath(PdfReport(report), sent.customerNo));
     QCOMPARE(m_opened, QStringList{path});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -648,9 +648,9 @@ void tst_Staff::reportFileNames_data()
 void tst_Staff::reportFileNames()
 {
     QFETCH(int, report);
-    QFETCH(int, carino);
+    QFETCH(int, customerNo);
     QFETCH(QString, name);
-    QCOMPARE(QFileInfo(reportFilePath(PdfReport(report), carino)).fileName(), name);
+    QCOMPARE(QFileInfo(reportFilePath(PdfReport(report), customerNo)).fileName(), name);
 }
 
 void tst_Staff::reportDownloadsAndOpens()
@@ -714,7 +714,7 @@ void tst_Staff::failedDownloadKeepsEarlierFile()
     ReportRequest request;
     request.report = PdfReport::SalesTable;
     request.userNo = m_shell->session().Sirano();
-    request.carino = 3;
+    request.customerNo = 3;
     request.from = request.to = QDate::currentDate();
     QString opened = QStringLiteral("-");
     QObject context;
@@ -876,21 +876,21 @@ void tst_Staff::representativeReportsOnOwnCustomersOnly()
         own.insert(int(num(mine, row, "CARINO")));
     int foreign = 0;
     for (int row = 0; row < all.rowCount() && foreign == 0; ++row) {
-        const int carino = int(num(all, row, "CARINO"));
-        if (!own.contains(carino))
-            foreign = carino;
+        const int customerNo = int(num(all, row, "CARINO"));
+        if (!own.contains(customerNo))
+            foreign = customerNo;
     }
     QVERIFY(foreign > 0);
     const TSonucBilgisi rep = m_server.session(RepComputer);
     const double today = toDayCount(QDate::currentDate());
-    auto ask = [&](int report, int carino) {
+    auto ask = [&](int report, int customerNo) {
         QString refused;
         try {
             RemoteCall::runDirect(
                 m_server.connection(), nullptr,
                 [&](ServerMethodsClient &client, SessionCopy &) {
                     qint64 size = 0;
-                    client.RaporGetir(report, report, rep.Sirano(), carino, QStringLiteral("."),
+                    client.RaporGetir(report, report, rep.Sirano(), customerNo, QStringLiteral("."),
                                       today - 30, today, size);
                 },
                 RemoteCall::Use::Clone);

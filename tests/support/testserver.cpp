@@ -257,7 +257,7 @@ TSonucBilgisi TestServer::session(const QString &computerId)
         m_connection, nullptr, 0,
         [&](ServerMethodsClient &client, SessionCopy &) {
             if (const auto found = client.BuyukGetir(computerId))
-                result.Kopyala(*found);
+                result.copyFrom(*found);
         },
         RemoteCall::Use::Clone);
     // Signs in as the client's login does, so that the calls of the connection (and of its

@@ -26,15 +26,15 @@ TestShell::TestShell()
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto bar = new QHBoxLayout;
-    m_araedit = new QLineEdit(this);
-    m_araedit->setObjectName(QStringLiteral("araedit"));
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     // As the main window's search edit: Turkish letters folded, then upper case.
-    QObject::connect(m_araedit, &QLineEdit::textEdited, m_araedit, [this](const QString &text) {
-        const QString upper = SearchText(text);
+    QObject::connect(m_searchEdit, &QLineEdit::textEdited, m_searchEdit, [this](const QString &text) {
+        const QString upper = foldedSearchText(text);
         if (upper != text)
-            m_araedit->setText(upper);
+            m_searchEdit->setText(upper);
     });
-    bar->addWidget(m_araedit);
+    bar->addWidget(m_searchEdit);
     for (int i = 0; i < BusyGifCount; ++i) {
         m_gifs[std::size_t(i)] = new BusyIndicator(this);
         m_gifs[std::size_t(i)]->hide();
@@ -54,9 +54,9 @@ TestShell::TestShell()
         m_page[std::size_t(i)] = page;
         m_pages->addPage(page, QString::fromUtf8(captions[i]));
         const TabPage tab = TabPage(i);
-        if (tab == TabPage::StokListesi || tab == TabPage::Sepet || tab == TabPage::YeniStoklar
-            || tab == TabPage::Kampanyali || tab == TabPage::OncekiSiparisler
-            || tab == TabPage::CariEkstre)
+        if (tab == TabPage::StockList || tab == TabPage::Basket || tab == TabPage::NewItems
+            || tab == TabPage::CampaignItems || tab == TabPage::PreviousOrders
+            || tab == TabPage::Statement)
             m_dataSets[std::size_t(i)] = new DataSet(this);
     }
     m_pages->setCurrentIndex(0);

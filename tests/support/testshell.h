@@ -33,7 +33,7 @@ public:
     PageControl *pageControl() const override { return m_pages; }
     QWidget *page(TabPage page) const override { return m_page[std::size_t(page)]; }
     BusyIndicator *busyIndicator(BusyGif gif) const override { return m_gifs[std::size_t(gif)]; }
-    QLineEdit *searchEdit() const override { return m_araedit; }
+    QLineEdit *searchEdit() const override { return m_searchEdit; }
     TSonucBilgisi &session() override { return m_session; }
     ServerConnection &connection() override { return *m_connection; }
     void setConnection(ServerConnection *connection) { m_connection = connection; }
@@ -52,7 +52,7 @@ private:
     // nothing until a test sets its own.
     ServerConnection m_unconnected;
     ServerConnection *m_connection = &m_unconnected;
-    QLineEdit *m_araedit = nullptr;
+    QLineEdit *m_searchEdit = nullptr;
     PageControl *m_pages = nullptr;
     std::array<QWidget *, TabPageCount> m_page{};
     std::array<BusyIndicator *, BusyGifCount> m_gifs{};

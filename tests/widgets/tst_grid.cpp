@@ -1062,13 +1062,13 @@ void tst_Grid::exportToUnwritableTarget()
     QList<ShownMessage> shown;
     setMessageDialogHook([&shown](const ShownMessage &m) {
         shown << m;
-        return int(mrOk);
+        return int(ResultOk);
     });
     QVERIFY(!saveGridToExcelFile(*f.grid, dir.filePath("yok/sepet.xlsx")));
     QVERIFY(saveGridToExcelFile(*f.grid, dir.filePath("yeni.xls")));
     setMessageDialogHook({});
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.at(0).type, mtError);
+    QCOMPARE(shown.at(0).type, MessageError);
     QVERIFY(shown.at(0).text.startsWith("Excel dosyası kaydedilemedi"));
     QVERIFY(QFileInfo::exists(dir.filePath("yeni.xlsx")));
 }
@@ -1099,10 +1099,10 @@ void tst_Grid::saveDialogAsksBeforeReplacing_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<QString>("chosen"); // empty: nothing to write
-    QTest::newRow("existing, no") << "rapor" << int(mrNo) << true << QString();
-    QTest::newRow("existing as .xls, no") << "rapor.xls" << int(mrNo) << true << QString();
-    QTest::newRow("existing, yes") << "rapor" << int(mrYes) << true << "rapor.xlsx";
-    QTest::newRow("new name") << "yeni" << int(mrNo) << false << "yeni.xlsx";
+    QTest::newRow("existing, no") << "rapor" << int(ResultNo) << true << QString();
+    QTest::newRow("existing as .xls, no") << "rapor.xls" << int(ResultNo) << true << QString();
+    QTest::newRow("existing, yes") << "rapor" << int(ResultYes) << true << "rapor.xlsx";
+    QTest::newRow("new name") << "yeni" << int(ResultNo) << false << "yeni.xlsx";
 }
 
 void tst_Grid::saveDialogAsksBeforeReplacing()
@@ -1151,10 +1151,10 @@ void tst_Grid::saveDialogAsksBeforeReplacing()
     if (asked) {
         QCOMPARE(shown.at(0).text,
                  QStringLiteral("rapor.xlsx zaten var. Değiştirmek istiyor musunuz?"));
-        QCOMPARE(shown.at(0).type, mtConfirmation);
-        QCOMPARE(shown.at(0).defaultButton, mbNo);
+        QCOMPARE(shown.at(0).type, MessageConfirmation);
+        QCOMPARE(shown.at(0).defaultButton, ButtonNo);
     }
-    QCOMPARE(dialogs, answer == int(mrNo) && asked ? 2 : 1);
+    QCOMPARE(dialogs, answer == int(ResultNo) && asked ? 2 : 1);
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("eski rapor"));
 }
