@@ -97,8 +97,8 @@ int main(int argc, char **argv)
     // Next to a database file; for a PostgreSQL database in the temporary folder, never in
     // the working folder (a checkout).
     const QString serverLog = Sql::isPostgresLocation(file)
-        ? QDir::temp().filePath(QStringLiteral("loadgen-server.log"))
-        : file + QStringLiteral(".server.log");
+                                  ? QDir::temp().filePath(QStringLiteral("loadgen-server.log"))
+                                  : file + QStringLiteral(".server.log");
     QStringList arguments = serverArguments(file, dealerCount);
     if (parser.isSet(QStringLiteral("threads")))
         arguments << QStringLiteral("--threads") << parser.value(QStringLiteral("threads"));

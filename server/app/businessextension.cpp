@@ -10,7 +10,6 @@
 #include "handlers/businesshandlers.h"
 #include "mail/maildelivery.h"
 #include "store/sqldialect.h"
-#include "store/sqldialect.h"
 #include "store/sqlstore.h"
 #include "store/store.h"
 #ifdef MERVAK_WITH_WEB
@@ -47,10 +46,7 @@ public:
             return std::nullopt;
         return Session{stored->userId, stored->computerId, stored->lastUsedMs};
     }
-    void touch(const QString &token, qint64 nowMs) override
-    {
-        m_store.touchSession(token, nowMs);
-    }
+    void touch(const QString &token, qint64 nowMs) override { m_store.touchSession(token, nowMs); }
     void remove(const QString &token) override { m_store.removeSession(token); }
     void removeUnusedSince(qint64 ms) override { m_store.removeSessionsUnusedSince(ms); }
 

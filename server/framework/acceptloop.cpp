@@ -163,9 +163,8 @@ AcceptLoop::AcceptLoop(QTcpServer &server, HandOver handOver, std::function<bool
     , m_settling(std::move(settling))
 {
     const QHostAddress address = server.serverAddress();
-    m_name = (address.protocol() == QAbstractSocket::IPv6Protocol
-                  ? u'[' + address.toString() + u']'
-                  : address.toString())
+    m_name = (address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']'
+                                                                  : address.toString())
              + u':' + QString::number(server.serverPort());
     m_pause.setSingleShot(true);
     connect(&m_pause, &QTimer::timeout, this, &AcceptLoop::resume);
@@ -175,8 +174,7 @@ AcceptLoop::AcceptLoop(QTcpServer &server, HandOver handOver, std::function<bool
     }
     // Qt's own accepting stays paused from here on: this object accepts instead.
     server.pauseAccepting();
-    m_notifier = std::make_unique<QSocketNotifier>(server.socketDescriptor(),
-                                                   QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(server.socketDescriptor(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &AcceptLoop::acceptWaiting);
 }
 

@@ -143,7 +143,7 @@ public:
     void run() override
     {
         m_started = true;
-        --m_starting; // this thread has what it needs to run
+        --m_starting;      // this thread has what it needs to run
         if (cancelled()) { // made room for another before it started
             closeDescriptor(m_descriptor);
             return;
@@ -194,8 +194,8 @@ public:
                 } else {
                     // Counted before the body is read: a request that finds no room is
                     // refused without taking its memory.
-                    switch (m_memory.reserve(m_slot->address, length, kRoomWaitMs,
-                                             options.cancelled)) {
+                    switch (
+                        m_memory.reserve(m_slot->address, length, kRoomWaitMs, options.cancelled)) {
                     case RequestMemory::Room::Granted:
                         m_held += length;
                         status = reader.readBody(length, &payload);
@@ -421,8 +421,8 @@ void CallServer::incomingConnection(qintptr socketDescriptor)
         closeDescriptor(socketDescriptor);
         return;
     }
-    auto *connection = new Connection(socketDescriptor, m_config, m_dispatcher, *m_calls,
-                                      *m_memory, m_stopping, m_starting, slot,
+    auto *connection = new Connection(socketDescriptor, m_config, m_dispatcher, *m_calls, *m_memory,
+                                      m_stopping, m_starting, slot,
                                       [this, slot] { release(slot); });
     connection->setAutoDelete(true);
     ++m_starting;

@@ -136,7 +136,8 @@ Dispatcher::Outcome Dispatcher::handle(const QByteArray &payload, const QString 
     // The frame is read whole, so the connection goes on; its contents go no further.
     if (request.signIn && quint64(payload.size()) > signInLimit()) {
         out.command = QStringLiteral("Oturum açma");
-        out.error = QStringLiteral("Geçersiz oturum açma isteği: %1 bayt, en fazla %2 bayt olabilir")
+        out.error = QStringLiteral(
+                        "Geçersiz oturum açma isteği: %1 bayt, en fazla %2 bayt olabilir")
                         .arg(payload.size())
                         .arg(signInLimit());
         out.reply = Wire::errorReply(out.error);

@@ -337,13 +337,39 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                                        "adreste dinlemeye izin verir: şifreler "
                                                        "ağda açık metin olarak gider. Yalnızca "
                                                        "bilerek kullanın."));
-    const QList<QCommandLineOption>
-        options{help,      version,       configFile,      listen,      db,          http,
-                demo,      clientVersion, testMethods,     idle,        read,        threads,
-                tlsCert,   tlsKey,        perAddress,      connections, sessionIdle, attempts,
-                lockout,   smtp,          smtpCredentials, mailFrom,    mailTo,      smtpRetry,
-                allowPlain, requestDeadline, requestMemory, requestMemoryPerAddress,
-                minRequestRate, httpPerAddress, httpConnections, httpIdle, httpHeader};
+    const QList<QCommandLineOption> options{help,
+                                            version,
+                                            configFile,
+                                            listen,
+                                            db,
+                                            http,
+                                            demo,
+                                            clientVersion,
+                                            testMethods,
+                                            idle,
+                                            read,
+                                            threads,
+                                            tlsCert,
+                                            tlsKey,
+                                            perAddress,
+                                            connections,
+                                            sessionIdle,
+                                            attempts,
+                                            lockout,
+                                            smtp,
+                                            smtpCredentials,
+                                            mailFrom,
+                                            mailTo,
+                                            smtpRetry,
+                                            allowPlain,
+                                            requestDeadline,
+                                            requestMemory,
+                                            requestMemoryPerAddress,
+                                            minRequestRate,
+                                            httpPerAddress,
+                                            httpConnections,
+                                            httpIdle,
+                                            httpHeader};
     parser.addOptions(options);
 
     *exitCode = 2;

@@ -71,7 +71,8 @@ int BusinessAccess::signIn(const Wire::SignIn &signIn, const QString &address)
     if (known)
         accepted = m_business.store().checkPassword(record.FSirano, signIn.password);
     else
-        PasswordHash::verifyNothing(signIn.password); // a wrong name costs what a wrong password does
+        PasswordHash::verifyNothing(
+            signIn.password); // a wrong name costs what a wrong password does
     if (!accepted) {
         m_business.failedAttempts().noteFailure(address);
         throw RemoteError(

@@ -118,8 +118,7 @@ void MailDelivery::deliverDue()
                               .arg(QString::fromLatin1(DistributorAddressSetting));
         } else {
             error = sendBySmtp(m_options.smtp, m_options.from, to,
-                               composeMail(mail, m_options.from, to,
-                                           QDateTime::currentDateTime()));
+                               composeMail(mail, m_options.from, to, QDateTime::currentDateTime()));
         }
         if (error.isEmpty()) {
             m_store.markMailSent(mail.id, QDateTime::currentDateTime());

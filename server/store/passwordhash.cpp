@@ -66,8 +66,9 @@ void verifyNothing(const QString &password)
     const QByteArray hashText = dummy.toLatin1();
     const QByteArray utf8 = password.toUtf8();
     // Only the time spent counts: an unknown name takes as long as a known one.
-    [[maybe_unused]] const int ignored
-        = crypto_pwhash_str_verify(hashText.constData(), utf8.constData(), quint64(utf8.size()));
+    [[maybe_unused]] const int ignored = crypto_pwhash_str_verify(hashText.constData(),
+                                                                  utf8.constData(),
+                                                                  quint64(utf8.size()));
 }
 
 QString readable(int length)

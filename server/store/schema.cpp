@@ -523,12 +523,8 @@ QStringList inEngine(Sql::Engine engine, const QStringList &statements)
 const std::vector<Migration> &schemaMigrations(Sql::Engine engine)
 {
     static const std::vector<Migration> sqlite = {
-        {1, kVersion1},
-        {2, kVersion2},
-        {3, kVersion3},
-        {4, kVersion4},
-        {5, version5()},
-        {6, kVersion6, hashClearPasswords},
+        {1, kVersion1}, {2, kVersion2},  {3, kVersion3},
+        {4, kVersion4}, {5, version5()}, {6, kVersion6, hashClearPasswords},
     };
     static const std::vector<Migration> postgres = {
         {1, inEngine(Sql::Engine::PostgreSQL, kVersion1)},

@@ -4,7 +4,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-
 namespace Mervak::Server::Sql {
 
 /*!

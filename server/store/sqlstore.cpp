@@ -98,10 +98,11 @@ void checkQuantityOfUnit(double quantity, const QString &unit)
 {
     checkQuantity(quantity);
     // Pieces, sets and boxes come whole; what is measured out, in thousandths at most.
-    static const QStringList measured{
-        QStringLiteral("KG"), QStringLiteral("GR"), QStringLiteral("LT"), QStringLiteral("ML"),
-        QStringLiteral("MT"), QStringLiteral("M"),  QStringLiteral("CM"), QStringLiteral("M2"),
-        QStringLiteral("M3")};
+    static const QStringList measured{QStringLiteral("KG"), QStringLiteral("GR"),
+                                      QStringLiteral("LT"), QStringLiteral("ML"),
+                                      QStringLiteral("MT"), QStringLiteral("M"),
+                                      QStringLiteral("CM"), QStringLiteral("M2"),
+                                      QStringLiteral("M3")};
     const QString name = unit.trimmed().toUpper();
     const bool whole = !measured.contains(name);
     const double steps = whole ? quantity : quantity * 1000;
@@ -839,8 +840,8 @@ void SqlStore::insertSession(const QString &token, const StoredSession &session)
 
 std::optional<StoredSession> SqlStore::findSession(const QString &token)
 {
-    Query q(db(), QStringLiteral(
-                      "SELECT user_id, computer_id, last_used FROM sessions WHERE token = ?"));
+    Query q(db(),
+            QStringLiteral("SELECT user_id, computer_id, last_used FROM sessions WHERE token = ?"));
     q.bind(token).exec();
     if (!q.next())
         return std::nullopt;
@@ -851,8 +852,8 @@ std::optional<StoredSession> SqlStore::findSession(const QString &token)
 
 void SqlStore::touchSession(const QString &token, qint64 lastUsedMs)
 {
-    Query(db(), QStringLiteral(
-                    "UPDATE sessions SET last_used = ? WHERE token = ? AND last_used < ?"))
+    Query(db(),
+          QStringLiteral("UPDATE sessions SET last_used = ? WHERE token = ? AND last_used < ?"))
         .bind(lastUsedMs)
         .bind(token)
         .bind(lastUsedMs)

@@ -157,8 +157,7 @@ public:
     void touchSession(const QString &token, qint64 lastUsedMs) override;
     void removeSession(const QString &token) override;
     void removeSessionsUnusedSince(qint64 ms) override;
-    std::optional<QueuedMail> takeMailDue(const QDateTime &now,
-                                          const QDateTime &heldUntil) override;
+    std::optional<QueuedMail> takeMailDue(const QDateTime &now, const QDateTime &heldUntil) override;
     void markMailSent(int id, const QDateTime &at) override;
     void markMailAttemptFailed(int id, const QString &reason, const QDateTime &next) override;
     DataSetPtr receivedOrdersReport(const UserInfo &user, const QDate &from,

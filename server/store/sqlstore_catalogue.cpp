@@ -25,13 +25,15 @@ namespace {
 // Days an item counts as new after it was added to the catalogue.
 constexpr int DefaultNewItemDays = 60;
 
-const QString kItemSelect = QStringLiteral(
-    "SELECT i.stokno, i.code, i.name, i.other_name, i.barcode, i.barcode_no, i.oem1, i.oem2, "
-    "i.oem3, i.oem4, i.oem_no, i.finish_code, i.maker_code, i.dp_code, i.p_code, "
-    "i.special_code, i.box_quantity, i.unit, i.brand, i.model, i.department, i.main_group, "
-    "i.sub_group, i.colour, i.size, i.vat_rate, i.list_price, i.campaign_price, "
-    "i.campaign_until, i.item_discount, i.stock, i.supplier_ordered, i.supply_status, "
-    "i.added_on, i.picture_id IS NOT NULL, ") + receivedOrdersColumn() + u' ';
+const QString kItemSelect
+    = QStringLiteral(
+          "SELECT i.stokno, i.code, i.name, i.other_name, i.barcode, i.barcode_no, i.oem1, i.oem2, "
+          "i.oem3, i.oem4, i.oem_no, i.finish_code, i.maker_code, i.dp_code, i.p_code, "
+          "i.special_code, i.box_quantity, i.unit, i.brand, i.model, i.department, i.main_group, "
+          "i.sub_group, i.colour, i.size, i.vat_rate, i.list_price, i.campaign_price, "
+          "i.campaign_until, i.item_discount, i.stock, i.supplier_ordered, i.supply_status, "
+          "i.added_on, i.picture_id IS NOT NULL, ")
+      + receivedOrdersColumn() + u' ';
 
 const QString kItems = QStringLiteral("FROM items i ");
 
@@ -198,27 +200,27 @@ public:
             return;
 
         m_out.beginRow();
-        m_out.integer(item.stokno);                                         // STOK_STOKNO
-        m_out.cells(item.codeCell());                                       // KOD
+        m_out.integer(item.stokno);   // STOK_STOKNO
+        m_out.cells(item.codeCell()); // KOD
         m_out.integer(stockStatus(item.stock, item.supplierOrdered, item.supplyStatus)); // DURUM
-        m_out.cells(item.detailCells());                                    // OEM1 .. ALTGRUP
-        m_out.number(item.stock);                                           // KALAN
-        m_out.number(item.receivedOrders);                                  // ALINANSIPARIS
-        m_out.number(item.supplierOrdered);                                 // VERILENSIPARIS
-        m_out.number(item.vatRate);                                         // KDV
-        m_out.number(p.listPrice);                                          // LISTEFIYAT1
-        m_out.number(p.listPrice);                                          // ESKIFIYAT
-        m_out.number(p.unitPrice);                                          // FIYAT
-        m_out.number(p.campaignPrice);                                      // KAMPFIYAT
-        m_out.number(p.netPrice);                                           // NETFIYAT
-        m_out.number(p.priceWithVat);                                       // KDVDAHIL
-        m_out.number(p.totalRate);                                          // INDIRIM
+        m_out.cells(item.detailCells());    // OEM1 .. ALTGRUP
+        m_out.number(item.stock);           // KALAN
+        m_out.number(item.receivedOrders);  // ALINANSIPARIS
+        m_out.number(item.supplierOrdered); // VERILENSIPARIS
+        m_out.number(item.vatRate);         // KDV
+        m_out.number(p.listPrice);          // LISTEFIYAT1
+        m_out.number(p.listPrice);          // ESKIFIYAT
+        m_out.number(p.unitPrice);          // FIYAT
+        m_out.number(p.campaignPrice);      // KAMPFIYAT
+        m_out.number(p.netPrice);           // NETFIYAT
+        m_out.number(p.priceWithVat);       // KDVDAHIL
+        m_out.number(p.totalRate);          // INDIRIM
         const QByteArray &discountText = textOf(p, priceTerms);
-        m_out.utf8String(discountText.constData(), discountText.size());    // INDIRIMYAZI
-        for (const double rate : p.rates)                                   // IND1..IND4
+        m_out.utf8String(discountText.constData(), discountText.size()); // INDIRIMYAZI
+        for (const double rate : p.rates)                                // IND1..IND4
             m_out.number(rate);
-        m_out.integer(addedSince(item.addedOn, m_newSince) ? 1 : 0);        // Y
-        m_out.integer(p.campaign ? 1 : 0);                                  // K
+        m_out.integer(addedSince(item.addedOn, m_newSince) ? 1 : 0); // Y
+        m_out.integer(p.campaign ? 1 : 0);                           // K
         m_out.endRow();
     }
 
@@ -227,9 +229,11 @@ public:
 private:
     const QByteArray &textOf(const ItemPrice &p, const PriceTerms &terms)
     {
-        const std::array<double, 5> key =
-            p.campaign ? std::array<double, 5>{1, campaignSaving(p), terms.cashDiscount, 0, 0}
-                       : std::array<double, 5>{0, p.rates[0], p.rates[1], p.rates[2], p.rates[3]};
+        const std::array<double, 5> key = p.campaign
+                                              ? std::array<double, 5>{1, campaignSaving(p),
+                                                                      terms.cashDiscount, 0, 0}
+                                              : std::array<double, 5>{0, p.rates[0], p.rates[1],
+                                                                      p.rates[2], p.rates[3]};
         auto found = m_texts.find(key);
         if (found == m_texts.end())
             found = m_texts.emplace(key, priceText(p, terms).toUtf8()).first;
@@ -330,8 +334,8 @@ public:
             m_words.push_back(std::move(w));
         }
         const bool filtered = !m_department.isEmpty() || !m_mainGroup.isEmpty()
-                              || !m_subGroup.isEmpty() || query.campaignOnly
-                              || query.inStockOnly || query.withPictureOnly;
+                              || !m_subGroup.isEmpty() || query.campaignOnly || query.inStockOnly
+                              || query.withPictureOnly;
         // Without a word or a filter the whole catalogue would answer: nothing is asked.
         m_nothingAsked = m_words.empty() && !filtered && !query.newOnly;
     }

@@ -117,10 +117,10 @@ bool SqlStore::checkPassword(int userId, const QString &password)
 
 bool SqlStore::signedInStillAllowed(int userId, const QString &computerId)
 {
-    return Query(db(), QStringLiteral(
-                           "SELECT COUNT(*) FROM computers c JOIN users u ON u.id = c.user_id "
-                           "WHERE c.computer_id = ? AND c.user_id = ? AND c.active = 1 AND "
-                           "u.active = 1"))
+    return Query(db(),
+                 QStringLiteral("SELECT COUNT(*) FROM computers c JOIN users u ON u.id = c.user_id "
+                                "WHERE c.computer_id = ? AND c.user_id = ? AND c.active = 1 AND "
+                                "u.active = 1"))
                .bind(computerId)
                .bind(userId)
                .scalar(0)

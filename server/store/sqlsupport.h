@@ -15,8 +15,8 @@
 #include <QVariant>
 
 #include <initializer_list>
-#include <vector>
 #include <optional>
+#include <vector>
 
 struct sqlite3_stmt;
 

@@ -555,8 +555,8 @@ public:
     // The oldest waiting mail whose next attempt is due at \a now, taken for the caller until
     // \a heldUntil: another server of the database does not take it meanwhile, and it is due
     // again then if the caller never reported on it. nullopt: none is due.
-    virtual std::optional<QueuedMail> takeMailDue(const QDateTime &now,
-                                                  const QDateTime &heldUntil) = 0;
+    virtual std::optional<QueuedMail> takeMailDue(const QDateTime &now, const QDateTime &heldUntil)
+        = 0;
     virtual void markMailSent(int id, const QDateTime &at) = 0;
     // A failed attempt: waiting again from \a next, or failed for good when \a next is invalid.
     virtual void markMailAttemptFailed(int id, const QString &reason, const QDateTime &next) = 0;

@@ -102,7 +102,8 @@ void CardPaymentPage::showPage()
 void CardPaymentPage::openPage(const QString &balance)
 {
     if (balance.isEmpty()) {
-        showMessageDialog(uiText(AccountTexts::CardPaymentConnectionError), MessageError, OkButtonOnly, ButtonOk);
+        showMessageDialog(uiText(AccountTexts::CardPaymentConnectionError), MessageError,
+                          OkButtonOnly, ButtonOk);
         closePage();
         Q_EMIT pageOpened(QUrl());
         return;

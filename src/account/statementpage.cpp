@@ -14,8 +14,8 @@
 #include "common/remotecall.h"
 #include "common/textrules.h"
 #include "remote/dataset.h"
-#include "remote/serverconnection.h"
 #include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 #include "widgets/datagrid.h"
 

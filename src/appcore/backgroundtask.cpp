@@ -108,7 +108,8 @@ void showDefaultError(std::exception_ptr error)
         showMessageDialog(ServerIdentityMessage, MessageError, OkButtonOnly, ButtonOk, e.message());
         return;
     } catch (const TransportError &e) {
-        showMessageDialog(ServerUnreachableMessage, MessageError, OkButtonOnly, ButtonOk, e.message());
+        showMessageDialog(ServerUnreachableMessage, MessageError, OkButtonOnly, ButtonOk,
+                          e.message());
         return;
     } catch (...) {
     }

@@ -142,7 +142,8 @@ void TabLoad::complete(bool failed, bool threw, DataSet &rows, std::any result)
     if (m_busy)
         m_busy->hide();
     if (failed && m_reportFailure)
-        showMessageDialog(QString::fromUtf8(ConnectionFailedText), MessageError, OkButtonOnly, ButtonOk);
+        showMessageDialog(QString::fromUtf8(ConnectionFailedText), MessageError, OkButtonOnly,
+                          ButtonOk);
 
     m_running = false;
     Q_EMIT finished(failed);

@@ -35,8 +35,8 @@ int wrappedWidth(const QFont &font, int room, const QString &title)
     if (widths.size() > 500)
         widths.clear(); // titles with counts that kept changing
     const int width = QFontMetrics(font)
-                          .boundingRect(QRect(0, 0, room, 1000),
-                                        Qt::AlignCenter | Qt::TextWordWrap, title)
+                          .boundingRect(QRect(0, 0, room, 1000), Qt::AlignCenter | Qt::TextWordWrap,
+                                        title)
                           .width();
     widths.insert(key, width);
     return width;

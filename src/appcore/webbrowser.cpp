@@ -36,8 +36,8 @@ bool openSavedDocument(const QString &path, const QString &noViewerText)
 {
     if (openWithDesktop(QUrl::fromLocalFile(path)))
         return true;
-    showMessageDialog(noViewerText.arg(QDir::toNativeSeparators(path)), MessageInformation, OkButtonOnly,
-                      ButtonOk);
+    showMessageDialog(noViewerText.arg(QDir::toNativeSeparators(path)), MessageInformation,
+                      OkButtonOnly, ButtonOk);
     return false;
 }
 
@@ -100,8 +100,8 @@ bool WebBrowser::navigate(const QUrl &url)
     return true;
 #else
     // Only where the page is: its query holds the customer, the balance and the session.
-    m_address->setText(url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveFragment
-                                           | QUrl::RemoveUserInfo));
+    m_address->setText(
+        url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo));
     const bool opened = openWithDesktop(url);
     static_cast<QLabel *>(m_view)->setText(
         opened ? QStringLiteral("Sayfa varsayılan web tarayıcınızda açıldı.")

@@ -365,7 +365,8 @@ void ItemEntry::loadItemPicture(int itemNo, ItemEntryDialog &dialog)
             RemoteCall::Use::Itself);
     } catch (const TransportError &e) {
         // The entry goes on without the picture.
-        showMessageDialog(ServerUnreachableMessage, MessageError, OkButtonOnly, ButtonOk, e.message());
+        showMessageDialog(ServerUnreachableMessage, MessageError, OkButtonOnly, ButtonOk,
+                          e.message());
     } catch (const RemoteError &e) {
         showPlainMessage(e.message());
     } catch (const std::exception &e) {

@@ -38,7 +38,7 @@ struct ProductLine
     QString indirimyazi;
     std::optional<qint64> k; // empty when the row has no K
     double ind[4] = {0, 0, 0, 0};
-    int koliadet = 1; // OZELKOD1, or 1 when missing or unreadable
+    int koliadet = 1;         // OZELKOD1, or 1 when missing or unreadable
     std::optional<int> durum; // the stock status (DURUM); empty when the row has none
     double kalan = 0.0;       // on hand (KALAN); 0 when the row does not say
 };

@@ -15,8 +15,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -274,8 +274,7 @@ void ItemEntryDialog::connectSignals()
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_quantityEdit, &QuantityBox::returnPressed, this, &ItemEntryDialog::confirm);
     connect(m_quantityEdit, &QuantityBox::valueChanged, this, &ItemEntryDialog::updateTotal);
-    connect(m_quantityEdit, &QuantityBox::valueChanged, this,
-            &ItemEntryDialog::updateQuantityNote);
+    connect(m_quantityEdit, &QuantityBox::valueChanged, this, &ItemEntryDialog::updateQuantityNote);
     for (CurrencyEdit *edit : {m_unitPriceEdit, m_netPriceEdit, m_vatIncludedEdit, m_totalEdit})
         connect(edit, &CurrencyEdit::keyReleased, this, &ItemEntryDialog::updateTotal);
 }
@@ -334,7 +333,8 @@ void ItemEntryDialog::confirm()
 {
     m_quantityEdit->settle(m_boxQuantity);
     if (m_quantityEdit->quantity().value_or(0) <= 0) {
-        showMessageDialog(text(CatalogueTexts::EnterQuantity), MessageWarning, OkButtonOnly, ButtonOk);
+        showMessageDialog(text(CatalogueTexts::EnterQuantity), MessageWarning, OkButtonOnly,
+                          ButtonOk);
         m_quantityEdit->setFocus();
         m_quantityEdit->selectAll();
         return;

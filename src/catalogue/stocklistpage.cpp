@@ -170,7 +170,8 @@ void StockListPage::submitSearch()
         pages->setCurrentIndex(int(TabPage::StockList));
     // Blanks do not count: a text of blanks is refused like a short one.
     if (m_shell.searchEdit()->text().trimmed().size() < 3) {
-        showMessageDialog(uiText(CatalogueTexts::AtLeastThreeLetters), MessageWarning, OkButtonOnly, ButtonOk);
+        showMessageDialog(uiText(CatalogueTexts::AtLeastThreeLetters), MessageWarning, OkButtonOnly,
+                          ButtonOk);
         return;
     }
     startSearch();

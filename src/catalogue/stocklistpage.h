@@ -71,7 +71,6 @@ private:
     void startSearch();
     DataSet *stok() const;
 
-
     ShellWindow &m_shell;
     ItemEntry &m_itemEntry;
     DataGrid *m_stockGrid = nullptr;

@@ -39,7 +39,8 @@ bool connectCheck(ServerConnection *connection, int reportFlag)
                 // Another attempt meets the same certificate: said once, with the reason
                 // behind "Ayrıntılar", and the caller's own failure report is not added.
                 connection->close();
-                showMessageDialog(ServerIdentityMessage, MessageError, OkButtonOnly, ButtonOk, e.message());
+                showMessageDialog(ServerIdentityMessage, MessageError, OkButtonOnly, ButtonOk,
+                                  e.message());
                 return false;
             } catch (const RemoteError &e) {
                 lastError = e.message();

@@ -13,7 +13,13 @@ namespace Mervak {
 
 // Dialog types, button indexes and results keep the numbering the callers were written
 // against (types 0-4; buttons by index; results OK 1 ... No 7).
-enum MessageType { MessageWarning = 0, MessageError = 1, MessageInformation = 2, MessageConfirmation = 3, MessageCustom = 4 };
+enum MessageType {
+    MessageWarning = 0,
+    MessageError = 1,
+    MessageInformation = 2,
+    MessageConfirmation = 3,
+    MessageCustom = 4
+};
 
 enum MessageButton {
     ButtonYes = 0,

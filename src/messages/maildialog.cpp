@@ -54,8 +54,8 @@ bool sendMail(ServerConnection &connection, const MailText &mail)
                                             customer->ILCE(), customer->SEHIR(), customer->TEL1(),
                                             customer->FAX1(), customer->VERGIDAIRESI(),
                                             customer->VERGINO(), customer->YETKILI(),
-                                            customer->KULLANICIADI(), QString(),
-                                            customer->MAIL(), QString(), mail.body);
+                                            customer->KULLANICIADI(), QString(), customer->MAIL(),
+                                            QString(), mail.body);
                 sent = true;
             },
             RemoteCall::Use::Itself);
@@ -165,13 +165,15 @@ bool MailDialog::checkFields()
     if (m_subjectEdit->text().trimmed().isEmpty()) {
         m_subjectEdit->selectAll();
         m_subjectEdit->setFocus();
-        showMessageDialog(QStringLiteral("Lütfen Başlık Giriniz !"), MessageWarning, OkButtonOnly, ButtonOk);
+        showMessageDialog(QStringLiteral("Lütfen Başlık Giriniz !"), MessageWarning, OkButtonOnly,
+                          ButtonOk);
         return false;
     }
     if (m_bodyEdit->toPlainText().trimmed().isEmpty()) {
         m_bodyEdit->selectAll();
         m_bodyEdit->setFocus();
-        showMessageDialog(QStringLiteral("Lütfen Konu Giriniz !"), MessageWarning, OkButtonOnly, ButtonOk);
+        showMessageDialog(QStringLiteral("Lütfen Konu Giriniz !"), MessageWarning, OkButtonOnly,
+                          ButtonOk);
         return false;
     }
     return true;

@@ -243,7 +243,8 @@ void PasswordRequestDialog::send()
             RemoteCall::Use::Clone);
     }
     if (connected)
-        showMessageDialog(QStringLiteral("İsteğiniz Gönderildi!"), MessageInformation, OkButtonOnly, ButtonOk);
+        showMessageDialog(QStringLiteral("İsteğiniz Gönderildi!"), MessageInformation, OkButtonOnly,
+                          ButtonOk);
 }
 
 } // namespace Mervak

@@ -657,7 +657,8 @@ void BasketPage::deleteFocusedLine()
         return;
     const QString aciklama = row.text(QStringLiteral("BARKOD")) + QLatin1Char('-')
                              + row.text(QStringLiteral("STOKADI"));
-    if (showMessageDialog(uiText(OrdersTexts::DeleteLineQuestion), MessageConfirmation, YesNoButtons, ButtonNo)
+    if (showMessageDialog(uiText(OrdersTexts::DeleteLineQuestion), MessageConfirmation,
+                          YesNoButtons, ButtonNo)
         != ResultYes)
         return;
     const bool deleted = RemoteCall::run(
@@ -669,7 +670,8 @@ void BasketPage::deleteFocusedLine()
     if (!deleted)
         return;
     loadBasket(this, [](bool) {
-        showMessageDialog(uiText(OrdersTexts::LineDeleted), MessageInformation, OkButtonOnly, ButtonOk);
+        showMessageDialog(uiText(OrdersTexts::LineDeleted), MessageInformation, OkButtonOnly,
+                          ButtonOk);
     });
 }
 
@@ -678,7 +680,8 @@ void BasketPage::deleteAllLines()
     DataSet *ds = basket();
     if (m_load->isRunning() || !ds->isOpen() || ds->rowCount() == 0)
         return;
-    if (showMessageDialog(uiText(OrdersTexts::DeleteAllQuestion), MessageConfirmation, YesNoButtons, ButtonNo)
+    if (showMessageDialog(uiText(OrdersTexts::DeleteAllQuestion), MessageConfirmation, YesNoButtons,
+                          ButtonNo)
         != ResultYes)
         return;
     const bool deleted = RemoteCall::run(
@@ -689,7 +692,8 @@ void BasketPage::deleteAllLines()
         RemoteCall::Use::Itself);
     if (!deleted)
         return;
-    showMessageDialog(uiText(OrdersTexts::BasketDeleted), MessageInformation, OkButtonOnly, ButtonOk);
+    showMessageDialog(uiText(OrdersTexts::BasketDeleted), MessageInformation, OkButtonOnly,
+                      ButtonOk);
     loadBasket(this);
 }
 
@@ -707,7 +711,8 @@ void BasketPage::sendOrder()
 {
     DataSet *ds = basket();
     if (m_load->isRunning() || !hasSelectedRows(*ds)) {
-        showMessageDialog(uiText(OrdersTexts::NothingToSend), MessageWarning, OkButtonOnly, ButtonOk);
+        showMessageDialog(uiText(OrdersTexts::NothingToSend), MessageWarning, OkButtonOnly,
+                          ButtonOk);
         return;
     }
     OrderConfirmationDialog dialog(m_shell.window(), m_shell.connection(),
@@ -717,8 +722,8 @@ void BasketPage::sendOrder()
     Q_EMIT confirmationAboutToShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (const std::optional<int> orderNo = submitOrder(
-            dialog.deliveryTypeId, dialog.cargoTypeId, dialog.cargoCompanyId, dialog.notes())) {
+    if (const std::optional<int> orderNo = submitOrder(dialog.deliveryTypeId, dialog.cargoTypeId,
+                                                       dialog.cargoCompanyId, dialog.notes())) {
         // The number lets the dealer find this order among the earlier ones.
         QString text = uiText(OrdersTexts::OrderSent);
         if (*orderNo > 0)
@@ -741,9 +746,10 @@ std::optional<int> BasketPage::submitOrder(int teslim, int kargo, int kargoFirma
         [&](ServerMethodsClient &client, SessionCopy &copy) {
             stored = client.SiparisKaydet(std::move(copy), session.CARINO(), teslim, kargo,
                                           aciklama, session.Sirano(), kargoFirma);
-            orderNo = int(client.replyMember(*ServerMethods::find(QStringLiteral("SiparisKaydet")),
-                                             "siparisno")
-                              .value_or(0));
+            orderNo = int(
+                client
+                    .replyMember(*ServerMethods::find(QStringLiteral("SiparisKaydet")), "siparisno")
+                    .value_or(0));
         },
         RemoteCall::Use::Itself);
     if (!sent || !stored)

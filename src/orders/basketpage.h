@@ -82,8 +82,7 @@ public:
 
     // Sends the ticked lines as an order: the number the server gave it (0 when the server
     // did not say), or nothing when no order was stored.
-    std::optional<int> submitOrder(int teslim, int kargo, int kargoFirma,
-                                   const QString &aciklama);
+    std::optional<int> submitOrder(int teslim, int kargo, int kargoFirma, const QString &aciklama);
 
     // Ticks or unticks one line, saves it and updates the totals.
     void setLineSelection(int lineNo, int selected);

@@ -163,9 +163,9 @@ void ChangePriceDialog::setPrice(double price)
 
 void ChangePriceDialog::setItem(const QString &barcode, const QString &name)
 {
-    const QString text = barcode.trimmed().isEmpty() ? name.trimmed()
-                                                     : barcode.trimmed() + QStringLiteral(" – ")
-                                                           + name.trimmed();
+    const QString text = barcode.trimmed().isEmpty()
+                             ? name.trimmed()
+                             : barcode.trimmed() + QStringLiteral(" – ") + name.trimmed();
     m_itemLabel->setText(text);
     m_itemLabel->setAccessibleName(text);
 }

@@ -294,8 +294,8 @@ void OrderBalancesWindow::deleteBalance()
     const double ordered = row.doubleValue(QStringLiteral("MIKTAR"));
     const double balance = row.doubleValue(QStringLiteral("KALAN"));
     const QString barkod = row.text(QStringLiteral("BARKOD"));
-    if (showMessageDialog(uiText(OrderHistoryTexts::DeleteBalanceQuestion), MessageConfirmation, YesNoButtons,
-                          ButtonNo)
+    if (showMessageDialog(uiText(OrderHistoryTexts::DeleteBalanceQuestion), MessageConfirmation,
+                          YesNoButtons, ButtonNo)
         != ResultYes)
         return;
     sendChange([=](ServerMethodsClient &client, SessionCopy &copy) {
@@ -322,8 +322,8 @@ void OrderBalancesWindow::changeBalance()
     facts.delivered = row.doubleValue(QStringLiteral("TESLIMEDILEN"));
     facts.oldBalance = row.doubleValue(QStringLiteral("KALAN"));
     facts.onHand = row.text(QStringLiteral("ELDEKI"));
-    if (showMessageDialog(uiText(OrderHistoryTexts::ChangeBalanceQuestion), MessageConfirmation, YesNoButtons,
-                          ButtonYes)
+    if (showMessageDialog(uiText(OrderHistoryTexts::ChangeBalanceQuestion), MessageConfirmation,
+                          YesNoButtons, ButtonYes)
         != ResultYes)
         return;
 
@@ -340,8 +340,8 @@ void OrderBalancesWindow::changeBalance()
                                   newBalance, barkod);
         },
         [] {
-            showMessageDialog(uiText(OrderHistoryTexts::BalanceChanged), MessageInformation, OkButtonOnly,
-                              ButtonOk);
+            showMessageDialog(uiText(OrderHistoryTexts::BalanceChanged), MessageInformation,
+                              OkButtonOnly, ButtonOk);
         });
 }
 
@@ -375,8 +375,8 @@ void OrderBalancesWindow::changePrice()
                                        barkod, newPrice, newRate);
         },
         [] {
-            showMessageDialog(uiText(OrderHistoryTexts::PriceChanged), MessageInformation, OkButtonOnly,
-                              ButtonOk);
+            showMessageDialog(uiText(OrderHistoryTexts::PriceChanged), MessageInformation,
+                              OkButtonOnly, ButtonOk);
         });
 }
 

@@ -356,12 +356,14 @@ void OrderConfirmationDialog::confirm()
 {
     const int teslim = selectedIndex(m_deliveryItems);
     if (teslim < 0) {
-        showMessageDialog(uiText(OrdersTexts::ChooseDelivery), MessageWarning, OkButtonOnly, ButtonOk);
+        showMessageDialog(uiText(OrdersTexts::ChooseDelivery), MessageWarning, OkButtonOnly,
+                          ButtonOk);
         return;
     }
     const int kargoTuru = selectedIndex(m_cargoTypeItems);
     if (kargoTuru < 0) {
-        showMessageDialog(uiText(OrdersTexts::ChooseCargoType), MessageWarning, OkButtonOnly, ButtonOk);
+        showMessageDialog(uiText(OrdersTexts::ChooseCargoType), MessageWarning, OkButtonOnly,
+                          ButtonOk);
         return;
     }
     const int row = m_cargoCompanyCombo->currentIndex() - 1;

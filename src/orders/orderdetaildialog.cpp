@@ -176,7 +176,8 @@ void OrderDetailDialog::reorder()
 {
     if (!m_itemEntry || m_lines->rowCount() == 0 || !m_reorderButton->isEnabled())
         return;
-    if (showMessageDialog(uiText(OrderHistoryTexts::ReorderQuestion), MessageConfirmation, YesNoButtons, ButtonYes)
+    if (showMessageDialog(uiText(OrderHistoryTexts::ReorderQuestion), MessageConfirmation,
+                          YesNoButtons, ButtonYes)
         != ResultYes)
         return;
     // One round at a time: a second click would read the basket before the first is in.

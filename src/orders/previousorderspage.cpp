@@ -12,8 +12,8 @@
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
 #include "remote/dataset.h"
-#include "remote/serverconnection.h"
 #include "remote/remoteerror.h"
+#include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
 #include "widgets/datagrid.h"
 

@@ -324,7 +324,8 @@ bool QuickOrderDialog::openFile(const QString &path)
     QString error;
     const auto entries = readQuickOrderFile(path, &error);
     if (!entries) {
-        showMessageDialog(uiText(T::FileUnreadable).arg(error), MessageError, OkButtonOnly, ButtonOk);
+        showMessageDialog(uiText(T::FileUnreadable).arg(error), MessageError, OkButtonOnly,
+                          ButtonOk);
         return false;
     }
     // The file's lines become the list's text, so the dealer can fix them and match again.
@@ -683,7 +684,8 @@ void QuickOrderDialog::addingDone(const std::vector<QuickOrderSendResult> &resul
     m_basket.loadBasket(this, [self, message, lost](bool) {
         if (!self)
             return;
-        showMessageDialog(message, lost ? MessageWarning : MessageInformation, OkButtonOnly, ButtonOk);
+        showMessageDialog(message, lost ? MessageWarning : MessageInformation, OkButtonOnly,
+                          ButtonOk);
         Q_EMIT self->addingFinished();
     });
 }

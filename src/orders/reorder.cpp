@@ -156,10 +156,9 @@ void sendLines(const std::shared_ptr<Reorder> &reorder, const DataSet *basketLin
             const int wanted = qRound(item.quantity);
             const int boxes = roundUpToBox(wanted, item.product->koliadet);
             if (boxes != wanted)
-                reorder->summary.rounded
-                    << uiText(OrderHistoryTexts::ReorderRoundedItem)
-                           .arg(itemName(item), QLocale().toString(wanted),
-                                QLocale().toString(boxes));
+                reorder->summary.rounded << uiText(OrderHistoryTexts::ReorderRoundedItem)
+                                                .arg(itemName(item), QLocale().toString(wanted),
+                                                     QLocale().toString(boxes));
             items.push_back({int(i), *item.product, boxes});
         } else
             reorder->summary.notSold << itemName(item);

@@ -92,9 +92,9 @@ private:
     QPushButton *m_close = nullptr;
     BusyIndicator *m_busy = nullptr;
     QImage m_image;
-    int m_count = 0;    // adet
+    int m_count = 0; // adet
     int m_position = 0;
-    QString m_action;   // arama
+    QString m_action; // arama
     bool m_loading = false;
 };
 

@@ -37,8 +37,7 @@ QList<TabCount> balloonCaptions(const QVariantList &row)
     if (row.size() > 0)
         captions << TabCount{TabPage::Basket, caption(PromoTexts::BasketCount, integer(0))};
     if (row.size() > 1)
-        captions << TabCount{TabPage::NewItems,
-                             caption(PromoTexts::NewProductsCount, integer(1))};
+        captions << TabCount{TabPage::NewItems, caption(PromoTexts::NewProductsCount, integer(1))};
     if (row.size() > 2)
         captions << TabCount{TabPage::CampaignItems, caption(PromoTexts::CampaignCount, integer(2))};
     if (row.size() > 4) {

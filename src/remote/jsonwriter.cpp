@@ -3,8 +3,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 namespace Mervak {
 

@@ -12,8 +12,8 @@
 #include "remote/wireparser.h"
 #include "remote/wirevalues.h"
 
-#include <QJsonDocument>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QStringDecoder>
@@ -701,7 +701,8 @@ ReplyReader::ReplyReader(const MethodInfo &method, const QByteArray &payload)
                         .arg(method.name));
             dom::element noSession;
             if (root.at_key("oturumyok").get(noSession) == simdjson::SUCCESS
-                && noSession.type() == dom::element_type::BOOL && noSession.get_bool().value_unsafe())
+                && noSession.type() == dom::element_type::BOOL
+                && noSession.get_bool().value_unsafe())
                 throw SessionExpiredError(message);
             throw RemoteError(message);
         }
@@ -711,8 +712,7 @@ ReplyReader::ReplyReader(const MethodInfo &method, const QByteArray &payload)
         for (const auto field : root) {
             int64_t number = 0;
             if (field.key != "result" && readInt64(field.value, &number))
-                d->members.insert(QByteArray(field.key.data(), qsizetype(field.key.size())),
-                                  number);
+                d->members.insert(QByteArray(field.key.data(), qsizetype(field.key.size())), number);
         }
     } catch (const ReadFailure &f) {
         throw TransportError(

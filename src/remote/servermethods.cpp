@@ -313,7 +313,8 @@ Table buildTable()
         info.result.direction = ParamDirection::Out;
         if (!parseType(QString::fromLatin1(m.result), &info.result)
             || info.result.kind == ParamKind::Callback || info.result.kind == ParamKind::Object)
-            t.errors << QStringLiteral("%1: bad result \"%2\"").arg(info.name, QLatin1String(m.result));
+            t.errors << QStringLiteral("%1: bad result \"%2\"")
+                            .arg(info.name, QLatin1String(m.result));
         if (t.byName.contains(info.name))
             t.errors << QStringLiteral("%1: listed twice").arg(info.name);
         t.byName.insert(info.name, info.index);

@@ -36,8 +36,8 @@ Wait waitForData(QTcpSocket &socket, int timeoutMs, const QDeadlineTimer &frameD
             return socket.bytesAvailable() > 0 ? Wait::Data : Wait::Closed;
         if (frameDeadline.hasExpired())
             return Wait::Overdue;
-        const qint64 slice = std::min({qint64(SliceMs), remainingMs(silence),
-                                       remainingMs(frameDeadline)});
+        const qint64 slice = std::min(
+            {qint64(SliceMs), remainingMs(silence), remainingMs(frameDeadline)});
         if (socket.waitForReadyRead(int(std::max<qint64>(slice, 0))) || socket.bytesAvailable() > 0)
             return Wait::Data;
         if (socket.error() != QAbstractSocket::SocketTimeoutError

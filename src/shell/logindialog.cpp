@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-
 namespace Mervak {
 
 namespace {
@@ -65,7 +64,8 @@ void tellPasswordNotKept(const PasswordStore::Result &result)
         return;
     ini.setValue(section(), QString::fromUtf8(KeyNoKeyringTold), QStringLiteral("1"));
     ini.save();
-    showMessageDialog(LoginDialog::passwordNotKeptText(), MessageWarning, OkButtonOnly, ButtonOk, result.error);
+    showMessageDialog(LoginDialog::passwordNotKeptText(), MessageWarning, OkButtonOnly, ButtonOk,
+                      result.error);
 }
 
 // Once the keyring keeps it, a later loss of the keyring is told again.
@@ -304,8 +304,8 @@ void LoginDialog::userNameEntered()
 {
     if (m_userNameEdit->text().trimmed().isEmpty()) {
         QApplication::beep();
-        showMessageDialog(QStringLiteral("Lütfen kullanıcı adını giriniz !"), MessageWarning, OkButtonOnly,
-                          ButtonOk);
+        showMessageDialog(QStringLiteral("Lütfen kullanıcı adını giriniz !"), MessageWarning,
+                          OkButtonOnly, ButtonOk);
         m_userNameEdit->selectAll();
         m_userNameEdit->setFocus();
         return;

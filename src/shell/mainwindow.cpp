@@ -674,7 +674,8 @@ void MainWindow::setTabCaption(TabPage page, const QString &caption)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (showMessageDialog(QString::fromUtf8(ExitQuestion), MessageConfirmation, YesNoButtons, ButtonYes)
+    if (showMessageDialog(QString::fromUtf8(ExitQuestion), MessageConfirmation, YesNoButtons,
+                          ButtonYes)
         != ResultYes) {
         event->ignore();
         return;

@@ -188,7 +188,8 @@ void SelfUpdateDialog::receiveData(qint64 received, qint64 total)
 
 void SelfUpdateDialog::fail(const QString &error)
 {
-    showMessageDialog(QStringLiteral("Hata Oluştu !\r\nHata: ") + error, MessageError, OkButtonOnly, ButtonOk);
+    showMessageDialog(QStringLiteral("Hata Oluştu !\r\nHata: ") + error, MessageError, OkButtonOnly,
+                      ButtonOk);
     m_ending = true;
     endProcess(0);
     done(QDialog::Rejected);

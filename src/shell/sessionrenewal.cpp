@@ -160,9 +160,8 @@ SessionRenewer::Answer SessionRenewer::renewOnUiThread(const QString &refusedTok
     if (const std::optional<QString> kept = keptPassword(); kept && signIn(*kept).isEmpty())
         return {false, m_connection.sessionToken()};
 
-    SessionRenewalDialog dialog(m_session.ADI(),
-                                [this](const QString &password) { return signIn(password); },
-                                m_window);
+    SessionRenewalDialog dialog(
+        m_session.ADI(), [this](const QString &password) { return signIn(password); }, m_window);
     if (const auto &hook = dialogHook())
         hook(&dialog);
     if (dialog.exec() == QDialog::Accepted)

@@ -605,8 +605,8 @@ void CustomerSelectionWindow::showBalances()
     window->loadBalances();
 }
 
-void CustomerSelectionWindow::requestReport(int report, int customerNo, const QString &representative,
-                                            bool singleDate)
+void CustomerSelectionWindow::requestReport(int report, int customerNo,
+                                            const QString &representative, bool singleDate)
 {
     DateDialog dialog(this);
     dialog.setSingleDate(singleDate);
@@ -646,7 +646,8 @@ void CustomerSelectionWindow::showSalesTable()
         return;
     // The table of the customer the entry was chosen on, the one whose representative goes
     // with it, not of the customer the session happens to work for.
-    requestReport(int(PdfReport::SalesTable), customerNo, row.text(QStringLiteral("SATICISI")), false);
+    requestReport(int(PdfReport::SalesTable), customerNo, row.text(QStringLiteral("SATICISI")),
+                  false);
 }
 
 void CustomerSelectionWindow::showReceivables()

@@ -34,9 +34,10 @@ void downloadReport(ServerConnection &connection, const ReportRequest &request, 
         [request, path](ServerMethodsClient &client, SessionCopy &) {
             const int report = int(request.report);
             qint64 size = 0;
-            QIODevice *stream = client.RaporGetir(report, report, request.userNo, request.customerNo,
-                                                  request.representative, toDayCount(request.from),
-                                                  toDayCount(request.to), size);
+            QIODevice *stream = client.RaporGetir(report, report, request.userNo,
+                                                  request.customerNo, request.representative,
+                                                  toDayCount(request.from), toDayCount(request.to),
+                                                  size);
             if (size == 0 || !stream)
                 return false;
             const std::optional<QByteArray> bytes = readAnnouncedStream(stream, size);

@@ -29,8 +29,8 @@ void callCatching(ServerConnection &connection, const TSonucBilgisi *session,
 void report(const Outcome &outcome)
 {
     if (outcome.unreachable)
-        showMessageDialog(QString::fromUtf8(StaffTexts::ConnectionFailed), MessageError, OkButtonOnly, ButtonOk,
-                          outcome.details);
+        showMessageDialog(QString::fromUtf8(StaffTexts::ConnectionFailed), MessageError,
+                          OkButtonOnly, ButtonOk, outcome.details);
     else if (outcome.error)
         showDefaultError(outcome.error);
 }

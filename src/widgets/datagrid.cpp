@@ -18,8 +18,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
-#include <QtMath>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>

@@ -130,9 +130,9 @@ void tst_MainWindow::layoutAsDesigned()
 {
     MainWindow form;
     PageControl *tabs = form.pageControl();
-    const QStringList names = {"stockListTab",     "basketTab",     "previousOrdersTab",
-                               "statementTab",     "newItemsTab",   "campaignItemsTab",
-                               "announcementsTab", "balancesTab",   "cardPaymentTab"};
+    const QStringList names = {"stockListTab",     "basketTab",   "previousOrdersTab",
+                               "statementTab",     "newItemsTab", "campaignItemsTab",
+                               "announcementsTab", "balancesTab", "cardPaymentTab"};
     const QStringList captions = {"Stok Listesi", "Sepet",        "Önceki Siparişler",
                                   "Cari Ekstre",  "Yeni Stoklar", "Kampanyalı Stoklar",
                                   "Duyurular",    "Bakiyeler",    "Sanal Pos"};
@@ -147,8 +147,8 @@ void tst_MainWindow::layoutAsDesigned()
     QCOMPARE(tabs->tabSize(), QSize(120, 45));
 
     // The busy indicators in their order, all hidden.
-    const QStringList gifs = {"stockSearchBusy",    "newItemsBusy", "campaignItemsBusy",
-                              "announcementsBusy",  "previousOrdersBusy", "basketBusy",
+    const QStringList gifs = {"stockSearchBusy",   "newItemsBusy",       "campaignItemsBusy",
+                              "announcementsBusy", "previousOrdersBusy", "basketBusy",
                               "statementBusy"};
     for (int i = 0; i < 7; ++i) {
         BusyIndicator *gif = form.busyIndicator(BusyGif(i));

@@ -192,18 +192,28 @@ void tst_ItemEntryDialog::quantityNoteAndTotal_data()
     QTest::addColumn<QString>("total"); // at 10,00 TL a piece
     const QString outOfStock = QStringLiteral("Bu ürün şu an stokta yok: siparişiniz bakiyeye "
                                               "alınır, ürün gelince gönderilir.");
-    QTest::newRow("whole boxes") << 6 << 1 << 100.0 << "12" << "" << "120,00";
-    QTest::newRow("rounded to a box")
-        << 6 << 1 << 100.0 << "7" << "Koli adedine yuvarlandı: 12" << "120,00";
-    QTest::newRow("above the limit")
-        << 1 << 1 << 100.0 << "99999" << "En fazla 10.000 adet girilebilir" << "100.000,00";
-    QTest::newRow("zero") << 2 << 1 << 100.0 << "0" << "Sıfır adet sepete eklenemez" << "0,00";
+    QTest::newRow("whole boxes") << 6 << 1 << 100.0 << "12"
+                                 << ""
+                                 << "120,00";
+    QTest::newRow("rounded to a box") << 6 << 1 << 100.0 << "7"
+                                      << "Koli adedine yuvarlandı: 12"
+                                      << "120,00";
+    QTest::newRow("above the limit") << 1 << 1 << 100.0 << "99999"
+                                     << "En fazla 10.000 adet girilebilir"
+                                     << "100.000,00";
+    QTest::newRow("zero") << 2 << 1 << 100.0 << "0"
+                          << "Sıfır adet sepete eklenemez"
+                          << "0,00";
     QTest::newRow("out of stock") << 1 << 0 << 0.0 << "3" << outOfStock << "30,00";
     QTest::newRow("in supply, more than on hand")
         << 1 << 5 << 2.0 << "3"
-        << "Bu ürün tedarik sürecinde: stoktakinden fazlası ürün gelince gönderilir." << "30,00";
-    QTest::newRow("in supply, within what is on hand") << 1 << 5 << 2.0 << "2" << "" << "20,00";
-    QTest::newRow("rounding told first") << 6 << 0 << 0.0 << "7" << "Koli adedine yuvarlandı: 12"
+        << "Bu ürün tedarik sürecinde: stoktakinden fazlası ürün gelince gönderilir."
+        << "30,00";
+    QTest::newRow("in supply, within what is on hand") << 1 << 5 << 2.0 << "2"
+                                                       << ""
+                                                       << "20,00";
+    QTest::newRow("rounding told first") << 6 << 0 << 0.0 << "7"
+                                         << "Koli adedine yuvarlandı: 12"
                                          << "120,00";
 }
 

@@ -398,16 +398,16 @@ void tst_Common::messageDialogDescribesWhatIsShown_data()
     QTest::addColumn<int>("defaultButton");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("warning") << int(MessageWarning) << uint(OkButtonOnly) << int(ButtonOk) << "Uyarı"
-                             << QStringList{"Tamam"};
+    QTest::newRow("warning") << int(MessageWarning) << uint(OkButtonOnly) << int(ButtonOk)
+                             << "Uyarı" << QStringList{"Tamam"};
     QTest::newRow("error") << int(MessageError) << uint(OkButtonOnly) << int(ButtonOk) << "Hata"
                            << QStringList{"Tamam"};
-    QTest::newRow("info") << int(MessageInformation) << uint(OkButtonOnly) << int(ButtonOk) << "Bilgi"
-                          << QStringList{"Tamam"};
-    QTest::newRow("question no first") << int(MessageConfirmation) << uint(YesNoButtons) << int(ButtonNo)
-                                       << "Soru" << QStringList{"Hayır", "Evet"};
-    QTest::newRow("question yes first") << int(MessageConfirmation) << uint(YesNoButtons) << int(ButtonYes)
-                                        << "Soru" << QStringList{"Evet", "Hayır"};
+    QTest::newRow("info") << int(MessageInformation) << uint(OkButtonOnly) << int(ButtonOk)
+                          << "Bilgi" << QStringList{"Tamam"};
+    QTest::newRow("question no first") << int(MessageConfirmation) << uint(YesNoButtons)
+                                       << int(ButtonNo) << "Soru" << QStringList{"Hayır", "Evet"};
+    QTest::newRow("question yes first") << int(MessageConfirmation) << uint(YesNoButtons)
+                                        << int(ButtonYes) << "Soru" << QStringList{"Evet", "Hayır"};
     QTest::newRow("all turkish") << int(MessageWarning)
                                  << uint(buttonBit(ButtonCancel) | buttonBit(ButtonAbort)
                                          | buttonBit(ButtonRetry) | buttonBit(ButtonIgnore)
@@ -447,8 +447,10 @@ void tst_Common::messageDialogFromWorkerRunsOnUiThread()
         return int(ResultYes);
     });
     int result = 0;
-    QThread *worker = QThread::create(
-        [&] { result = showMessageDialog(QStringLiteral("?"), MessageConfirmation, YesNoButtons, ButtonYes); });
+    QThread *worker = QThread::create([&] {
+        result = showMessageDialog(QStringLiteral("?"), MessageConfirmation, YesNoButtons,
+                                   ButtonYes);
+    });
     worker->start();
     QTRY_VERIFY(worker->isFinished());
     delete worker;
@@ -470,8 +472,8 @@ void tst_Common::realMessageBoxHasTurkishButtons()
             texts << b->text();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    const int result = showMessageDialog(QStringLiteral("Silinsin mi ?"), MessageConfirmation, YesNoButtons,
-                                         ButtonNo);
+    const int result = showMessageDialog(QStringLiteral("Silinsin mi ?"), MessageConfirmation,
+                                         YesNoButtons, ButtonNo);
     QCOMPARE(result, int(ResultNo));
     QCOMPARE(title, QStringLiteral("Soru"));
     texts.sort();
@@ -531,7 +533,8 @@ void tst_Common::realMessageBoxShowsDetailsBehindAButton()
         }
         QTest::keyClick(box, Qt::Key_Return);
     });
-    const int result = showMessageDialog(ServerUnreachableMessage, MessageError, OkButtonOnly, ButtonOk,
+    const int result = showMessageDialog(ServerUnreachableMessage, MessageError, OkButtonOnly,
+                                         ButtonOk,
                                          QStringLiteral("Sunucu 20 saniye içinde yanıt vermedi"));
     QCOMPARE(result, int(ResultOk));
     QCOMPARE(text, ServerUnreachableMessage);

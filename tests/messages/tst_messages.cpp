@@ -370,8 +370,8 @@ void tst_Messages::requestSentAsTyped()
         QCOMPARE(m.kind, QStringLiteral("MailGonserCari"));
         QCOMPARE(m.computerId, m_session.BILGISAYARID());
         QCOMPARE(m.subject, QStringLiteral("Şifre Değiştirme İsteği"));
-        const QString fields[] = {m.firm,     m.address1, m.address2,  m.district, m.city,
-                                  m.phone,    m.fax,      m.taxOffice, m.taxNo,    m.contact,
+        const QString fields[] = {m.firm,     m.address1, m.address2,  m.district,  m.city,
+                                  m.phone,    m.fax,      m.taxOffice, m.taxNo,     m.contact,
                                   m.userName, QString(),  m.mail,      m.cargoDepot};
         for (int f = 0; f < Field::FieldCount; ++f) {
             if (f != Field::Password)
@@ -391,9 +391,8 @@ void tst_Messages::requestSentAsTyped()
         QCOMPARE(r.state, Server::PasswordRequestState::Waiting);
     }
     store.decidePasswordRequest(requests.last().id, true, QString());
-    const auto restore = qScopeGuard([&] {
-        store.setUserPassword(m_session.ADI(), Test::knownPassword(m_session.ADI()));
-    });
+    const auto restore = qScopeGuard(
+        [&] { store.setUserPassword(m_session.ADI(), Test::knownPassword(m_session.ADI())); });
     QVERIFY(store.checkPassword(requests.last().userId, asked));
     QVERIFY(!store.checkPassword(requests.last().userId, asked.trimmed()));
 }
@@ -451,16 +450,29 @@ void tst_Messages::requestPasswordTwice_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("onRepeat"); // the focus: the repeat, else the field checked
     const QString differ = QStringLiteral("Şifreler aynı değil !");
-    QTest::newRow("other password") << "YENI1" << "YENI2" << "a@b.c" << differ << true;
-    QTest::newRow("repeat empty") << "YENI1" << "" << "a@b.c" << differ << true;
-    QTest::newRow("a blank more") << "YENI1" << "YENI1 " << "a@b.c" << differ << true;
-    QTest::newRow("other case") << "yeni1" << "YENI1" << "a@b.c" << differ << true;
+    QTest::newRow("other password") << "YENI1"
+                                    << "YENI2"
+                                    << "a@b.c" << differ << true;
+    QTest::newRow("repeat empty") << "YENI1"
+                                  << ""
+                                  << "a@b.c" << differ << true;
+    QTest::newRow("a blank more") << "YENI1"
+                                  << "YENI1 "
+                                  << "a@b.c" << differ << true;
+    QTest::newRow("other case") << "yeni1"
+                                << "YENI1"
+                                << "a@b.c" << differ << true;
     // Checked right after the password, before the mail.
-    QTest::newRow("differ, mail empty") << "YENI1" << "YENI2" << "" << differ << true;
+    QTest::newRow("differ, mail empty") << "YENI1"
+                                        << "YENI2"
+                                        << "" << differ << true;
     QTest::newRow("password empty, repeat filled")
-        << "" << "YENI1" << "a@b.c" << QStringLiteral("Şifre  boş olamaz !") << false;
-    QTest::newRow("same, mail empty")
-        << "YENI1" << "YENI1" << "" << QStringLiteral("Mail  boş olamaz !") << false;
+        << ""
+        << "YENI1"
+        << "a@b.c" << QStringLiteral("Şifre  boş olamaz !") << false;
+    QTest::newRow("same, mail empty") << "YENI1"
+                                      << "YENI1"
+                                      << "" << QStringLiteral("Mail  boş olamaz !") << false;
 }
 
 void tst_Messages::requestPasswordTwice()
@@ -482,7 +494,7 @@ void tst_Messages::requestPasswordTwice()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, message);
     QCOMPARE(m_messages.at(0).type, MessageWarning);
-    QLineEdit *const expected = onRepeat ? dialog.passwordRepeatEdit()
+    QLineEdit *const expected = onRepeat             ? dialog.passwordRepeatEdit()
                                 : password.isEmpty() ? dialog.field(Field::Password)
                                                      : dialog.field(Field::Mail);
     QCOMPARE(dialog.focusWidget(), expected);

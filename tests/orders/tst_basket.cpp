@@ -622,7 +622,9 @@ void tst_Basket::deleteAllThenNothingToAsk()
 {
     load();
     QVERIFY(basket().rowCount() > 0);
-    m_answer = [](const ShownMessage &m) { return int(m.type == MessageConfirmation ? ResultYes : ResultOk); };
+    m_answer = [](const ShownMessage &m) {
+        return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
+    };
     m_basket->deleteAllLines();
     QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_messages.size(), 2);

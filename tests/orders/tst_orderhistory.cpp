@@ -40,9 +40,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include <cmath>
 #include <QThreadPool>
 #include <QTimer>
+#include <cmath>
 
 #include <atomic>
 #include <functional>
@@ -496,7 +496,9 @@ void tst_OrderHistory::changedBalanceIsListed()
                 QCOMPARE(d->newBalanceBox()->value(), 1);
                 QTimer::singleShot(0, d, [d] { d->changeButton()->click(); });
             });
-    m_answer = [](const ShownMessage &m) { return int(m.type == MessageConfirmation ? ResultYes : ResultOk); };
+    m_answer = [](const ShownMessage &m) {
+        return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
+    };
     QVERIFY(startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
                          [&] { window->changeBalance(); }));
     QCOMPARE(shown, 1);
@@ -595,16 +597,24 @@ void tst_OrderHistory::priceDialogRefuses_data()
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("message"); // empty: accepted
     const QString badPrice = QStringLiteral("Fiyat sıfırdan büyük bir sayı olmalıdır !");
-    const QString badRate
-        = QStringLiteral("İndirim oranı 0 ile 100 arasında bir sayı olmalıdır (100 hariç) !");
-    QTest::newRow("typo in rate") << "12,50" << "abc" << badRate;
-    QTest::newRow("rate 100") << "12,50" << "100" << badRate;
-    QTest::newRow("negative rate") << "12,50" << "-5" << badRate;
-    QTest::newRow("empty rate") << "12,50" << "" << badRate;
-    QTest::newRow("typo in price") << "12;50" << "10" << badPrice;
-    QTest::newRow("price 0") << "0" << "10" << badPrice;
-    QTest::newRow("rate with sign") << "12,50" << "%99,99" << QString();
-    QTest::newRow("no discount") << "1.250,00 TL" << "0" << QString();
+    const QString badRate = QStringLiteral(
+        "İndirim oranı 0 ile 100 arasında bir sayı olmalıdır (100 hariç) !");
+    QTest::newRow("typo in rate") << "12,50"
+                                  << "abc" << badRate;
+    QTest::newRow("rate 100") << "12,50"
+                              << "100" << badRate;
+    QTest::newRow("negative rate") << "12,50"
+                                   << "-5" << badRate;
+    QTest::newRow("empty rate") << "12,50"
+                                << "" << badRate;
+    QTest::newRow("typo in price") << "12;50"
+                                   << "10" << badPrice;
+    QTest::newRow("price 0") << "0"
+                             << "10" << badPrice;
+    QTest::newRow("rate with sign") << "12,50"
+                                    << "%99,99" << QString();
+    QTest::newRow("no discount") << "1.250,00 TL"
+                                 << "0" << QString();
 }
 
 // A box that holds no number the server takes is told and kept as typed, never saved as 0.
@@ -805,7 +815,9 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
     emptyBasket();
     DataSet &basket = *m_shell->dataSet(TabPage::Basket);
 
-    m_answer = [](const ShownMessage &m) { return int(m.type == MessageConfirmation ? ResultYes : ResultOk); };
+    m_answer = [](const ShownMessage &m) {
+        return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
+    };
     for (int round = 1; round <= 2; ++round) {
         m_messages.clear();
         QVERIFY(
@@ -853,13 +865,16 @@ void tst_OrderHistory::reorderMatchesByItemNumber()
         sold.insert(lines.intAt(row, itemNo));
 
     emptyBasket();
-    m_answer = [](const ShownMessage &m) { return int(m.type == MessageConfirmation ? ResultYes : ResultOk); };
+    m_answer = [](const ShownMessage &m) {
+        return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
+    };
     QVERIFY(startAndWait(&detail, &OrderDetailDialog::reorderFinished, [&] { detail.reorder(); }));
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages.last().type, MessageInformation);
     QStringList summary = m_messages.last().text.split(QLatin1Char('\n'));
     // A quantity rounded up to today's boxes is named last.
-    if (summary.size() == 3 && summary.last().startsWith(QStringLiteral("Koli adedine yuvarlananlar: ")))
+    if (summary.size() == 3
+        && summary.last().startsWith(QStringLiteral("Koli adedine yuvarlananlar: ")))
         summary.removeLast();
     QCOMPARE(summary, (QStringList{QStringLiteral("%1 satır sepete eklendi.").arg(sold.size()),
                                    QStringLiteral("Artık satılmayan ürünler: ESKİ ÜRÜN")}));
@@ -917,7 +932,9 @@ void tst_OrderHistory::reorderWithoutConnection()
             runOnUiThreadAndWait([&] { server.stop(); });
     });
     Testing::setConnectCheckAttemptHook([&](int) { ++failedAttempts; });
-    m_answer = [](const ShownMessage &m) { return int(m.type == MessageConfirmation ? ResultYes : ResultOk); };
+    m_answer = [](const ShownMessage &m) {
+        return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
+    };
     QVERIFY(startAndWait(&detail, &OrderDetailDialog::reorderFinished, [&] { detail.reorder(); }));
 
     // The question and the summary: no message per item, one round of attempts in all.

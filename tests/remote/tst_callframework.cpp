@@ -24,10 +24,10 @@
 #include <stdexcept>
 
 using namespace Mervak;
-using Mervak::Test::RawClient;
-using Mervak::Test::RawClients;
 using Mervak::Test::closedCount;
 using Mervak::Test::connectFrom;
+using Mervak::Test::RawClient;
+using Mervak::Test::RawClients;
 
 namespace {
 
@@ -40,7 +40,6 @@ QString errorOf(const QByteArray &reply)
 {
     return QJsonDocument::fromJson(reply).object().value(u"error").toString();
 }
-
 
 } // namespace
 
@@ -249,7 +248,6 @@ void tst_CallFramework::stopsCleanlyOnSigterm()
 #endif
 }
 
-
 bool echoes(RawClient &client, const QByteArray &text, int timeoutMs = 10000)
 {
     client.send(Test::frame(request("EchoString", "[\"" + text + "\"]")));
@@ -283,10 +281,12 @@ void tst_CallFramework::connectionsPerAddressAreCapped()
     // The check is evaluated more than once by QTRY: once admitted, it is not tried again
     // (each try opens a connection, and the last one's slot may not be free yet).
     bool admitted = false;
-    QTRY_VERIFY_WITH_TIMEOUT(admitted || (admitted = [&] {
-                                 RawClient again(server.port(), from);
-                                 return echoes(again, "yer açıldı", 2000);
-                             }()),
+    QTRY_VERIFY_WITH_TIMEOUT(admitted
+                                 || (admitted =
+                                         [&] {
+                                             RawClient again(server.port(), from);
+                                             return echoes(again, "yer açıldı", 2000);
+                                         }()),
                              20000);
 }
 
@@ -450,8 +450,8 @@ void tst_CallFramework::dispatchersShareSessions()
         registry.setSharedSessions(shared);
         for (const char16_t *name : {u"EchoString", u"ReverseString"}) {
             registry.registerHandler(name, [](const Wire::Request &in, Wire::ReplyWriter &out) {
-                out.resultString(QStringLiteral("%1@%2").arg(in.caller.userId).arg(
-                    in.caller.computerId));
+                out.resultString(
+                    QStringLiteral("%1@%2").arg(in.caller.userId).arg(in.caller.computerId));
             });
         }
     }
@@ -459,13 +459,18 @@ void tst_CallFramework::dispatchersShareSessions()
     Server::Dispatcher second(registries[1], idleMs);
 
     const QString token = Wire::readSignInReply(
-        first.handle(Wire::signInRequest({QStringLiteral("PC-1"), QStringLiteral("BAYI1"),
-                                          QStringLiteral("x")}))
+        first
+            .handle(Wire::signInRequest(
+                {QStringLiteral("PC-1"), QStringLiteral("BAYI1"), QStringLiteral("x")}))
             .reply);
     QCOMPARE(shared->size(), 1);
     const QByteArray echo = Wire::withSessionToken(request("EchoString", "[\"a\"]"), token);
     auto result = [](const Server::Dispatcher::Outcome &outcome) {
-        return QJsonDocument::fromJson(outcome.reply).object().value(u"result").toArray().at(0)
+        return QJsonDocument::fromJson(outcome.reply)
+            .object()
+            .value(u"result")
+            .toArray()
+            .at(0)
             .toString();
     };
     QCOMPARE(result(second.handle(echo)), QStringLiteral("7@PC-1"));
@@ -484,22 +489,23 @@ void tst_CallFramework::dispatchersShareSessions()
     QCOMPARE(result(second.handle(echo)), QStringLiteral("7@PC-1"));
 
     // Signed out on one server: refused on the other.
-    QVERIFY(errorOf(second.handle(
-                        Wire::withSessionToken(request("ReverseString", "[\"a\"]"), token))
-                        .reply)
-                .isEmpty());
+    QVERIFY(
+        errorOf(
+            second.handle(Wire::withSessionToken(request("ReverseString", "[\"a\"]"), token)).reply)
+            .isEmpty());
     QCOMPARE(shared->size(), 0);
     QCOMPARE(errorOf(first.handle(echo).reply),
              Server::Dispatcher::noSessionText(*ServerMethods::find(u"EchoString")));
 
     // Idle for longer than the idle time: refused and forgotten.
     const QString idle = Wire::readSignInReply(
-        second.handle(Wire::signInRequest({QStringLiteral("PC-2"), QStringLiteral("BAYI2"),
-                                           QStringLiteral("x")}))
+        second
+            .handle(Wire::signInRequest(
+                {QStringLiteral("PC-2"), QStringLiteral("BAYI2"), QStringLiteral("x")}))
             .reply);
     shared->age(idle, idleMs + 1000);
-    QCOMPARE(errorOf(first.handle(Wire::withSessionToken(request("EchoString", "[\"a\"]"), idle))
-                         .reply),
+    QCOMPARE(errorOf(
+                 first.handle(Wire::withSessionToken(request("EchoString", "[\"a\"]"), idle)).reply),
              Server::Dispatcher::noSessionText(*ServerMethods::find(u"EchoString")));
     QCOMPARE(shared->size(), 0);
 }

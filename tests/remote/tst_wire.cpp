@@ -374,7 +374,9 @@ void tst_Wire::tableWrittenByRows_data()
     QTest::newRow("empty, round large") << QByteArray() << 100000.0;
     QTest::newRow("eight letters, just below 10000") << QByteArray("ABCDEFGH") << 9999.0;
     QTest::newRow("cut sequence") << QByteArray("ab\xC3") << 10000.0;
-    QTest::newRow("lone continuation") << QByteArray("\x80" "abcdefgh") << 1e-7;
+    QTest::newRow("lone continuation") << QByteArray("\x80"
+                                                     "abcdefgh")
+                                       << 1e-7;
     QTest::newRow("surrogate half") << QByteArray("\xED\xA0\x80xyz") << 1e21;
     QTest::newRow("overlong") << QByteArray("\xC0\xAF") << 3.0e15;
     QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << -9999.5;

@@ -2,8 +2,8 @@
 #include "servercalls.h"
 
 #include "remote/remoteerror.h"
-#include "support/knownpasswords.h"
 #include "remote/wireframe.h"
+#include "support/knownpasswords.h"
 
 #include <QHash>
 #include <QMutex>

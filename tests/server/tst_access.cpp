@@ -383,8 +383,8 @@ void TestAccess::forgedNumbersAreRefused_data()
                                  m_basketLine, "x");
             }),
             customer);
-        row(caller, "SepetSatirSil of the victim's line", Attempt([this](quint16 port,
-                                                                         const TSonucBilgisi &me) {
+        row(caller, "SepetSatirSil of the victim's line",
+            Attempt([this](quint16 port, const TSonucBilgisi &me) {
                 return callError(port, "SepetSatirSil", me, m_basketLine, "x");
             }),
             QStringLiteral("sepet satırına erişim yetkiniz yok"));

@@ -186,21 +186,22 @@ private Q_SLOTS:
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QTest::newRow("stock and supply")
             << QStringList{u"UPDATE items SET stock = stock + 7, supplier_ordered = 2 "
-                           "WHERE stokno = "_qs + item};
+                           "WHERE stokno = "_qs
+                           + item};
         QTest::newRow("prices and campaign")
             << QStringList{u"UPDATE items SET list_price = list_price + 1, campaign_price = 1, "
-                           "campaign_until = NULL WHERE stokno = "_qs + item};
+                           "campaign_until = NULL WHERE stokno = "_qs
+                           + item};
         QTest::newRow("renamed to the front of the list")
             << QStringList{u"UPDATE items SET name = 'AAA ' || name WHERE stokno = "_qs + item};
-        QTest::newRow("order reopened")
-            << QStringList{u"UPDATE order_lines SET closed = 0, delivered = 0, "
-                           "quantity = quantity + 3 WHERE id = (SELECT MIN(id) FROM order_lines)"_qs};
+        QTest::newRow("order reopened") << QStringList{
+            u"UPDATE order_lines SET closed = 0, delivered = 0, "
+            "quantity = quantity + 3 WHERE id = (SELECT MIN(id) FROM order_lines)"_qs};
         QTest::newRow("item added")
             << QStringList{u"INSERT INTO items (stokno, code, name, list_price, added_on, "
                            "search_key) VALUES (900100, 'AY-100', 'AYNA YENİ', 12.5, '"_qs
                            + today + u"', 'AY-100 AYNA YENİ AY100')"_qs};
-        QTest::newRow("item removed")
-            << QStringList{u"DELETE FROM items WHERE stokno = 900100"_qs};
+        QTest::newRow("item removed") << QStringList{u"DELETE FROM items WHERE stokno = 900100"_qs};
         QTest::newRow("deactivated")
             << QStringList{u"UPDATE items SET active = 0 WHERE stokno = "_qs + item};
         // More changes than a server reads one by one: it reads the whole catalogue again.
@@ -226,8 +227,8 @@ private Q_SLOTS:
         QFETCH(const QStringList, statements);
         const auto lists = [this](SqlStore &store) {
             QList<QByteArray> json;
-            for (const QString &text : {QStringLiteral("AYNA"), QStringLiteral("FREN"),
-                                        QStringLiteral("a")}) {
+            for (const QString &text :
+                 {QStringLiteral("AYNA"), QStringLiteral("FREN"), QStringLiteral("a")}) {
                 StockQuery query;
                 query.text = text;
                 json << store.searchStock(query, m_carino).json;

@@ -104,8 +104,8 @@ void TestCredentials::cleanupTestCase()
 QString TestCredentials::admin(const QStringList &arguments, const QByteArray &input)
 {
     QString output;
-    const int code = TestServer::run(QStringList{QStringLiteral("--db"), m_db} + arguments,
-                                     &output, input);
+    const int code = TestServer::run(QStringList{QStringLiteral("--db"), m_db} + arguments, &output,
+                                     input);
     if (code != 0)
         qWarning("%s: %d %s", qPrintable(arguments.join(u' ')), code, qPrintable(output));
     return output;
@@ -211,10 +211,10 @@ void TestCredentials::signInAfterEachChange()
         const QRegularExpressionMatch m = row.match(list);
         QVERIFY2(m.hasMatch(), qPrintable(list));
         const bool approve = change == Change::RequestApproved;
-        QVERIFY(admin({approve ? QStringLiteral("password-approve")
-                               : QStringLiteral("password-reject"),
-                       m.captured(1), QStringLiteral("--reason"), QStringLiteral("Kimlik teyidi")})
-                    .contains(approve ? QStringLiteral("onaylandı") : QStringLiteral("reddedildi")));
+        QVERIFY(
+            admin({approve ? QStringLiteral("password-approve") : QStringLiteral("password-reject"),
+                   m.captured(1), QStringLiteral("--reason"), QStringLiteral("Kimlik teyidi")})
+                .contains(approve ? QStringLiteral("onaylandı") : QStringLiteral("reddedildi")));
         right = approve ? asked : before;
         old = approve ? before : asked;
         // A decided request is not decided again.
@@ -254,7 +254,8 @@ void TestCredentials::oneTimePasswordsAreLimited()
         mails += m.mail.userName == QLatin1String("B2008") ? 1 : 0;
     QCOMPARE(mails, 3);
     // The listing for the administrator does not show the passwords either.
-    QVERIFY(!admin({QStringLiteral("outbox-list")}).contains(oneTimePassword(m_db, QStringLiteral("B2008"))));
+    QVERIFY(!admin({QStringLiteral("outbox-list")})
+                 .contains(oneTimePassword(m_db, QStringLiteral("B2008"))));
 
     // One address cannot go round the users instead: within the hour it is refused for
     // every further user, and nothing is mailed for the refused one.
@@ -325,7 +326,8 @@ void TestCredentials::migrationHashesClearPasswords()
     for (const QString &password : {QStringLiteral("S2001"), QStringLiteral("S2016")})
         QVERIFY2(!stored.contains(password), qPrintable(password));
     const quint16 port = server.port();
-    QVERIFY(accepted(port, QStringLiteral("PC-2001"), QStringLiteral("B2001"), QStringLiteral("S2001")));
+    QVERIFY(accepted(port, QStringLiteral("PC-2001"), QStringLiteral("B2001"),
+                     QStringLiteral("S2001")));
     QVERIFY(!accepted(port, QStringLiteral("PC-2001"), QStringLiteral("B2001"), WrongPassword));
     QVERIFY(accepted(port, QStringLiteral("PC-TEMSILCI"), QStringLiteral("TEMSILCI"),
                      QStringLiteral("TEMSILCI")));
@@ -349,7 +351,8 @@ void TestCredentials::deactivationEndsOpenSessions()
     QFETCH(int, dealer);
     const quint16 port = m_server.port();
     const QString token = signIn(port, QStringLiteral("PC-%1").arg(dealer),
-                                 QStringLiteral("B%1").arg(dealer), QStringLiteral("S%1").arg(dealer));
+                                 QStringLiteral("B%1").arg(dealer),
+                                 QStringLiteral("S%1").arg(dealer));
     QVERIFY(callWithToken(port, token, "SepetVer2", dealer));
     admin(command);
     try {

@@ -319,13 +319,14 @@ void TestDemoServer::cardPaymentPage()
     // The balance shown and offered is the server's own, written as Turkish writes amounts.
     const double owed = call(port, "CariDurumVer", carino)->string(0).toDouble();
     QVERIFY(owed > 100.5);
-    QVERIFY(QString::fromUtf8(form.body)
-                .contains(QLocale(QLocale::Turkish).toString(owed, 'f', 2) + QLatin1String(" TL")));
+    QVERIFY(QString::fromUtf8(form.body).contains(QLocale(QLocale::Turkish).toString(owed, 'f', 2)
+                                                  + QLatin1String(" TL")));
 
-    const HttpReply script
-        = http(web, QStringLiteral("/morlenkart.html?carino=%1&firmasi=%3Cscript%3E&oturum=%2")
-                        .arg(carino)
-                        .arg(token));
+    const HttpReply script = http(web,
+                                  QStringLiteral(
+                                      "/morlenkart.html?carino=%1&firmasi=%3Cscript%3E&oturum=%2")
+                                      .arg(carino)
+                                      .arg(token));
     QVERIFY(!script.body.contains("<script>"));
     QVERIFY(script.body.contains("&lt;script&gt;"));
 

@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <array>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 
 using namespace Mervak;
 using namespace Mervak::Test;
@@ -279,10 +279,10 @@ void tst_MailDelivery::passwordMailsReachTheUser()
     QCOMPARE(TestServer::run({QStringLiteral("--db"), db, QStringLiteral("password-requests")},
                              &output),
              0);
-    const QRegularExpressionMatch request
-        = QRegularExpression(QStringLiteral("^(\\d+)\\t.*\\tB2003\\t"),
-                             QRegularExpression::MultilineOption)
-              .match(output);
+    const QRegularExpressionMatch request = QRegularExpression(QStringLiteral(
+                                                                   "^(\\d+)\\t.*\\tB2003\\t"),
+                                                               QRegularExpression::MultilineOption)
+                                                .match(output);
     QVERIFY2(request.hasMatch(), qPrintable(output));
     QCOMPARE(TestServer::run({QStringLiteral("--db"), db, QStringLiteral("password-approve"),
                               request.captured(1)}),

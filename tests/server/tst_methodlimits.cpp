@@ -65,7 +65,6 @@ QHostAddress loopback(int n)
     return QHostAddress(QStringLiteral("127.0.0.%1").arg(n));
 }
 
-
 // A line of /proc/PID/status in KiB ("VmRSS"), or -1.
 qint64 statusKiB(qint64 pid, const char *field)
 {
@@ -205,7 +204,8 @@ void tst_MethodLimits::largestRealRequestsFit()
         const QByteArray request = Wire::withSessionToken(writer.finish(), token);
         const quint32 limit = Server::Dispatcher::requestLimit(method);
         QVERIFY2(quint64(request.size()) <= limit,
-                 qPrintable(QStringLiteral("%1: %2 > %3").arg(method.name).arg(request.size()).arg(limit)));
+                 qPrintable(
+                     QStringLiteral("%1: %2 > %3").arg(method.name).arg(request.size()).arg(limit)));
         QVERIFY(limit <= Wire::MaxRequestSize);
     }
     const QString text(250, u'€');
@@ -235,7 +235,8 @@ void tst_MethodLimits::dealersAreServedAmongSlowSenders()
             slow.push_back(std::make_unique<RawClient>(port, loopback(address)));
     }
     QTRY_COMPARE_WITH_TIMEOUT(closedCount(slow), 4, 10000);
-    slow.erase(std::remove_if(slow.begin(), slow.end(), [](const auto &c) { return !c->connected(); }),
+    slow.erase(std::remove_if(slow.begin(), slow.end(),
+                              [](const auto &c) { return !c->connected(); }),
                slow.end());
     int sent = 0;
     QElapsedTimer sinceByte;
@@ -255,9 +256,9 @@ void tst_MethodLimits::dealersAreServedAmongSlowSenders()
         QElapsedTimer timer;
         timer.start();
         call();
-        return timer.elapsed() < 1000 ? QString()
-                                      : QStringLiteral("%1 took %2 ms").arg(QLatin1String(what))
-                                                                    .arg(timer.elapsed());
+        return timer.elapsed() < 1000
+                   ? QString()
+                   : QStringLiteral("%1 took %2 ms").arg(QLatin1String(what)).arg(timer.elapsed());
     };
     QString slowCall;
     QString token;

@@ -125,7 +125,6 @@ void placeOrders(quint16 port, int carino, std::vector<Round> *rounds, Killer *k
     }
 }
 
-
 } // namespace
 
 class TestServerFaults : public QObject

@@ -46,7 +46,6 @@ bool placeOrder(quint16 port, const TSonucBilgisi &s, int carino)
     return call(port, "SiparisKaydet", s, carino, 2, 1, "", s.FSirano, 11)->boolean(0);
 }
 
-
 // The orders of a customer as stored, each as its lines.
 std::vector<std::map<int, double>> storedOrders(quint16 port, int carino, bool *distinct)
 {
@@ -372,8 +371,7 @@ void TestTwoServers::databaseReachedOverTls()
     QFETCH(const bool, tls);
     Server::SqlStore store(m_db + QStringLiteral("?sslmode=") + sslmode);
     QSqlQuery q(store.db());
-    QVERIFY(q.exec(
-        QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")));
+    QVERIFY(q.exec(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toBool(), tls);
     // The store works over it: the catalogue is read.

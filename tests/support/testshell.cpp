@@ -29,11 +29,12 @@ TestShell::TestShell()
     m_searchEdit = new QLineEdit(this);
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     // As the main window's search edit: Turkish letters folded, then upper case.
-    QObject::connect(m_searchEdit, &QLineEdit::textEdited, m_searchEdit, [this](const QString &text) {
-        const QString upper = foldedSearchText(text);
-        if (upper != text)
-            m_searchEdit->setText(upper);
-    });
+    QObject::connect(m_searchEdit, &QLineEdit::textEdited, m_searchEdit,
+                     [this](const QString &text) {
+                         const QString upper = foldedSearchText(text);
+                         if (upper != text)
+                             m_searchEdit->setText(upper);
+                     });
     bar->addWidget(m_searchEdit);
     for (int i = 0; i < BusyGifCount; ++i) {
         m_gifs[std::size_t(i)] = new BusyIndicator(this);
