@@ -512,7 +512,7 @@ void tst_Account::cardCollectionReceipt()
 
 void tst_Account::pdfButtonByNumber_data()
 {
-    QTest::addColumn<int>("sirano");
+    QTest::addColumn<int>("lineNo");
     QTest::addColumn<bool>("offered");
     QTest::newRow("none") << 0 << false;
     QTest::newRow("negative") << -1 << false;

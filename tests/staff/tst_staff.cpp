@@ -636,7 +636,7 @@ void tst_Staff::reportWithoutCustomerIsNotRequested()
 void tst_Staff::reportFileNames_data()
 {
     QTest::addColumn<int>("report");
-    QTest::addColumn<int>("carino");
+    QTest::addColumn<int>("customerNo");
     QTest::addColumn<QString>("name");
     QTest::newRow("report 6 of customer 4") << 6 << 4 << "rapor6_4.pdf";
     QTest::newRow("report 7 of customer 3") << 7 << 3 << "rapor7_3.pdf";
