@@ -376,24 +376,18 @@ void report(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
     reply.resultStream(pdf);
 }
 
-void receivedOrdersReport(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
-{
-    const Scope scope(business, a);
-    scope.requireStaff();
-    const TSonucBilgisi &session = a.session(u"bilgi");
-    scope.sessionCustomer(session);
-    reply.resultTable(*business.store().receivedOrdersReport(scope.listUser(&session),
-                                                             a.date(u"tarih1"), a.date(u"tarih2")));
-}
+// The staff's date-range reports: the same checks, one store query each.
+using StaffReport = DataSetPtr (Store::*)(const UserInfo &, const QDate &, const QDate &);
 
-void bestSellersReport(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
+template<StaffReport report>
+void staffReport(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
 {
     const Scope scope(business, a);
     scope.requireStaff();
     const TSonucBilgisi &session = a.session(u"bilgi");
     scope.sessionCustomer(session);
-    reply.resultTable(*business.store().bestSellersReport(scope.listUser(&session),
-                                                          a.date(u"tarih1"), a.date(u"tarih2")));
+    reply.resultTable(*(business.store().*report)(scope.listUser(&session), a.date(u"tarih1"),
+                                                  a.date(u"tarih2")));
 }
 
 constexpr MethodEntry methods[] = {
@@ -422,8 +416,8 @@ constexpr MethodEntry methods[] = {
     {"MailGonserCari", customerMail},
     {"MailGonserCariNormal", plainCustomerMail},
     {"RaporGetir", report},
-    {"RaporAlinanSiparisler", receivedOrdersReport},
-    {"RaporEnCokSatilanStoklar", bestSellersReport},
+    {"RaporAlinanSiparisler", staffReport<&Store::receivedOrdersReport>},
+    {"RaporEnCokSatilanStoklar", staffReport<&Store::bestSellersReport>},
 };
 
 } // namespace
