@@ -212,7 +212,7 @@ void StockListPage::searchFor(const QString &text)
     QLineEdit *edit = m_shell.searchEdit();
     if (!edit->isEnabled())
         return;
-    edit->setText(foldedSearchText(text));
+    edit->setText(turkishUpper(text));
     search();
 }
 

@@ -27,6 +27,14 @@ QString foldedSearchText(const QString &text)
     return foldTurkishUpper(text);
 }
 
+QString turkishUpper(const QString &text)
+{
+    // Unicode's own upper case is right for every Turkish letter but the dotted i.
+    QString out = text;
+    out.replace(u'i', u'\u0130');
+    return out.toUpper();
+}
+
 QString commaText(const QStringList &lines)
 {
     QStringList parts;

@@ -21,9 +21,13 @@ struct TabCaption
 };
 TabCaption splitTabCaption(const QString &caption);
 
-// What the search edit holds after typing `text`: Turkish letters folded, then upper-cased
+// The search text as it is sent: Turkish letters folded, then upper-cased
 // (remote/turkishtext.h, the folding the server searches by).
 QString foldedSearchText(const QString &text);
+
+// What the search edit shows after typing `text`: upper case as Turkish writes it
+// ("yağ filtresi" → "YAĞ FİLTRESİ"), whatever the locale; only the text sent is folded.
+QString turkishUpper(const QString &text);
 
 // Lines joined by "," with a line quoted (inner quotes doubled) when it holds a blank or a
 // control character, a comma or a double quote.

@@ -686,7 +686,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::upperCaseSearchText(const QString &text)
 {
-    const QString upper = foldedSearchText(text);
+    const QString upper = turkishUpper(text);
     if (upper == text)
         return;
     const int cursor = m_searchEdit->cursorPosition();

@@ -317,7 +317,8 @@ void tst_MainWindow::searchEditUpperCases_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("held");
     QTest::newRow("latin") << QStringLiteral("fren balata") << QStringLiteral("FREN BALATA");
-    QTest::newRow("turkish letters folded") << QStringLiteral("çağrı") << QStringLiteral("CAGRI");
+    QTest::newRow("turkish letters as Turkish writes them")
+        << QStringLiteral("çağrı iş") << QStringLiteral("ÇAĞRI İŞ");
     QTest::newRow("digits and signs") << QStringLiteral("12-345/a") << QStringLiteral("12-345/A");
 }
 

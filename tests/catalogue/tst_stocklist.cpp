@@ -262,23 +262,30 @@ bool hasTurkishLetter(const QString &text)
 void tst_StockList::turkishLettersReachServerFolded_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("sent");
     QTest::newRow("small letters with ğ and ı") << "yağ filtresi"
+                                                << "YAĞ FİLTRESİ"
                                                 << "YAG FILTRESI";
     QTest::newRow("capitals with Ş and İ") << "ŞANZIMAN TAKOZU"
+                                           << "ŞANZIMAN TAKOZU"
                                            << "SANZIMAN TAKOZU";
     QTest::newRow("mixed, dotless ı") << "Fren Balatası"
+                                      << "FREN BALATASI"
                                       << "FREN BALATASI";
     QTest::newRow("blanks kept") << "  yağ  "
+                                 << "  YAĞ  "
                                  << "  YAG  ";
 }
 
 void tst_StockList::turkishLettersReachServerFolded()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, shown);
     QFETCH(QString, sent);
     search(typed);
-    QCOMPARE(m_shell->searchEdit()->text(), sent);
+    // Turkish on screen, folded on the wire.
+    QCOMPARE(m_shell->searchEdit()->text(), shown);
     QCOMPARE(m_stock->lastSearchText(), sent);
     QVERIFY(!hasTurkishLetter(m_stock->lastSearchText()));
     QVERIFY(m_messages.isEmpty());

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void searchFolding();
     void turkishLetters_data();
     void turkishLetters();
+    void turkishUpperCase_data();
+    void turkishUpperCase();
     // Mail bodies reach the server as one comma-text line.
     void commaText_data();
     void commaText();
@@ -201,6 +203,40 @@ void tst_Common::searchFolding()
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     QCOMPARE(foldedSearchText(typed), expected);
+}
+
+// The search edit shows what the dealer typed as Turkish writes it in capitals; the C
+// library's or Qt's plain upper case would turn "i" into "I" and so "filtre" into another word.
+void tst_Common::turkishUpperCase_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    const struct
+    {
+        const char *typed, *shown;
+    } rows[] = {{"i", "İ"},
+                {"ı", "I"},
+                {"ğüşöç", "ĞÜŞÖÇ"},
+                {"yağ filtresi", "YAĞ FİLTRESİ"},
+                {"Fren Balatası", "FREN BALATASI"},
+                {"İSTANBUL izmir", "İSTANBUL İZMİR"},
+                {"hâlâ îmal û", "HÂLÂ ÎMAL Û"},
+                {"5w-30 ÖN", "5W-30 ÖN"},
+                {"", ""}};
+    for (const auto &r : rows)
+        QTest::newRow(*r.typed ? r.typed : "empty")
+            << QString::fromUtf8(r.typed) << QString::fromUtf8(r.shown);
+}
+
+void tst_Common::turkishUpperCase()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QCOMPARE(turkishUpper(typed), shown);
+    // Typing on after the edit upper-cased changes nothing already shown.
+    QCOMPARE(turkishUpper(shown), shown);
+    // What is sent is the same as if the folding had been shown.
+    QCOMPARE(foldedSearchText(shown), foldedSearchText(typed));
 }
 
 void tst_Common::commaText_data()

@@ -28,10 +28,10 @@ TestShell::TestShell()
     auto bar = new QHBoxLayout;
     m_searchEdit = new QLineEdit(this);
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    // As the main window's search edit: Turkish letters folded, then upper case.
+    // As the main window's search edit: upper case as Turkish writes it.
     QObject::connect(m_searchEdit, &QLineEdit::textEdited, m_searchEdit,
                      [this](const QString &text) {
-                         const QString upper = foldedSearchText(text);
+                         const QString upper = turkishUpper(text);
                          if (upper != text)
                              m_searchEdit->setText(upper);
                      });
