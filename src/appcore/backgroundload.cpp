@@ -2,6 +2,7 @@
 #include "appcore/backgroundload.h"
 
 #include "appcore/shellwindow.h"
+#include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
 
 namespace Mervak {
@@ -29,6 +30,29 @@ CallCopies::CallCopies(const CallSource &source)
 }
 
 CallCopies::~CallCopies() = default;
+
+QString CallCopies::sessionToken() const
+{
+    return m_connection->sessionToken();
+}
+
+void CallCopies::setSessionToken(const QString &token)
+{
+    m_connection->setSessionToken(token);
+}
+
+bool sessionLapsed(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SessionExpiredError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace BackgroundLoadDetail
 

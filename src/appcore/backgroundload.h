@@ -3,8 +3,12 @@
 
 #include "appcore/backgroundtask.h"
 #include "appcore/busycursor.h"
+#include "common/remotecall.h"
 #include "remote/sessionrecords.h"
 
+#include <QPointer>
+
+#include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -62,6 +66,8 @@ public:
     {
         return {*m_connection, m_session, m_hasSession ? &m_session : nullptr};
     }
+    QString sessionToken() const;
+    void setSessionToken(const QString &token);
 
 private:
     std::unique_ptr<ServerConnection> m_connection;
@@ -104,6 +110,101 @@ struct Outcome<void>
     bool finished = false;
 };
 
+// Whether \a error is the server's refusal of a lapsed session.
+bool sessionLapsed(std::exception_ptr error);
+
+/*!
+    A load from the server: the work step with the copies it works on, shared by its runs (the
+    first, and one more after a lapsed session was renewed), and the completion step's part,
+    which only the user-interface thread touches.
+*/
+template<typename Work, typename Done>
+class CallLoad
+{
+public:
+    CallLoad(const CallSource &source, QObject *context, Work work, Done done, LoadBusy busy)
+        : m_work(std::make_shared<WorkStep>(source, std::move(work)))
+        , m_finish(std::make_shared<FinishStep>(std::move(done), context, busy))
+    {}
+
+    void start() { start(m_work, m_finish); }
+
+private:
+    using Result = std::invoke_result_t<Work &, const BackgroundCall &>;
+    struct WorkStep
+    {
+        WorkStep(const CallSource &source, Work w)
+            : copies(source)
+            , work(std::move(w))
+        {}
+        void run()
+        {
+            auto step = [this] { return work(copies.call()); };
+            outcome.run(step);
+        }
+        CallCopies copies;
+        Work work;
+        Outcome<Result> outcome;
+    };
+    struct FinishStep
+    {
+        FinishStep(Done d, QObject *c, LoadBusy b)
+            : done(std::move(d))
+            , context(c)
+            , hasContext(c != nullptr)
+            , busy(b)
+        {}
+        Done done;
+        QPointer<QObject> context;
+        bool hasContext;
+        LoadBusy busy;
+    };
+
+    static void start(std::shared_ptr<WorkStep> work, std::shared_ptr<FinishStep> finish)
+    {
+        if (finish->busy == LoadBusy::Cursor)
+            work->outcome.busy = std::make_unique<BusyCursor>();
+        QObject *context = finish->context.data();
+        runInBackgroundTakingError([work] { work->run(); }, context,
+                                   [work, finish](std::exception_ptr error) {
+                                       completed(work, finish, error);
+                                   });
+    }
+
+    static void completed(std::shared_ptr<WorkStep> work, std::shared_ptr<FinishStep> finish,
+                          std::exception_ptr error)
+    {
+        if (work->outcome.busy)
+            work->outcome.busy->release();
+        // The session lapsed: once the user has signed in again (or another call renewed it),
+        // the work runs once more with the new session; the worker never waited for that.
+        if (sessionLapsed(error)
+            && RemoteCall::renewSession(work->copies.sessionToken(),
+                                        [work, finish, error](std::optional<QString> token) {
+                                            if (finish->hasContext && finish->context.isNull())
+                                                return;
+                                            if (token) {
+                                                work->copies.setSessionToken(*token);
+                                                start(work, finish);
+                                                return;
+                                            }
+                                            handOver(*work, *finish, error);
+                                        }))
+            return;
+        handOver(*work, *finish, error);
+    }
+
+    static void handOver(WorkStep &work, FinishStep &finish, std::exception_ptr error)
+    {
+        runGuarded([&] { work.outcome.handOver(finish.done); });
+        if (error)
+            showDefaultError(error);
+    }
+
+    std::shared_ptr<WorkStep> m_work;
+    std::shared_ptr<FinishStep> m_finish;
+};
+
 } // namespace BackgroundLoadDetail
 
 /*!
@@ -140,16 +241,20 @@ void loadInBackground(QObject *context, Work work, Done done, LoadBusy busy = Lo
     The same for a load from the server: takes the worker's own clone of the connection and
     copy of the session record from \a source (see BackgroundCall) here, on the
     user-interface thread, and calls \a work as work(const BackgroundCall &).
+
+    When the server refused the work because the session lapsed, the user is asked to sign in
+    again on the user-interface thread (RemoteCall::renewSession; loads that meet the lapse
+    together share one dialog) and the work runs once more from its start with the new
+    session; \a done then gets the second run's result. Without a new session \a done gets
+    nothing and the refusal is shown.
 */
 template<typename Work, typename Done>
 void loadInBackground(const CallSource &source, QObject *context, Work work, Done done,
                       LoadBusy busy = LoadBusy::Cursor)
 {
-    // Kept by the work step, which may still run when the window has gone.
-    auto copies = std::make_shared<BackgroundLoadDetail::CallCopies>(source);
-    loadInBackground(
-        context, [copies, work = std::move(work)]() mutable { return work(copies->call()); },
-        std::move(done), busy);
+    BackgroundLoadDetail::CallLoad<Work, Done>(source, context, std::move(work), std::move(done),
+                                               busy)
+        .start();
 }
 
 } // namespace Mervak

@@ -14,7 +14,8 @@
 
 namespace Mervak {
 
-void runInBackground(std::function<void()> work, QObject *context, std::function<void()> completion)
+void runInBackgroundTakingError(std::function<void()> work, QObject *context,
+                                std::function<void(std::exception_ptr error)> completion)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app) {
@@ -23,21 +24,28 @@ void runInBackground(std::function<void()> work, QObject *context, std::function
         Q_UNUSED(alone)
         return;
     }
+    struct Finished
+    {
+        std::exception_ptr error;
+        QList<ShownMessage> messages;
+    };
     // The whole chain is attached before the work may start, so the completion step is
     // always posted to the event loop from the worker and never runs inside this call.
     QPromise<void> go;
     go.start();
-    // The work step's error travels as the task's result, so that it reaches the
-    // user-interface thread in one piece.
-    QFuture<std::exception_ptr> task = go.future().then(backgroundPool(), [work = std::move(work)] {
-        std::exception_ptr error;
+    // The work step's error and messages travel as the task's result, so that they reach
+    // the user-interface thread in one piece.
+    QFuture<Finished> task = go.future().then(backgroundPool(), [work = std::move(work)] {
+        Finished finished;
+        MessageDeferral deferral;
         try {
             if (work)
                 work();
         } catch (...) {
-            error = std::current_exception();
+            finished.error = std::current_exception();
         }
-        return error;
+        finished.messages = deferral.take();
+        return finished;
     });
     // The continuation is delivered through the application object, which outlives every
     // window; the caller's context is a guard read on the user-interface thread only. (A
@@ -45,20 +53,29 @@ void runInBackground(std::function<void()> work, QObject *context, std::function
     // user-interface thread may be deleting it.)
     const QPointer<QObject> guard(context);
     const bool hasContext = context != nullptr;
-    task.then(app,
-              [completion = std::move(completion), guard, hasContext](std::exception_ptr error) {
-                  if (hasContext && guard.isNull())
-                      return;
-                  try {
-                      if (completion)
-                          completion();
-                  } catch (...) {
-                      showDefaultError(std::current_exception());
-                  }
-                  if (error)
-                      showDefaultError(error);
-              });
+    task.then(app, [completion = std::move(completion), guard, hasContext](Finished finished) {
+        showMessages(finished.messages);
+        if (hasContext && guard.isNull())
+            return;
+        try {
+            if (completion)
+                completion(finished.error);
+        } catch (...) {
+            showDefaultError(std::current_exception());
+        }
+    });
     go.finish();
+}
+
+void runInBackground(std::function<void()> work, QObject *context, std::function<void()> completion)
+{
+    runInBackgroundTakingError(std::move(work), context,
+                               [completion = std::move(completion)](std::exception_ptr error) {
+                                   if (completion)
+                                       runGuarded(completion);
+                                   if (error)
+                                       showDefaultError(error);
+                               });
 }
 
 QThreadPool *backgroundPool()

@@ -17,13 +17,22 @@ namespace Mervak {
     an error it did not catch, that error is shown by showDefaultError right after the
     completion step.
 
+    The work step never waits for the user-interface thread to tell the user something:
+    messages it raises that only inform (connection failures, say) are kept and shown on that
+    thread before the completion step, also when the completion step is dropped.
+
     The completion step is dropped when \a context is gone by then, so a closed dialog is
     never touched from a late completion. Without a context the completion always runs.
 */
 void runInBackground(std::function<void()> work, QObject *context, std::function<void()> completion);
 
+// The same, but the completion step gets the work step's error (none: it ran to its end) and
+// decides itself what becomes of it.
+void runInBackgroundTakingError(std::function<void()> work, QObject *context,
+                                std::function<void(std::exception_ptr error)> completion);
+
 // The pool every background task runs on. Several loads may wait at the same time on
-// connect attempts (each shows its messages and pauses), so the pool is wider than the
+// connect attempts (each pauses between its attempts), so the pool is wider than the
 // two cores of a small office machine.
 QThreadPool *backgroundPool();
 inline constexpr int BackgroundPoolSize = 8;

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <utility>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -269,8 +271,14 @@ int runDialog(const ShownMessage &shown)
     return resultOf(byButton.value(clicked));
 }
 
+thread_local QList<ShownMessage> *t_deferred = nullptr;
+
 int showOnUiThread(const ShownMessage &shown)
 {
+    if (t_deferred && !isUiThread() && shown.buttons == OkButtonOnly) {
+        t_deferred->append(shown);
+        return ResultOk;
+    }
     // A worker waits here until the user has answered on the user-interface thread.
     int result = ResultNone;
     runOnUiThreadAndWait([&] { result = runDialog(shown); });
@@ -289,6 +297,28 @@ int showMessageDialog(const QString &text, MessageType type, MessageButtons butt
                       MessageButton defaultButton, const QString &details)
 {
     return showOnUiThread(describe(text, type, buttons, defaultButton, captionOf(type), details));
+}
+
+MessageDeferral::MessageDeferral()
+{
+    Q_ASSERT(!t_deferred);
+    t_deferred = &m_kept;
+}
+
+MessageDeferral::~MessageDeferral()
+{
+    t_deferred = nullptr;
+}
+
+QList<ShownMessage> MessageDeferral::take()
+{
+    return std::exchange(m_kept, {});
+}
+
+void showMessages(const QList<ShownMessage> &messages)
+{
+    for (const ShownMessage &shown : messages)
+        showOnUiThread(shown);
 }
 
 void setDialogFrame(QWidget *dialog)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -78,7 +79,8 @@ inline const QString ServerUnreachableMessage = QStringLiteral(
 /*!
     Shows a modal message and returns the modal result of the pressed button. Every message
     of the program goes through here. Callable from any thread: from a worker it runs the
-    dialog on the user-interface thread and waits for it.
+    dialog on the user-interface thread and waits for it, unless a MessageDeferral keeps the
+    worker's messages (see there).
 */
 int showMessageDialog(const QString &text, MessageType type, MessageButtons buttons,
                       MessageButton defaultButton);
@@ -116,6 +118,30 @@ void fitToScreen(QWidget *window, QSize preferred);
 void setMessageDialogOwner(QWidget *mainWindow);
 // Point size of the message font; the main window sets 15 at start, 0 keeps the default.
 void setMessageFontPointSize(int pointSize);
+
+/*!
+    While one lives on a worker thread, the messages that only inform (an OK button alone)
+    raised on that thread are kept instead of being shown: the worker goes on at once (as if
+    OK had been pressed) and never waits for the user-interface thread. Whoever ran the
+    worker shows them there afterwards with showMessages(take()). A question still waits for
+    its answer. Deferrals do not nest.
+*/
+class MessageDeferral
+{
+public:
+    MessageDeferral();
+    ~MessageDeferral();
+    MessageDeferral(const MessageDeferral &) = delete;
+    MessageDeferral &operator=(const MessageDeferral &) = delete;
+
+    QList<ShownMessage> take();
+
+private:
+    QList<ShownMessage> m_kept;
+};
+
+// Shows messages kept by a MessageDeferral, one after the other, on the user-interface thread.
+void showMessages(const QList<ShownMessage> &messages);
 
 using MessageDialogHook = std::function<int(const ShownMessage &)>;
 // Tests answer dialogs through this hook (called on the user-interface thread); pass an

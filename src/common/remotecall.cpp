@@ -53,9 +53,19 @@ bool sequence(ServerConnection &given, const TSonucBilgisi *session, int reportF
         ServerMethodsClient client(&connection);
         body(client, copy);
     } catch (const SessionExpiredError &) {
-        const RemoteCall::SessionRenewal renewal = sessionRenewal();
-        const std::optional<QString> token = renewal ? renewal(connection.sessionToken())
-                                                     : std::nullopt;
+        if (!isUiThread())
+            throw;
+        // Only an answer given now counts: a later one belongs to a renewal this call
+        // cannot wait for (another one's dialog is open).
+        auto answered = std::make_shared<std::optional<QString>>();
+        auto waiting = std::make_shared<bool>(true);
+        RemoteCall::renewSession(connection.sessionToken(),
+                                 [answered, waiting](std::optional<QString> token) {
+                                     if (*waiting)
+                                         *answered = std::move(token);
+                                 });
+        *waiting = false;
+        const std::optional<QString> token = *answered;
         if (!token)
             throw;
         // The server keeps the connection after this refusal: the same call, once more.
@@ -85,6 +95,15 @@ void RemoteCall::setSessionRenewal(SessionRenewal renewal)
 {
     const QMutexLocker lock(&renewalMutex);
     renewalHook = std::move(renewal);
+}
+
+bool RemoteCall::renewSession(const QString &refusedToken, Answer answer)
+{
+    const SessionRenewal renewal = sessionRenewal();
+    if (!renewal)
+        return false;
+    renewal(refusedToken, std::move(answer));
+    return true;
 }
 
 SessionCopy RemoteCall::copySession(const TSonucBilgisi &session)

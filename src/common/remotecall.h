@@ -28,9 +28,12 @@ class ServerConnection;
     such methods makes the second copy with copySession(). Failures of the call leave as
     RemoteError carrying the server's text, after everything was released.
 
-    When the server refuses the body because the session lapsed (SessionExpiredError), the
-    session renewal set with setSessionRenewal() is asked for a new session token; with one,
-    the body runs once more on the same connection, otherwise the refusal leaves as it came.
+    When the server refuses the body because the session lapsed (SessionExpiredError) on the
+    user-interface thread, the session renewal set with setSessionRenewal() is asked for a new
+    session token; with one, the body runs once more on the same connection, otherwise the
+    refusal leaves as it came. On a worker the refusal always leaves as it came: a worker never
+    waits for the user. The background load that ran it renews and runs its work again
+    (loadInBackground).
 */
 class RemoteCall
 {
@@ -49,12 +52,17 @@ public:
     static SessionCopy copySession(const TSonucBilgisi &session);
 
     /*!
-        What renews a lapsed session: given the token the server refused, it answers the
-        token to use from now on (a new one, or the one another call renewed meanwhile), or
-        nothing when the user did not sign in again. Called on any thread; none: no renewal.
+        What renews a lapsed session: given the token the server refused, it hands \a answer
+        the token to use from now on (a new one, or the one another call renewed meanwhile),
+        or nothing when the user did not sign in again. The answer may come within the call,
+        or later when another renewal is being asked for at the time. User-interface thread
+        only; none set: no renewal.
     */
-    using SessionRenewal = std::function<std::optional<QString>(const QString &refusedToken)>;
+    using Answer = std::function<void(std::optional<QString> token)>;
+    using SessionRenewal = std::function<void(const QString &refusedToken, Answer answer)>;
     static void setSessionRenewal(SessionRenewal renewal);
+    // Asks the renewal set; false (and \a answer is not called) when there is none.
+    static bool renewSession(const QString &refusedToken, Answer answer);
 };
 
 } // namespace Mervak

@@ -112,9 +112,10 @@ MainWindow::MainWindow(QWidget *parent)
     installEnterPressesButton();
     // A call refused for a lapsed session asks for the password again and is repeated.
     m_sessionRenewer = std::make_unique<SessionRenewer>(*m_connection, *m_session, this);
-    RemoteCall::setSessionRenewal([renewer = m_sessionRenewer.get()](const QString &refused) {
-        return renewer->renew(refused);
-    });
+    RemoteCall::setSessionRenewal(
+        [renewer = m_sessionRenewer.get()](const QString &refused, RemoteCall::Answer answer) {
+            renewer->renew(refused, std::move(answer));
+        });
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
     font.setBold(true);

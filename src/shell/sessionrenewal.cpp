@@ -14,9 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace Mervak {
 
@@ -32,21 +33,8 @@ const char CancelButton[] = "&Vazgeç";
 const char EmptyPassword[] = "Lütfen şifrenizi giriniz.";
 // How long the keyring may take before the dialog asks instead.
 constexpr int KeyringWaitMs = 3000;
-// How often a call waits for the renewal another call has open.
-constexpr int BusyPauseMs = 200;
-
-std::function<void(SessionRenewalDialog *)> &dialogHook()
-{
-    static std::function<void(SessionRenewalDialog *)> hook;
-    return hook;
-}
 
 } // namespace
-
-void setSessionRenewalDialogHook(std::function<void(SessionRenewalDialog *)> hook)
-{
-    dialogHook() = std::move(hook);
-}
 
 SessionRenewalDialog::SessionRenewalDialog(const QString &userName, SignIn signIn, QWidget *parent)
     : QDialog(parent)
@@ -89,8 +77,10 @@ SessionRenewalDialog::SessionRenewalDialog(const QString &userName, SignIn signI
     auto buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_signInButton = new QPushButton(uiText(SignInButton), this);
+    m_signInButton->setObjectName(QStringLiteral("signInButton"));
     m_signInButton->setDefault(true);
     m_cancelButton = new QPushButton(uiText(CancelButton), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_signInButton, m_cancelButton}) {
         b->setAccessibleName(b->text().remove(u'&'));
         b->setMinimumWidth(110);
@@ -129,44 +119,35 @@ SessionRenewer::SessionRenewer(ServerConnection &connection, const TSonucBilgisi
     , m_window(window)
 {}
 
-std::optional<QString> SessionRenewer::renew(const QString &refusedToken)
+void SessionRenewer::renew(const QString &refusedToken, Answer answer)
 {
-    for (;;) {
-        Answer answer;
-        runOnUiThreadAndWait([&] { answer = renewOnUiThread(refusedToken); });
-        if (!answer.busy)
-            return answer.token;
-        // The user-interface thread cannot wait for a dialog it is showing itself.
-        if (isUiThread())
-            return std::nullopt;
-        QThread::msleep(BusyPauseMs);
+    Q_ASSERT(isUiThread());
+    const QString current = m_connection.sessionToken();
+    if (!current.isEmpty() && current != refusedToken) {
+        answer(current); // renewed by another call meanwhile
+        return;
     }
+    m_waiting.append(std::move(answer));
+    if (m_renewing)
+        return;
+    m_renewing = true;
+    const std::optional<QString> token = askUser();
+    m_renewing = false;
+    // Every call that met the lapse meanwhile gets the same answer.
+    for (const Answer &waiting : std::exchange(m_waiting, {}))
+        waiting(token);
 }
 
-SessionRenewer::Answer SessionRenewer::renewOnUiThread(const QString &refusedToken)
+std::optional<QString> SessionRenewer::askUser()
 {
-    const QString current = m_connection.sessionToken();
-    if (!current.isEmpty() && current != refusedToken)
-        return {false, current}; // renewed by another call meanwhile
-    if (m_renewing)
-        return {true, std::nullopt};
-    m_renewing = true;
-    struct Done
-    {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_renewing};
-
     if (const std::optional<QString> kept = keptPassword(); kept && signIn(*kept).isEmpty())
-        return {false, m_connection.sessionToken()};
+        return m_connection.sessionToken();
 
     SessionRenewalDialog dialog(
         m_session.ADI(), [this](const QString &password) { return signIn(password); }, m_window);
-    if (const auto &hook = dialogHook())
-        hook(&dialog);
     if (dialog.exec() == QDialog::Accepted)
-        return {false, m_connection.sessionToken()};
-    return {false, std::nullopt};
+        return m_connection.sessionToken();
+    return std::nullopt;
 }
 
 std::optional<QString> SessionRenewer::keptPassword()

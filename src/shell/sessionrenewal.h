@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -33,11 +34,6 @@ public:
 
     SessionRenewalDialog(const QString &userName, SignIn signIn, QWidget *parent = nullptr);
 
-    QLineEdit *passwordEdit() const { return m_passwordEdit; }
-    QLabel *errorLabel() const { return m_errorLabel; }
-    QPushButton *signInButton() const { return m_signInButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
-
     void trySignIn();
 
 private:
@@ -50,26 +46,23 @@ private:
 
 /*!
     Renews the session of the main connection for every call that met a lapsed one, one
-    renewal at a time whichever thread asked: the password kept by "Beni hatırla" is tried
-    first without a word, then the dialog is shown. A call that comes while the dialog is
-    open waits for its answer; one whose session was renewed meanwhile gets the new token at
-    once. Lives on the user-interface thread; renew() may be called from any thread.
+    renewal at a time: the password kept by "Beni hatırla" is tried first without a word, then
+    the dialog is shown. A call that comes while the dialog is open gets the same answer when
+    the dialog closes; one whose session was renewed meanwhile gets the new token at once.
+    Lives on the user-interface thread and is called there only.
 */
 class SessionRenewer
 {
 public:
     SessionRenewer(ServerConnection &connection, const TSonucBilgisi &session, QWidget *window);
 
-    // The token to use instead of \a refusedToken; empty when the user did not sign in.
-    std::optional<QString> renew(const QString &refusedToken);
+    using Answer = std::function<void(std::optional<QString> token)>;
+    // Hands \a answer the token to use instead of \a refusedToken, empty when the user did not
+    // sign in: at once, or when the renewal already under way ends.
+    void renew(const QString &refusedToken, Answer answer);
 
 private:
-    struct Answer
-    {
-        bool busy = false; // another renewal's dialog is open
-        std::optional<QString> token;
-    };
-    Answer renewOnUiThread(const QString &refusedToken);
+    std::optional<QString> askUser();
     std::optional<QString> keptPassword();
     QString signIn(const QString &password);
 
@@ -77,9 +70,7 @@ private:
     const TSonucBilgisi &m_session;
     QPointer<QWidget> m_window;
     bool m_renewing = false;
+    QList<Answer> m_waiting; // calls that met the lapse while the dialog was open
 };
-
-// Tests: runs with every renewal dialog right before it is shown.
-void setSessionRenewalDialogHook(std::function<void(SessionRenewalDialog *)> hook);
 
 } // namespace Mervak

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void completionDroppedWithItsContext();
     void handOverWaitsForUiThread();
     void handOverCarriesErrorBack();
+    void workerMessagesShownAfterWork();
 
     void loadHandsOverResult_data();
     void loadHandsOverResult();
@@ -191,6 +193,57 @@ void tst_Background::handOverCarriesErrorBack()
     QTRY_VERIFY(completed);
     QCOMPARE(caught, QStringLiteral("etiket yok"));
     QVERIFY(m_messages.isEmpty());
+}
+
+// Background work never waits for the user-interface thread to tell the user something: the
+// connection failure is shown there after the work has ended, before the completion, and
+// also when the completion was dropped with its window.
+void tst_Background::workerMessagesShownAfterWork()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    ServerConnection nowhere;
+    nowhere.HostName = QStringLiteral("127.0.0.1");
+    nowhere.Port = QString::number(probe.serverPort());
+    probe.close();
+    Testing::setConnectCheckTiming(2, 1);
+    const auto restore = qScopeGuard([] { Testing::resetConnectCheckTiming(); });
+
+    for (const bool windowClosed : {false, true}) {
+        m_events.clear();
+        std::atomic<bool> workEnded = false;
+        std::atomic<bool> opened = true;
+        bool completed = false;
+        auto window = std::make_unique<QObject>();
+        runInBackground(
+            [&] {
+                opened = RemoteCall::run(nowhere, nullptr, 1,
+                                         [](ServerMethodsClient &, SessionCopy &) {});
+                workEnded = true;
+            },
+            window.get(),
+            [&] {
+                m_events << QStringLiteral("completion");
+                completed = true;
+            });
+        if (windowClosed)
+            window.reset();
+        // The user-interface thread looks at none of its events meanwhile.
+        QElapsedTimer waited;
+        waited.start();
+        while (!workEnded && waited.elapsed() < 20000)
+            QThread::msleep(5);
+        QVERIFY2(workEnded, "the worker waited for the user-interface thread");
+        QVERIFY(!opened);
+        QStringList expected{QStringLiteral("message:") + ConnectionFailedMessage};
+        if (!windowClosed) {
+            QTRY_VERIFY(completed);
+            expected << QStringLiteral("completion");
+        } else {
+            QTRY_COMPARE(m_events.size(), 1);
+        }
+        QCOMPARE(m_events, expected);
+    }
 }
 
 // What the work step returns reaches the completion on the user-interface thread; an error it

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The main window without a server: layout, user-type adjustments, the exit question, the
 // search edit and the hand-over of tab captions from a worker.
+#include "appcore/backgroundload.h"
 #include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
 #include "appcore/deploysettings.h"
@@ -43,6 +44,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <optional>
 
 using namespace Mervak;
 using Mervak::Test::TestServer;
@@ -117,9 +119,11 @@ void tst_MainWindow::init()
 
 void tst_MainWindow::cleanup()
 {
-    // A load still running hands its messages to this thread: keep serving them meanwhile.
+    // A load still running ends here, and its completion with the messages it kept is served
+    // within the test that started it.
     while (!backgroundPool()->waitForDone(10))
         QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     setMessageDialogHook({});
     setEndProcessHook({});
     setCustomerSelectionHook({});
@@ -489,10 +493,7 @@ void tst_MainWindow::lapsedSessionRenewed()
     auto keyring = std::make_unique<Test::MemoryPasswordStore>();
     Test::MemoryPasswordStore *kept = keyring.get();
     setPasswordStore(std::move(keyring));
-    const auto restore = qScopeGuard([] {
-        setPasswordStore(nullptr);
-        setSessionRenewalDialogHook({});
-    });
+    const auto restore = qScopeGuard([] { setPasswordStore(nullptr); });
     MainWindow form;
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
@@ -501,24 +502,36 @@ void tst_MainWindow::lapsedSessionRenewed()
     const QString password = Test::knownPassword(form.session().ADI());
     const int customerNo = form.session().CARINO();
 
-    // The dialog: a wrong password is told in it, the right one closes it; or "Vazgeç".
+    // The dialog, as the user meets it: a wrong password is told in it, the right one closes
+    // it; or "Vazgeç".
     int shown = 0;
     bool cancel = false;
     QString refusal;
-    setSessionRenewalDialogHook([&](SessionRenewalDialog *dialog) {
+    QPointer<QWidget> answered;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog == answered
+            || dialog->objectName() != QStringLiteral("sessionRenewalDialog"))
+            return;
+        answered = dialog;
         ++shown;
-        QTimer::singleShot(0, dialog, [&, dialog] {
-            if (cancel) {
-                dialog->cancelButton()->click();
-                return;
-            }
-            dialog->passwordEdit()->setText(QStringLiteral("yanlis-sifre"));
-            dialog->signInButton()->click();
-            refusal = dialog->errorLabel()->text();
-            dialog->passwordEdit()->setText(password);
-            dialog->signInButton()->click();
-        });
+        const auto button = [dialog](const char *name) {
+            return dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+        };
+        if (cancel) {
+            button("cancelButton")->click();
+            return;
+        }
+        auto edit = dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
+        edit->setText(QStringLiteral("yanlis-sifre"));
+        button("signInButton")->click();
+        refusal = dialog->findChild<QLabel *>(QStringLiteral("errorLabel"))->text();
+        edit->setText(password);
+        button("signInButton")->click();
     });
+    watch.start();
     const auto balance = [&](ServerConnection &connection) {
         QString text;
         RemoteCall::run(connection, nullptr, 0, [&](ServerMethodsClient &client, SessionCopy &) {
@@ -526,20 +539,26 @@ void tst_MainWindow::lapsedSessionRenewed()
         });
         return text;
     };
-    // The idle time-out: a call of the window and two of workers meet the lapse together.
+    // The idle time-out: a call of the window and two background loads meet the lapse
+    // together. The loads' workers end at once; their work runs again after the sign-in.
     QTest::qWait(3500);
-    std::atomic<int> workersDone{0};
+    int loadsDone = 0;
+    std::atomic<int> workerRuns{0};
     for (int i = 0; i < 2; ++i) {
-        std::shared_ptr<ServerConnection> clone = form.connection().clone();
-        runInBackground(
-            [clone, &balance, &workersDone] {
-                if (!balance(*clone).isEmpty())
-                    ++workersDone;
+        loadInBackground(
+            CallSource(form), &form,
+            [&balance, &workerRuns](const BackgroundCall &call) {
+                ++workerRuns;
+                return balance(call.connection);
             },
-            nullptr, {});
+            [&loadsDone](std::optional<QString> text) {
+                if (text && !text->isEmpty())
+                    ++loadsDone;
+            });
     }
     QVERIFY(!balance(form.connection()).isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(workersDone.load(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(loadsDone, 2, 30000);
+    QCOMPARE(workerRuns.load(), 4);
     QCOMPARE(shown, 1);
     QVERIFY2(!refusal.isEmpty(), "a wrong password is told in the dialog");
     QVERIFY(m_messages.isEmpty());
