@@ -188,7 +188,7 @@ void tst_Basket::untickAll()
 
 int tst_Basket::rowOf(int lineNo) const
 {
-    return findRow(basket(), QStringLiteral("SIRANO"), lineNo);
+    return findRow(*m_basket->data(), QStringLiteral("SIRANO"), lineNo);
 }
 
 void tst_Basket::confirm(const std::function<void(OrderConfirmationDialog *)> &action)
