@@ -58,6 +58,12 @@ constexpr Qt::Alignment Centre = Qt::AlignCenter;
 
 } // namespace
 
+StatementLine readStatementLine(const GridRow &row)
+{
+    return {.documentId = int(row.intValue(StatementField::DocumentId)),
+            .typeName = row.text(StatementField::TypeName)};
+}
+
 QList<GridColumn> statementColumns()
 {
     // The weights follow the designed widths; the weight layout keeps every value whole.

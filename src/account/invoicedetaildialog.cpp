@@ -197,30 +197,30 @@ void InvoiceDetailDialog::fillLabels()
     // The totals row; without one the labels stay empty.
     const DataSet &totals = *m_totals;
     const QString format = QString::fromLatin1(MoneyFormat);
-    auto total = [&](QLabel *label, const char *field) {
-        const int column = totals.fieldIndex(QString::fromLatin1(field));
+    auto total = [&](QLabel *label, QLatin1StringView field) {
+        const int column = totals.fieldIndex(field);
         label->setText(totals.rowCount() > 0 && column >= 0
                            ? formatFloat(format, totals.doubleAt(0, column))
                            : QString());
     };
-    total(m_totalLabel, "TOPLAM");
-    total(m_discountLabel, "TOPLAMINDIRIM");
-    total(m_subtotalLabel, "MATRAH");
-    total(m_taxLabel, "KDVTUTAR");
-    total(m_grandTotalLabel, "KDVDAHIL");
+    total(m_totalLabel, InvoiceTotalsField::Total);
+    total(m_discountLabel, InvoiceTotalsField::Discount);
+    total(m_subtotalLabel, InvoiceTotalsField::Subtotal);
+    total(m_taxLabel, InvoiceTotalsField::Tax);
+    total(m_grandTotalLabel, InvoiceTotalsField::GrandTotal);
 
     // The invoice's facts are repeated on every line; they are read from the last one.
     const DataSet &lines = *m_lines;
     const int last = lines.rowCount() - 1;
-    auto fact = [&](QLabel *label, const char *field) {
-        const int column = lines.fieldIndex(QString::fromLatin1(field));
+    auto fact = [&](QLabel *label, QLatin1StringView field) {
+        const int column = lines.fieldIndex(field);
         label->setText(last >= 0 && column >= 0 ? lines.displayText(last, column) : QString());
     };
-    fact(m_dateLabel, "STOKHAR_HAREKETTARIHI");
-    fact(m_kindLabel, "STOKHAR_HAREKETTIPI2");
-    fact(m_representativeLabel, "SATICIADI");
-    fact(m_documentNoLabel, "EVRAKNO");
-    fact(m_dueDaysLabel, "STOKHAR_VADE");
+    fact(m_dateLabel, InvoiceLineField::Date);
+    fact(m_kindLabel, InvoiceLineField::Kind);
+    fact(m_representativeLabel, InvoiceLineField::Representative);
+    fact(m_documentNoLabel, InvoiceLineField::DocumentNo);
+    fact(m_dueDaysLabel, InvoiceLineField::DueDays);
 }
 
 void InvoiceDetailDialog::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "account/runningbalance.h"
 
+#include "account/accountcolumns.h"
 #include "common/money.h"
 #include "remote/dataset.h"
 
@@ -8,10 +9,10 @@ namespace Mervak {
 
 void computeRunningBalance(DataSet &statement)
 {
-    const int debit = statement.fieldIndex(QStringLiteral("BORC"));
-    const int credit = statement.fieldIndex(QStringLiteral("ALACAK"));
-    const int balance = statement.fieldIndex(QStringLiteral("BAKIYE"));
-    const int marker = statement.fieldIndex(QStringLiteral("D"));
+    const int debit = statement.fieldIndex(StatementField::Debit);
+    const int credit = statement.fieldIndex(StatementField::Credit);
+    const int balance = statement.fieldIndex(StatementField::Balance);
+    const int marker = statement.fieldIndex(StatementField::Marker);
     if (debit < 0 || credit < 0 || balance < 0 || marker < 0)
         return;
     const QString owes = QStringLiteral("B");

@@ -34,6 +34,8 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    m_statement = new DataSet(this);
+    m_statement->setObjectName(QStringLiteral("statement"));
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("statementGrid"));
     m_grid->setAccessibleName(uiText(StatementTitle));
@@ -92,11 +94,6 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     connect(m_load, &TabLoad::finished, this, &StatementPage::loaded);
 }
 
-DataSet *StatementPage::statement() const
-{
-    return m_shell.dataSet(TabPage::Statement);
-}
-
 void StatementPage::showPage()
 {
     m_load->trigger();
@@ -120,8 +117,9 @@ void StatementPage::inspectMovement()
     // A second double-click while a document is being loaded is ignored.
     if (!row.isValid() || m_load->isRunning() || m_openingDetail)
         return;
-    const int idno = int(row.intValue(QStringLiteral("IDNO")));
-    switch (documentKindOf(row.text(QStringLiteral("TURADI")))) {
+    const StatementLine line = readStatementLine(row);
+    const int idno = line.documentId;
+    switch (documentKindOf(line.typeName)) {
     case DocumentKind::Invoice:
         showInvoiceDetail(idno);
         break;

@@ -34,6 +34,8 @@ public:
     QMenu *statementMenu() const { return m_menu; }
     QAction *inspectAction() const { return m_inspectAction; }
     TabLoad *load() const { return m_load; }
+    // The statement as last loaded; the page owns it.
+    DataSet *data() const { return m_statement; }
 
     // The tab is shown: reload the statement.
     void showPage();
@@ -51,11 +53,12 @@ Q_SIGNALS:
     void collectionAboutToShow(Mervak::CollectionDetailDialog *dialog);
 
 private:
-    DataSet *statement() const;
+    DataSet *statement() const { return m_statement; }
     void finishLoad();
     void layoutColumns();
 
     ShellWindow &m_shell;
+    DataSet *m_statement = nullptr;
     DataGrid *m_grid = nullptr;
     QMenu *m_menu = nullptr;
     QAction *m_inspectAction = nullptr;

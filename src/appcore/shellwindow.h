@@ -11,7 +11,6 @@ namespace Mervak {
 
 class BusyIndicator;
 class DataGrid;
-class DataSet;
 class PageControl;
 class ServerConnection;
 class TSonucBilgisi;
@@ -84,10 +83,6 @@ public:
     virtual TSonucBilgisi &session() = 0;
     // The main connection; user-interface thread only. Workers get a clone.
     virtual ServerConnection &connection() = 0;
-
-    // The data sets of the data-bound tab pages (stock list, basket, previous orders,
-    // statement, new and campaign items); nullptr for the other pages.
-    virtual DataSet *dataSet(TabPage page) const = 0;
 
     // Sets a tab caption ("count=title" allowed). From a worker the change is handed to the
     // user-interface thread and the worker waits for it.

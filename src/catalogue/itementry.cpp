@@ -3,6 +3,7 @@
 
 #include "appcore/shellwindow.h"
 #include "catalogue/basketlink.h"
+#include "catalogue/cataloguecolumns.h"
 #include "catalogue/cataloguetexts.h"
 #include "catalogue/currencyedit.h"
 #include "catalogue/itementrydialog.h"
@@ -25,120 +26,19 @@
 
 namespace Mervak {
 
-namespace {
-
-QString textOf(const DataSet &ds, int row, const char *field)
-{
-    const int f = ds.fieldIndex(QString::fromLatin1(field));
-    return f < 0 ? QString() : ds.displayText(row, f);
-}
-
-double doubleOf(const DataSet &ds, int row, const char *field)
-{
-    const int f = ds.fieldIndex(QString::fromLatin1(field));
-    if (f < 0 || ds.isNull(row, f))
-        return 0.0;
-    bool ok = false;
-    const double value = ds.value(row, f).toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
-std::optional<qint64> intOf(const DataSet &ds, int row, const char *field)
-{
-    const int f = ds.fieldIndex(QString::fromLatin1(field));
-    if (f < 0 || ds.isNull(row, f))
-        return std::nullopt;
-    const QVariant value = ds.value(row, f);
-    bool ok = false;
-    const qint64 whole = value.toLongLong(&ok);
-    if (ok)
-        return whole;
-    const double real = value.toDouble(&ok);
-    if (ok)
-        return qRound64(real);
-    return std::nullopt;
-}
-
-} // namespace
-
-int findRow(const DataSet &dataSet, const QString &field, qint64 value)
-{
-    const int f = dataSet.fieldIndex(field);
-    if (f < 0)
-        return -1;
-    for (int row = 0; row < dataSet.rowCount(); ++row) {
-        if (!dataSet.isNull(row, f) && dataSet.intAt(row, f) == value)
-            return row;
-    }
-    return -1;
-}
-
-ProductLine readProductLine(const DataSet &list, int row)
-{
-    ProductLine p;
-    p.itemNo = int(intOf(list, row, "STOK_STOKNO").value_or(0));
-    p.barkod = textOf(list, row, "BARKOD");
-    p.adi = textOf(list, row, "ADI");
-    p.finishkod = textOf(list, row, "FINISHKOD");
-    p.marka = textOf(list, row, "MARKA");
-    p.model = textOf(list, row, "MODEL");
-    p.kdv = doubleOf(list, row, "KDV");
-    p.fiyat = doubleOf(list, row, "FIYAT");
-    p.netfiyat = doubleOf(list, row, "NETFIYAT");
-    p.kdvdahil = doubleOf(list, row, "KDVDAHIL");
-    p.indirimyazi = textOf(list, row, "INDIRIMYAZI");
-    p.k = intOf(list, row, "K");
-    p.ind[0] = doubleOf(list, row, "IND1");
-    p.ind[1] = doubleOf(list, row, "IND2");
-    p.ind[2] = doubleOf(list, row, "IND3");
-    p.ind[3] = doubleOf(list, row, "IND4");
-    const auto box = intOf(list, row, "OZELKOD1");
-    p.koliadet = box && *box > 0 && *box <= std::numeric_limits<int>::max() ? int(*box) : 1;
-    if (const auto status = intOf(list, row, "DURUM"))
-        p.durum = int(*status);
-    p.kalan = doubleOf(list, row, "KALAN");
-    return p;
-}
-
-BasketLine readBasketLine(const DataSet &basket, int row)
-{
-    BasketLine b;
-    b.lineNo = int(intOf(basket, row, "SIRANO").value_or(0));
-    b.itemNo = int(intOf(basket, row, "STOKNO").value_or(0));
-    b.barkod = textOf(basket, row, "BARKOD");
-    b.stokadi = textOf(basket, row, "STOKADI");
-    b.finishkod = textOf(basket, row, "FINISHKOD");
-    b.marka = textOf(basket, row, "MARKA");
-    b.model = textOf(basket, row, "MODEL");
-    b.kdv = doubleOf(basket, row, "KDV");
-    b.birimfiyat = doubleOf(basket, row, "BIRIMFIYAT");
-    b.netbirimfiyat = doubleOf(basket, row, "NETBIRIMFIYAT");
-    b.miktar = doubleOf(basket, row, "MIKTAR");
-    b.indirimorani[0] = doubleOf(basket, row, "INDIRIMORANI1");
-    b.indirimorani[1] = doubleOf(basket, row, "INDIRIMORANI2");
-    b.indirimorani[2] = doubleOf(basket, row, "INDIRIMORANI3");
-    b.indirimorani[3] = doubleOf(basket, row, "INDIRIMORANI4");
-    const auto box = intOf(basket, row, "OZELKOD1");
-    b.koliadet = box && *box > 0 && *box <= std::numeric_limits<int>::max() ? int(*box) : 0;
-    return b;
-}
-
 ItemEntry::ItemEntry(ShellWindow &shell, QObject *parent)
     : QObject(parent)
     , m_shell(shell)
 {}
 
+void ItemEntry::setList(Source source, DataSet *list)
+{
+    m_lists[size_t(source)] = list;
+}
+
 DataSet *ItemEntry::listOf(Source source) const
 {
-    switch (source) {
-    case Source::StockList:
-        return m_shell.dataSet(TabPage::StockList);
-    case Source::NewProducts:
-        return m_shell.dataSet(TabPage::NewItems);
-    case Source::Campaign:
-        return m_shell.dataSet(TabPage::CampaignItems);
-    }
-    return nullptr;
+    return m_lists[size_t(source)];
 }
 
 void ItemEntry::openItemEntry(Source source, const GridRow &focused,
@@ -148,8 +48,8 @@ void ItemEntry::openItemEntry(Source source, const GridRow &focused,
     if (m_busy || !m_basket || !focused.isValid())
         return;
     DataSet *list = listOf(source);
-    const qint64 itemNo = focused.intValue(QStringLiteral("STOK_STOKNO"));
-    if (!list || !list->locate(QStringLiteral("STOK_STOKNO"), itemNo))
+    const qint64 itemNo = focused.intValue(StockField::ItemNo);
+    if (!list || !list->locate(StockField::ItemNo, itemNo))
         return;
 
     m_busy = true;
@@ -178,12 +78,10 @@ void ItemEntry::openItemEntryOnBasket(Source source, qint64 itemNo, DataSet *bas
     const auto done = qScopeGuard([this] { m_busy = false; });
     if (!basket || !basket->isOpen())
         return;
-    const int line = findRow(*basket, QStringLiteral("STOKNO"), itemNo);
+    const int line = findRow(*basket, BasketField::ItemNo, itemNo);
     if (line >= 0) {
         basket->setRecNo(line);
-        if (editBasketLineOf(*basket,
-                             int(basket->intAt(line, basket->fieldIndex(QStringLiteral("SIRANO")))))
-            && afterLineSent)
+        if (editBasketLineOf(*basket, readBasketLine(*basket, line).lineNo) && afterLineSent)
             afterLineSent();
         return;
     }
@@ -212,11 +110,10 @@ bool ItemEntry::addFrom(Source source, int itemNo)
     if (!list)
         return false;
     const int row = list->recNo() >= 0 && !list->eof()
-                            && list->intAt(list->recNo(),
-                                           list->fieldIndex(QStringLiteral("STOK_STOKNO")))
+                            && list->intAt(list->recNo(), list->fieldIndex(StockField::ItemNo))
                                    == itemNo
                         ? list->recNo()
-                        : findRow(*list, QStringLiteral("STOK_STOKNO"), itemNo);
+                        : findRow(*list, StockField::ItemNo, itemNo);
     if (row < 0)
         return false;
     const ProductLine p = readProductLine(*list, row);
@@ -280,7 +177,7 @@ int ItemEntry::boxQuantityOf(int itemNo) const
         const DataSet *list = listOf(source);
         if (!list || !list->isOpen() || list->controlsDisabled())
             continue;
-        const int row = findRow(*list, QStringLiteral("STOK_STOKNO"), itemNo);
+        const int row = findRow(*list, StockField::ItemNo, itemNo);
         if (row >= 0)
             return readProductLine(*list, row).koliadet;
     }
@@ -301,7 +198,7 @@ bool ItemEntry::editBasketLineOf(DataSet &basket, int lineNo)
 {
     if (!basket.isOpen())
         return false;
-    const int row = findRow(basket, QStringLiteral("SIRANO"), lineNo);
+    const int row = findRow(basket, BasketField::LineNo, lineNo);
     if (row < 0)
         return false;
     basket.setRecNo(row);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include "catalogue/cataloguerows.h"
 #include "widgets/gridcolumn.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <array>
 
 #include <optional>
 
@@ -20,50 +23,6 @@ class TSonucBilgisi;
 
 // The most one basket line may hold: the upper limit of the item entry's quantity box.
 inline constexpr int MaxBasketQuantity = 10000;
-
-// The row values an item entry sends, taken before the dialog is shown so that a reload of
-// the list meanwhile cannot change what is sent.
-struct ProductLine
-{
-    int itemNo = 0;
-    QString barkod;
-    QString adi;
-    QString finishkod;
-    QString marka;
-    QString model;
-    double kdv = 0.0;
-    double fiyat = 0.0;
-    double netfiyat = 0.0;
-    double kdvdahil = 0.0;
-    QString indirimyazi;
-    std::optional<qint64> k; // empty when the row has no K
-    double ind[4] = {0, 0, 0, 0};
-    int koliadet = 1;         // OZELKOD1, or 1 when missing or unreadable
-    std::optional<int> durum; // the stock status (DURUM); empty when the row has none
-    double kalan = 0.0;       // on hand (KALAN); 0 when the row does not say
-};
-
-struct BasketLine
-{
-    int lineNo = 0;
-    int itemNo = 0;
-    QString barkod;
-    QString stokadi;
-    QString finishkod;
-    QString marka;
-    QString model;
-    double kdv = 0.0;
-    double birimfiyat = 0.0;
-    double netbirimfiyat = 0.0;
-    double miktar = 0.0;
-    double indirimorani[4] = {0, 0, 0, 0};
-    int koliadet = 0; // OZELKOD1 of the item; 0 when the row has none
-};
-
-ProductLine readProductLine(const DataSet &list, int row);
-BasketLine readBasketLine(const DataSet &basket, int row);
-// The row of a data set whose integer field holds value; -1 when none does.
-int findRow(const DataSet &dataSet, const QString &field, qint64 value);
 
 /*!
     The two calls that put an item into the basket, for the item entry and for whatever sends
@@ -95,6 +54,8 @@ public:
     explicit ItemEntry(ShellWindow &shell, QObject *parent = nullptr);
 
     void setBasketLink(BasketLink *link) { m_basket = link; }
+    // The product list a source reads: each list page hands over the data set it owns.
+    void setList(Source source, DataSet *list);
     BasketLink *basketLink() const { return m_basket; }
 
     // Double-click, Enter or "Sepete Ekle" on a product list: edits the item's basket line
@@ -135,6 +96,7 @@ private:
 
     ShellWindow &m_shell;
     BasketLink *m_basket = nullptr;
+    std::array<QPointer<DataSet>, 3> m_lists;
     bool m_busy = false;
 };
 

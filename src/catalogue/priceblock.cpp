@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "catalogue/priceblock.h"
 
+#include "catalogue/cataloguecolumns.h"
 #include "catalogue/cataloguetexts.h"
 #include "remote/displayformat.h"
 
@@ -29,10 +30,10 @@ QStringList priceBlockLines(double listPrice, double campaignPrice, double netPr
 
 QStringList priceBlockLines(const GridRow &row)
 {
-    return priceBlockLines(row.doubleValue(QStringLiteral("LISTEFIYAT1")),
-                           row.doubleValue(QStringLiteral("KAMPFIYAT")),
-                           row.doubleValue(QStringLiteral("NETFIYAT")),
-                           row.doubleValue(QStringLiteral("KDVDAHIL")));
+    return priceBlockLines(row.doubleValue(StockField::ListPrice),
+                           row.doubleValue(StockField::CampaignPrice),
+                           row.doubleValue(StockField::NetPrice),
+                           row.doubleValue(StockField::VatIncluded));
 }
 
 void paintPriceBlock(QPainter *painter, const GridCell &cell)

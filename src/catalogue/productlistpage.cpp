@@ -31,6 +31,11 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    m_list = new DataSet(this);
+    m_list->setObjectName(campaign ? QStringLiteral("campaignItems") : QStringLiteral("newItems"));
+    m_itemEntry.setList(campaign ? ItemEntry::Source::Campaign : ItemEntry::Source::NewProducts,
+                        m_list);
+
     m_grid = new DataGrid(this);
     m_grid->setObjectName(campaign ? QStringLiteral("campaignGrid")
                                    : QStringLiteral("newProductsGrid"));
@@ -48,7 +53,7 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     m_grid->setFooterVisible(true);
     m_grid->setFooterSummaries(
         {{.column = m_grid->columns().first().key(), .kind = SummaryKind::Count}});
-    m_grid->setDataSet(dataSet());
+    m_grid->setDataSet(data());
     layout->addWidget(m_grid);
 
     connect(m_grid, &DataGrid::rowActivated, this,
@@ -63,7 +68,7 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     m_load->setBusyIndicator(
         m_shell.busyIndicator(campaign ? BusyGif::CampaignItems : BusyGif::NewItems));
     m_load->setGrid(m_grid);
-    m_load->setDataSet(dataSet());
+    m_load->setDataSet(data());
     m_load->setReportFailure(true);
     // Only a connection that cannot be opened is answered
     // as a failure; an error of the call itself reaches the default error display.
@@ -87,10 +92,10 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
                     });
     m_load->setFinish([this, campaign](bool failed) {
         // The count follows a list that arrived whole.
-        if (!failed && !m_load->lastLoadThrew() && dataSet()->isOpen())
+        if (!failed && !m_load->lastLoadThrew() && data()->isOpen())
             m_shell.setTabCaption(tabPage(), uiText(campaign ? CatalogueTexts::CampaignCount
                                                              : CatalogueTexts::NewProductsCount)
-                                                 .arg(dataSet()->rowCount()));
+                                                 .arg(data()->rowCount()));
         layoutColumns();
     });
     connect(m_load, &TabLoad::finished, this, &ProductListPage::loadFinished);
@@ -101,11 +106,6 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
 TabPage ProductListPage::tabPage() const
 {
     return m_kind == Kind::Campaign ? TabPage::CampaignItems : TabPage::NewItems;
-}
-
-DataSet *ProductListPage::dataSet() const
-{
-    return m_shell.dataSet(tabPage());
 }
 
 void ProductListPage::applyColumnSwitches(const QList<ColumnSwitch> &switches)

@@ -33,6 +33,8 @@ public:
     Kind kind() const { return m_kind; }
     DataGrid *grid() const { return m_grid; }
     TabLoad *load() const { return m_load; }
+    // The list the page loads; the page owns it.
+    DataSet *data() const { return m_list; }
 
     void applyColumnSwitches(const QList<ColumnSwitch> &switches);
 
@@ -49,11 +51,11 @@ Q_SIGNALS:
 
 private:
     TabPage tabPage() const;
-    DataSet *dataSet() const;
 
     ShellWindow &m_shell;
     ItemEntry &m_itemEntry;
     Kind m_kind;
+    DataSet *m_list = nullptr;
     DataGrid *m_grid = nullptr;
     TabLoad *m_load = nullptr;
 };

@@ -34,6 +34,10 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    m_stockList = new DataSet(this);
+    m_stockList->setObjectName(QStringLiteral("stockList"));
+    m_itemEntry.setList(ItemEntry::Source::StockList, m_stockList);
+
     m_stockGrid = new DataGrid(this);
     m_stockGrid->setObjectName(QStringLiteral("stockGrid"));
     m_stockGrid->setAccessibleName(uiText(CatalogueTexts::StockListTitle));
@@ -111,7 +115,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
                     [&](ServerMethodsClient &client, SessionCopy &copy) {
                         client.StokAraGetir(kod, std::move(copy), stokList);
                         // A list without the discount rates is not a stock list.
-                        listed = stokList->fieldIndex(QStringLiteral("IND1")) >= 0;
+                        listed = stokList->fieldIndex(StockField::Discount1) >= 0;
                         if (listed)
                             applyMoneyFormat(*stokList);
                     },
@@ -145,11 +149,6 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
     connect(m_search, &TabLoad::finished, this, &StockListPage::searchFinished);
 
     applyColumnSwitches(m_shell.columnSwitches());
-}
-
-DataSet *StockListPage::stok() const
-{
-    return m_shell.dataSet(TabPage::StockList);
 }
 
 void StockListPage::applyColumnSwitches(const QList<ColumnSwitch> &switches)
@@ -268,7 +267,7 @@ void StockListPage::showFocusedItemOrders()
     const GridRow row = m_stockGrid->focusedRow();
     if (!row.isValid() || !m_openOrderMovements)
         return;
-    m_openOrderMovements(int(row.intValue(QStringLiteral("STOK_STOKNO"))));
+    m_openOrderMovements(int(row.intValue(StockField::ItemNo)));
 }
 
 } // namespace Mervak

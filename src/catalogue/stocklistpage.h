@@ -36,6 +36,8 @@ public:
     DataGrid *stockGrid() const { return m_stockGrid; }
     QMenu *stockMenu() const { return m_stockMenu; }
     TabLoad *searchLoad() const { return m_search; }
+    // The stock list the search fills; the page owns it.
+    DataSet *data() const { return m_stockList; }
 
     // The switches of the signed-in user type (representatives' columns and the like).
     void applyColumnSwitches(const QList<ColumnSwitch> &switches);
@@ -69,10 +71,11 @@ Q_SIGNALS:
 
 private:
     void startSearch();
-    DataSet *stok() const;
+    DataSet *stok() const { return m_stockList; }
 
     ShellWindow &m_shell;
     ItemEntry &m_itemEntry;
+    DataSet *m_stockList = nullptr;
     DataGrid *m_stockGrid = nullptr;
     QMenu *m_stockMenu = nullptr;
     QAction *m_addToBasketAction = nullptr;

@@ -19,11 +19,11 @@ bool hasRows(const DataSet &dataSet)
     return dataSet.isOpen() && dataSet.rowCount() != 0;
 }
 
-bool hasSelectedRows(DataSet &dataSet)
+bool hasSelectedRows(DataSet &dataSet, const QString &tickField)
 {
     if (!hasRows(dataSet))
         return false;
-    const int sec = dataSet.fieldIndex(QStringLiteral("SEC"));
+    const int sec = dataSet.fieldIndex(tickField);
     if (sec < 0)
         return false;
     for (dataSet.first(); !dataSet.eof(); dataSet.next()) {

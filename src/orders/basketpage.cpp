@@ -156,6 +156,8 @@ BasketPage::BasketPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
+    m_basket = new DataSet(this);
+    m_basket->setObjectName(QStringLiteral("basket"));
     buildGrid(layout);
     buildSelectionBar(layout);
     buildTotalsBar(layout);
@@ -316,7 +318,7 @@ void BasketPage::connectSignals()
     connect(m_basketGrid, &DataGrid::rowActivated, this, guarded(&BasketPage::editFocusedLine));
     connect(m_basketGrid, &DataGrid::checkToggled, this,
             [this](const GridRow &row, const QString &, int wanted) {
-                const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
+                const int lineNo = readBasketLine(row).lineNo;
                 runGuarded([this, lineNo, wanted] { setLineSelection(lineNo, wanted); });
             });
     connect(m_basketGrid, &DataGrid::resized, this, [this] {
@@ -363,11 +365,6 @@ void BasketPage::buildLoad()
 }
 
 BasketPage::~BasketPage() = default;
-
-DataSet *BasketPage::basket() const
-{
-    return m_shell.dataSet(TabPage::Basket);
-}
 
 void BasketPage::applyColumnSwitches(const QList<ColumnSwitch> &switches)
 {
@@ -503,33 +500,32 @@ void BasketPage::editFocusedLine()
     const GridRow row = m_basketGrid->focusedRow();
     if (!row.isValid() || m_load->isRunning() || m_savingSelections)
         return;
-    const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
-    if (!basket()->locate(QStringLiteral("SIRANO"), lineNo))
+    const BasketLine line = readBasketLine(row);
+    if (!basket()->locate(BasketField::LineNo, line.lineNo))
         return;
     if (isSelectColumn(row)) {
-        const int was = int(row.intValue(QStringLiteral("SEC")));
-        setLineSelection(lineNo, was == 0 ? 1 : 0);
+        setLineSelection(line.lineNo, line.selected == 0 ? 1 : 0);
         return;
     }
-    m_itemEntry.editBasketLine(lineNo);
+    m_itemEntry.editBasketLine(line.lineNo);
 }
 
 void BasketPage::setLineSelection(int lineNo, int selected)
 {
     DataSet *ds = basket();
     if (m_load->isRunning() || m_savingSelections || !ds->isOpen()
-        || !ds->locate(QStringLiteral("SIRANO"), lineNo))
+        || !ds->locate(BasketField::LineNo, lineNo))
         return;
-    const int was = int(ds->fieldValue(QStringLiteral("SEC")).toInt());
+    const int was = int(ds->fieldValue(BasketField::Selected).toInt());
     ds->edit();
-    ds->setFieldValue(QStringLiteral("SEC"), selected);
+    ds->setFieldValue(BasketField::Selected, selected);
     ds->post();
     const SelectionSaved saved = saveLineSelection(lineNo, selected);
     if (saved != SelectionSaved::Saved) {
         // The server did not keep the mark: do not show it.
-        if (ds->locate(QStringLiteral("SIRANO"), lineNo)) {
+        if (ds->locate(BasketField::LineNo, lineNo)) {
             ds->edit();
-            ds->setFieldValue(QStringLiteral("SEC"), was);
+            ds->setFieldValue(BasketField::Selected, was);
             ds->post();
         }
         selectionFailed(saved);
@@ -588,8 +584,8 @@ void BasketPage::setAllSelections(int selected)
     DataSet *ds = basket();
     if (m_load->isRunning() || m_savingSelections || !ds->isOpen())
         return;
-    const int siraField = ds->fieldIndex(QStringLiteral("SIRANO"));
-    if (ds->fieldIndex(QStringLiteral("SEC")) < 0 || siraField < 0 || ds->rowCount() == 0)
+    const int siraField = ds->fieldIndex(BasketField::LineNo);
+    if (ds->fieldIndex(BasketField::Selected) < 0 || siraField < 0 || ds->rowCount() == 0)
         return;
     QList<int> lines;
     for (int row = 0; row < ds->rowCount(); ++row)
@@ -652,11 +648,11 @@ void BasketPage::deleteFocusedLine()
     const GridRow row = m_basketGrid->focusedRow();
     if (!row.isValid() || m_load->isRunning())
         return;
-    const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
-    if (!basket()->locate(QStringLiteral("SIRANO"), lineNo))
+    const BasketLine line = readBasketLine(row);
+    const int lineNo = line.lineNo;
+    if (!basket()->locate(BasketField::LineNo, lineNo))
         return;
-    const QString aciklama = row.text(QStringLiteral("BARKOD")) + QLatin1Char('-')
-                             + row.text(QStringLiteral("STOKADI"));
+    const QString aciklama = line.barkod + QLatin1Char('-') + line.stokadi;
     if (showMessageDialog(uiText(OrdersTexts::DeleteLineQuestion), MessageConfirmation,
                           YesNoButtons, ButtonNo)
         != ResultYes)
@@ -710,7 +706,7 @@ void BasketPage::exportToExcel()
 void BasketPage::sendOrder()
 {
     DataSet *ds = basket();
-    if (m_load->isRunning() || !hasSelectedRows(*ds)) {
+    if (m_load->isRunning() || !hasSelectedRows(*ds, BasketField::Selected)) {
         showMessageDialog(uiText(OrdersTexts::NothingToSend), MessageWarning, OkButtonOnly,
                           ButtonOk);
         return;

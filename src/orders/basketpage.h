@@ -48,6 +48,8 @@ public:
     ~BasketPage() override;
 
     void applyColumnSwitches(const QList<ColumnSwitch> &switches);
+    // The basket as last loaded; the page owns it. Others wait for it through BasketLink.
+    DataSet *data() const { return m_basket; }
 
     // --- BasketLink
     void whenBasketSettled(QObject *context, std::function<void(DataSet *basket)> then) override;
@@ -105,7 +107,7 @@ private:
     void connectSignals();
     void buildLoad();
 
-    DataSet *basket() const;
+    DataSet *basket() const { return m_basket; }
     bool isSettled() const;
     void runSettledWaiters();
     void setActionsEnabled(bool on);
@@ -115,6 +117,7 @@ private:
 
     ShellWindow &m_shell;
     ItemEntry &m_itemEntry;
+    DataSet *m_basket = nullptr;
     DataGrid *m_basketGrid = nullptr;
     QMenu *m_basketMenu = nullptr;
     QAction *m_editLineAction = nullptr;

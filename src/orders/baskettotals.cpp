@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "orders/baskettotals.h"
 
+#include "catalogue/cataloguerows.h"
 #include "common/money.h"
 #include "remote/dataset.h"
 
@@ -11,10 +12,10 @@ BasketTotals sumBasketTotals(DataSet &basket)
     BasketTotals t;
     if (!basket.isOpen())
         return t;
-    const int sec = basket.fieldIndex(QStringLiteral("SEC"));
-    const int tutar = basket.fieldIndex(QStringLiteral("TUTAR"));
-    const int indirim = basket.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
-    const int vergi = basket.fieldIndex(QStringLiteral("VERGITUTARI"));
+    const int sec = basket.fieldIndex(BasketField::Selected);
+    const int tutar = basket.fieldIndex(BasketField::Amount);
+    const int indirim = basket.fieldIndex(BasketField::DiscountAmount);
+    const int vergi = basket.fieldIndex(BasketField::TaxAmount);
     auto amount = [&basket](int row, int column) {
         return column < 0 ? 0.0 : basket.doubleAt(row, column);
     };

@@ -12,6 +12,7 @@
 #include "orders/orderfooterpanel.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
+#include "orders/orderrows.h"
 #include "remote/dataset.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
@@ -227,7 +228,7 @@ void OrderBalancesWindow::focusedRowChanged(const GridRow &row)
 {
     if (!row.isValid())
         return;
-    const int orderNo = int(row.intValue(QStringLiteral("IDNO")));
+    const int orderNo = readBalanceLine(row).orderNo;
     // Lines of one order share the footer: no call while the focus stays within the order.
     if (orderNo == m_footerOrderNo)
         return;
@@ -288,12 +289,13 @@ void OrderBalancesWindow::deleteBalance()
     const GridRow row = m_balancesGrid->focusedRow();
     if (!row.isValid() || isBusy())
         return;
-    const int itemNo = int(row.intValue(QStringLiteral("STOK_STOKNO")));
-    const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
-    const int movementNo = int(row.intValue(QStringLiteral("STOKHAR_NO")));
-    const double ordered = row.doubleValue(QStringLiteral("MIKTAR"));
-    const double balance = row.doubleValue(QStringLiteral("KALAN"));
-    const QString barkod = row.text(QStringLiteral("BARKOD"));
+    const BalanceLine line = readBalanceLine(row);
+    const int itemNo = line.itemNo;
+    const int lineNo = line.lineNo;
+    const int movementNo = line.movementNo;
+    const double ordered = line.ordered;
+    const double balance = line.balance;
+    const QString barkod = line.barkod;
     if (showMessageDialog(uiText(OrderHistoryTexts::DeleteBalanceQuestion), MessageConfirmation,
                           YesNoButtons, ButtonNo)
         != ResultYes)
@@ -308,20 +310,21 @@ void OrderBalancesWindow::changeBalance()
     const GridRow row = m_balancesGrid->focusedRow();
     if (!row.isValid() || isBusy())
         return;
-    const int itemNo = int(row.intValue(QStringLiteral("STOK_STOKNO")));
-    const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
-    const int movementNo = int(row.intValue(QStringLiteral("STOKHAR_NO")));
-    const QString barkod = row.text(QStringLiteral("BARKOD"));
+    const BalanceLine line = readBalanceLine(row);
+    const int itemNo = line.itemNo;
+    const int lineNo = line.lineNo;
+    const int movementNo = line.movementNo;
+    const QString barkod = line.barkod;
     BalanceLineFacts facts;
     facts.barkod = barkod;
-    facts.name = row.text(QStringLiteral("ACIKLAMA"));
-    facts.finishCode = row.text(QStringLiteral("FINISHKOD"));
-    facts.brand = row.text(QStringLiteral("MARKA"));
-    facts.model = row.text(QStringLiteral("MODEL"));
-    facts.ordered = row.doubleValue(QStringLiteral("MIKTAR"));
-    facts.delivered = row.doubleValue(QStringLiteral("TESLIMEDILEN"));
-    facts.oldBalance = row.doubleValue(QStringLiteral("KALAN"));
-    facts.onHand = row.text(QStringLiteral("ELDEKI"));
+    facts.name = line.description;
+    facts.finishCode = line.finishCode;
+    facts.brand = line.brand;
+    facts.model = line.model;
+    facts.ordered = line.ordered;
+    facts.delivered = line.delivered;
+    facts.oldBalance = line.balance;
+    facts.onHand = line.onHand;
     if (showMessageDialog(uiText(OrderHistoryTexts::ChangeBalanceQuestion), MessageConfirmation,
                           YesNoButtons, ButtonYes)
         != ResultYes)
@@ -350,16 +353,17 @@ void OrderBalancesWindow::changePrice()
     const GridRow row = m_balancesGrid->focusedRow();
     if (!row.isValid() || !m_priceAction->isVisible() || isBusy())
         return;
-    const double ordered = row.doubleValue(QStringLiteral("MIKTAR"));
-    const double rate = row.doubleValue(QStringLiteral("INDIRIMORANI1"));
-    const double price = row.doubleValue(QStringLiteral("BIRIMFIYAT"));
-    const double vatRate = row.doubleValue(QStringLiteral("KDV"));
-    const int lineNo = int(row.intValue(QStringLiteral("SIRANO")));
-    const int movementNo = int(row.intValue(QStringLiteral("STOKHAR_NO")));
-    const QString barkod = row.text(QStringLiteral("BARKOD"));
+    const BalanceLine line = readBalanceLine(row);
+    const double ordered = line.ordered;
+    const double rate = line.discountRate;
+    const double price = line.unitPrice;
+    const double vatRate = line.vatRate;
+    const int lineNo = line.lineNo;
+    const int movementNo = line.movementNo;
+    const QString barkod = line.barkod;
 
     ChangePriceDialog dialog(this);
-    dialog.setItem(barkod, row.text(QStringLiteral("STOKADI")));
+    dialog.setItem(barkod, line.itemName);
     dialog.setPrice(price);
     dialog.setRate(rate);
     dialog.setVatRate(vatRate);

@@ -6,6 +6,7 @@
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
+#include "orders/orderrows.h"
 #include "orders/orderstexts.h"
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
@@ -325,7 +326,7 @@ void OrderConfirmationDialog::loadCargoCompanies(int cargoType)
         RemoteCall::Use::Itself);
     if (!connected)
         return;
-    const int adi = m_cargoCompanies->fieldIndex(QStringLiteral("ADI"));
+    const int adi = m_cargoCompanies->fieldIndex(CargoCompanyField::Name);
     const QSignalBlocker block(m_cargoCompanyCombo);
     m_cargoCompanyCombo->clear();
     m_cargoCompanyCombo->addItem(QStringLiteral(" "));
@@ -344,7 +345,7 @@ void OrderConfirmationDialog::showCompanyNotice()
     // The entries follow the rows of kargo after the blank one, so the row is found by its
     // place even when two companies share a name.
     const int row = m_cargoCompanyCombo->currentIndex() - 1;
-    const int uyari = m_cargoCompanies->fieldIndex(QStringLiteral("UYARI"));
+    const int uyari = m_cargoCompanies->fieldIndex(CargoCompanyField::Notice);
     if (row < 0 || row >= m_cargoCompanies->rowCount() || uyari < 0) {
         m_cargoNoticeLabel->clear();
         return;
@@ -373,7 +374,7 @@ void OrderConfirmationDialog::confirm()
         return;
     }
     cargoCompanyId = int(
-        m_cargoCompanies->intAt(row, m_cargoCompanies->fieldIndex(QStringLiteral("SIRANO"))));
+        m_cargoCompanies->intAt(row, m_cargoCompanies->fieldIndex(CargoCompanyField::Id)));
     deliveryTypeId = m_deliveryIds.at(teslim);
     cargoTypeId = m_cargoTypeIds.at(kargoTuru);
     accept();

@@ -2,6 +2,7 @@
 #include "orders/ordertotals.h"
 
 #include "common/money.h"
+#include "orders/orderhistorycolumns.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
 
@@ -15,9 +16,9 @@ double lineVat(double netAmount, double vatRate)
 OrderTotals sumOrderTotals(const DataSet &lines)
 {
     OrderTotals t;
-    const int amount = lines.fieldIndex(QStringLiteral("TUTAR"));
-    const int discount = lines.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
-    const int rate = lines.fieldIndex(QStringLiteral("KDV"));
+    const int amount = lines.fieldIndex(OrderLineField::Amount);
+    const int discount = lines.fieldIndex(OrderLineField::DiscountAmount);
+    const int rate = lines.fieldIndex(OrderLineField::Vat);
     auto value = [&lines](int row, int field) {
         return field < 0 ? 0.0 : lines.doubleAt(row, field);
     };

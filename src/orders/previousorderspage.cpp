@@ -11,6 +11,7 @@
 #include "orders/orderdetaildialog.h"
 #include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
+#include "orders/orderrows.h"
 #include "remote/dataset.h"
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
@@ -39,6 +40,8 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    m_orders = new DataSet(this);
+    m_orders->setObjectName(QStringLiteral("previousOrders"));
     m_ordersGrid = new DataGrid(this);
     m_ordersGrid->setObjectName(QStringLiteral("ordersGrid"));
     m_ordersGrid->setAccessibleName(uiText(PreviousOrdersTitle));
@@ -102,11 +105,6 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
     connect(m_load, &TabLoad::finished, this, &PreviousOrdersPage::loaded);
 }
 
-DataSet *PreviousOrdersPage::orders() const
-{
-    return m_shell.dataSet(TabPage::PreviousOrders);
-}
-
 void PreviousOrdersPage::showPage()
 {
     m_load->trigger();
@@ -128,7 +126,7 @@ void PreviousOrdersPage::inspectOrder()
     const GridRow row = m_ordersGrid->focusedRow();
     if (!row.isValid() || m_load->isRunning() || m_openingDetail)
         return;
-    const int orderNo = int(row.intValue(QStringLiteral("IDNO")));
+    const int orderNo = previousOrderNo(row);
     // Loaded first, then shown modally with what it holds; it frees itself when closed.
     auto dialog = new OrderDetailDialog(m_shell, m_itemEntry, m_shell.window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -33,6 +33,8 @@ public:
     DataGrid *ordersGrid() const { return m_ordersGrid; }
     QMenu *ordersMenu() const { return m_ordersMenu; }
     TabLoad *load() const { return m_load; }
+    // The earlier orders as last loaded; the page owns them.
+    DataSet *data() const { return m_orders; }
 
     // The balances window (modal) and the order movements (stock number 0 for all lines)
     // belong to the main window, which hands them in.
@@ -57,11 +59,12 @@ Q_SIGNALS:
     void detailAboutToShow(Mervak::OrderDetailDialog *dialog);
 
 private:
-    DataSet *orders() const;
+    DataSet *orders() const { return m_orders; }
     void finishLoad();
 
     ShellWindow &m_shell;
     ItemEntry *m_itemEntry = nullptr;
+    DataSet *m_orders = nullptr;
     DataGrid *m_ordersGrid = nullptr;
     QMenu *m_ordersMenu = nullptr;
     QAction *m_inspectAction = nullptr;

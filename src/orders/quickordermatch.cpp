@@ -2,6 +2,7 @@
 #include "orders/quickordermatch.h"
 
 #include "appcore/backgroundload.h"
+#include "catalogue/cataloguecolumns.h"
 #include "common/remotecall.h"
 #include "remote/dataset.h"
 #include "remote/remoteerror.h"
@@ -35,10 +36,10 @@ QuickOrderCandidate candidateOf(const DataSet &rows, int row)
 {
     QuickOrderCandidate c;
     c.product = readProductLine(rows, row);
-    const int kod = rows.fieldIndex(QStringLiteral("KOD"));
+    const int kod = rows.fieldIndex(StockField::Code);
     if (kod >= 0)
         c.kod = rows.displayText(row, kod);
-    const int durum = rows.fieldIndex(QStringLiteral("DURUM"));
+    const int durum = rows.fieldIndex(StockField::Status);
     if (durum >= 0 && !rows.isNull(row, durum))
         c.durum = int(rows.intAt(row, durum));
     return c;
@@ -54,11 +55,11 @@ bool anyFieldEquals(const DataSet &rows, int row, const QList<int> &fields, cons
     return false;
 }
 
-QList<int> fieldsOf(const DataSet &rows, std::initializer_list<const char *> names)
+QList<int> fieldsOf(const DataSet &rows, std::initializer_list<QLatin1StringView> names)
 {
     QList<int> fields;
-    for (const char *name : names)
-        fields << rows.fieldIndex(QString::fromLatin1(name));
+    for (const QLatin1StringView name : names)
+        fields << rows.fieldIndex(name);
     return fields;
 }
 
@@ -68,9 +69,10 @@ QuickOrderMatch classifyQuickOrderSearch(const QString &code, const DataSet &row
 {
     QuickOrderMatch match;
     const QString wanted = compactQuickOrderCode(code);
-    const QList<int> ownCodes = fieldsOf(rows, {"KOD", "BARKOD", "BARKOD_BARKODNO"});
-    const QList<int> otherCodes = fieldsOf(rows, {"OEM1", "OEM2", "OEM3", "OEM4", "OEMNO",
-                                                  "URETICIKODU", "FINISHKOD"});
+    using namespace StockField;
+    const QList<int> ownCodes = fieldsOf(rows, {Code, Barcode, BarcodeNo});
+    const QList<int> otherCodes = fieldsOf(rows,
+                                           {Oem1, Oem2, Oem3, Oem4, OemNo, MakerCode, FinishCode});
     if (!wanted.isEmpty()) {
         for (const QList<int> &fields : {ownCodes, otherCodes}) {
             for (int row = 0; row < rows.rowCount(); ++row) {

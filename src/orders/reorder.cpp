@@ -10,6 +10,7 @@
 #include "common/connectcheck.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
+#include "orders/orderhistorycolumns.h"
 #include "orders/orderhistorytexts.h"
 #include "orders/quickordermatch.h"
 #include "orders/quickordertexts.h"
@@ -44,10 +45,10 @@ struct WantedItem
 std::vector<WantedItem> wantedItems(const DataSet &lines)
 {
     std::vector<WantedItem> items;
-    const int stokField = lines.fieldIndex(QStringLiteral("STOK_STOKNO"));
-    const int barkodField = lines.fieldIndex(QStringLiteral("BARKOD"));
-    const int nameField = lines.fieldIndex(QStringLiteral("STOKADI"));
-    const int quantityField = lines.fieldIndex(QStringLiteral("MIKTAR"));
+    const int stokField = lines.fieldIndex(OrderLineField::ItemNo);
+    const int barkodField = lines.fieldIndex(OrderLineField::Barcode);
+    const int nameField = lines.fieldIndex(OrderLineField::ItemName);
+    const int quantityField = lines.fieldIndex(OrderLineField::Quantity);
     if (stokField < 0 || quantityField < 0)
         return items;
     for (int row = 0; row < lines.rowCount(); ++row) {

@@ -69,19 +69,19 @@ struct PageInfo
     const char *name;
     const char *caption;
     int picture;
-    const char *dataSet; // nullptr: the page has no data-bound grid
 };
 
+// The pages with lists own their data sets; the window holds none.
 const PageInfo Pages[TabPageCount] = {
-    {"stockListTab", "Stok Listesi", Pictures::TabStockList, "stockList"},
-    {"basketTab", "Sepet", Pictures::TabBasket, "basket"},
-    {"previousOrdersTab", "Önceki Siparişler", Pictures::TabPreviousOrders, "previousOrders"},
-    {"statementTab", "Cari Ekstre", Pictures::TabStatement, "statement"},
-    {"newItemsTab", "Yeni Stoklar", Pictures::TabNewStock, "newItems"},
-    {"campaignItemsTab", "Kampanyalı Stoklar", Pictures::TabCampaign, "campaignItems"},
-    {"announcementsTab", "Duyurular", Pictures::TabAnnouncements, nullptr},
-    {"balancesTab", "Bakiyeler", Pictures::TabBalances, nullptr},
-    {"cardPaymentTab", "Sanal Pos", Pictures::TabCardPayment, nullptr},
+    {"stockListTab", "Stok Listesi", Pictures::TabStockList},
+    {"basketTab", "Sepet", Pictures::TabBasket},
+    {"previousOrdersTab", "Önceki Siparişler", Pictures::TabPreviousOrders},
+    {"statementTab", "Cari Ekstre", Pictures::TabStatement},
+    {"newItemsTab", "Yeni Stoklar", Pictures::TabNewStock},
+    {"campaignItemsTab", "Kampanyalı Stoklar", Pictures::TabCampaign},
+    {"announcementsTab", "Duyurular", Pictures::TabAnnouncements},
+    {"balancesTab", "Bakiyeler", Pictures::TabBalances},
+    {"cardPaymentTab", "Sanal Pos", Pictures::TabCardPayment},
 };
 
 const char *const GifNames[BusyGifCount] = {
@@ -348,11 +348,6 @@ void MainWindow::buildPages()
         m_pages[size_t(i)] = page;
         m_pageControl->addPage(page, QString::fromUtf8(info.caption),
                                Pictures::tabImage(info.picture));
-        if (info.dataSet) {
-            auto ds = new DataSet(this);
-            ds->setObjectName(QString::fromLatin1(info.dataSet));
-            m_dataSets[size_t(i)] = ds;
-        }
     }
     // The card-payment page is designed with its tab hidden.
     m_pageControl->setTabVisible(int(TabPage::CardPayment), false);
@@ -663,11 +658,6 @@ BusyIndicator *MainWindow::busyIndicator(BusyGif gif) const
     return m_gifs[size_t(gif)];
 }
 
-DataSet *MainWindow::dataSet(TabPage page) const
-{
-    return m_dataSets[size_t(page)];
-}
-
 void MainWindow::setTabCaption(TabPage page, const QString &caption)
 {
     runOnUiThreadAndWait([this, page, caption] { m_pageControl->setCaption(int(page), caption); });
@@ -707,8 +697,8 @@ void MainWindow::chooseOtherCustomer()
         return;
     showSessionHeader();
     m_basketPage->startBasketLoad();
-    DataSet *stok = m_dataSets[size_t(TabPage::StockList)];
-    if (stok && stok->isOpen())
+    DataSet *stok = m_stockListPage->data();
+    if (stok->isOpen())
         stok->clearRows();
     m_pageControl->setCaption(int(TabPage::StockList), QStringLiteral("0=Stok Listesi"));
     m_pageControl->setCurrentIndex(int(TabPage::StockList));

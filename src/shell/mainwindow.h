@@ -29,7 +29,6 @@ class BasketPage;
 class CardPaymentPage;
 class BusyIndicator;
 class Marquee;
-class DataSet;
 class ItemEntry;
 class OrderBalancesWindow;
 class PageControl;
@@ -76,7 +75,6 @@ public:
     QLineEdit *searchEdit() const override { return m_searchEdit; }
     TSonucBilgisi &session() override { return *m_session; }
     ServerConnection &connection() override { return *m_connection; }
-    DataSet *dataSet(TabPage page) const override;
     void setTabCaption(TabPage page, const QString &caption) override;
     ColumnSwitches columnSwitches() const override { return m_columnSwitches; }
 
@@ -162,7 +160,6 @@ private:
     QLabel *m_upperBanner = nullptr;
     PageControl *m_pageControl = nullptr;
     std::array<QWidget *, TabPageCount> m_pages{};
-    std::array<DataSet *, TabPageCount> m_dataSets{};
     QFrame *m_footerPanel = nullptr;
     Marquee *m_scrollingText = nullptr;
     Marquee *m_lowerBanner = nullptr;

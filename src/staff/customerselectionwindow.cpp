@@ -11,6 +11,7 @@
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
 #include "remote/serverconnection.h"
+#include "staff/customerrows.h"
 #include "staff/datedialog.h"
 #include "staff/reportdownload.h"
 #include "staff/staffcall.h"
@@ -521,27 +522,26 @@ void CustomerSelectionWindow::showDetails(const GridRow &row)
     auto set = [this](const char *name, const QString &text) {
         m_detailLabels.value(QString::fromLatin1(name))->setText(text);
     };
-    auto field = [&row](const char *name) { return row.text(QString::fromLatin1(name)); };
-    set("carikod", field("CARIKOD"));
-    set("cariadi", field("CARIADI"));
-    set("yetkili", field("YETKILI"));
-    set("ozelkod", field("OZELKOD"));
-    set("anagrup", field("ANAGRUP"));
-    set("altgrup", field("ALTGRUP"));
-    set("adres1", field("ADRES1"));
-    set("adres2", field("ADRES2"));
-    set("ilce", field("ILCE") + u'/' + field("IL"));
-    set("vergi", field("VERGIDAIRESI") + u'/' + field("VERGINO"));
-    set("telefon1", field("TEL1"));
-    set("telefon2", field("TEL2"));
-    set("fax1", field("FAX1"));
-    set("fax2", field("FAX2"));
-    set("gsm", field("GSM"));
-    set("email", field("EMAIL"));
-    set("bakiye", formatFloat(MoneyDisplay, row.doubleValue(QStringLiteral("TLBAKIYE"))) + u' '
-                      + field("DURUM"));
-    set("vade", field("VADE"));
-    set("indirim", field("INDIRIM"));
+    const CustomerRow customer = readCustomerRow(row);
+    set("carikod", customer.code);
+    set("cariadi", customer.name);
+    set("yetkili", customer.contact);
+    set("ozelkod", customer.specialCode);
+    set("anagrup", customer.mainGroup);
+    set("altgrup", customer.subGroup);
+    set("adres1", customer.address1);
+    set("adres2", customer.address2);
+    set("ilce", customer.district + u'/' + customer.city);
+    set("vergi", customer.taxOffice + u'/' + customer.taxNo);
+    set("telefon1", customer.phone1);
+    set("telefon2", customer.phone2);
+    set("fax1", customer.fax1);
+    set("fax2", customer.fax2);
+    set("gsm", customer.mobile);
+    set("email", customer.email);
+    set("bakiye", formatFloat(MoneyDisplay, customer.balance) + u' ' + customer.balanceSide);
+    set("vade", customer.dueDays);
+    set("indirim", customer.discount);
     // Second lines without a value take no room.
     auto form = static_cast<QFormLayout *>(m_details->layout());
     for (const char *name : {"adres2", "telefon2", "fax2"}) {
@@ -557,13 +557,13 @@ void CustomerSelectionWindow::chooseCustomer()
     const GridRow row = m_grid->focusedRow();
     if (!row.isValid())
         return;
-    const int customerNo = int(row.intValue(QStringLiteral("CARINO")));
-    if (customerNo <= 0)
+    const CustomerRow chosen = readCustomerRow(row);
+    if (chosen.customerNo <= 0)
         return;
     TSonucBilgisi &session = m_shell.session();
-    session.setCARINO(customerNo);
-    session.setcarikod(row.text(QStringLiteral("CARIKOD")));
-    session.setCariAdi(row.text(QStringLiteral("CARIADI")));
+    session.setCARINO(chosen.customerNo);
+    session.setcarikod(chosen.code);
+    session.setCariAdi(chosen.name);
     accept();
 }
 
@@ -572,12 +572,12 @@ void CustomerSelectionWindow::showBalances()
     const GridRow row = m_grid->focusedRow();
     if (!row.isValid())
         return;
-    const int customerNo = int(row.intValue(QStringLiteral("CARINO")));
+    const CustomerRow chosen = readCustomerRow(row);
     TSonucBilgisi customer;
     customer.copyFrom(m_shell.session());
-    customer.setCARINO(customerNo);
-    customer.setcarikod(row.text(QStringLiteral("CARIKOD")));
-    customer.setCariAdi(row.text(QStringLiteral("CARIADI")));
+    customer.setCARINO(chosen.customerNo);
+    customer.setcarikod(chosen.code);
+    customer.setCariAdi(chosen.name);
 
     // Shown at once and filled by its load; a first load that fails closes it again.
     auto window = new OrderBalancesWindow(m_shell, OrderBalancesWindow::Use::Modal, this);
@@ -630,10 +630,10 @@ void CustomerSelectionWindow::showCustomerSummary()
     const GridRow row = m_grid->focusedRow();
     if (!row.isValid())
         return;
-    const int customerNo = int(row.intValue(QStringLiteral("CARINO")));
-    if (customerNo <= 0)
+    const CustomerRow customer = readCustomerRow(row);
+    if (customer.customerNo <= 0)
         return;
-    requestReport(int(PdfReport::Customer), customerNo, row.text(QStringLiteral("SATICISI")), true);
+    requestReport(int(PdfReport::Customer), customer.customerNo, customer.representative, true);
 }
 
 void CustomerSelectionWindow::showSalesTable()
@@ -641,13 +641,12 @@ void CustomerSelectionWindow::showSalesTable()
     const GridRow row = m_grid->focusedRow();
     if (!row.isValid())
         return;
-    const int customerNo = int(row.intValue(QStringLiteral("CARINO")));
-    if (customerNo <= 0)
+    const CustomerRow customer = readCustomerRow(row);
+    if (customer.customerNo <= 0)
         return;
     // The table of the customer the entry was chosen on, the one whose representative goes
     // with it, not of the customer the session happens to work for.
-    requestReport(int(PdfReport::SalesTable), customerNo, row.text(QStringLiteral("SATICISI")),
-                  false);
+    requestReport(int(PdfReport::SalesTable), customer.customerNo, customer.representative, false);
 }
 
 void CustomerSelectionWindow::showReceivables()

@@ -145,9 +145,13 @@ private Q_SLOTS:
     void cardPaymentTab();
     void cardPaymentWithoutBrowser();
     void cardPaymentWithoutBalance();
+    // Every statement field the program reads is one the server sends: a misspelt name
+    // would read as null without a word.
+    void readFieldsAreServerFields_data();
+    void readFieldsAreServerFields();
 
 private:
-    DataSet &statement() { return *m_shell->dataSet(TabPage::Statement); }
+    DataSet &statement() { return *m_page->data(); }
     void loadStatement();
     InvoiceDetailDialog *openInvoice(int row);
     CollectionDetailDialog *openCollection(int row);
@@ -720,4 +724,21 @@ void tst_Account::cardPaymentWithoutBalance()
 }
 
 QTEST_MAIN(tst_Account)
+void tst_Account::readFieldsAreServerFields_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const QLatin1StringView field :
+         {StatementField::DocumentId, StatementField::TypeName, StatementField::Debit,
+          StatementField::Credit, StatementField::Balance, StatementField::Marker})
+        QTest::newRow(field.data()) << QString(field);
+}
+
+void tst_Account::readFieldsAreServerFields()
+{
+    QFETCH(QString, field);
+    loadStatement();
+    QVERIFY(statement().isOpen());
+    QVERIFY(statement().fieldIndex(field) >= 0);
+}
+
 #include "tst_account.moc"

@@ -160,10 +160,11 @@ void tst_MainWindow::layoutAsDesigned()
         QVERIFY(gif->isHidden());
     }
     // The data sets of the data-bound pages, kept apart from their grids.
-    QCOMPARE(form.dataSet(TabPage::StockList)->objectName(), QStringLiteral("stockList"));
-    QCOMPARE(form.dataSet(TabPage::Basket)->objectName(), QStringLiteral("basket"));
-    QCOMPARE(form.dataSet(TabPage::CampaignItems)->objectName(), QStringLiteral("campaignItems"));
-    QVERIFY(!form.dataSet(TabPage::Announcements));
+    const auto dataSetOf = [&form](TabPage page) { return form.page(page)->findChild<DataSet *>(); };
+    QCOMPARE(dataSetOf(TabPage::StockList)->objectName(), QStringLiteral("stockList"));
+    QCOMPARE(dataSetOf(TabPage::Basket)->objectName(), QStringLiteral("basket"));
+    QCOMPARE(dataSetOf(TabPage::CampaignItems)->objectName(), QStringLiteral("campaignItems"));
+    QVERIFY(!dataSetOf(TabPage::Announcements));
 
     QMenu *menu = form.findChild<QMenu *>(QStringLiteral("mainMenu"));
     QStringList entries;
@@ -392,7 +393,7 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
     form.applyUserType();
     form.showSessionHeader();
     form.show();
-    DataSet *stok = form.dataSet(TabPage::StockList);
+    DataSet *stok = form.findChild<DataSet *>(QStringLiteral("stockList"));
     stok->addField(QStringLiteral("STOK_KODU"), FieldType::String);
     stok->open();
     stok->setString(stok->appendRow(), 0, QStringLiteral("ABC"));
@@ -844,7 +845,7 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     QPushButton *button = form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"));
     QVERIFY(button->isVisible() && button->isEnabled());
 
-    DataSet *stok = form.dataSet(TabPage::StockList);
+    DataSet *stok = form.findChild<DataSet *>(QStringLiteral("stockList"));
     TabLoad *search = form.findChild<StockListPage *>(QStringLiteral("stockListPage"))->searchLoad();
     QSignalSpy finished(search, &TabLoad::finished);
     form.searchEdit()->setText(QStringLiteral("FILTRE"));

@@ -95,6 +95,10 @@ private Q_SLOTS:
     void priceBlockLines_data();
     void priceBlockLines();
     void priceBlockOfServerRows();
+    // Every field the typed rows read is one the server sends in the stock list or the
+    // basket: a misspelt name would read as null without a word.
+    void readFieldsAreServerFields_data();
+    void readFieldsAreServerFields();
 
     // A new item goes in as whole boxes; opening it again edits its line instead of adding
     // a second one.
@@ -114,8 +118,8 @@ private Q_SLOTS:
 private:
     void search(const QString &typed);
     int rowWhere(const DataSet &ds, const std::function<bool(int row)> &pred) const;
-    DataSet &stok() { return *m_shell->dataSet(TabPage::StockList); }
-    DataSet &basket() { return *m_shell->dataSet(TabPage::Basket); }
+    DataSet &stok() { return *m_stock->data(); }
+    DataSet &basket() { return *m_basket->data(); }
     // Opens the item entry for a row of a grid; the action runs once the dialog is shown.
     void openEntry(const std::function<void()> &open,
                    const std::function<void(ItemEntryDialog *)> &action);
@@ -502,6 +506,46 @@ void tst_StockList::priceBlockOfServerRows()
     QCOMPARE(four.at(3), QStringLiteral("KDV li Fiyat: ") + txt(ds, campaign, "KDVDAHIL"));
 }
 
+void tst_StockList::readFieldsAreServerFields_data()
+{
+    QTest::addColumn<bool>("basket");
+    QTest::addColumn<QString>("field");
+    for (const QLatin1StringView field :
+         {StockField::ItemNo,    StockField::Code,        StockField::Barcode,
+          StockField::BarcodeNo, StockField::Name,        StockField::FinishCode,
+          StockField::MakerCode, StockField::Oem1,        StockField::Oem2,
+          StockField::Oem3,      StockField::Oem4,        StockField::OemNo,
+          StockField::Brand,     StockField::Model,       StockField::Vat,
+          StockField::Price,     StockField::ListPrice,   StockField::CampaignPrice,
+          StockField::NetPrice,  StockField::VatIncluded, StockField::DiscountText,
+          StockField::Campaign,  StockField::Discount1,   StockField::Discount2,
+          StockField::Discount3, StockField::Discount4,   StockField::BoxQuantity,
+          StockField::Status,    StockField::OnHand})
+        QTest::addRow("stock list %s", field.data()) << false << QString(field);
+    for (const QLatin1StringView field :
+         {BasketField::Selected,       BasketField::LineNo,       BasketField::ItemNo,
+          BasketField::Barcode,        BasketField::ItemName,     BasketField::FinishCode,
+          BasketField::Brand,          BasketField::Model,        BasketField::Vat,
+          BasketField::UnitPrice,      BasketField::NetUnitPrice, BasketField::Quantity,
+          BasketField::Discount1,      BasketField::Discount2,    BasketField::Discount3,
+          BasketField::Discount4,      BasketField::BoxQuantity,  BasketField::Amount,
+          BasketField::DiscountAmount, BasketField::TaxAmount})
+        QTest::addRow("basket %s", field.data()) << true << QString(field);
+}
+
+void tst_StockList::readFieldsAreServerFields()
+{
+    QFETCH(bool, basket);
+    QFETCH(QString, field);
+    if (basket)
+        QVERIFY(loadBasketAndWait(*m_basket));
+    else
+        search(QStringLiteral("fil"));
+    const DataSet &ds = basket ? *m_basket->data() : *m_stock->data();
+    QVERIFY(ds.isOpen());
+    QVERIFY(ds.fieldIndex(field) >= 0);
+}
+
 void tst_StockList::addNewItemThenEditExistingLine()
 {
     QVERIFY(loadBasketAndWait(*m_basket));
@@ -845,7 +889,7 @@ void tst_StockList::listsLoadWithCount()
     QVERIFY(loaded.wait(30000));
     QCOMPARE(loaded.first().first().toBool(), false);
     QVERIFY(page->grid()->isEnabled());
-    DataSet &ds = *m_shell->dataSet(tab);
+    DataSet &ds = *page->data();
     QVERIFY(ds.rowCount() > 0);
     QCOMPARE(page->grid()->rowCount(), ds.rowCount());
     QCOMPARE(m_shell->tabCaption(tab),

@@ -402,19 +402,20 @@ void tst_Common::hasSelectedRows()
 {
     DataSet ds;
     QVERIFY(!hasRows(ds));
-    QVERIFY(!Mervak::hasSelectedRows(ds));
+    const QString tick = QStringLiteral("SEC");
+    QVERIFY(!Mervak::hasSelectedRows(ds, tick));
     ds.addField(QStringLiteral("SEC"), FieldType::Integer);
     for (int i = 0; i < 3; ++i)
         ds.setInt(ds.appendRow(), 0, 0);
     QVERIFY(hasRows(ds));
-    QVERIFY(!Mervak::hasSelectedRows(ds));
+    QVERIFY(!Mervak::hasSelectedRows(ds, tick));
     QVERIFY(ds.eof());
     ds.setInt(1, 0, 1);
     ds.setInt(2, 0, 1);
-    QVERIFY(Mervak::hasSelectedRows(ds));
+    QVERIFY(Mervak::hasSelectedRows(ds, tick));
     QCOMPARE(ds.recNo(), 1);
     ds.close();
-    QVERIFY(!Mervak::hasSelectedRows(ds));
+    QVERIFY(!Mervak::hasSelectedRows(ds, tick));
 }
 
 void tst_Common::settingsFolderIsCreated()

@@ -108,7 +108,7 @@ private:
     void load();
     // "Seçimleri Kaldır", waited for.
     void untickAll();
-    DataSet &basket() { return *m_shell->dataSet(TabPage::Basket); }
+    DataSet &basket() { return *m_basket->data(); }
     int rowOf(int lineNo) const;
     void confirm(const std::function<void(OrderConfirmationDialog *)> &action);
 
@@ -188,7 +188,7 @@ void tst_Basket::untickAll()
 
 int tst_Basket::rowOf(int lineNo) const
 {
-    return findRow(*m_shell->dataSet(TabPage::Basket), QStringLiteral("SIRANO"), lineNo);
+    return findRow(*m_basket->data(), QStringLiteral("SIRANO"), lineNo);
 }
 
 void tst_Basket::confirm(const std::function<void(OrderConfirmationDialog *)> &action)
@@ -384,8 +384,7 @@ void tst_Basket::editingLineUsesItsBoxQuantity()
 {
     load();
     // No product list was ever loaded in this test's shell.
-    QVERIFY(!m_shell->dataSet(TabPage::StockList)->isOpen()
-            || m_shell->dataSet(TabPage::StockList)->rowCount() == 0);
+    QVERIFY(!m_shell->findChild<DataSet *>(QStringLiteral("stockList")));
     const int box = basket().fieldIndex(QStringLiteral("OZELKOD1"));
     QVERIFY(box >= 0);
     // A line of an item sold in boxes of more than one.

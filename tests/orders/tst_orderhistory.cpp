@@ -17,6 +17,7 @@
 #include "orders/orderbalanceswindow.h"
 #include "orders/orderdetaildialog.h"
 #include "orders/orderfooterpanel.h"
+#include "orders/orderhistorycolumns.h"
 #include "orders/ordermovementswindow.h"
 #include "orders/ordertotals.h"
 #include "orders/previousorderspage.h"
@@ -145,9 +146,13 @@ private Q_SLOTS:
     // The server stopped while the items are looked up: one message, after one round of
     // connection attempts, naming every item not added for want of a connection.
     void reorderWithoutConnection();
+    // Every field the typed rows read is one the server sends in the earlier orders or the
+    // balance lines: a misspelt name would read as null without a word.
+    void readFieldsAreServerFields_data();
+    void readFieldsAreServerFields();
 
 private:
-    DataSet &orders() { return *m_shell->dataSet(TabPage::PreviousOrders); }
+    DataSet &orders() { return *m_page->data(); }
     void loadOrders();
     void emptyBasket();
     std::unique_ptr<OrderBalancesWindow> balancesWindow();
@@ -245,7 +250,7 @@ void tst_OrderHistory::emptyBasket()
                                 client.SepetHepsiniSil(std::move(copy));
                             }));
     QVERIFY(loadBasketAndWait(*m_basket));
-    QCOMPARE(m_shell->dataSet(TabPage::Basket)->rowCount(), 0);
+    QCOMPARE(m_basket->data()->rowCount(), 0);
 }
 
 std::unique_ptr<OrderBalancesWindow> tst_OrderHistory::balancesWindow()
@@ -793,7 +798,7 @@ void tst_OrderHistory::showOrdersWithoutRowOpensNothing()
     StockListPage stock(*m_shell, *m_entry);
     int opened = 0;
     stock.setOrderMovementsOpener([&](int) { ++opened; });
-    m_shell->dataSet(TabPage::StockList)->clearRows();
+    stock.data()->clearRows();
     stock.showFocusedItemOrders();
     QCOMPARE(opened, 0);
 }
@@ -813,7 +818,7 @@ void tst_OrderHistory::reorderPutsLinesInOnce()
 
     // An empty basket first.
     emptyBasket();
-    DataSet &basket = *m_shell->dataSet(TabPage::Basket);
+    DataSet &basket = *m_basket->data();
 
     m_answer = [](const ShownMessage &m) {
         return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
@@ -879,7 +884,7 @@ void tst_OrderHistory::reorderMatchesByItemNumber()
     QCOMPARE(summary, (QStringList{QStringLiteral("%1 satır sepete eklendi.").arg(sold.size()),
                                    QStringLiteral("Artık satılmayan ürünler: ESKİ ÜRÜN")}));
     QVERIFY(loadBasketAndWait(*m_basket));
-    const DataSet &basket = *m_shell->dataSet(TabPage::Basket);
+    const DataSet &basket = *m_basket->data();
     QCOMPARE(basket.rowCount(), int(sold.size()));
     for (const qint64 item : sold)
         QVERIFY(findRow(basket, QStringLiteral("STOKNO"), item) >= 0);
@@ -949,4 +954,35 @@ void tst_OrderHistory::reorderWithoutConnection()
 }
 
 QTEST_MAIN(tst_OrderHistory)
+void tst_OrderHistory::readFieldsAreServerFields_data()
+{
+    QTest::addColumn<bool>("balances");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("earlier orders IDNO") << false << QString(OrderField::OrderNo);
+    for (const QLatin1StringView field :
+         {OrderLineField::OrderNo, OrderLineField::LineNo, OrderLineField::ItemNo,
+          OrderLineField::MovementNo, OrderLineField::Barcode, OrderLineField::ItemName,
+          OrderLineField::Description, OrderLineField::FinishCode, OrderLineField::Brand,
+          OrderLineField::Model, OrderLineField::Quantity, OrderLineField::Delivered,
+          OrderLineField::Balance, OrderLineField::OnHand, OrderLineField::UnitPrice,
+          OrderLineField::Discount1, OrderLineField::Vat, OrderLineField::Amount,
+          OrderLineField::DiscountAmount})
+        QTest::addRow("balance lines %s", field.data()) << true << QString(field);
+}
+
+void tst_OrderHistory::readFieldsAreServerFields()
+{
+    QFETCH(bool, balances);
+    QFETCH(QString, field);
+    if (balances) {
+        const auto window = balancesWindow();
+        QVERIFY(window->balances()->isOpen());
+        QVERIFY(window->balances()->fieldIndex(field) >= 0);
+    } else {
+        loadOrders();
+        QVERIFY(orders().isOpen());
+        QVERIFY(orders().fieldIndex(field) >= 0);
+    }
+}
+
 #include "tst_orderhistory.moc"

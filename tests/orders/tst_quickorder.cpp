@@ -535,7 +535,7 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     QCOMPARE(quantityOf(basket, m_sharedA), 0);
     QCOMPARE(quantityOf(basket, m_items[4].itemNo), 0);
     // The basket page shows the server's lines.
-    QCOMPARE(m_shell->dataSet(TabPage::Basket)->rowCount(), 5);
+    QCOMPARE(m_basket->data()->rowCount(), 5);
     dialog->close();
     delete dialog;
 }

@@ -219,7 +219,7 @@ void tst_Promo::newTagOpensAndLoadsNewProducts()
     form.connection().setSessionToken(server.connection().sessionToken());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    DataSet *fresh = form.dataSet(TabPage::NewItems);
+    DataSet *fresh = form.findChild<DataSet *>(QStringLiteral("newItems"));
     QCOMPARE(fresh->rowCount(), 0);
 
     QVERIFY(form.promoActions().run(QStringLiteral("#YENİ#")));
@@ -233,7 +233,7 @@ void tst_Promo::newTagOpensAndLoadsNewProducts()
     QCOMPARE(form.searchEdit()->text(), QStringLiteral("FRENSA"));
     QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::StockList));
     QTRY_VERIFY_WITH_TIMEOUT(form.searchEdit()->isEnabled(), 30000);
-    QVERIFY(form.dataSet(TabPage::StockList)->rowCount() > 0);
+    QVERIFY(form.findChild<DataSet *>(QStringLiteral("stockList"))->rowCount() > 0);
     QVERIFY(m_messages.isEmpty());
 }
 

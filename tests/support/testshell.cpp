@@ -54,11 +54,6 @@ TestShell::TestShell()
         pl->setContentsMargins(0, 0, 0, 0);
         m_page[std::size_t(i)] = page;
         m_pages->addPage(page, QString::fromUtf8(captions[i]));
-        const TabPage tab = TabPage(i);
-        if (tab == TabPage::StockList || tab == TabPage::Basket || tab == TabPage::NewItems
-            || tab == TabPage::CampaignItems || tab == TabPage::PreviousOrders
-            || tab == TabPage::Statement)
-            m_dataSets[std::size_t(i)] = new DataSet(this);
     }
     m_pages->setCurrentIndex(0);
     layout->addWidget(m_pages, 1);

@@ -20,8 +20,8 @@ namespace Mervak {
 
 /*!
     The parts of the main window the ordering pages use, without the login: a search edit,
-    the tab control with its nine pages, the busy indicators and the data sets. The tests put
-    the pages into it as the main window does.
+    the tab control with its nine pages and the busy indicators. The tests put the pages
+    into it as the main window does; the pages own their data sets.
 */
 class TestShell : public QWidget, public ShellWindow
 {
@@ -37,7 +37,6 @@ public:
     TSonucBilgisi &session() override { return m_session; }
     ServerConnection &connection() override { return *m_connection; }
     void setConnection(ServerConnection *connection) { m_connection = connection; }
-    DataSet *dataSet(TabPage page) const override { return m_dataSets[std::size_t(page)]; }
     void setTabCaption(TabPage page, const QString &caption) override;
     ColumnSwitches columnSwitches() const override { return m_switches; }
 
@@ -56,7 +55,6 @@ private:
     PageControl *m_pages = nullptr;
     std::array<QWidget *, TabPageCount> m_page{};
     std::array<BusyIndicator *, BusyGifCount> m_gifs{};
-    std::array<DataSet *, TabPageCount> m_dataSets{};
     ColumnSwitches m_switches;
 };
 
