@@ -2,6 +2,7 @@
 // The quick order: lists read from pasted text and files, codes matched against the
 // reference server's stock search, matched lines put into the basket, and a connection
 // that breaks while lines are being sent.
+#include "appcore/backgroundload.h"
 #include "catalogue/itementry.h"
 #include "catalogue/quantitybox.h"
 #include "common/connectcheck.h"
@@ -63,7 +64,6 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void init();
-    void cleanup();
 
     // Separators, a header line, decimal commas and thousands dots, lines without a
     // quantity, and a quantity that cannot be read.
@@ -193,11 +193,6 @@ void tst_QuickOrder::init()
         m_messages << m;
         return int(ResultOk);
     });
-}
-
-void tst_QuickOrder::cleanup()
-{
-    Testing::setQuickOrderSendHook({});
 }
 
 void tst_QuickOrder::parsesPastedLists_data()
@@ -594,7 +589,7 @@ void tst_QuickOrder::connectionLostHalfWay()
 
     // The server goes away once two lines are in.
     const qint64 pid = m_server.processId();
-    Testing::setQuickOrderSendHook([pid](int done) {
+    const auto stopAfterTwo = [pid](int done) {
         if (done != 2)
             return;
         ::kill(pid_t(pid), SIGKILL);
@@ -610,6 +605,10 @@ void tst_QuickOrder::connectionLostHalfWay()
                 return;
             QThread::msleep(10);
         }
+    };
+    // On the sending worker, before it sends the third line.
+    connect(dialog, &QuickOrderDialog::addingStarted, dialog, [stopAfterTwo](WorkProgress *progress) {
+        connect(progress, &WorkProgress::advanced, progress, stopAfterTwo, Qt::DirectConnection);
     });
     QVERIFY(addAndWait(dialog));
     QCOMPARE(dialog->lastAddSummary().added, 2);
