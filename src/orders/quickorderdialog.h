@@ -85,17 +85,6 @@ public:
     };
     const AddSummary &lastAddSummary() const { return m_lastAdd; }
 
-    DataGrid *grid() const { return m_grid; }
-    QPlainTextEdit *pasteEdit() const { return m_pasteEdit; }
-    QPushButton *openFileButton() const { return m_openFileButton; }
-    QPushButton *matchButton() const { return m_matchButton; }
-    QPushButton *chooseButton() const { return m_chooseButton; }
-    QPushButton *addButton() const { return m_addButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
-    QProgressBar *progressBar() const { return m_progress; }
-    QLabel *summaryLabel() const { return m_summaryLabel; }
-    QMenu *candidateMenu() const { return m_candidateMenu; }
-
 Q_SIGNALS:
     void matchingFinished();
     // The lines are about to be sent: \a progress tells each line sent, from the sending

@@ -367,14 +367,14 @@ QuickOrderDialog *tst_QuickOrder::openDialog()
 bool tst_QuickOrder::matchAndWait(QuickOrderDialog *dialog)
 {
     QSignalSpy finished(dialog, &QuickOrderDialog::matchingFinished);
-    dialog->matchButton()->click();
+    dialog->findChild<QPushButton *>(QStringLiteral("matchButton"))->click();
     return QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000);
 }
 
 bool tst_QuickOrder::addAndWait(QuickOrderDialog *dialog)
 {
     QSignalSpy finished(dialog, &QuickOrderDialog::addingFinished);
-    dialog->addButton()->click();
+    dialog->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
     return QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000);
 }
 
@@ -471,11 +471,13 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     QCOMPARE(offered, (QList<int>{qMin(m_sharedA, m_sharedB), qMax(m_sharedA, m_sharedB)}));
     const int chosenIndex = choice.match.candidates[0].product.itemNo == m_sharedB ? 0 : 1;
     // The popup offers the candidates; the dealer picks the second item.
-    dialog->grid()->focusRow(shared);
-    dialog->chooseButton()->click();
-    QCOMPARE(dialog->candidateMenu()->actions().size(), 2);
-    dialog->candidateMenu()->actions().at(chosenIndex)->trigger();
-    dialog->candidateMenu()->hide();
+    auto grid = dialog->findChild<DataGrid *>(QStringLiteral("quickOrderGrid"));
+    auto menu = dialog->findChild<QMenu *>(QStringLiteral("candidateMenu"));
+    grid->focusRow(shared);
+    dialog->findChild<QPushButton *>(QStringLiteral("chooseButton"))->click();
+    QCOMPARE(menu->actions().size(), 2);
+    menu->actions().at(chosenIndex)->trigger();
+    menu->hide();
     QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[shared])->product.itemNo, m_sharedB);
 
     // Boxes as the item entry rounds them, told in the line's result before anything is sent.
@@ -488,7 +490,7 @@ void tst_QuickOrder::matchesAndAddsPastedList()
             continue;
         const int wanted = wantedPieces(*line.entry.quantity);
         const int basket = roundUpToBox(wanted, pick->product.koliadet);
-        const QString result = dialog->grid()->rowAt(i).text(QStringLiteral("SONUC"));
+        const QString result = grid->rowAt(i).text(QStringLiteral("SONUC"));
         if (basket != wanted && basket <= MaxBasketQuantity) {
             QVERIFY2(result.endsWith(QStringLiteral("koli adedine yuvarlandı: %1").arg(basket)),
                      qPrintable(result));
@@ -512,7 +514,7 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     QCOMPARE(dialog->lines().front().entry.code, unknown);
     QCOMPARE(dialog->lines().back().entry.code, m_items[4].kod);
     QVERIFY(!dialog->lines().back().outcome.isEmpty());
-    QCOMPARE(dialog->grid()->rowCount(), 2);
+    QCOMPARE(dialog->findChild<DataGrid *>(QStringLiteral("quickOrderGrid"))->rowCount(), 2);
     QCOMPARE(dialog->listText().trimmed(),
              unknown + QStringLiteral(";2\n") + m_items[4].kod + QStringLiteral(";20000"));
 
