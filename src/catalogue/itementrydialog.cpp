@@ -260,6 +260,9 @@ void ItemEntryDialog::buildButtons(QVBoxLayout *main)
 
 void ItemEntryDialog::arrangeTabOrder()
 {
+    // The button box hands its focus on to its first button: Tab from the last field would
+    // go there instead of round to the quantity.
+    m_okButton->parentWidget()->setFocusProxy(nullptr);
     // The quantity first, then the buttons; the item and its amounts after them for reading.
     const QList<QWidget *> chain = {m_quantityEdit, m_okButton,        m_cancelButton,
                                     m_barcodeLabel, m_nameLabel,       m_finishCodeLabel,
