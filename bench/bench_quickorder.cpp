@@ -72,7 +72,7 @@ void BM_MatchList(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         StallWatch watch;
-        dialog.matchButton()->click();
+        dialog.findChild<QPushButton *>(QStringLiteral("matchButton"))->click();
         loop.exec();
         const double ms = clock.nsecsElapsed() / 1e6;
         const double stall = watch.stopMs();

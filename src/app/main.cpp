@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "appcore/appstyle.h"
 #include "appcore/deploysettings.h"
+#include "appcore/endprocess.h"
 #include "common/version.h"
 #include "shell/mainwindow.h"
 
@@ -71,6 +72,9 @@ int main(int argc, char *argv[])
     }
     Mervak::setDeployment(settings);
 
+    // Every way out of the program ends it here, at once, inside the call that asks for it.
+    QObject::connect(Mervak::ProcessEnd::instance(), &Mervak::ProcessEnd::requested, &app,
+                     &Mervak::exitAtOnce, Qt::DirectConnection);
     Mervak::applyAppStyle(app);
     Mervak::installQtTranslations(app);
     Mervak::MainWindow window;

@@ -17,6 +17,13 @@ CallSource::CallSource(const ServerConnection *from, const TSonucBilgisi *record
     , session(record)
 {}
 
+std::shared_ptr<WorkProgress> WorkProgress::create()
+{
+    // The worker may hold it last: deleted by the event loop of its own thread.
+    return std::shared_ptr<WorkProgress>(new WorkProgress,
+                                         [](WorkProgress *progress) { progress->deleteLater(); });
+}
+
 namespace BackgroundLoadDetail {
 
 CallCopies::CallCopies(const CallSource &source)

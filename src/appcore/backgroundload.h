@@ -6,6 +6,7 @@
 #include "common/remotecall.h"
 #include "remote/sessionrecords.h"
 
+#include <QObject>
 #include <QPointer>
 
 #include <exception>
@@ -49,6 +50,29 @@ struct CallSource
 // Whether the load shows the busy cursor until its completion step; a load with a busy
 // indicator of its own, or one the user does not wait for, stays quiet.
 enum class LoadBusy { Cursor, Quiet };
+
+/*!
+    How far the work step of a load has come, told by the work step as it goes: advanced is
+    emitted on the worker after each step of a long piece of work (a line sent, an item
+    looked up). Connected to a window on the user-interface thread it reaches the window
+    queued (a progress bar); connected with Qt::DirectConnection it runs on the worker,
+    between two steps. Shared by the work step and whoever started it, it lives until both
+    have let it go, and is deleted on the thread it was made on.
+*/
+class WorkProgress : public QObject
+{
+    Q_OBJECT
+
+public:
+    static std::shared_ptr<WorkProgress> create();
+    void advance(int done) { Q_EMIT advanced(done); }
+
+Q_SIGNALS:
+    void advanced(int done);
+
+private:
+    WorkProgress() = default;
+};
 
 namespace BackgroundLoadDetail {
 

@@ -1,42 +1,24 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "appcore/endprocess.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <cstdio>
 #include <cstdlib>
 
 namespace Mervak {
 
-namespace {
-
-QMutex hookMutex;
-EndProcessHook &hookRef()
+ProcessEnd *ProcessEnd::instance()
 {
-    static EndProcessHook hook;
-    return hook;
-}
-
-} // namespace
-
-void setEndProcessHook(EndProcessHook hook)
-{
-    QMutexLocker lock(&hookMutex);
-    hookRef() = std::move(hook);
+    static ProcessEnd processEnd;
+    return &processEnd;
 }
 
 void endProcess(int code)
 {
-    EndProcessHook hook;
-    {
-        QMutexLocker lock(&hookMutex);
-        hook = hookRef();
-    }
-    if (hook) {
-        hook(code);
-        return;
-    }
+    Q_EMIT ProcessEnd::instance()->requested(code);
+}
+
+void exitAtOnce(int code)
+{
     std::fflush(nullptr);
     // Like the process termination of the system: no destructors, no pending events.
     std::_Exit(code);

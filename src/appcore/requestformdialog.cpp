@@ -3,6 +3,7 @@
 
 #include "appcore/webbrowser.h"
 
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -26,15 +27,15 @@ RequestFormDialog::RequestFormDialog(QWidget *parent)
 
     auto panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("buttonStrip"));
-    panel->setFixedHeight(41);
     auto row = new QHBoxLayout(panel);
     row->setContentsMargins(2, 1, 2, 1);
-    m_closeButton = new QPushButton(QStringLiteral("Kapat"), panel);
+    auto buttons = new QDialogButtonBox(panel);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    m_closeButton = buttons->addButton(QStringLiteral("Kapat"), QDialogButtonBox::RejectRole);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setFixedSize(131, 39);
+    m_closeButton->setMinimumSize(131, 39);
     m_closeButton->setAutoDefault(false);
-    row->addWidget(m_closeButton);
-    row->addStretch(1);
+    row->addWidget(buttons);
     layout->addWidget(panel);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -15,20 +15,8 @@
 
 namespace Mervak {
 
-namespace {
-
-DesktopOpenHook &desktopOpenHook()
-{
-    static DesktopOpenHook hook;
-    return hook;
-}
-
-} // namespace
-
 bool openWithDesktop(const QUrl &url)
 {
-    if (const DesktopOpenHook &hook = desktopOpenHook())
-        return hook(url);
     return QDesktopServices::openUrl(url);
 }
 
@@ -39,11 +27,6 @@ bool openSavedDocument(const QString &path, const QString &noViewerText)
     showMessageDialog(noViewerText.arg(QDir::toNativeSeparators(path)), MessageInformation,
                       OkButtonOnly, ButtonOk);
     return false;
-}
-
-void setDesktopOpenHook(DesktopOpenHook hook)
-{
-    desktopOpenHook() = std::move(hook);
 }
 
 WebBrowser::WebBrowser(QWidget *parent)

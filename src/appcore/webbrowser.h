@@ -4,15 +4,15 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 
 namespace Mervak {
 
 /*!
     Opens a web address in the user's default browser, or a local file with its default
-    program (a PDF in the PDF viewer). False when the desktop has nothing to open it with.
+    program (a PDF in the PDF viewer), through QDesktopServices (and so through a handler
+    set there with QDesktopServices::setUrlHandler). False when the desktop has nothing to
+    open it with.
 */
 bool openWithDesktop(const QUrl &url);
 /*!
@@ -21,10 +21,6 @@ bool openWithDesktop(const QUrl &url);
     file's path) so the user knows the file is there; false then.
 */
 bool openSavedDocument(const QString &path, const QString &noViewerText);
-// Tests see what would be opened through this hook instead of a browser or viewer starting;
-// an empty function opens for real again.
-using DesktopOpenHook = std::function<bool(const QUrl &url)>;
-void setDesktopOpenHook(DesktopOpenHook hook);
 
 /*!
     A page of the distributor's web side inside a window: an embedded browser where Qt

@@ -11,9 +11,9 @@
 
 #include "widgets/gridpictures.h"
 
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -238,27 +238,31 @@ void ItemEntryDialog::buildAmounts(QVBoxLayout *main)
 
 void ItemEntryDialog::buildButtons(QVBoxLayout *main)
 {
-    auto buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
-    m_okButton = new QPushButton(text(CatalogueTexts::AddOrderButton), this);
+    auto buttons = new QDialogButtonBox(this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    // Not the accept role: the box would make "Sipariş ekle" the default button, and Enter
+    // confirms only from the quantity box; elsewhere it does nothing.
+    m_okButton = buttons->addButton(text(CatalogueTexts::AddOrderButton),
+                                    QDialogButtonBox::ActionRole);
     m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_cancelButton = new QPushButton(text(CatalogueTexts::CancelButton), this);
+    m_cancelButton = buttons->addButton(text(CatalogueTexts::CancelButton),
+                                        QDialogButtonBox::RejectRole);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_okButton, m_cancelButton}) {
         b->setFont(resizedFont(b->font(), 15));
         b->setMinimumSize(150, 40);
         b->setAccessibleName(b->text());
-        // Enter confirms only from the quantity box; elsewhere it does nothing.
         b->setAutoDefault(false);
         b->setDefault(false);
-        buttons->addWidget(b);
     }
-    main->addLayout(buttons);
+    main->addWidget(buttons);
 }
 
 void ItemEntryDialog::arrangeTabOrder()
 {
+    // The button box hands its focus on to its first button: Tab from the last field would
+    // go there instead of round to the quantity.
+    m_okButton->parentWidget()->setFocusProxy(nullptr);
     // The quantity first, then the buttons; the item and its amounts after them for reading.
     const QList<QWidget *> chain = {m_quantityEdit, m_okButton,        m_cancelButton,
                                     m_barcodeLabel, m_nameLabel,       m_finishCodeLabel,

@@ -5,8 +5,8 @@
 #include "common/textrules.h"
 #include "orders/orderhistorytexts.h"
 
+#include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,19 +90,20 @@ ChangeBalanceDialog::ChangeBalanceDialog(QWidget *parent)
     layout->addLayout(grid);
     layout->addStretch(1);
 
-    auto buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_changeButton = new QPushButton(uiText(ChangeButton), this);
+    auto buttons = new QDialogButtonBox(this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    // Not the accept role: the box would make "Değiştir" the default button, and Enter
+    // changes the balance only from the balance box, once it holds one.
+    m_changeButton = buttons->addButton(uiText(ChangeButton), QDialogButtonBox::ActionRole);
     m_changeButton->setObjectName(QStringLiteral("changeButton"));
-    m_cancelButton = new QPushButton(uiText(CancelButton), this);
+    m_cancelButton = buttons->addButton(uiText(CancelButton), QDialogButtonBox::RejectRole);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_changeButton, m_cancelButton}) {
         b->setAccessibleName(b->text());
         b->setAutoDefault(false);
         b->setMinimumWidth(110);
-        buttons->addWidget(b);
     }
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     connect(m_changeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     m_newBalanceBox->setFocus();

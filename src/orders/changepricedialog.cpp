@@ -7,8 +7,8 @@
 #include "orders/ordertotals.h"
 #include "remote/displayformat.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -122,19 +122,18 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
     layout->addLayout(form);
     layout->addStretch(1);
 
-    auto buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_changeButton = new QPushButton(uiText(ChangeButton), this);
+    auto buttons = new QDialogButtonBox(this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    m_changeButton = buttons->addButton(uiText(ChangeButton), QDialogButtonBox::AcceptRole);
     m_changeButton->setObjectName(QStringLiteral("changeButton"));
-    m_cancelButton = new QPushButton(uiText(CancelButton), this);
+    m_cancelButton = buttons->addButton(uiText(CancelButton), QDialogButtonBox::RejectRole);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_changeButton, m_cancelButton}) {
         b->setAccessibleName(b->text());
         b->setMinimumWidth(110);
-        buttons->addWidget(b);
     }
     m_changeButton->setDefault(true);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     connect(m_changeButton, &QPushButton::clicked, this, &ChangePriceDialog::tryAccept);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -183,20 +183,24 @@ void OrderDetailDialog::reorder()
     // One round at a time: a second click would read the basket before the first is in.
     m_reorderButton->setEnabled(false);
     const QPointer<OrderDetailDialog> self(this);
-    reorderLines(m_shell, *m_itemEntry, *m_lines,
-                 [self](const std::optional<ReorderSummary> &summary) {
-                     // Shown also when the dialog was closed meanwhile: the basket did change.
-                     if (summary)
-                         showMessageDialog(reorderSummaryText(*summary),
-                                           summary->isEmpty() || summary->connectionLost()
-                                               ? MessageWarning
-                                               : MessageInformation,
-                                           OkButtonOnly, ButtonOk);
-                     if (!self)
-                         return;
-                     self->m_reorderButton->setEnabled(true);
-                     Q_EMIT self->reorderFinished();
-                 });
+    const std::shared_ptr<WorkProgress> lookup = WorkProgress::create();
+    Q_EMIT reorderStarted(lookup.get());
+    reorderLines(
+        m_shell, *m_itemEntry, *m_lines,
+        [self](const std::optional<ReorderSummary> &summary) {
+            // Shown also when the dialog was closed meanwhile: the basket did change.
+            if (summary)
+                showMessageDialog(reorderSummaryText(*summary),
+                                  summary->isEmpty() || summary->connectionLost()
+                                      ? MessageWarning
+                                      : MessageInformation,
+                                  OkButtonOnly, ButtonOk);
+            if (!self)
+                return;
+            self->m_reorderButton->setEnabled(true);
+            Q_EMIT self->reorderFinished();
+        },
+        lookup);
 }
 
 } // namespace Mervak

@@ -17,6 +17,7 @@ class DataSet;
 class ItemEntry;
 class OrderFooterPanel;
 class ShellWindow;
+class WorkProgress;
 
 /*!
     "Sipariş Ayrıntısı": the lines of one earlier order with what was delivered and what is
@@ -55,6 +56,9 @@ public:
 Q_SIGNALS:
     void orderLoaded(bool loaded);
     void reorderFinished();
+    // The reorder has started: \a lookup tells each item looked up, from the worker that
+    // looks them up.
+    void reorderStarted(Mervak::WorkProgress *lookup);
 
 protected:
     void showEvent(QShowEvent *event) override;

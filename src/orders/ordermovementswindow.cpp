@@ -12,8 +12,8 @@
 #include "widgets/datagrid.h"
 #include "widgets/excelexport.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -49,19 +49,18 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int itemNo, QWidg
     m_movementsGrid->setDataSet(m_movements.get());
     layout->addWidget(m_movementsGrid, 1);
 
-    auto buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_excelButton = new QPushButton(uiText(ExcelButton), this);
+    auto buttons = new QDialogButtonBox(this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    m_excelButton = buttons->addButton(uiText(ExcelButton), QDialogButtonBox::ActionRole);
     m_excelButton->setObjectName(QStringLiteral("excelButton"));
-    m_closeButton = new QPushButton(uiText(CloseButton), this);
+    m_closeButton = buttons->addButton(uiText(CloseButton), QDialogButtonBox::RejectRole);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton *b : {m_excelButton, m_closeButton}) {
         b->setAccessibleName(b->text());
         b->setMinimumSize(150, 40);
         b->setAutoDefault(false);
-        buttons->addWidget(b);
     }
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_excelButton, &QPushButton::clicked, this, [this] { saveToExcel(); });
 }

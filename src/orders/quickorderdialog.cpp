@@ -25,11 +25,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QMutex>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Mervak {
@@ -38,15 +36,6 @@ using namespace Qt::StringLiterals;
 namespace T = QuickOrderTexts;
 
 namespace {
-
-QMutex g_hookMutex;
-std::function<void(int)> g_sendHook;
-
-std::function<void(int)> sendHook()
-{
-    QMutexLocker lock(&g_hookMutex);
-    return g_sendHook;
-}
 
 QList<GridColumn> quickOrderColumns()
 {
@@ -78,12 +67,6 @@ QList<GridColumn> quickOrderColumns()
 
 } // namespace
 
-void Testing::setQuickOrderSendHook(std::function<void(int done)> hook)
-{
-    QMutexLocker lock(&g_hookMutex);
-    g_sendHook = std::move(hook);
-}
-
 QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidget *parent)
     : QDialog(parent)
     , m_shell(shell)
@@ -95,6 +78,27 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     setDialogFrame(this);
 
     auto layout = new QVBoxLayout(this);
+    buildListEntry(layout);
+    buildGrid(layout);
+    buildProgressRow(layout);
+    buildBottomRow(layout);
+    fitToScreen(this, QSize(1400, 760));
+    arrangeButtons();
+
+    m_candidateMenu = new QMenu(this);
+    m_candidateMenu->setObjectName(u"candidateMenu"_s);
+    m_candidateMenu->setAccessibleName(uiText(T::CandidateMenuName));
+
+    m_matcher = new QuickOrderMatcher(this);
+    connectSignals();
+
+    updateSummary();
+    m_pasteEdit->setFocus();
+}
+
+void QuickOrderDialog::buildListEntry(QVBoxLayout *layout)
+{
+    // The hint, the list's text and the buttons that read it.
     auto hint = new QLabel(uiText(T::PasteHint), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
@@ -119,7 +123,10 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     topButtons->addStretch(1);
     top->addLayout(topButtons);
     layout->addLayout(top);
+}
 
+void QuickOrderDialog::buildGrid(QVBoxLayout *layout)
+{
     m_grid = new DataGrid(this);
     m_grid->setObjectName(u"quickOrderGrid"_s);
     m_grid->setColumns(quickOrderColumns());
@@ -142,7 +149,10 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     m_grid->view()->setAccessibleName(uiText(T::GridName));
     m_grid->view()->installEventFilter(this);
     layout->addWidget(m_grid, 1);
+}
 
+void QuickOrderDialog::buildProgressRow(QVBoxLayout *layout)
+{
     auto progressRow = new QHBoxLayout;
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(u"matchProgress"_s);
@@ -157,7 +167,11 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     progressRow->addWidget(m_progress, 1);
     progressRow->addWidget(m_cancelButton);
     layout->addLayout(progressRow);
+}
 
+void QuickOrderDialog::buildBottomRow(QVBoxLayout *layout)
+{
+    // What the matching found, and the buttons that act on the lines.
     auto bottom = new QHBoxLayout;
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(u"summaryLabel"_s);
@@ -175,8 +189,10 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     bottom->addWidget(m_addButton);
     bottom->addWidget(m_closeButton);
     layout->addLayout(bottom);
-    fitToScreen(this, QSize(1400, 760));
+}
 
+void QuickOrderDialog::arrangeButtons()
+{
     for (QPushButton *b : {m_matchButton, m_openFileButton, m_clearButton, m_cancelButton,
                            m_chooseButton, m_addButton, m_closeButton}) {
         b->setAccessibleName(b->text());
@@ -192,12 +208,10 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     setTabOrder(m_cancelButton, m_chooseButton);
     setTabOrder(m_chooseButton, m_addButton);
     setTabOrder(m_addButton, m_closeButton);
+}
 
-    m_candidateMenu = new QMenu(this);
-    m_candidateMenu->setObjectName(u"candidateMenu"_s);
-    m_candidateMenu->setAccessibleName(uiText(T::CandidateMenuName));
-
-    m_matcher = new QuickOrderMatcher(this);
+void QuickOrderDialog::connectSignals()
+{
     connect(m_matcher, &QuickOrderMatcher::lineMatched, this,
             [this](int index, const QuickOrderMatch &match) {
                 if (index < 0 || index >= m_lines.size())
@@ -250,9 +264,6 @@ QuickOrderDialog::QuickOrderDialog(ShellWindow &shell, BasketLink &basket, QWidg
     connect(m_addButton, &QPushButton::clicked, this, guarded(&QuickOrderDialog::addToBasket));
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &DataGrid::rowActivated, this, guarded(&QuickOrderDialog::chooseForFocusedLine));
-
-    updateSummary();
-    m_pasteEdit->setFocus();
 }
 
 QuickOrderDialog::~QuickOrderDialog()
@@ -584,29 +595,22 @@ void QuickOrderDialog::sendToBasket(DataSet *basketRows)
     m_progress->setValue(0);
     m_progress->setFormat(uiText(T::Adding).arg(0).arg(total));
 
-    auto done = std::make_shared<std::atomic<int>>(0);
     m_addCancelled = std::make_shared<std::atomic<bool>>(false);
     auto cancelled = m_addCancelled;
-    auto progressTimer = new QTimer(this);
-    progressTimer->setInterval(100);
-    connect(progressTimer, &QTimer::timeout, this, [this, done, total] {
-        m_progress->setValue(*done);
-        m_progress->setFormat(uiText(T::Adding).arg(int(*done)).arg(total));
+    const std::shared_ptr<WorkProgress> progress = WorkProgress::create();
+    connect(progress.get(), &WorkProgress::advanced, this, [this, total](int done) {
+        m_progress->setValue(done);
+        m_progress->setFormat(uiText(T::Adding).arg(done).arg(total));
     });
-    progressTimer->start();
+    Q_EMIT addingStarted(progress.get());
     loadInBackground(
         m_shell, this,
-        [basket = std::move(basket), items = std::move(items), done, cancelled,
-         hook = sendHook()](const BackgroundCall &call) {
+        [basket = std::move(basket), items = std::move(items), cancelled,
+         progress](const BackgroundCall &call) {
             return sendQuickOrderLines(call.connection, call.session, basket, items,
-                                       cancelled.get(), [&](int n) {
-                                           *done = n;
-                                           if (hook)
-                                               hook(n);
-                                       });
+                                       cancelled.get(), [&](int n) { progress->advance(n); });
         },
-        [this, progressTimer](std::optional<std::vector<QuickOrderSendResult>> sent) {
-            progressTimer->deleteLater();
+        [this](std::optional<std::vector<QuickOrderSendResult>> sent) {
             // No results when the sending ended by an error (shown next).
             const std::vector<QuickOrderSendResult> results = std::move(sent).value_or(
                 std::vector<QuickOrderSendResult>());

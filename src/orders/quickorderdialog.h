@@ -17,6 +17,7 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace Mervak {
 
@@ -24,6 +25,7 @@ class BasketLink;
 class DataSet;
 class DataGrid;
 class ShellWindow;
+class WorkProgress;
 
 /*!
     "Hızlı Sipariş": a list of part numbers with quantities (pasted, typed or read from an
@@ -83,19 +85,11 @@ public:
     };
     const AddSummary &lastAddSummary() const { return m_lastAdd; }
 
-    DataGrid *grid() const { return m_grid; }
-    QPlainTextEdit *pasteEdit() const { return m_pasteEdit; }
-    QPushButton *openFileButton() const { return m_openFileButton; }
-    QPushButton *matchButton() const { return m_matchButton; }
-    QPushButton *chooseButton() const { return m_chooseButton; }
-    QPushButton *addButton() const { return m_addButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
-    QProgressBar *progressBar() const { return m_progress; }
-    QLabel *summaryLabel() const { return m_summaryLabel; }
-    QMenu *candidateMenu() const { return m_candidateMenu; }
-
 Q_SIGNALS:
     void matchingFinished();
+    // The lines are about to be sent: \a progress tells each line sent, from the sending
+    // worker (how many are done).
+    void addingStarted(Mervak::WorkProgress *progress);
     // The lines were sent and the basket reloaded.
     void addingFinished();
 
@@ -105,6 +99,14 @@ protected:
     void reject() override;
 
 private:
+    // The regions of the dialog, top to bottom.
+    void buildListEntry(QVBoxLayout *layout);
+    void buildGrid(QVBoxLayout *layout);
+    void buildProgressRow(QVBoxLayout *layout);
+    void buildBottomRow(QVBoxLayout *layout);
+    void arrangeButtons();
+    void connectSignals();
+
     void chooseFile();
     void pasteIntoGrid();
     void rebuildGrid();
@@ -136,11 +138,5 @@ private:
     QMenu *m_candidateMenu = nullptr;
     std::shared_ptr<std::atomic<bool>> m_addCancelled;
 };
-
-namespace Testing {
-// Runs on the sending worker after each line sent by the quick order (tests break the
-// connection there); empty to remove.
-void setQuickOrderSendHook(std::function<void(int done)> hook);
-} // namespace Testing
 
 } // namespace Mervak

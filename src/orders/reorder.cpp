@@ -105,12 +105,6 @@ ProductLine productOf(const TMobilStok &s)
     return p;
 }
 
-std::function<void(int)> &lookupHook()
-{
-    static std::function<void(int)> hook;
-    return hook;
-}
-
 // One reorder from the lookup to the summary; its steps hand it on.
 struct Reorder
 {
@@ -259,7 +253,8 @@ void sendToSettledBasket(const std::shared_ptr<Reorder> &reorder)
 } // namespace
 
 void reorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &orderLines,
-                  std::function<void(const std::optional<ReorderSummary> &summary)> done)
+                  std::function<void(const std::optional<ReorderSummary> &summary)> done,
+                  std::shared_ptr<WorkProgress> lookupProgress)
 {
     auto reorder = std::make_shared<Reorder>(
         Reorder{shell, itemEntry, wantedItems(orderLines), std::move(done), nullptr, {}});
@@ -278,7 +273,7 @@ void reorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
     // The busy cursor is the reorder's own: it stays until the summary.
     loadInBackground(
         shell, &itemEntry,
-        [items = reorder->items, hook = lookupHook()](const BackgroundCall &call) {
+        [items = reorder->items, lookupProgress](const BackgroundCall &call) {
             Lookup lookup{items};
             int lookedUp = 0;
             for (WantedItem &item : lookup.items) {
@@ -306,8 +301,8 @@ void reorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &order
                     // The server refuses an item it no longer has on sale.
                     item.notSold = true;
                 }
-                if (hook)
-                    hook(++lookedUp);
+                if (lookupProgress)
+                    lookupProgress->advance(++lookedUp);
             }
             return lookup;
         },
@@ -353,12 +348,5 @@ QString reorderSummaryText(const ReorderSummary &summary)
         parts << uiText(ReorderRounded).arg(summary.rounded.join(separator));
     return parts.join(QLatin1Char('\n'));
 }
-
-namespace Testing {
-void setReorderLookupHook(std::function<void(int lookedUp)> hook)
-{
-    lookupHook() = std::move(hook);
-}
-} // namespace Testing
 
 } // namespace Mervak

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Mervak {
@@ -12,6 +13,7 @@ namespace Mervak {
 class DataSet;
 class ItemEntry;
 class ShellWindow;
+class WorkProgress;
 
 // What putting an earlier order's lines into the basket did, and why an item was left out.
 struct ReorderSummary
@@ -44,18 +46,14 @@ struct ReorderSummary
     connection). \a done then runs with what was done, on the user-interface thread, always
     later than this call; with nothing when the lookup failed unexpectedly (nothing was sent,
     and its error follows). It is dropped when the item entry is gone by then. The order's
-    lines are read here.
+    lines are read here. \a lookupProgress, when given, tells each item looked up (how many
+    are), from the worker that looks them up.
 */
 void reorderLines(ShellWindow &shell, ItemEntry &itemEntry, const DataSet &orderLines,
-                  std::function<void(const std::optional<ReorderSummary> &summary)> done);
+                  std::function<void(const std::optional<ReorderSummary> &summary)> done,
+                  std::shared_ptr<WorkProgress> lookupProgress = {});
 
 // The summary shown to the user after a reorder.
 QString reorderSummaryText(const ReorderSummary &summary);
-
-namespace Testing {
-// Runs on the worker after each item looked up, with how many were; tests stop the server
-// there. An empty function removes it.
-void setReorderLookupHook(std::function<void(int lookedUp)> hook);
-} // namespace Testing
 
 } // namespace Mervak

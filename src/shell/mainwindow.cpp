@@ -122,6 +122,17 @@ MainWindow::MainWindow(QWidget *parent)
     setFont(font);
     resize(1350, 652);
 
+    buildCentralArea();
+    buildMenu();
+    buildFeaturePages();
+    connectSearch();
+    m_searchEdit->setFocus();
+}
+
+void MainWindow::buildCentralArea()
+{
+    // Top to bottom: header, search bar, upper banner, the tabs, the status legend, the
+    // news line.
     auto central = new QWidget(this);
     auto layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -164,8 +175,10 @@ MainWindow::MainWindow(QWidget *parent)
     layout->addWidget(m_footerPanel);
 
     setCentralWidget(central);
-    buildMenu();
+}
 
+void MainWindow::buildFeaturePages()
+{
     // The ordering pages: stock search, basket, new-product and campaign lists.
     m_itemEntry = new ItemEntry(*this, this);
     m_stockListPage = new StockListPage(*this, *m_itemEntry);
@@ -189,6 +202,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_cardPaymentPage = new CardPaymentPage(*this);
     page(TabPage::CardPayment)->layout()->addWidget(m_cardPaymentPage);
     m_stockListPage->setOrderMovementsOpener([this](int itemNo) { showOrderMovements(itemNo); });
+}
+
+void MainWindow::connectSearch()
+{
     connect(m_searchButton, &QToolButton::clicked, m_stockListPage, &StockListPage::search);
     connect(m_clearButton, &QToolButton::clicked, m_stockListPage, &StockListPage::clearSearch);
     // A change of customer empties the stock list; while a search fills it on a worker the
@@ -198,7 +215,6 @@ MainWindow::MainWindow(QWidget *parent)
             [this] { m_otherCustomerButton->setEnabled(false); });
     connect(search, &TabLoad::finished, m_otherCustomerButton,
             [this] { m_otherCustomerButton->setEnabled(true); });
-    m_searchEdit->setFocus();
 }
 
 MainWindow::~MainWindow()

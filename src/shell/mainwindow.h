@@ -93,11 +93,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildCentralArea();
     void buildHeader(QFrame *panel);
     void buildSearchBar(QFrame *panel);
     void buildPages();
     void buildFooter(QFrame *panel);
     void buildMenu();
+    // The feature pages placed into their tabs, with what they open through the window.
+    void buildFeaturePages();
+    void connectSearch();
 
     bool login();
     void switchColumn(TabPage page, const char *field, bool visible);

@@ -19,6 +19,7 @@
 #include "widgets/datagrid.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -157,6 +158,19 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
 
+    buildSearchPanel(layout);
+    buildListAndDetails(layout);
+    buildDialogButtons(layout);
+    buildMenu();
+    connectSignals();
+    showDetails(GridRow());
+    m_searchEdit->setFocus();
+}
+
+void CustomerSelectionWindow::buildSearchPanel(QVBoxLayout *layout)
+{
+    // The buttons of the lists by state over the search box.
+    using namespace StaffTexts;
     auto top = new QFrame(this);
     top->setObjectName(QStringLiteral("buttonPanel"));
     auto topLayout = new QVBoxLayout(top);
@@ -182,7 +196,12 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     searchRow->addStretch(1);
     topLayout->addLayout(searchRow);
     layout->addWidget(top);
+}
 
+void CustomerSelectionWindow::buildListAndDetails(QVBoxLayout *layout)
+{
+    // The customers on the left, the focused one's particulars on the right.
+    using namespace StaffTexts;
     auto splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("customerSplitter"));
     m_grid = new DataGrid(splitter);
@@ -220,22 +239,30 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     splitter->setStretchFactor(1, 0);
     splitter->setSizes({800, 380});
     layout->addWidget(splitter, 1);
+}
 
-    auto bottom = new QHBoxLayout;
-    m_chooseButton = new QPushButton(uiText(ChooseButton), this);
+void CustomerSelectionWindow::buildDialogButtons(QVBoxLayout *layout)
+{
+    using namespace StaffTexts;
+    auto bottom = new QDialogButtonBox(this);
+    bottom->setObjectName(QStringLiteral("buttonBox"));
+    // Not the accept role: the box would make "Seç" the default button, and Enter belongs
+    // to the search box and the list.
+    m_chooseButton = bottom->addButton(uiText(ChooseButton), QDialogButtonBox::ActionRole);
     m_chooseButton->setObjectName(QStringLiteral("chooseButton"));
-    m_cancelButton = new QPushButton(uiText(CancelButton), this);
+    m_cancelButton = bottom->addButton(uiText(CancelButton), QDialogButtonBox::RejectRole);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {m_chooseButton, m_cancelButton}) {
         b->setAccessibleName(b->text());
         b->setAutoDefault(false);
         b->setMinimumSize(150, 40);
     }
-    bottom->addWidget(m_chooseButton);
-    bottom->addStretch(1);
-    bottom->addWidget(m_cancelButton);
-    layout->addLayout(bottom);
+    layout->addWidget(bottom);
+}
 
+void CustomerSelectionWindow::buildMenu()
+{
+    using namespace StaffTexts;
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("customersMenu"));
     m_summaryAction = m_menu->addAction(uiText(SummaryEntry));
@@ -249,7 +276,10 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     m_receivablesAction = m_menu->addAction(uiText(ReceivablesEntry));
     m_receivablesAction->setObjectName(QStringLiteral("receivablesAction"));
     m_grid->setContextMenu(m_menu);
+}
 
+void CustomerSelectionWindow::connectSignals()
+{
     auto guarded = [this](void (CustomerSelectionWindow::*handler)()) {
         return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
     };
@@ -281,8 +311,6 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
         m_searchEdit->setText(upper);
         m_searchEdit->setCursorPosition(qMin(cursor, int(upper.size())));
     });
-    showDetails(GridRow());
-    m_searchEdit->setFocus();
 }
 
 CustomerSelectionWindow::~CustomerSelectionWindow() = default;
@@ -656,26 +684,9 @@ void CustomerSelectionWindow::showReceivables()
     requestReport(int(PdfReport::Customer), 0, representative, true);
 }
 
-namespace {
-
-CustomerSelectionHook &selectionHook()
-{
-    static CustomerSelectionHook hook;
-    return hook;
-}
-
-} // namespace
-
-void setCustomerSelectionHook(CustomerSelectionHook hook)
-{
-    selectionHook() = std::move(hook);
-}
-
 bool runCustomerSelection(ShellWindow &shell, QWidget *parent)
 {
     CustomerSelectionWindow window(shell, parent);
-    if (selectionHook())
-        return selectionHook()(window) == QDialog::Accepted;
     window.writeBasketCount();
     window.writeStateCounts();
     return window.exec() == QDialog::Accepted;

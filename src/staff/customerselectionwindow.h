@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QVBoxLayout;
 
 namespace Mervak {
 
@@ -127,8 +128,14 @@ protected:
 
 private:
     using Fill = std::function<void(ServerMethodsClient &, SessionCopy &, DataSet &)>;
+    // The regions of the window, top to bottom.
+    void buildSearchPanel(QVBoxLayout *layout);
     void buildButtons(QWidget *panel);
+    void buildListAndDetails(QVBoxLayout *layout);
     QWidget *buildDetails();
+    void buildDialogButtons(QVBoxLayout *layout);
+    void buildMenu();
+    void connectSignals();
     void loadCustomers(Fill fill, std::function<void()> after = {});
     void showDetails(const GridRow &row);
     void requestReport(int report, int customerNo, const QString &representative, bool singleDate);
@@ -163,13 +170,5 @@ private:
     "Başka Cari Seç" the session goes on with its customer.
 */
 bool runCustomerSelection(ShellWindow &shell, QWidget *parent);
-
-/*!
-    Tests take the window here instead of a person: the hook gets it built but not yet
-    counted nor shown, drives it, and answers its result (QDialog::Accepted for a choice).
-    An empty function shows the window again.
-*/
-using CustomerSelectionHook = std::function<int(CustomerSelectionWindow &window)>;
-void setCustomerSelectionHook(CustomerSelectionHook hook);
 
 } // namespace Mervak

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "widgets/gridfilterpopup.h"
 
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -44,19 +44,16 @@ GridFilterPopup::GridFilterPopup(const QStringList &values, const QSet<QString> 
     m_updating = false;
     updateAllItem();
 
-    auto *ok = new QPushButton(QStringLiteral("Tamam"), this);
-    auto *cancel = new QPushButton(QStringLiteral("İptal"), this);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
     layout->addWidget(m_find);
     layout->addWidget(m_list);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(260, 320);
 
     connect(m_list, &QListWidget::itemChanged, this, &GridFilterPopup::onItemChanged);

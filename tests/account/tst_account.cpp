@@ -20,6 +20,7 @@
 #include "common/remotecall.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
+#include "support/desktopstandin.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
 #include "widgets/datagrid.h"
@@ -161,8 +162,9 @@ private:
     StatementPage *m_page = nullptr;
     CardPaymentPage *m_cardPage = nullptr;
     QList<ShownMessage> m_messages;
-    QList<QUrl> m_opened;
-    bool m_desktopOpens = true;
+    // Stands in for the default browser and the PDF viewer.
+    Mervak::Test::DesktopStandIn m_desktop;
+    QList<QUrl> &m_opened = m_desktop.opened;
 };
 
 void tst_Account::initTestCase()
@@ -184,16 +186,11 @@ void tst_Account::initTestCase()
     m_shell->resize(1350, 760);
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_shell.get()));
-    setDesktopOpenHook([this](const QUrl &url) {
-        m_opened << url;
-        return m_desktopOpens;
-    });
 }
 
 void tst_Account::cleanupTestCase()
 {
     setMessageDialogHook({});
-    setDesktopOpenHook({});
     backgroundPool()->waitForDone();
     Testing::resetConnectCheckTiming();
     m_shell.reset();
@@ -204,7 +201,7 @@ void tst_Account::init()
 {
     m_messages.clear();
     m_opened.clear();
-    m_desktopOpens = true;
+    m_desktop.setOpens(true);
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
         return int(ResultOk);
@@ -483,7 +480,7 @@ void tst_Account::cardCollectionReceipt()
     QVERIFY(m_messages.isEmpty());
 
     // Without a PDF viewer on the desktop the dealer is told where the receipt is.
-    m_desktopOpens = false;
+    m_desktop.setOpens(false);
     finished.clear();
     dialog->fetchReceipt();
     QVERIFY(finished.wait(30000));
@@ -491,7 +488,7 @@ void tst_Account::cardCollectionReceipt()
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().text.contains(QDir::toNativeSeparators(file)));
     m_messages.clear();
-    m_desktopOpens = true;
+    m_desktop.setOpens(true);
     dialog->close();
 
     // A collection without a card payment offers no receipt.
@@ -687,7 +684,7 @@ void tst_Account::cardPaymentWithoutBrowser()
 {
     if (WebBrowser::isEmbedded())
         QSKIP("the page opens inside the program");
-    m_desktopOpens = false;
+    m_desktop.setOpens(false);
     QSignalSpy opened(m_cardPage, &CardPaymentPage::pageOpened);
     m_cardPage->showPage();
     QVERIFY(opened.wait(30000));

@@ -131,6 +131,7 @@ private:
     TSonucBilgisi m_session;
     QList<ShownMessage> m_messages;
     QList<int> m_exitCodes;
+    QMetaObject::Connection m_exitWatch;
     QList<QUrl> m_opened;
     QStringList m_started;
     Test::MemoryPasswordStore *m_keyring = nullptr; // owned by passwordStore()
@@ -201,7 +202,8 @@ void tst_Login::init()
         m_messages << m;
         return int(ResultOk);
     });
-    setEndProcessHook([this](int code) { m_exitCodes << code; });
+    m_exitWatch = connect(ProcessEnd::instance(), &ProcessEnd::requested, this,
+                          [this](int code) { m_exitCodes << code; });
     SelfUpdateDialog::setStarter([this](const QString &program, const QStringList &args) {
         m_started << program << args;
         return true;
@@ -220,7 +222,7 @@ void tst_Login::cleanup()
     while (!backgroundPool()->waitForDone(10))
         QCoreApplication::processEvents();
     setMessageDialogHook({});
-    setEndProcessHook({});
+    disconnect(m_exitWatch);
     SelfUpdateDialog::setStarter({});
     // The keyring's late answers are not carried into the next test.
     QCoreApplication::processEvents();

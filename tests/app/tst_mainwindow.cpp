@@ -49,6 +49,29 @@
 using namespace Mervak;
 using Mervak::Test::TestServer;
 
+namespace {
+
+/*!
+    Answers the customer selection as a person would, once it is shown modally over \a form:
+    \a answer gets the window, counted and shown, and closes it.
+*/
+void answerCustomerSelection(QWidget *form, std::function<void(CustomerSelectionWindow &)> answer)
+{
+    auto poll = new QTimer(form);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, form, [poll, answer = std::move(answer)] {
+        auto window = qobject_cast<CustomerSelectionWindow *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*window);
+    });
+    poll->start();
+}
+
+} // namespace
+
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
@@ -98,6 +121,7 @@ private:
     QList<ShownMessage> m_messages;
     int m_answer = ResultNo;
     QList<int> m_exitCodes;
+    QMetaObject::Connection m_exitWatch;
     QList<QUrl> m_opened;
 };
 
@@ -110,9 +134,8 @@ void tst_MainWindow::init()
         m_messages << m;
         return m_answer;
     });
-    setEndProcessHook([this](int code) { m_exitCodes << code; });
-    // "Başka Cari Seç" closes the selection by its close box unless a test chooses.
-    setCustomerSelectionHook([](CustomerSelectionWindow &) { return int(QDialog::Rejected); });
+    m_exitWatch = connect(ProcessEnd::instance(), &ProcessEnd::requested, this,
+                          [this](int code) { m_exitCodes << code; });
     // Pages load when their tab is shown; without a server those loads fail at once.
     Testing::setConnectCheckTiming(1, 0);
 }
@@ -125,8 +148,7 @@ void tst_MainWindow::cleanup()
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     setMessageDialogHook({});
-    setEndProcessHook({});
-    setCustomerSelectionHook({});
+    disconnect(m_exitWatch);
     Testing::resetConnectCheckTiming();
 }
 
@@ -401,17 +423,16 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
     form.pageControl()->setCurrentIndex(int(TabPage::Basket));
 
     int shown = 0;
-    setCustomerSelectionHook([&](CustomerSelectionWindow &window) {
+    answerCustomerSelection(&form, [&](CustomerSelectionWindow &window) {
         ++shown;
         if (choose) {
             // What choosing writes, without a list to choose from.
             form.session().setCARINO(8);
             form.session().setCariAdi(QStringLiteral("İKİNCİ BAYİ"));
-            return int(QDialog::Accepted);
+            window.accept();
+            return;
         }
-        window.show();
-        window.cancelButton()->click();
-        return window.result();
+        window.findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
     });
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton")),
                       Qt::LeftButton);
@@ -452,15 +473,15 @@ void tst_MainWindow::otherCustomerChosen()
     QString chosenName;
     int chosen = 0;
     int counted = -1;
-    setCustomerSelectionHook([&](CustomerSelectionWindow &window) {
-        window.writeBasketCount();
-        window.writeStateCounts();
-        counted = window.stateButton(2)->text().toInt();
+    answerCustomerSelection(&form, [&](CustomerSelectionWindow &window) {
+        counted = window.findChild<QPushButton *>(QStringLiteral("receivedButton"))->text().toInt();
         QSignalSpy loaded(&window, &CustomerSelectionWindow::customersLoaded);
         window.listAllCustomers();
-        if (!loaded.wait(30000))
-            return int(QDialog::Rejected);
-        DataGrid *grid = window.customersGrid();
+        if (!loaded.wait(30000)) {
+            window.reject();
+            return;
+        }
+        auto grid = window.findChild<DataGrid *>(QStringLiteral("customersGrid"));
         for (int row : grid->rows()) {
             const GridRow r = grid->rowAt(row);
             if (int(r.intValue(QStringLiteral("CARINO"))) != form.session().CARINO()) {
@@ -470,8 +491,7 @@ void tst_MainWindow::otherCustomerChosen()
                 break;
             }
         }
-        window.chooseButton()->click();
-        return window.result();
+        window.findChild<QPushButton *>(QStringLiteral("chooseButton"))->click();
     });
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton")),
                       Qt::LeftButton);
@@ -872,7 +892,7 @@ void tst_MainWindow::customerChangeWaitsForSearch()
              QStringLiteral("FILTRE"));
 
     // Pressed after the search and a customer chosen: the list starts empty for that customer.
-    setCustomerSelectionHook([](CustomerSelectionWindow &) { return int(QDialog::Accepted); });
+    answerCustomerSelection(&form, [](CustomerSelectionWindow &window) { window.accept(); });
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(stok->rowCount(), 0);
     QCOMPARE(form.pageControl()->caption(int(TabPage::StockList)),

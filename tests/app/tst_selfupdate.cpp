@@ -47,6 +47,7 @@ private:
     TestServer m_tls; // the web side over HTTPS with a certificate of the test CA
     QList<ShownMessage> m_messages;
     QList<int> m_exitCodes;
+    QMetaObject::Connection m_exitWatch;
     QList<QPair<QString, QStringList>> m_started;
     QByteArray m_startedContent;
 };
@@ -74,7 +75,8 @@ void tst_SelfUpdate::init()
         m_messages << m;
         return int(ResultOk);
     });
-    setEndProcessHook([this](int code) { m_exitCodes << code; });
+    m_exitWatch = connect(ProcessEnd::instance(), &ProcessEnd::requested, this,
+                          [this](int code) { m_exitCodes << code; });
     SelfUpdateDialog::setStarter([this](const QString &program, const QStringList &args) {
         m_started << qMakePair(program, args);
         QFile f(program);
@@ -88,7 +90,7 @@ void tst_SelfUpdate::init()
 void tst_SelfUpdate::cleanup()
 {
     setMessageDialogHook({});
-    setEndProcessHook({});
+    disconnect(m_exitWatch);
     SelfUpdateDialog::setStarter({});
 }
 

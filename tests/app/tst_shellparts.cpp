@@ -37,7 +37,7 @@ private Q_SLOTS:
     void deploymentArguments_data();
     void deploymentArguments();
 
-    void endProcessUnderHook();
+    void endProcessRequested();
 
     void tabCaption_data();
     void tabCaption();
@@ -313,13 +313,14 @@ void tst_ShellParts::deploymentArguments()
     QTEST(s.ipService, "ipService");
 }
 
-void tst_ShellParts::endProcessUnderHook()
+void tst_ShellParts::endProcessRequested()
 {
-    QList<int> codes;
-    setEndProcessHook([&](int code) { codes << code; });
+    QSignalSpy requests(ProcessEnd::instance(), &ProcessEnd::requested);
     endProcess(0);
     endProcess(3);
-    setEndProcessHook({});
+    QList<int> codes;
+    for (const QList<QVariant> &request : requests)
+        codes << request.first().toInt();
     QCOMPARE(codes, (QList<int>{0, 3}));
 }
 

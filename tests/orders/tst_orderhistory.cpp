@@ -2,6 +2,7 @@
 // Earlier orders, their detail, the open balances and the order movements against the
 // reference server: what is listed, the totals' arithmetic and formats, the balance changes
 // and their questions, the columns by user type, and putting an order into the basket again.
+#include "appcore/backgroundload.h"
 #include "appcore/backgroundtask.h"
 #include "appcore/pagecontrol.h"
 #include "catalogue/itementry.h"
@@ -901,7 +902,6 @@ void tst_OrderHistory::reorderWithoutConnection()
     m_shell->session().copyFrom(server.session());
     std::atomic<int> failedAttempts = 0;
     const auto restore = qScopeGuard([&] {
-        Testing::setReorderLookupHook({});
         Testing::setConnectCheckAttemptHook({});
         m_shell->setConnection(&m_server.connection());
         m_shell->session().copyFrom(dealer);
@@ -932,9 +932,15 @@ void tst_OrderHistory::reorderWithoutConnection()
     }
     QVERIFY(names.size() >= 3);
 
-    Testing::setReorderLookupHook([&](int lookedUp) {
-        if (lookedUp == 1)
-            runOnUiThreadAndWait([&] { server.stop(); });
+    // On the worker, before it looks up the second item.
+    connect(&detail, &OrderDetailDialog::reorderStarted, &detail, [&](WorkProgress *lookup) {
+        connect(
+            lookup, &WorkProgress::advanced, lookup,
+            [&](int lookedUp) {
+                if (lookedUp == 1)
+                    runOnUiThreadAndWait([&] { server.stop(); });
+            },
+            Qt::DirectConnection);
     });
     Testing::setConnectCheckAttemptHook([&](int) { ++failedAttempts; });
     m_answer = [](const ShownMessage &m) {

@@ -2,6 +2,7 @@
 // The quick order: lists read from pasted text and files, codes matched against the
 // reference server's stock search, matched lines put into the basket, and a connection
 // that breaks while lines are being sent.
+#include "appcore/backgroundload.h"
 #include "catalogue/itementry.h"
 #include "catalogue/quantitybox.h"
 #include "common/connectcheck.h"
@@ -63,7 +64,6 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void init();
-    void cleanup();
 
     // Separators, a header line, decimal commas and thousands dots, lines without a
     // quantity, and a quantity that cannot be read.
@@ -193,11 +193,6 @@ void tst_QuickOrder::init()
         m_messages << m;
         return int(ResultOk);
     });
-}
-
-void tst_QuickOrder::cleanup()
-{
-    Testing::setQuickOrderSendHook({});
 }
 
 void tst_QuickOrder::parsesPastedLists_data()
@@ -372,14 +367,14 @@ QuickOrderDialog *tst_QuickOrder::openDialog()
 bool tst_QuickOrder::matchAndWait(QuickOrderDialog *dialog)
 {
     QSignalSpy finished(dialog, &QuickOrderDialog::matchingFinished);
-    dialog->matchButton()->click();
+    dialog->findChild<QPushButton *>(QStringLiteral("matchButton"))->click();
     return QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000);
 }
 
 bool tst_QuickOrder::addAndWait(QuickOrderDialog *dialog)
 {
     QSignalSpy finished(dialog, &QuickOrderDialog::addingFinished);
-    dialog->addButton()->click();
+    dialog->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
     return QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000);
 }
 
@@ -476,11 +471,13 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     QCOMPARE(offered, (QList<int>{qMin(m_sharedA, m_sharedB), qMax(m_sharedA, m_sharedB)}));
     const int chosenIndex = choice.match.candidates[0].product.itemNo == m_sharedB ? 0 : 1;
     // The popup offers the candidates; the dealer picks the second item.
-    dialog->grid()->focusRow(shared);
-    dialog->chooseButton()->click();
-    QCOMPARE(dialog->candidateMenu()->actions().size(), 2);
-    dialog->candidateMenu()->actions().at(chosenIndex)->trigger();
-    dialog->candidateMenu()->hide();
+    auto grid = dialog->findChild<DataGrid *>(QStringLiteral("quickOrderGrid"));
+    auto menu = dialog->findChild<QMenu *>(QStringLiteral("candidateMenu"));
+    grid->focusRow(shared);
+    dialog->findChild<QPushButton *>(QStringLiteral("chooseButton"))->click();
+    QCOMPARE(menu->actions().size(), 2);
+    menu->actions().at(chosenIndex)->trigger();
+    menu->hide();
     QCOMPARE(QuickOrderDialog::pickOf(dialog->lines()[shared])->product.itemNo, m_sharedB);
 
     // Boxes as the item entry rounds them, told in the line's result before anything is sent.
@@ -493,7 +490,7 @@ void tst_QuickOrder::matchesAndAddsPastedList()
             continue;
         const int wanted = wantedPieces(*line.entry.quantity);
         const int basket = roundUpToBox(wanted, pick->product.koliadet);
-        const QString result = dialog->grid()->rowAt(i).text(QStringLiteral("SONUC"));
+        const QString result = grid->rowAt(i).text(QStringLiteral("SONUC"));
         if (basket != wanted && basket <= MaxBasketQuantity) {
             QVERIFY2(result.endsWith(QStringLiteral("koli adedine yuvarlandı: %1").arg(basket)),
                      qPrintable(result));
@@ -517,7 +514,7 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     QCOMPARE(dialog->lines().front().entry.code, unknown);
     QCOMPARE(dialog->lines().back().entry.code, m_items[4].kod);
     QVERIFY(!dialog->lines().back().outcome.isEmpty());
-    QCOMPARE(dialog->grid()->rowCount(), 2);
+    QCOMPARE(dialog->findChild<DataGrid *>(QStringLiteral("quickOrderGrid"))->rowCount(), 2);
     QCOMPARE(dialog->listText().trimmed(),
              unknown + QStringLiteral(";2\n") + m_items[4].kod + QStringLiteral(";20000"));
 
@@ -594,7 +591,7 @@ void tst_QuickOrder::connectionLostHalfWay()
 
     // The server goes away once two lines are in.
     const qint64 pid = m_server.processId();
-    Testing::setQuickOrderSendHook([pid](int done) {
+    const auto stopAfterTwo = [pid](int done) {
         if (done != 2)
             return;
         ::kill(pid_t(pid), SIGKILL);
@@ -610,6 +607,10 @@ void tst_QuickOrder::connectionLostHalfWay()
                 return;
             QThread::msleep(10);
         }
+    };
+    // On the sending worker, before it sends the third line.
+    connect(dialog, &QuickOrderDialog::addingStarted, dialog, [stopAfterTwo](WorkProgress *progress) {
+        connect(progress, &WorkProgress::advanced, progress, stopAfterTwo, Qt::DirectConnection);
     });
     QVERIFY(addAndWait(dialog));
     QCOMPARE(dialog->lastAddSummary().added, 2);

@@ -16,6 +16,7 @@
 #include "staff/datedialog.h"
 #include "staff/reportdownload.h"
 #include "staff/reportswindow.h"
+#include "support/desktopstandin.h"
 #include "support/freeport.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
@@ -146,7 +147,10 @@ private:
     QTemporaryDir m_home;
     QList<ShownMessage> m_messages;
     QList<int> m_exitCodes;
-    QStringList m_opened;
+    QMetaObject::Connection m_exitWatch;
+    // Stands in for the PDF viewer: the files it was asked to open.
+    Mervak::Test::DesktopStandIn m_desktop;
+    QStringList openedFiles() const;
 };
 
 void tst_Staff::initTestCase()
@@ -180,8 +184,6 @@ void tst_Staff::initTestCase()
 void tst_Staff::cleanupTestCase()
 {
     setMessageDialogHook({});
-    setEndProcessHook({});
-    setDesktopOpenHook({});
     backgroundPool()->waitForDone();
     Testing::resetConnectCheckTiming();
     m_shell.reset();
@@ -192,23 +194,30 @@ void tst_Staff::init()
 {
     m_messages.clear();
     m_exitCodes.clear();
-    m_opened.clear();
+    m_desktop.opened.clear();
+    m_desktop.setOpens(true);
     setMessageDialogHook([this](const ShownMessage &m) {
         m_messages << m;
         return int(ResultOk);
     });
-    setEndProcessHook([this](int code) { m_exitCodes << code; });
-    setDesktopOpenHook([this](const QUrl &url) {
-        m_opened << url.toLocalFile();
-        return true;
-    });
+    m_exitWatch = connect(ProcessEnd::instance(), &ProcessEnd::requested, this,
+                          [this](int code) { m_exitCodes << code; });
     useComputer(RepComputer);
 }
 
 void tst_Staff::cleanup()
 {
+    disconnect(m_exitWatch);
     backgroundPool()->waitForDone();
     QCoreApplication::processEvents();
+}
+
+QStringList tst_Staff::openedFiles() const
+{
+    QStringList files;
+    for (const QUrl &url : m_desktop.opened)
+        files << url.toLocalFile();
+    return files;
 }
 
 void tst_Staff::useComputer(const QString &computerId)
@@ -612,7 +621,7 @@ void tst_Staff::reportRequests()
 
     const QString path = finished.first().first().toString();
     QCOMPARE(path, reportFilePath(PdfReport(report), sent.customerNo));
-    QCOMPARE(m_opened, QStringList{path});
+    QCOMPARE(openedFiles(), QStringList{path});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
@@ -630,7 +639,7 @@ void tst_Staff::reportWithoutCustomerIsNotRequested()
     window->summaryAction()->trigger();
     window->salesTableAction()->trigger();
     QVERIFY(!asked);
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_desktop.opened.isEmpty());
 }
 
 void tst_Staff::reportFileNames_data()
@@ -682,7 +691,7 @@ void tst_Staff::reportDownloadsAndOpens()
     QVERIFY(m_messages.isEmpty());
 
     // Nothing on the desktop opens PDF files: the user is told where the report is.
-    setDesktopOpenHook([](const QUrl &) { return false; });
+    m_desktop.setOpens(false);
     opened = QStringLiteral("-");
     downloadReport(m_server.connection(), request, &context, [&](const QString &p) { opened = p; });
     QTRY_VERIFY_WITH_TIMEOUT(opened != QStringLiteral("-"), 30000);
@@ -721,7 +730,7 @@ void tst_Staff::failedDownloadKeepsEarlierFile()
     downloadReport(nowhere, request, &context, [&](const QString &p) { opened = p; });
     QTRY_VERIFY_WITH_TIMEOUT(opened != QStringLiteral("-"), 30000);
     QVERIFY(opened.isEmpty());
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_desktop.opened.isEmpty());
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("%PDF-1.4 earlier"));
