@@ -93,7 +93,10 @@ void GridDelegate::paintDataCell(QPainter *p, const QStyleOptionViewItem &option
         return;
     const Qt::Alignment alignment = model->alignment(index.column());
     const QRect rect = option.rect;
-    p->setFont(option.font);
+    QFont font = option.font;
+    if (m_look->emphasisedRow && m_look->emphasisedRow(model->gridRow(sourceRow, index.column())))
+        font.setBold(true);
+    p->setFont(font);
     p->setPen(textColour);
     p->setClipRect(rect);
 
@@ -133,7 +136,7 @@ void GridDelegate::paintDataCell(QPainter *p, const QStyleOptionViewItem &option
             cell.evenRow = index.row() % 2 == 0;
             cell.background = background;
             cell.textColour = textColour;
-            cell.font = option.font;
+            cell.font = font;
             cell.row = model->gridRow(sourceRow, index.column());
             column.paint(p, cell);
         } else {
