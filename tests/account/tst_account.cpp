@@ -409,6 +409,12 @@ void tst_Account::loadStatement()
 
 void tst_Account::statementTab()
 {
+    // The page opens on the last twelve months, today included.
+    const QDate today = QDate::currentDate();
+    QCOMPARE(m_page->periodStartEdit()->date(), today.addMonths(-12).addDays(1));
+    QCOMPARE(m_page->periodEndEdit()->date(), today);
+    QCOMPARE(m_page->periodStartEdit()->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    QVERIFY(m_page->periodEndEdit()->calendarPopup());
     // A period from before the first movement: every movement, opened at zero.
     m_page->periodStartEdit()->setDate(QDate::currentDate().addYears(-3));
     m_page->periodEndEdit()->setDate(QDate::currentDate());
@@ -472,14 +478,6 @@ void tst_Account::statementPeriod()
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(int, movements);
-    if (QByteArray(QTest::currentDataTag()).startsWith("default")) {
-        // A new page opens on that period.
-        StatementPage fresh(*m_shell);
-        QCOMPARE(fresh.periodStartEdit()->date(), from);
-        QCOMPARE(fresh.periodEndEdit()->date(), to);
-        QCOMPARE(fresh.periodStartEdit()->displayFormat(), QStringLiteral("dd.MM.yyyy"));
-        QVERIFY(fresh.periodStartEdit()->calendarPopup());
-    }
     m_page->periodStartEdit()->setDate(from);
     m_page->periodEndEdit()->setDate(to);
     QSignalSpy loaded(m_page, &StatementPage::loaded);
