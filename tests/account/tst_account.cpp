@@ -15,6 +15,7 @@
 #include "appcore/backgroundtask.h"
 #include "appcore/deploysettings.h"
 #include "appcore/pagecontrol.h"
+#include "appcore/tabload.h"
 #include "appcore/webbrowser.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
@@ -30,6 +31,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,7 +125,8 @@ QDate dateAt(const DataSet &ds, int row)
 // The output of a program, or an empty text when it is not there or failed.
 QString run(const QString &program, const QStringList &arguments)
 {
-    const QString path = QStandardPaths::findExecutable(program);
+    const QString path = QFileInfo(program).isAbsolute() ? program
+                                                         : QStandardPaths::findExecutable(program);
     if (path.isEmpty())
         return {};
     QProcess process;
@@ -153,7 +156,7 @@ for row in ws.iter_rows():
     rows.append(cells)
 print(json.dumps(rows))
 )";
-    return QJsonDocument::fromJson(run("python3", {"-c", script, path}).toUtf8()).array();
+    return QJsonDocument::fromJson(run("/usr/bin/python3", {"-c", script, path}).toUtf8()).array();
 }
 
 } // namespace
@@ -613,7 +616,7 @@ void tst_Account::statementExports()
     }
     QCOMPARE(cell(2, "BORC").at(2).toString(), QString("#,##0.00"));
     QCOMPARE(cell(1, "TARIH").at(2).toString(), QString("dd.mm.yyyy"));
-    QCOMPARE(cell(1, "BORC").at(0).toVariant(), QVariant()); // no debit on a balance line
+    QVERIFY(cell(1, "BORC").at(0).isNull()); // no debit on a balance line
 
     // The PDF, written on an English machine: still in Turkish notation.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -631,7 +634,9 @@ void tst_Account::statementExports()
         QSKIP("pdfinfo and pdftotext (poppler-utils) are not installed");
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))),
              qPrintable(info));
-    QVERIFY2(info.contains(QRegularExpression("Page size:\\s+841\\.\\d* x 595")), qPrintable(info));
+    QVERIFY2(info.contains(
+                 QRegularExpression("Page size:\\s+84[12][.\\d]* x 595[.\\d]* pts \\(A4\\)")),
+             qPrintable(info));
     const QString textOfPdf = run("pdftotext", {"-layout", pdf, "-"});
     const TSonucBilgisi &session = m_shell->session();
     const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
