@@ -9,7 +9,7 @@ packages=(
     libgl-dev libsimdjson-dev libxlsxwriter-dev libbenchmark-dev openssl qtkeychain-qt6-dev libgif-dev libminizip-dev
     libcurl4-openssl-dev libsodium-dev
     libqt6sql6-psql postgresql
-    xvfb xauth x11-apps imagemagick fonts-dejavu-core python3-openpyxl locales
+    xvfb xauth x11-apps imagemagick fonts-dejavu-core python3-openpyxl poppler-utils locales
     clang libclang-rt-dev clang-format
     dpkg-dev lintian systemd desktop-file-utils appstream
 )

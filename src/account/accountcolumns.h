@@ -18,6 +18,9 @@ QList<GridColumn> collectionColumns();
 // The fields the program reads (the server's names; the columns above show more).
 // A movement of the statement.
 namespace StatementField {
+inline constexpr QLatin1StringView CustomerNo{"CARINO"};
+inline constexpr QLatin1StringView Date{"TARIH"};
+inline constexpr QLatin1StringView Description{"ACIKLAMA"};
 inline constexpr QLatin1StringView DocumentId{"IDNO"};
 inline constexpr QLatin1StringView TypeName{"TURADI"};
 inline constexpr QLatin1StringView Debit{"BORC"};

@@ -8,6 +8,23 @@ namespace Mervak::AccountTexts {
 inline constexpr char StatementTitle[] = "Cari Ekstre";
 inline constexpr char InspectMovementEntry[] = "Hareket İncele";
 
+// Statement period, balance lines and exports
+inline constexpr char PeriodStartLabel[] = "Başlangıç";
+inline constexpr char PeriodEndLabel[] = "Bitiş";
+inline constexpr char PeriodStartName[] = "Ekstre başlangıç tarihi";
+inline constexpr char PeriodEndName[] = "Ekstre bitiş tarihi";
+inline constexpr char ShowPeriodButton[] = "Göster";
+inline constexpr char StatementPdfButton[] = "Ekstre PDF";
+inline constexpr char ReversedPeriod[] = "Bitiş tarihi başlangıç tarihinden önce olamaz.\r\n"
+                                         "Lütfen tarihleri düzeltiniz.";
+inline constexpr char OpeningBalanceLine[] = "Devreden Bakiye";
+inline constexpr char ClosingBalanceLine[] = "Kapanış Bakiyesi";
+inline constexpr char StatementPdfTitle[] = "Hesap Ekstresi";
+inline constexpr char PdfCustomerLine[] = "Cari: %1 - %2 (Cari No: %3)";
+inline constexpr char PdfPeriodLine[] = "Dönem: %1 - %2";
+inline constexpr char PdfBalancesLine[] = "Devreden Bakiye: %1   Kapanış Bakiyesi: %2";
+inline constexpr char PdfFileFilter[] = "PDF (*.pdf)";
+
 // Invoice detail
 inline constexpr char InvoiceCaption[] = "Evrak Ayrıntısı";
 inline constexpr char DocumentInfoGroup[] = "Evrak Bilgileri";

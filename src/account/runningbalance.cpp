@@ -2,12 +2,14 @@
 #include "account/runningbalance.h"
 
 #include "account/accountcolumns.h"
+#include "account/accounttexts.h"
 #include "common/money.h"
+#include "common/textrules.h"
 #include "remote/dataset.h"
 
 namespace Mervak {
 
-void computeRunningBalance(DataSet &statement)
+void computeRunningBalance(DataSet &statement, double opening)
 {
     const int debit = statement.fieldIndex(StatementField::Debit);
     const int credit = statement.fieldIndex(StatementField::Credit);
@@ -19,7 +21,7 @@ void computeRunningBalance(DataSet &statement)
     const QString inCredit = QStringLiteral("A");
     const QString even = QStringLiteral(" ");
     statement.disableControls();
-    double running = 0;
+    double running = roundToCents(opening);
     for (int row = 0; row < statement.rowCount(); ++row) {
         const double d = statement.isNull(row, debit) ? 0.0 : statement.doubleAt(row, debit);
         const double c = statement.isNull(row, credit) ? 0.0 : statement.doubleAt(row, credit);
@@ -32,6 +34,73 @@ void computeRunningBalance(DataSet &statement)
     }
     statement.setRecNo(statement.rowCount() > 0 ? 0 : -1);
     statement.enableControls();
+}
+
+namespace {
+
+int fieldOf(const DataSet &statement, QLatin1StringView field)
+{
+    return statement.fieldIndex(field);
+}
+
+} // namespace
+
+PeriodBalances addBalanceLines(DataSet &statement, const QDate &from, const QDate &to)
+{
+    using namespace StatementField;
+    PeriodBalances balances;
+    const int date = fieldOf(statement, Date);
+    const int type = fieldOf(statement, TypeName);
+    const int debit = fieldOf(statement, Debit);
+    const int credit = fieldOf(statement, Credit);
+    if (date < 0 || type < 0 || debit < 0 || credit < 0)
+        return balances;
+    statement.disableControls();
+    if (statement.rowCount() == 0) {
+        statement.appendRow();
+    } else {
+        balances.opening = roundToCents(statement.doubleAt(0, debit)
+                                        - statement.doubleAt(0, credit));
+    }
+    for (int row = 1; row < statement.rowCount(); ++row) {
+        balances.debits = roundToCents(balances.debits + statement.doubleAt(row, debit));
+        balances.credits = roundToCents(balances.credits + statement.doubleAt(row, credit));
+    }
+    // The opening line keeps the customer and the server's description of the carried
+    // balance; everything else of both lines is the client's.
+    const int last = statement.appendRow();
+    const int customer = fieldOf(statement, CustomerNo);
+    const int description = fieldOf(statement, Description);
+    for (int column = 0; column < statement.fieldCount(); ++column) {
+        if (column != customer && column != description)
+            statement.setNull(0, column);
+    }
+    if (customer >= 0 && !statement.isNull(0, customer))
+        statement.setInt(last, customer, statement.intAt(0, customer));
+    statement.setDouble(0, date, toDayCount(from));
+    statement.setDouble(last, date, toDayCount(to));
+    statement.setString(0, type, uiText(AccountTexts::OpeningBalanceLine));
+    statement.setString(last, type, uiText(AccountTexts::ClosingBalanceLine));
+    statement.enableControls();
+    computeRunningBalance(statement, balances.opening);
+    const int balance = fieldOf(statement, Balance);
+    balances.closing = balance >= 0
+                           ? statement.doubleAt(last, balance)
+                           : roundToCents(balances.opening + balances.debits - balances.credits);
+    return balances;
+}
+
+bool isBalanceLine(const DataSet &statement, int row)
+{
+    using namespace StatementField;
+    const int type = fieldOf(statement, TypeName);
+    const int document = fieldOf(statement, DocumentId);
+    if (row < 0 || row >= statement.rowCount() || type < 0
+        || (document >= 0 && !statement.isNull(row, document)))
+        return false;
+    const QString name = statement.stringAt(row, type);
+    return name == uiText(AccountTexts::OpeningBalanceLine)
+           || name == uiText(AccountTexts::ClosingBalanceLine);
 }
 
 DocumentKind documentKindOf(const QString &typeName)

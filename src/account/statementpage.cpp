@@ -10,6 +10,8 @@
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
+#include "common/dateedit.h"
+#include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
@@ -20,10 +22,28 @@
 #include "widgets/datagrid.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace Mervak {
+
+namespace {
+
+// What a load hands to the page's finishing besides the rows.
+struct StatementLoad
+{
+    QDate start;
+    QDate end;
+    PeriodBalances balances;
+};
+
+} // namespace
 
 StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     : QWidget(parent)
@@ -33,6 +53,7 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     setObjectName(QStringLiteral("statementPage"));
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildPeriodBar());
 
     m_statement = new DataSet(this);
     m_statement->setObjectName(QStringLiteral("statement"));
@@ -50,6 +71,9 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     m_grid->setFooterSummaries({{.column = QStringLiteral("BORC"), .kind = SummaryKind::Sum},
                                 {.column = QStringLiteral("ALACAK"), .kind = SummaryKind::Sum}});
     m_grid->setDataSet(statement());
+    m_grid->setRowEmphasis([](const GridRow &row) {
+        return row.dataSet() && isBalanceLine(*row.dataSet(), row.row());
+    });
     layout->addWidget(m_grid);
 
     m_menu = new QMenu(this);
@@ -69,39 +93,134 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     m_load->setBusyIndicator(m_shell.busyIndicator(BusyGif::Statement));
     m_load->setDataSet(statement());
     m_load->setGrid(m_grid);
-    m_load->setLoad(&m_shell.connection(), &m_shell.session(), [](const TabLoad::Context &context) {
-        // A failure of the connection counts as "no connection"; what the server refused
-        // (its own text) goes on to be shown as it is. The list keeps what it held.
-        try {
-            DataSet rows;
-            const bool connected = RemoteCall::run(
-                context.connection, nullptr, 0,
-                [&](ServerMethodsClient &client, SessionCopy &) {
-                    client.CariEkstreVer(context.session.CARINO(), &rows);
-                },
-                RemoteCall::Use::Itself);
-            if (!connected)
+    m_load->setLoad(
+        &m_shell.connection(), &m_shell.session(),
+        [](const TabLoad::Context &context) {
+            // A failure of the connection counts as "no connection"; what the server refused
+            // (its own text) goes on to be shown as it is. The list keeps what it held.
+            const QVariantList period = context.captured.toList();
+            const QDate start = period.value(0).toDate();
+            const QDate end = period.value(1).toDate();
+            try {
+                DataSet rows;
+                const bool connected = RemoteCall::run(
+                    context.connection, nullptr, 0,
+                    [&](ServerMethodsClient &client, SessionCopy &) {
+                        client.CariEkstreVer2(context.session.CARINO(), toDayCount(start),
+                                              toDayCount(end), &rows);
+                    },
+                    RemoteCall::Use::Itself);
+                if (!connected)
+                    return true;
+                const PeriodBalances balances = addBalanceLines(rows, start, end);
+                applyMoneyFormat(rows);
+                context.rows.takeContent(rows);
+                context.result = StatementLoad{start, end, balances};
+                return false;
+            } catch (const TransportError &) {
                 return true;
-            computeRunningBalance(rows);
-            applyMoneyFormat(rows);
-            context.rows.takeContent(rows);
-            return false;
-        } catch (const TransportError &) {
-            return true;
-        }
-    });
+            }
+        },
+        // The period as the edits hold it when the load is asked for.
+        [this] {
+            return QVariant(QVariantList{m_startEdit->date(), m_endEdit->date()});
+        });
     m_load->setFinish([this](bool) { finishLoad(); });
     connect(m_load, &TabLoad::finished, this, &StatementPage::loaded);
 }
 
 void StatementPage::showPage()
 {
+    showPeriod();
+}
+
+bool StatementPage::showPeriod()
+{
+    if (m_endEdit->date() < m_startEdit->date()) {
+        showMessageDialog(uiText(AccountTexts::ReversedPeriod), MessageWarning, OkButtonOnly,
+                          ButtonOk);
+        m_endEdit->setFocus();
+        return false;
+    }
     m_load->trigger();
+    return true;
 }
 
 void StatementPage::finishLoad()
 {
+    if (const auto *loaded = std::any_cast<StatementLoad>(&m_load->lastResult())) {
+        m_shownStart = loaded->start;
+        m_shownEnd = loaded->end;
+        m_balances = loaded->balances;
+    }
     layoutColumns();
+}
+
+QWidget *StatementPage::buildPeriodBar()
+{
+    using namespace AccountTexts;
+    auto bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("statementPeriodBar"));
+    auto row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(8);
+
+    // The last twelve months up to today, both days included.
+    const QDate today = QDate::currentDate();
+    m_startEdit = newDateEdit(bar, QStringLiteral("periodStartEdit"), uiText(PeriodStartName));
+    m_startEdit->setDate(today.addMonths(-12).addDays(1));
+    m_endEdit = newDateEdit(bar, QStringLiteral("periodEndEdit"), uiText(PeriodEndName));
+    m_endEdit->setDate(today);
+    auto startLabel = new QLabel(uiText(PeriodStartLabel), bar);
+    startLabel->setBuddy(m_startEdit);
+    auto endLabel = new QLabel(uiText(PeriodEndLabel), bar);
+    endLabel->setBuddy(m_endEdit);
+
+    auto button = [bar](const char *text, const char *objectName) {
+        auto b = new QPushButton(uiText(text), bar);
+        b->setObjectName(QString::fromLatin1(objectName));
+        b->setAccessibleName(uiText(text));
+        b->setMinimumHeight(28);
+        return b;
+    };
+    m_showButton = button(ShowPeriodButton, "showPeriodButton");
+    m_excelButton = button(ExcelButton, "statementExcelButton");
+    m_pdfButton = button(StatementPdfButton, "statementPdfButton");
+
+    row->addWidget(startLabel);
+    row->addWidget(m_startEdit);
+    row->addSpacing(8);
+    row->addWidget(endLabel);
+    row->addWidget(m_endEdit);
+    row->addWidget(m_showButton);
+    row->addStretch(1);
+    row->addWidget(m_excelButton);
+    row->addWidget(m_pdfButton);
+
+    connect(m_showButton, &QPushButton::clicked, this, [this] { showPeriod(); });
+    connect(m_excelButton, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { saveExcel(); }); });
+    connect(m_pdfButton, &QPushButton::clicked, this, [this] { runGuarded([this] { savePdf(); }); });
+    // Enter in a date edit shows the period, as "Göster" does; the keys may reach the edit's
+    // own line first.
+    for (QDateEdit *edit : {m_startEdit, m_endEdit}) {
+        edit->installEventFilter(this);
+        for (QLineEdit *line : edit->findChildren<QLineEdit *>())
+            line->installEventFilter(this);
+    }
+    return bar;
+}
+
+bool StatementPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_showButton->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StatementPage::layoutColumns()
@@ -116,6 +235,9 @@ void StatementPage::inspectMovement()
     const GridRow row = m_grid->focusedRow();
     // A second double-click while a document is being loaded is ignored.
     if (!row.isValid() || m_load->isRunning() || m_openingDetail)
+        return;
+    // The opening and closing balances have no document behind them.
+    if (isBalanceLine(*row.dataSet(), row.row()))
         return;
     const StatementLine line = readStatementLine(row);
     const int idno = line.documentId;

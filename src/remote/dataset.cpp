@@ -663,12 +663,13 @@ QString DataSet::displayText(int row, int column) const
         if (!c.def.displayFormat.isEmpty())
             return formatFloat(c.def.displayFormat, c.doubles[r]);
         return QLocale().toString(c.doubles[r], 'g', 15);
+    // The locale's short formats differ ("1.01.2026" in Turkish, "1/1/26" in English).
     case FieldType::Date:
-        return QLocale().toString(fromDayCount(c.doubles[r]).date(), QLocale::ShortFormat);
+        return fromDayCount(c.doubles[r]).date().toString(QLatin1String(DateFormat));
     case FieldType::Time:
-        return QLocale().toString(fromDayCount(c.doubles[r]).time(), QLocale::ShortFormat);
+        return fromDayCount(c.doubles[r]).time().toString(QLatin1String(TimeFormat));
     case FieldType::DateTime:
-        return QLocale().toString(fromDayCount(c.doubles[r]), QLocale::ShortFormat);
+        return fromDayCount(c.doubles[r]).toString(QLatin1String(DateTimeFormat));
     case FieldType::Blob:
         return {};
     default:

@@ -8,6 +8,10 @@ namespace Mervak {
 
 inline constexpr char MoneyFormat[] = "#,###,##0.00"; // amounts in grids and totals
 inline constexpr char MoneyFormatNoZero[] = "#,###,##.00";
+// Dates and times as the user sees them, the same on every machine whatever its locale.
+inline constexpr char DateFormat[] = "dd.MM.yyyy";
+inline constexpr char DateTimeFormat[] = "dd.MM.yyyy HH:mm";
+inline constexpr char TimeFormat[] = "HH:mm";
 
 /*!
     Formats \a value by a picture such as "#,###,##0.00": a comma anywhere before the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "staff/datedialog.h"
 
+#include "common/dateedit.h"
 #include "common/messagedialog.h"
 #include "common/textrules.h"
 #include "staff/stafftexts.h"
@@ -18,11 +19,7 @@ namespace {
 
 QDateEdit *dateEdit(QWidget *parent, const char *objectName, const char *accessibleName)
 {
-    auto edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(QString::fromLatin1(objectName));
-    edit->setAccessibleName(uiText(accessibleName));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    QDateEdit *edit = newDateEdit(parent, QString::fromLatin1(objectName), uiText(accessibleName));
     edit->setMinimumHeight(28);
     return edit;
 }

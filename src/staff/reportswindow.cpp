@@ -3,6 +3,7 @@
 
 #include "appcore/backgroundtask.h"
 #include "appcore/shellwindow.h"
+#include "common/dateedit.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/textrules.h"
@@ -69,11 +70,7 @@ GridSummary sum(const char *columnKey)
 
 QDateEdit *dateEdit(QWidget *parent, const char *objectName, const char *accessibleName)
 {
-    auto edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(QString::fromLatin1(objectName));
-    edit->setAccessibleName(uiText(accessibleName));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    QDateEdit *edit = newDateEdit(parent, QString::fromLatin1(objectName), uiText(accessibleName));
     edit->setMinimumSize(130, 30);
     return edit;
 }

@@ -468,6 +468,19 @@ void DataGrid::setPictureSize(int size)
     m_view->viewport()->update();
 }
 
+void DataGrid::setRowEmphasis(std::function<bool(const GridRow &row)> emphasised)
+{
+    m_look->emphasisedRow = std::move(emphasised);
+    m_view->viewport()->update();
+}
+
+bool DataGrid::isRowEmphasised(int dataSetRow) const
+{
+    const DataSet *ds = m_model->dataSet();
+    return m_look->emphasisedRow && ds && dataSetRow >= 0 && dataSetRow < ds->rowCount()
+           && m_look->emphasisedRow(m_model->gridRow(dataSetRow));
+}
+
 // --- footer and summaries
 
 void DataGrid::setFooterVisible(bool on)

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -92,6 +94,9 @@ public:
     void setIndicatorWidth(int width); // 0 hides the row indicator
     void setScrollPerPixel(bool on);
     void setPictureSize(int size);
+    // Rows \a emphasised picks are painted and exported in bold: balance and total lines.
+    void setRowEmphasis(std::function<bool(const GridRow &row)> emphasised);
+    bool isRowEmphasised(int dataSetRow) const;
 
     // --- footer and summaries
     void setFooterVisible(bool on);

@@ -145,7 +145,7 @@ public:
     void write();
 
 private:
-    enum class Role { Cell, GroupHeader, Footer };
+    enum class Role { Cell, EmphasisedCell, GroupHeader, Footer };
 
     lxw_format *format(const QString &numberFormat, Role role);
     // The grid's display format of a number column ("#,###,##0.00"); empty for the rest.
@@ -177,6 +177,9 @@ lxw_format *WorkbookWriter::format(const QString &numberFormat, Role role)
     const GridStyle &style = m_grid.gridStyle();
     switch (role) {
     case Role::Cell:
+        break;
+    case Role::EmphasisedCell:
+        format_set_bold(f);
         break;
     case Role::GroupHeader:
         format_set_bold(f);
@@ -259,6 +262,8 @@ void WorkbookWriter::writeHeader()
 void WorkbookWriter::writeDataRow(int row)
 {
     const DataSet *ds = m_model->dataSet();
+    const Role role = m_grid.isRowEmphasised(row) ? Role::EmphasisedCell : Role::Cell;
+    lxw_format *plain = role == Role::Cell ? nullptr : format(QString(), role);
     for (int i = 0; i < m_columns.size(); ++i) {
         const int column = m_columns.at(i);
         const auto col = lxw_col_t(i);
@@ -267,7 +272,7 @@ void WorkbookWriter::writeDataRow(int row)
         if (f < 0 || c.kind == ColumnKind::Drawn) {
             const QString text = m_model->cellText(row, column).left(kMaxCellText);
             if (!text.isEmpty())
-                worksheet_write_string(m_sheet, m_row, col, text.toUtf8().constData(), nullptr);
+                worksheet_write_string(m_sheet, m_row, col, text.toUtf8().constData(), plain);
             continue;
         }
         if (ds->isNull(row, f))
@@ -279,19 +284,19 @@ void WorkbookWriter::writeDataRow(int row)
                                      : gridPictureText(
                                          c.effectivePictures().pictureFor(ds->intAt(row, f)));
             if (!text.isEmpty())
-                worksheet_write_string(m_sheet, m_row, col, text.toUtf8().constData(), nullptr);
+                worksheet_write_string(m_sheet, m_row, col, text.toUtf8().constData(), plain);
             continue;
         }
-        lxw_format *cell = format(columnFormat(column), Role::Cell);
+        lxw_format *cell = format(columnFormat(column), role);
         switch (ds->field(f).type) {
         case FieldType::String: {
             const QString text = ds->stringAt(row, f).left(kMaxCellText);
-            worksheet_write_string(m_sheet, m_row, col, text.toUtf8().constData(), nullptr);
+            worksheet_write_string(m_sheet, m_row, col, text.toUtf8().constData(), plain);
             break;
         }
         case FieldType::Integer:
         case FieldType::LargeInt:
-            worksheet_write_number(m_sheet, m_row, col, double(ds->intAt(row, f)), nullptr);
+            worksheet_write_number(m_sheet, m_row, col, double(ds->intAt(row, f)), plain);
             break;
         case FieldType::Float:
         case FieldType::Currency:
@@ -300,7 +305,7 @@ void WorkbookWriter::writeDataRow(int row)
                                    shownValue(ds->doubleAt(row, f), displayFormat(column)), cell);
             break;
         case FieldType::Boolean:
-            worksheet_write_boolean(m_sheet, m_row, col, ds->boolAt(row, f) ? 1 : 0, nullptr);
+            worksheet_write_boolean(m_sheet, m_row, col, ds->boolAt(row, f) ? 1 : 0, plain);
             break;
         case FieldType::Date:
         case FieldType::DateTime: {
@@ -408,6 +413,11 @@ void WorkbookWriter::write()
 
 QString excelFileName(const QString &chosen)
 {
+    return fileNameWithSuffix(chosen, QStringLiteral("xlsx"));
+}
+
+QString fileNameWithSuffix(const QString &chosen, const QString &suffix)
+{
     if (chosen.isEmpty())
         return {};
     const QFileInfo info(chosen);
@@ -415,16 +425,22 @@ QString excelFileName(const QString &chosen)
     QString base = info.suffix().isEmpty() ? fileName : info.completeBaseName();
     while (base.endsWith(QLatin1Char('.')))
         base.chop(1);
-    return chosen.left(chosen.size() - fileName.size()) + base + QStringLiteral(".xlsx");
+    return chosen.left(chosen.size() - fileName.size()) + base + u'.' + suffix;
 }
 
 QString askExcelFileName(QWidget *parent, const QString &caption, const QString &directory)
 {
-    QFileDialog dialog(parent, caption, directory.isEmpty() ? documentsFolder() : directory,
-                       QStringLiteral("Excel (*.xls*)"));
+    return askSaveFileName(parent, caption, QStringLiteral("Excel (*.xls*)"),
+                           QStringLiteral("xlsx"), directory);
+}
+
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                        const QString &suffix, const QString &directory)
+{
+    QFileDialog dialog(parent, caption, directory.isEmpty() ? documentsFolder() : directory, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setDefaultSuffix(suffix);
     // The dialog's own question would come before the name gets its final extension, so a
     // typed "rapor" would replace "rapor.xlsx" unasked; the question is asked below instead.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -432,7 +448,7 @@ QString askExcelFileName(QWidget *parent, const QString &caption, const QString 
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
-        const QString file = excelFileName(dialog.selectedFiles().constFirst());
+        const QString file = fileNameWithSuffix(dialog.selectedFiles().constFirst(), suffix);
         if (file.isEmpty())
             return {};
         if (!QFileInfo::exists(file))

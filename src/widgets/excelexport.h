@@ -23,6 +23,8 @@ bool exportGridToExcel(const DataGrid &grid, const QString &path, QString *error
 // The name the workbook is saved under: the chosen name with its extension replaced by
 // ".xlsx" (an Excel workbook behind an ".xls" name makes Excel call the file damaged).
 QString excelFileName(const QString &chosen);
+// The same for any file type: the chosen name with its extension replaced by "." + \a suffix.
+QString fileNameWithSuffix(const QString &chosen, const QString &suffix);
 
 // The save dialog of the "Excel Kaydet" buttons (filter "Excel|*.xls*"), in the documents
 // folder unless told otherwise; returns the file name to write, already given the ".xlsx"
@@ -30,6 +32,10 @@ QString excelFileName(const QString &chosen);
 // user said yes to "... zaten var. Değiştirmek istiyor musunuz?"; no goes back to the dialog.
 QString askExcelFileName(QWidget *parent, const QString &caption,
                          const QString &directory = QString());
+// The one save dialog behind it, for any file type: \a filter such as "PDF (*.pdf)", the
+// chosen name given the extension \a suffix ("pdf"), the same question before replacing a file.
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                        const QString &suffix, const QString &directory = QString());
 
 // The whole "Excel Kaydet" button: the save dialog (starting in the documents folder), then the
 // export; a failure is shown with showMessageDialog. Returns the file written, or an empty

@@ -81,19 +81,28 @@ void GridDelegate::paintDataCell(QPainter *p, const QStyleOptionViewItem &option
     const GridStyle &s = m_look->style;
     const bool selected = option.state & QStyle::State_Selected;
     const bool enabled = option.state & QStyle::State_Enabled;
-    const QColor background = selected ? s.selection : rowColour(index.row());
-    QColor textColour = selected ? s.selectionText : s.text;
+    const DataSetModel *model = m_proxy->dataModel();
+    const int sourceRow = m_proxy->sourceRow(index.row());
+    const bool readable = model->isReadable(sourceRow);
+    // Grids whose rows are bold already tell an emphasised row by its colour as well.
+    const bool emphasised = readable && m_look->emphasisedRow
+                            && m_look->emphasisedRow(model->gridRow(sourceRow, index.column()));
+    const QColor background = selected     ? s.selection
+                              : emphasised ? s.groupRow
+                                           : rowColour(index.row());
+    QColor textColour = selected ? s.selectionText : (emphasised ? s.groupText : s.text);
     if (!enabled)
         textColour = QColor(120, 120, 120);
     p->fillRect(option.rect, background);
 
-    const DataSetModel *model = m_proxy->dataModel();
-    const int sourceRow = m_proxy->sourceRow(index.row());
-    if (!model->isReadable(sourceRow))
+    if (!readable)
         return;
     const Qt::Alignment alignment = model->alignment(index.column());
     const QRect rect = option.rect;
-    p->setFont(option.font);
+    QFont font = option.font;
+    if (emphasised)
+        font.setBold(true);
+    p->setFont(font);
     p->setPen(textColour);
     p->setClipRect(rect);
 
@@ -133,7 +142,7 @@ void GridDelegate::paintDataCell(QPainter *p, const QStyleOptionViewItem &option
             cell.evenRow = index.row() % 2 == 0;
             cell.background = background;
             cell.textColour = textColour;
-            cell.font = option.font;
+            cell.font = font;
             cell.row = model->gridRow(sourceRow, index.column());
             column.paint(p, cell);
         } else {

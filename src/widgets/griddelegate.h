@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include "widgets/gridcolumn.h"
 #include "widgets/gridstyle.h"
 
 #include <QCache>
@@ -11,7 +12,6 @@ namespace Mervak {
 
 class DataSetModel;
 class GridProxyModel;
-struct GridColumn;
 
 // How a grid paints its rows; set by DataGrid.
 struct GridLook
@@ -22,6 +22,8 @@ struct GridLook
     bool gridLines = true;
     int pictureSize = 24;
     int checkSize = 18;
+    // Rows painted in bold (balance and total lines); none when empty.
+    std::function<bool(const GridRow &row)> emphasisedRow = {};
 };
 
 /*!

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The account statement, its invoice and collection details, the card receipt and the
-// card-payment page against the reference server: the running balance and its markers, which
+// card-payment page against the reference server: the running balance and its markers, the
+// period with its opening and closing balance lines and its Excel and PDF exports, which
 // type names open which detail, the invoice's totals and facts, the receipt only when it
 // arrived whole, and the payment address with every value encoded.
 #include "account/accountcolumns.h"
@@ -14,6 +15,7 @@
 #include "appcore/backgroundtask.h"
 #include "appcore/deploysettings.h"
 #include "appcore/pagecontrol.h"
+#include "appcore/tabload.h"
 #include "appcore/webbrowser.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
@@ -24,16 +26,24 @@
 #include "support/testserver.h"
 #include "support/testshell.h"
 #include "widgets/datagrid.h"
+#include "widgets/pdfexport.h"
 
 #include <QBuffer>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -103,6 +113,53 @@ QString text(const DataSet &ds, int row, const char *field)
     return ds.stringAt(row, ds.fieldIndex(QString::fromUtf8(field)));
 }
 
+double amount(const DataSet &ds, int row, const char *field)
+{
+    return ds.doubleAt(row, ds.fieldIndex(QString::fromUtf8(field)));
+}
+
+QDate dateAt(const DataSet &ds, int row)
+{
+    return ds.value(row, ds.fieldIndex(QStringLiteral("TARIH"))).toDate();
+}
+
+// The output of a program, or an empty text when it is not there or failed.
+QString run(const QString &program, const QStringList &arguments)
+{
+    const QString path = QFileInfo(program).isAbsolute() ? program
+                                                         : QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        return {};
+    QProcess process;
+    process.start(path, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning() << process.readAllStandardError();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A workbook read back with openpyxl: per row, per cell [value, type name, number format, bold].
+QJsonArray readWorkbook(const QString &path)
+{
+    const char *script = R"(
+import datetime, json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+rows = []
+for row in ws.iter_rows():
+    cells = []
+    for c in row:
+        v = c.value
+        t = type(v).__name__
+        if isinstance(v, (datetime.datetime, datetime.date)):
+            v = v.isoformat()
+        cells.append([v, t, c.number_format, bool(c.font and c.font.b)])
+    rows.append(cells)
+print(json.dumps(rows))
+)";
+    return QJsonDocument::fromJson(run("/usr/bin/python3", {"-c", script, path}).toUtf8()).array();
+}
+
 } // namespace
 
 class tst_Account : public QObject
@@ -118,12 +175,29 @@ private Q_SLOTS:
     // after many cents; a null amount counts as 0.
     void runningBalance_data();
     void runningBalance();
+    // The server's answer for a period framed by its balance lines: the carried balance opens
+    // it, the closing balance is opening plus debits less credits, the sums are the
+    // movements'; a reply without any line opens at zero.
+    void balanceLines_data();
+    void balanceLines();
     // Which type names open which detail.
     void documentKind_data();
     void documentKind();
     // The tab lists the customer's movements in the server's order with the balance computed
     // here, the sums in the footer, and no sorting by header.
     void statementTab();
+    // The period of the date edits reaches the server: the lines shown are the movements of
+    // the period, opened by the balance before it and closed by the balance at its end, in
+    // bold and opening nothing; also for a period without movements.
+    void statementPeriod_data();
+    void statementPeriod();
+    // A period that ends before it starts is refused before anything is sent; Enter in a
+    // date edit shows the period.
+    void periodRefusedAndEnter();
+    // "Excel Kaydet": numbers as numbers, dates as dates, the balance lines bold. "Ekstre PDF":
+    // title, customer, period, balances in Turkish notation on any locale, A4, a page count
+    // as measured and "Sayfa n / m" on every page.
+    void statementExports();
     // An invoice line opens the invoice: its lines, totals of the totals row and facts of its
     // last line.
     void invoiceFromStatement();
@@ -253,6 +327,58 @@ void tst_Account::runningBalance()
     }
 }
 
+void tst_Account::balanceLines_data()
+{
+    QTest::addColumn<Movements>("reply"); // the server's: the carried balance first
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<double>("closing");
+    QTest::addColumn<QList<double>>("balances");
+
+    QTest::newRow("owed before, movements")
+        << Movements{{100.0, 0.0}, {50.25, 0.0}, {0.0, 30.0}} << 100.0 << 120.25
+        << QList<double>{100.0, 150.25, 120.25, 120.25};
+    QTest::newRow("in credit before, settled")
+        << Movements{{0.0, 40.0}, {40.0, 0.0}} << -40.0 << 0.0 << QList<double>{-40.0, 0.0, 0.0};
+    QTest::newRow("no movements") << Movements{{0.0, 12.5}} << -12.5 << -12.5
+                                  << QList<double>{-12.5, -12.5};
+    QTest::newRow("nothing at all") << Movements{} << 0.0 << 0.0 << QList<double>{0.0, 0.0};
+}
+
+void tst_Account::balanceLines()
+{
+    QFETCH(Movements, reply);
+    QFETCH(double, opening);
+    QFETCH(double, closing);
+    QFETCH(QList<double>, balances);
+    auto ds = statementOf(reply);
+    ds->addField(QStringLiteral("TARIH"), FieldType::Date);
+    ds->addField(QStringLiteral("TURADI"), FieldType::String, 50);
+    ds->addField(QStringLiteral("IDNO"), FieldType::Integer);
+    for (int row = 1; row < ds->rowCount(); ++row)
+        ds->setInt(row, ds->fieldIndex(QStringLiteral("IDNO")), 100 + row);
+    const QDate from(2025, 3, 1);
+    const QDate to(2025, 3, 31);
+    const PeriodBalances result = addBalanceLines(*ds, from, to);
+    QCOMPARE(result.opening, opening);
+    QCOMPARE(result.closing, closing);
+    QCOMPARE(roundDecimal(result.opening + result.debits - result.credits, 2), closing);
+    QCOMPARE(ds->rowCount(), balances.size());
+    const int last = ds->rowCount() - 1;
+    for (int row = 0; row <= last; ++row) {
+        QCOMPARE(amount(*ds, row, "BAKIYE"), balances[row]);
+        QCOMPARE(isBalanceLine(*ds, row), row == 0 || row == last);
+    }
+    QCOMPARE(text(*ds, 0, "TURADI"), str(AccountTexts::OpeningBalanceLine));
+    QCOMPARE(text(*ds, last, "TURADI"), str(AccountTexts::ClosingBalanceLine));
+    QCOMPARE(dateAt(*ds, 0), from);
+    QCOMPARE(dateAt(*ds, last), to);
+    // The balance lines hold no debit or credit: the sums are the movements'.
+    for (int row : {0, last}) {
+        QVERIFY(ds->isNull(row, ds->fieldIndex(QStringLiteral("BORC"))));
+        QVERIFY(ds->isNull(row, ds->fieldIndex(QStringLiteral("ALACAK"))));
+    }
+}
+
 void tst_Account::documentKind_data()
 {
     QTest::addColumn<QString>("typeName");
@@ -287,6 +413,15 @@ void tst_Account::loadStatement()
 
 void tst_Account::statementTab()
 {
+    // The page opens on the last twelve months, today included.
+    const QDate today = QDate::currentDate();
+    QCOMPARE(m_page->periodStartEdit()->date(), today.addMonths(-12).addDays(1));
+    QCOMPARE(m_page->periodEndEdit()->date(), today);
+    QCOMPARE(m_page->periodStartEdit()->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    QVERIFY(m_page->periodEndEdit()->calendarPopup());
+    // A period from before the first movement: every movement, opened at zero.
+    m_page->periodStartEdit()->setDate(QDate::currentDate().addYears(-3));
+    m_page->periodEndEdit()->setDate(QDate::currentDate());
     loadStatement();
     const DataSet &ds = statement();
     QVERIFY(ds.rowCount() >= 5);
@@ -326,6 +461,198 @@ void tst_Account::statementTab()
     m_page->inspectMovement();
     QTest::qWait(50);
     QCOMPARE(invoices.size() + collections.size(), 0);
+}
+
+void tst_Account::statementPeriod_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("movements"); // 1 some, 0 none, -1 either
+    const QDate today = QDate::currentDate();
+    QTest::newRow("default: the last twelve months")
+        << today.addMonths(-12).addDays(1) << today << 1;
+    QTest::newRow("a month within") << today.addDays(-120) << today.addDays(-90) << 1;
+    QTest::newRow("one day") << today.addDays(-60) << today.addDays(-60) << -1;
+    QTest::newRow("before the first movement") << today.addYears(-3) << today.addYears(-2) << 0;
+    QTest::newRow("after the last movement") << today.addDays(10) << today.addDays(40) << 0;
+}
+
+void tst_Account::statementPeriod()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, movements);
+    m_page->periodStartEdit()->setDate(from);
+    m_page->periodEndEdit()->setDate(to);
+    QSignalSpy loaded(m_page, &StatementPage::loaded);
+    m_page->showButton()->click();
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(loaded.first().first().toBool(), false);
+    QCOMPARE(m_page->shownStart(), from);
+    QCOMPARE(m_page->shownEnd(), to);
+
+    // The whole statement, read here: what the period must hold.
+    DataSet all;
+    RemoteCall::run(m_server.connection(), nullptr, 0,
+                    [&](ServerMethodsClient &client, SessionCopy &) {
+                        client.CariEkstreVer(m_shell->session().CARINO(), &all);
+                    });
+    QVERIFY(all.rowCount() > 0);
+    double before = 0;
+    QList<qint64> expected;
+    for (int row = 0; row < all.rowCount(); ++row) {
+        const QDate date = dateAt(all, row);
+        if (date < from)
+            before = roundDecimal(before + amount(all, row, "BORC") - amount(all, row, "ALACAK"), 2);
+        else if (date <= to)
+            expected << all.intAt(row, all.fieldIndex(QStringLiteral("IDNO")));
+    }
+    if (movements >= 0)
+        QCOMPARE(!expected.isEmpty(), movements == 1);
+
+    const DataSet &ds = statement();
+    const int last = ds.rowCount() - 1;
+    QCOMPARE(ds.rowCount(), expected.size() + 2);
+    QList<qint64> shown;
+    double debits = 0;
+    double credits = 0;
+    for (int row = 1; row < last; ++row) {
+        QVERIFY(!isBalanceLine(ds, row));
+        const QDate date = dateAt(ds, row);
+        QVERIFY2(date >= from && date <= to, qPrintable(date.toString()));
+        shown << ds.intAt(row, ds.fieldIndex(QStringLiteral("IDNO")));
+        debits = roundDecimal(debits + amount(ds, row, "BORC"), 2);
+        credits = roundDecimal(credits + amount(ds, row, "ALACAK"), 2);
+    }
+    QCOMPARE(shown, expected);
+
+    // Opening and closing: the balance before the period, and that plus its movements.
+    const double closing = roundDecimal(before + debits - credits, 2);
+    QCOMPARE(text(ds, 0, "TURADI"), str(AccountTexts::OpeningBalanceLine));
+    QCOMPARE(text(ds, last, "TURADI"), str(AccountTexts::ClosingBalanceLine));
+    QCOMPARE(amount(ds, 0, "BAKIYE"), before);
+    QCOMPARE(amount(ds, last, "BAKIYE"), closing);
+    QCOMPARE(m_page->balances().opening, before);
+    QCOMPARE(m_page->balances().closing, closing);
+    QCOMPARE(amount(ds, last - 1, "BAKIYE"), closing);
+    QCOMPARE(text(ds, last, "D"), QString(closing > 0 ? "B" : (closing < 0 ? "A" : " ")));
+    // The footer sums the movements only.
+    DataGrid *grid = m_page->statementGrid();
+    QCOMPARE(grid->footerText(QStringLiteral("BORC")), formatFloat(MoneyFormat, debits));
+    QCOMPARE(grid->footerText(QStringLiteral("ALACAK")), formatFloat(MoneyFormat, credits));
+    // Bold, and nothing to open behind them.
+    QVERIFY(grid->isRowEmphasised(0));
+    QVERIFY(grid->isRowEmphasised(last));
+    QCOMPARE(grid->isRowEmphasised(1), last == 1);
+    QCOMPARE(grid->rowAt(0).text(QStringLiteral("TARIH")), from.toString("dd.MM.yyyy"));
+    QSignalSpy invoices(m_page, &StatementPage::invoiceAboutToShow);
+    QSignalSpy collections(m_page, &StatementPage::collectionAboutToShow);
+    for (int row : {0, last}) {
+        QVERIFY(grid->focusRow(row));
+        Q_EMIT grid->rowActivated(grid->focusedRow());
+        m_page->inspectMovement();
+    }
+    QTest::qWait(100);
+    QCOMPARE(invoices.size() + collections.size(), 0);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Account::periodRefusedAndEnter()
+{
+    const QDate today = QDate::currentDate();
+    m_page->periodStartEdit()->setDate(today.addDays(-10));
+    m_page->periodEndEdit()->setDate(today.addDays(-11));
+    QSignalSpy started(m_page->load(), &TabLoad::started);
+    m_page->showButton()->click();
+    QTest::keyClick(m_page->periodEndEdit(), Qt::Key_Return);
+    m_page->showPage();
+    QCOMPARE(m_messages.size(), 3);
+    QCOMPARE(m_messages.first().text, str(AccountTexts::ReversedPeriod));
+    QCOMPARE(started.size(), 0);
+
+    // Put right, Enter in either date edit shows the period.
+    m_messages.clear();
+    m_page->periodEndEdit()->setDate(today);
+    QSignalSpy loaded(m_page, &StatementPage::loaded);
+    m_page->periodStartEdit()->setFocus();
+    QTest::keyClick(m_page->periodStartEdit(), Qt::Key_Enter);
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(m_page->shownStart(), today.addDays(-10));
+    QCOMPARE(m_page->shownEnd(), today);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_Account::statementExports()
+{
+    // The year and more: a statement of several pages.
+    m_page->periodStartEdit()->setDate(QDate::currentDate().addYears(-2));
+    m_page->periodEndEdit()->setDate(QDate::currentDate());
+    loadStatement();
+    const DataSet &ds = statement();
+    const int last = ds.rowCount() - 1;
+    QVERIFY(last > 60);
+    QTemporaryDir folder;
+
+    // The workbook: a header, then every line, then the footer sums.
+    const QString xlsx = folder.filePath("ekstre.xlsx");
+    QVERIFY(m_page->saveExcel(xlsx));
+    const QJsonArray rows = readWorkbook(xlsx);
+    QCOMPARE(rows.size(), ds.rowCount() + 2);
+    const QStringList columns = m_page->statementGrid()->visibleColumns();
+    auto cell = [&](int row, const char *column) {
+        return rows.at(row).toArray().at(columns.indexOf(column)).toArray();
+    };
+    QCOMPARE(cell(0, "TURADI").at(0).toString(), str("Tür Adı"));
+    QCOMPARE(cell(1, "TURADI").at(0).toString(), str(AccountTexts::OpeningBalanceLine));
+    QCOMPARE(cell(last + 1, "TURADI").at(0).toString(), str(AccountTexts::ClosingBalanceLine));
+    QVERIFY(cell(1, "TURADI").at(3).toBool());
+    QVERIFY(cell(last + 1, "BAKIYE").at(3).toBool());
+    QVERIFY(!cell(2, "TURADI").at(3).toBool());
+    for (int row = 1; row <= last + 1; ++row) {
+        QCOMPARE(cell(row, "TARIH").at(1).toString(), QString("datetime"));
+        QCOMPARE(cell(row, "TARIH").at(0).toString().left(10),
+                 dateAt(ds, row - 1).toString(Qt::ISODate));
+        QVERIFY(QStringList({"int", "float"}).contains(cell(row, "BAKIYE").at(1).toString()));
+        QCOMPARE(cell(row, "BAKIYE").at(0).toDouble(), amount(ds, row - 1, "BAKIYE"));
+    }
+    QCOMPARE(cell(2, "BORC").at(2).toString(), QString("#,##0.00"));
+    QCOMPARE(cell(1, "TARIH").at(2).toString(), QString("dd.mm.yyyy"));
+    QVERIFY(cell(1, "BORC").at(0).isNull()); // no debit on a balance line
+
+    // The PDF, written on an English machine: still in Turkish notation.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString pdf = folder.filePath("ekstre.pdf");
+    const bool saved = m_page->savePdf(pdf);
+    const int pages = pdfPageCount(*m_page->statementGrid(), m_page->pdfHeading());
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    QVERIFY(saved);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(pages > 1);
+    const QString info = run("pdfinfo", {pdf});
+    if (info.isEmpty())
+        QSKIP("pdfinfo and pdftotext (poppler-utils) are not installed");
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))),
+             qPrintable(info));
+    QVERIFY2(info.contains(
+                 QRegularExpression("Page size:\\s+84[12][.\\d]* x 595[.\\d]* pts \\(A4\\)")),
+             qPrintable(info));
+    const QString textOfPdf = run("pdftotext", {"-layout", pdf, "-"});
+    const TSonucBilgisi &session = m_shell->session();
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    for (const QString &expected :
+         {str(AccountTexts::StatementPdfTitle), session.CariAdi().trimmed(),
+          session.carikod().trimmed(), QString::number(session.CARINO()),
+          m_page->shownStart().toString("dd.MM.yyyy"), m_page->shownEnd().toString("dd.MM.yyyy"),
+          str(AccountTexts::OpeningBalanceLine), str(AccountTexts::ClosingBalanceLine),
+          formatFloat(MoneyFormat, amount(ds, last, "BAKIYE"), turkish),
+          QStringLiteral("Sayfa 1 / %1").arg(pages), QStringLiteral("Sayfa %1 / %1").arg(pages)}) {
+        QVERIFY2(textOfPdf.contains(expected), qPrintable(expected));
+    }
+    // Amounts over a thousand are grouped with a dot and have a decimal comma.
+    QVERIFY(textOfPdf.contains(QRegularExpression("\\d\\.\\d{3},\\d{2}")));
+    QVERIFY(m_messages.isEmpty());
 }
 
 InvoiceDetailDialog *tst_Account::openInvoice(int row)

@@ -204,6 +204,9 @@ private Q_SLOTS:
 
     void excelFileName_data();
     void excelFileName();
+    // Dates, times and date-times read the same on every machine, whatever its locale.
+    void datesInOneFormat_data();
+    void datesInOneFormat();
     void excelNumberFormat_data();
     void excelNumberFormat();
     void exportedWorkbookReadsBack();
@@ -830,6 +833,35 @@ void tst_Grid::statusPictures()
     QCOMPARE(PictureMap::stockStatus().pictureFor(9), GridPicture::None);
     QCOMPARE(PictureMap::yesNo().pictureFor(0), GridPicture::No);
     QCOMPARE(PictureMap::yesOnly().pictureFor(0), GridPicture::None);
+}
+
+void tst_Grid::datesInOneFormat_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("Turkish") << QLocale(QLocale::Turkish, QLocale::Turkey);
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+}
+
+void tst_Grid::datesInOneFormat()
+{
+    QFETCH(QLocale, locale);
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    DataSet ds;
+    const int date = ds.addField("TARIH", FieldType::Date);
+    const int time = ds.addField("SAAT", FieldType::Time);
+    const int stamp = ds.addField("ZAMAN", FieldType::DateTime);
+    ds.open();
+    const QDateTime at(QDate(2026, 1, 5), QTime(9, 7));
+    const int row = ds.appendRow();
+    ds.setValue(row, date, at.date());
+    ds.setValue(row, time, at.time());
+    ds.setValue(row, stamp, at);
+    QCOMPARE(ds.displayText(row, date), QString("05.01.2026"));
+    QCOMPARE(ds.displayText(row, time), QString("09:07"));
+    QCOMPARE(ds.displayText(row, stamp), QString("05.01.2026 09:07"));
 }
 
 void tst_Grid::excelFileName_data()
