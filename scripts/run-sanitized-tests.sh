@@ -10,4 +10,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVAK_SANITIZE_ADD
     -DMERVAK_BUILD_BENCH=OFF
 cmake --build build-asan -j"$(nproc)"
 cd build-asan
+# LeakSanitizer's tracer crashes at exit, after every test passed, when it reads the dynamic
+# TLS of a library loaded at run time (a bogus range on this glibc). Not following
+# __tls_get_addr keeps the leak check itself; only that range is no longer scanned.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 ctest --output-on-failure -j"$(nproc)"
