@@ -36,23 +36,14 @@ void computeRunningBalance(DataSet &statement, double opening)
     statement.enableControls();
 }
 
-namespace {
-
-int fieldOf(const DataSet &statement, QLatin1StringView field)
-{
-    return statement.fieldIndex(field);
-}
-
-} // namespace
-
 PeriodBalances addBalanceLines(DataSet &statement, const QDate &from, const QDate &to)
 {
     using namespace StatementField;
     PeriodBalances balances;
-    const int date = fieldOf(statement, Date);
-    const int type = fieldOf(statement, TypeName);
-    const int debit = fieldOf(statement, Debit);
-    const int credit = fieldOf(statement, Credit);
+    const int date = statement.fieldIndex(Date);
+    const int type = statement.fieldIndex(TypeName);
+    const int debit = statement.fieldIndex(Debit);
+    const int credit = statement.fieldIndex(Credit);
     if (date < 0 || type < 0 || debit < 0 || credit < 0)
         return balances;
     statement.disableControls();
@@ -69,8 +60,8 @@ PeriodBalances addBalanceLines(DataSet &statement, const QDate &from, const QDat
     // The opening line keeps the customer and the server's description of the carried
     // balance; everything else of both lines is the client's.
     const int last = statement.appendRow();
-    const int customer = fieldOf(statement, CustomerNo);
-    const int description = fieldOf(statement, Description);
+    const int customer = statement.fieldIndex(CustomerNo);
+    const int description = statement.fieldIndex(Description);
     for (int column = 0; column < statement.fieldCount(); ++column) {
         if (column != customer && column != description)
             statement.setNull(0, column);
@@ -83,7 +74,7 @@ PeriodBalances addBalanceLines(DataSet &statement, const QDate &from, const QDat
     statement.setString(last, type, uiText(AccountTexts::ClosingBalanceLine));
     statement.enableControls();
     computeRunningBalance(statement, balances.opening);
-    const int balance = fieldOf(statement, Balance);
+    const int balance = statement.fieldIndex(Balance);
     balances.closing = balance >= 0
                            ? statement.doubleAt(last, balance)
                            : roundToCents(balances.opening + balances.debits - balances.credits);
@@ -93,8 +84,8 @@ PeriodBalances addBalanceLines(DataSet &statement, const QDate &from, const QDat
 bool isBalanceLine(const DataSet &statement, int row)
 {
     using namespace StatementField;
-    const int type = fieldOf(statement, TypeName);
-    const int document = fieldOf(statement, DocumentId);
+    const int type = statement.fieldIndex(TypeName);
+    const int document = statement.fieldIndex(DocumentId);
     if (row < 0 || row >= statement.rowCount() || type < 0
         || (document >= 0 && !statement.isNull(row, document)))
         return false;
