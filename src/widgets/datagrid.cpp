@@ -89,12 +89,32 @@ DataGrid::DataGrid(QWidget *parent)
         },
         [this](int column) { return m_proxy->isFiltered(column); });
     header->setSortIndicatorClearable(true);
+    // The user may drag a column to another place; the grid remembers it as part of the layout.
+    header->setSectionsMovable(true);
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder) {
         // A drawn column has no value to sort by.
         if (column >= 0 && column < m_model->columnCount()
             && m_model->column(column).field.isEmpty())
             m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        else if (m_ownHeaderChange == 0)
+            Q_EMIT layoutChangedByUser();
     });
+    // Every change of the header the grid makes itself counts m_ownHeaderChange up; what
+    // remains is the user's: a drag of a section's edge or of a whole section.
+    connect(header, &QHeaderView::sectionResized, this, [this](int, int, int newSize) {
+        if (m_ownHeaderChange > 0 || newSize <= 0)
+            return;
+        m_widthMode = WidthMode::User;
+        Q_EMIT layoutChangedByUser();
+    });
+    connect(header, &QHeaderView::sectionMoved, this, [this] {
+        if (m_ownHeaderChange == 0)
+            Q_EMIT layoutChangedByUser();
+    });
+    // A reload may lay the sections out again: that is not the user's doing either.
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { ++m_ownHeaderChange; });
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] { --m_ownHeaderChange; });
 
     connect(m_proxy, &GridProxyModel::contentChanged, this, &DataGrid::onContentChanged);
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::onAboutToReset);
@@ -146,12 +166,16 @@ DataGrid::~DataGrid()
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
+    ++m_ownHeaderChange;
     // Sorting, filters and grouping name columns of the old table.
     m_proxy->clearFilters();
     m_proxy->setGroupColumn(-1);
     clearSort();
+    m_chosen.clear();
+    m_widthMode = WidthMode::Layout;
     m_model->setColumns(columns);
     applyColumns();
+    --m_ownHeaderChange;
 }
 
 const QList<GridColumn> &DataGrid::columns() const
@@ -163,12 +187,36 @@ void DataGrid::applyColumns()
 {
     QHeaderView *header = m_view->horizontalHeader();
     const QList<GridColumn> &cols = m_model->columns();
+    ++m_ownHeaderChange;
     for (int i = 0; i < cols.size(); ++i) {
-        header->resizeSection(i, cols.at(i).width > 0 ? cols.at(i).width : 84);
-        header->setSectionHidden(i, !cols.at(i).shown);
+        header->moveSection(header->visualIndex(i), i);
+        resizeColumn(i, cols.at(i).width > 0 ? cols.at(i).width : 84);
     }
+    applyChosenColumns();
+    --m_ownHeaderChange;
     m_view->applySpans();
     recomputeSummaries();
+}
+
+void DataGrid::resizeColumn(int c, int width)
+{
+    ++m_ownHeaderChange;
+    m_view->horizontalHeader()->resizeSection(c, width);
+    --m_ownHeaderChange;
+}
+
+void DataGrid::hideColumn(int c, bool hidden)
+{
+    ++m_ownHeaderChange;
+    m_view->horizontalHeader()->setSectionHidden(c, hidden);
+    --m_ownHeaderChange;
+}
+
+void DataGrid::applyChosenColumns()
+{
+    // The user's choice in the chooser over the owner's design.
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        hideColumn(c, !m_chosen.value(c, m_model->column(c).shown));
 }
 
 int DataGrid::columnIndex(const QString &key) const
@@ -182,7 +230,7 @@ bool DataGrid::setColumnShown(const QString &key, bool shown)
     if (c < 0)
         return false;
     m_model->setColumnShown(c, shown);
-    m_view->horizontalHeader()->setSectionHidden(c, !shown);
+    hideColumn(c, !m_chosen.value(c, shown));
     if (m_autoWidth)
         fitColumnsToWidth();
     m_footer->update();
@@ -196,6 +244,9 @@ bool DataGrid::setColumnOffered(const QString &key, bool offered)
     if (c < 0)
         return false;
     m_model->setColumnOffered(c, offered);
+    // A column taken out of the chooser is no longer the user's to switch.
+    if (!offered && m_chosen.remove(c) > 0)
+        hideColumn(c, !m_model->column(c).shown);
     Q_EMIT columnsChanged();
     return true;
 }
@@ -214,9 +265,10 @@ bool DataGrid::isColumnOffered(const QString &key) const
 
 void DataGrid::setColumnWidth(const QString &key, int width)
 {
+    // The user's widths (dragged or best fit) are not laid out again.
     const int c = columnIndex(key);
-    if (c >= 0)
-        m_view->horizontalHeader()->resizeSection(c, qMax(0, width));
+    if (c >= 0 && m_widthMode == WidthMode::Layout)
+        resizeColumn(c, qMax(0, width));
 }
 
 int DataGrid::columnWidth(const QString &key) const
@@ -268,12 +320,23 @@ QMenu *DataGrid::createHeaderMenu(QWidget *parent)
         action->setCheckable(true);
         action->setChecked(!m_view->horizontalHeader()->isSectionHidden(i));
         action->setData(c.key());
-        const QString key = c.key();
-        connect(action, &QAction::toggled, this, [this, key](bool on) { setColumnShown(key, on); });
+        connect(action, &QAction::toggled, this, [this, i](bool on) {
+            if (i >= m_model->columnCount())
+                return;
+            m_chosen[i] = on;
+            hideColumn(i, !on);
+            if (m_autoWidth)
+                fitColumnsToWidth();
+            m_footer->update();
+            Q_EMIT columnsChanged();
+            Q_EMIT layoutChangedByUser();
+        });
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("En Uygun Genişlik")), &QAction::triggered, this,
-            &DataGrid::bestFit);
+            &DataGrid::chooseBestFit);
+    connect(menu->addAction(QStringLiteral("Varsayılan Görünüm")), &QAction::triggered, this,
+            &DataGrid::restoreDefaultLayout);
     if (isFiltered()) {
         connect(menu->addAction(QStringLiteral("Filtreyi Temizle")), &QAction::triggered, this,
                 [this] { clearFilter(); });
@@ -876,6 +939,13 @@ int DataGrid::layoutByWeights(int width)
     const int unit = weightUnit(width, sum);
     if (unit <= 0)
         return 0;
+    // The user's widths hold; after the user's best fit the columns fit the new rows.
+    if (m_widthMode == WidthMode::User)
+        return unit;
+    if (m_widthMode == WidthMode::BestFit) {
+        bestFit();
+        return unit;
+    }
 
     // A column whose share is narrower than its content (an amount, a code, its caption) or
     // than its declared minimum width gets that; the others share the rest by weight. When
@@ -909,16 +979,15 @@ int DataGrid::layoutByWeights(int width)
             }
         }
     }
-    QHeaderView *header = m_view->horizontalHeader();
     for (int i = 0; i < weighted.size(); ++i) {
         const int c = weighted.at(i);
         const int share = m_model->column(c).weight * (shareUnit > 0 ? shareUnit : unit);
         // Nothing left to share: every column its even share or what it needs, and the rows
         // scroll sideways.
         if (shareUnit <= 0)
-            header->resizeSection(c, qMax(share, least[std::size_t(i)]));
+            resizeColumn(c, qMax(share, least[std::size_t(i)]));
         else
-            header->resizeSection(c, atLeast[std::size_t(i)] ? least[std::size_t(i)] : share);
+            resizeColumn(c, atLeast[std::size_t(i)] ? least[std::size_t(i)] : share);
     }
     return unit;
 }
@@ -1054,9 +1123,17 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
 
 void DataGrid::bestFit()
 {
-    QHeaderView *header = m_view->horizontalHeader();
+    if (m_widthMode == WidthMode::User)
+        return;
     for (int c : visibleColumnIndexes())
-        header->resizeSection(c, contentWidth(c, false));
+        resizeColumn(c, contentWidth(c, false));
+}
+
+void DataGrid::chooseBestFit()
+{
+    m_widthMode = WidthMode::BestFit;
+    bestFit();
+    Q_EMIT layoutChangedByUser();
 }
 
 void DataGrid::setAutoWidth(bool on)
@@ -1073,9 +1150,8 @@ void DataGrid::fitColumnsToWidth()
     for (int c : visible)
         declared += qMax(1, m_model->column(c).width);
     const int available = m_view->viewport()->width();
-    if (visible.isEmpty() || available <= 0)
+    if (visible.isEmpty() || available <= 0 || m_widthMode != WidthMode::Layout)
         return;
-    QHeaderView *header = m_view->horizontalHeader();
     int used = 0;
     for (int i = 0; i < visible.size(); ++i) {
         const int c = visible.at(i);
@@ -1083,7 +1159,7 @@ void DataGrid::fitColumnsToWidth()
                               ? available - used
                               : int(qint64(available) * qMax(1, m_model->column(c).width)
                                     / declared);
-        header->resizeSection(c, qMax(8, width));
+        resizeColumn(c, qMax(8, width));
         used += width;
     }
 }
@@ -1214,6 +1290,138 @@ void DataGrid::onCurrentChanged()
         return;
     m_lastFocused = key;
     Q_EMIT focusedRowChanged(row);
+}
+
+// --- the user's layout
+
+namespace {
+
+// The names the state is written with: it outlives the program's version.
+constexpr char StateOrder[] = "order";
+constexpr char StateShown[] = "shown";
+constexpr char StateWidthMode[] = "widthMode";
+constexpr char StateWidths[] = "widths";
+constexpr char StateSortColumn[] = "sortColumn";
+constexpr char StateSortOrder[] = "sortOrder";
+
+constexpr const char *WidthModeNames[] = {"layout", "bestFit", "user"};
+
+QString stateName(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+QVariantMap DataGrid::saveState() const
+{
+    const QHeaderView *header = m_view->horizontalHeader();
+    QVariantMap state;
+    QStringList order;
+    for (int visual = 0; visual < header->count(); ++visual)
+        order << m_model->column(header->logicalIndex(visual)).key();
+    state.insert(stateName(StateOrder), order);
+    QVariantMap shown;
+    for (auto it = m_chosen.constBegin(); it != m_chosen.constEnd(); ++it)
+        shown.insert(m_model->column(it.key()).key(), it.value());
+    state.insert(stateName(StateShown), shown);
+    state.insert(stateName(StateWidthMode), QString::fromLatin1(WidthModeNames[int(m_widthMode)]));
+    if (m_widthMode == WidthMode::User) {
+        QVariantMap widths;
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (!header->isSectionHidden(c))
+                widths.insert(m_model->column(c).key(), header->sectionSize(c));
+        }
+        state.insert(stateName(StateWidths), widths);
+    }
+    if (const int sorted = m_proxy->sortColumn(); sorted >= 0) {
+        state.insert(stateName(StateSortColumn), m_model->column(sorted).key());
+        state.insert(stateName(StateSortOrder), int(m_proxy->sortOrder()));
+    }
+    return state;
+}
+
+void DataGrid::restoreState(const QVariantMap &state)
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    const int count = m_model->columnCount();
+    ++m_ownHeaderChange;
+
+    // The order: the stored keys the table still has, then each column the state does not
+    // name right after the column that precedes it in the table.
+    QList<int> order;
+    for (const QString &key : state.value(stateName(StateOrder)).toStringList()) {
+        const int c = columnIndex(key);
+        if (c >= 0 && !order.contains(c))
+            order << c;
+    }
+    for (int c = 0; c < count; ++c) {
+        if (order.contains(c))
+            continue;
+        const qsizetype before = c == 0 ? -1 : order.indexOf(c - 1);
+        order.insert(before + 1, c);
+    }
+    for (int visual = 0; visual < order.size(); ++visual)
+        header->moveSection(header->visualIndex(order.at(visual)), visual);
+
+    m_chosen.clear();
+    const QVariantMap shown = state.value(stateName(StateShown)).toMap();
+    for (auto it = shown.constBegin(); it != shown.constEnd(); ++it) {
+        const int c = columnIndex(it.key());
+        if (c >= 0 && m_model->column(c).offered)
+            m_chosen.insert(c, it.value().toBool());
+    }
+    applyChosenColumns();
+
+    const QString mode = state.value(stateName(StateWidthMode)).toString();
+    m_widthMode = WidthMode::Layout;
+    for (int m = 0; m < int(std::size(WidthModeNames)); ++m) {
+        if (mode == QLatin1String(WidthModeNames[m]))
+            m_widthMode = WidthMode(m);
+    }
+    if (m_widthMode == WidthMode::User) {
+        const QVariantMap widths = state.value(stateName(StateWidths)).toMap();
+        for (auto it = widths.constBegin(); it != widths.constEnd(); ++it) {
+            const int c = columnIndex(it.key());
+            if (c >= 0 && it.value().toInt() > 0)
+                resizeColumn(c, qMax(header->minimumSectionSize(), it.value().toInt()));
+        }
+    } else if (m_widthMode == WidthMode::BestFit) {
+        bestFit();
+    }
+
+    const int sorted = columnIndex(state.value(stateName(StateSortColumn)).toString());
+    if (sorted >= 0 && !m_model->column(sorted).field.isEmpty() && isSortingEnabled())
+        sortBy(m_model->column(sorted).key(),
+               state.value(stateName(StateSortOrder)).toInt() == Qt::DescendingOrder
+                   ? Qt::DescendingOrder
+                   : Qt::AscendingOrder);
+    else
+        clearSort();
+    --m_ownHeaderChange;
+
+    if (m_autoWidth)
+        fitColumnsToWidth();
+    m_view->applySpans();
+    m_footer->update();
+    Q_EMIT columnsChanged();
+}
+
+void DataGrid::restoreDefaultLayout()
+{
+    m_chosen.clear();
+    m_widthMode = WidthMode::Layout;
+    ++m_ownHeaderChange;
+    clearSort();
+    --m_ownHeaderChange;
+    applyColumns();
+    if (m_autoWidth)
+        fitColumnsToWidth();
+    m_footer->update();
+    Q_EMIT columnsChanged();
+    Q_EMIT layoutChangedByUser();
+    // The owner lays the columns out by its rules again, as after any change of size.
+    Q_EMIT resized(width());
 }
 
 // --- export

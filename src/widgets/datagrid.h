@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QMap>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -162,6 +163,28 @@ public:
     GridRow rowAt(int dataSetRow) const;
     void setContextMenu(QMenu *menu);
 
+    // --- the user's layout
+    /*!
+        What the user made of the designed layout: the columns ticked or unticked in the
+        chooser, the column order (headers dragged), the widths (dragged, or "En Uygun
+        Genişlik") and the sort. The owner's layout calls (setColumnShown, layoutByWeights,
+        bestFit, setColumnWidth) keep to it: a column the user switched stays as the user left
+        it; widths the user dragged are not laid out again; after best fit each layout fits
+        the columns to the rows again instead of sharing the width by weight. saveState and
+        restoreState carry it across sessions; layoutChangedByUser says when to save.
+    */
+    enum class WidthMode { Layout, BestFit, User };
+    WidthMode widthMode() const { return m_widthMode; }
+    QVariantMap saveState() const;
+    // Keys of columns the table no longer has are skipped; columns the state does not name
+    // (new ones) keep their designed place, width and visibility.
+    void restoreState(const QVariantMap &state);
+    // "Varsayılan Görünüm": the designed columns, order, widths and no sort, laid out again
+    // by the owner (resized is emitted).
+    void restoreDefaultLayout();
+    // "En Uygun Genişlik" as the user's choice: fits now and on every later layout.
+    void chooseBestFit();
+
     // --- export
     bool exportToExcel(const QString &path, QString *error = nullptr) const;
 
@@ -178,6 +201,8 @@ Q_SIGNALS:
     void checkToggled(const Mervak::GridRow &row, const QString &columnKey, int newValue);
     void columnsChanged();
     void resized(int width);
+    // The user changed the layout (see saveState); not emitted for the owner's own calls.
+    void layoutChangedByUser();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -207,6 +232,10 @@ private:
     void onHeaderMenu(const QPoint &pos);
     void onFilterButton(int column, const QPoint &globalPos);
     bool focusViewRow(int viewRow, int column = -1);
+    // The grid's own changes of the header, told apart from the user's drags.
+    void resizeColumn(int c, int width);
+    void hideColumn(int c, bool hidden);
+    void applyChosenColumns();
 
     std::unique_ptr<GridLook> m_look;
     DataSetModel *m_model;
@@ -229,6 +258,10 @@ private:
     bool m_footerVisible = false;
     bool m_incrementalSearch = true;
     bool m_autoWidth = false;
+    // The user's layout: columns switched in the chooser (by model column) and the width mode.
+    QMap<int, bool> m_chosen;
+    WidthMode m_widthMode = WidthMode::Layout;
+    int m_ownHeaderChange = 0; // > 0 while the grid itself resizes, hides or moves sections
 };
 
 } // namespace Mervak

@@ -190,6 +190,18 @@ private Q_SLOTS:
     void cellLinesBreakBetweenWordsOnly();
     void chooserOffersOnlyOfferedColumns();
     void userTypeSwitchesByName();
+    // What the user made of the layout (chooser, order, widths, sort) comes back from the
+    // saved state, and the owner's layout calls keep to it.
+    void layoutStateRoundTrip();
+    // A state written for another column table: columns gone are skipped, columns it does not
+    // name keep their designed place, visibility and width.
+    void layoutStateOfAnotherTable();
+    // "En Uygun Genişlik" and widths the user dragged hold across a reload and the owner's
+    // layout after it (a new search).
+    void userWidthsSurviveReload_data();
+    void userWidthsSurviveReload();
+    // "Varsayılan Görünüm" brings back the designed columns, order, widths and no sort.
+    void defaultLayoutFromHeaderMenu();
     void footerSumsAndCounts();
     void sortingByValueAndTurnedOff();
     void filtering();
@@ -449,6 +461,187 @@ void tst_Grid::chooserOffersOnlyOfferedColumns()
     date->setChecked(true);
     QVERIFY(f.grid->isColumnShown("TARIH"));
     QVERIFY(f.grid->visibleColumns().contains("TARIH"));
+}
+
+namespace {
+
+QAction *headerMenuAction(QMenu &menu, const QString &text)
+{
+    for (QAction *a : menu.actions()) {
+        if (a->text() == text || a->data().toString() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+// What the user does through the header: ticks in the chooser, drags of a section and of
+// a section's edge (the header's own calls, as the mouse makes them), a click to sort.
+void changeAsUser(DataGrid &grid)
+{
+    std::unique_ptr<QMenu> menu(grid.createHeaderMenu());
+    headerMenuAction(*menu, "TARIH")->setChecked(true);
+    headerMenuAction(*menu, "MARKA")->setChecked(false);
+    QHeaderView *header = grid.view()->horizontalHeader();
+    header->moveSection(header->visualIndex(grid.columnIndex("TUTAR")), 0);
+    header->resizeSection(grid.columnIndex("ADI"), 250);
+    header->resizeSection(grid.columnIndex("MIKTAR"), 61);
+    const QRect tarih(header->sectionViewportPosition(grid.columnIndex("TARIH")), 0,
+                      header->sectionSize(grid.columnIndex("TARIH")), header->height());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, tarih.center() - QPoint(20, 0));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, tarih.center() - QPoint(20, 0));
+}
+
+} // namespace
+
+void tst_Grid::layoutStateRoundTrip()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    f.grid->layoutByWeights();
+    QSignalSpy changed(f.grid.get(), &DataGrid::layoutChangedByUser);
+    changeAsUser(*f.grid);
+    QVERIFY(changed.size() >= 6);
+    QCOMPARE(f.grid->widthMode(), DataGrid::WidthMode::User);
+    const QStringList visible{"TUTAR", "SEC", "DURUM", "ADI", "MIKTAR", "TARIH"};
+    QCOMPARE(f.grid->visibleColumns(), visible);
+    QCOMPARE(f.grid->proxyModel()->sortColumn(), f.grid->columnIndex("TARIH"));
+    QCOMPARE(f.grid->proxyModel()->sortOrder(), Qt::DescendingOrder);
+    const QStringList dates = f.column("TARIH");
+
+    // Through the text it is stored as.
+    const QVariantMap state
+        = QJsonDocument::fromJson(
+              QJsonDocument(QJsonObject::fromVariantMap(f.grid->saveState())).toJson())
+              .object()
+              .toVariantMap();
+    Fixture g;
+    QVERIFY(g.show());
+    QSignalSpy restoredChanged(g.grid.get(), &DataGrid::layoutChangedByUser);
+    g.grid->restoreState(state);
+    QCOMPARE(restoredChanged.size(), 0); // restoring is not a change to save again
+    QCOMPARE(g.grid->visibleColumns(), visible);
+    for (const QString &key : visible)
+        QCOMPARE(g.grid->columnWidth(key), f.grid->columnWidth(key));
+    QCOMPARE(g.grid->columnWidth("ADI"), 250);
+    QCOMPARE(g.column("TARIH"), dates);
+    QCOMPARE(g.grid->widthMode(), DataGrid::WidthMode::User);
+
+    // The owner's layout leaves the user's choices alone.
+    g.grid->setColumnShown("TARIH", false);
+    g.grid->setColumnShown("MARKA", true);
+    g.grid->layoutByWeights(600);
+    g.grid->setColumnWidth("ADI", 40);
+    QCOMPARE(g.grid->visibleColumns(), visible);
+    QCOMPARE(g.grid->columnWidth("ADI"), 250);
+    // A column taken out of the chooser is the owner's again.
+    g.grid->setColumnOffered("TARIH", false);
+    QVERIFY(!g.grid->isColumnShown("TARIH"));
+}
+
+void tst_Grid::layoutStateOfAnotherTable()
+{
+    Fixture f;
+    const QVariantMap state{
+        {"order", QStringList{"GONE", "TUTAR", "ADI"}},
+        {"shown", QVariantMap{{"GONE", true}, {"TARIH", true}, {"STOK_STOKNO", true}}},
+        {"widthMode", "user"},
+        {"widths", QVariantMap{{"GONE", 300}, {"ADI", 222}, {"MIKTAR", -5}}},
+        {"sortColumn", "GONE"},
+        {"sortOrder", 1},
+    };
+    const int miktar = f.grid->columnWidth("MIKTAR");
+    f.grid->restoreState(state);
+    // TARIH follows TUTAR, the column before it in the table; STOK_STOKNO is not offered.
+    QCOMPARE(f.grid->visibleColumns(),
+             (QStringList{"SEC", "DURUM", "TUTAR", "TARIH", "ADI", "MARKA", "MIKTAR"}));
+    QCOMPARE(f.grid->columnWidth("ADI"), 222);
+    QCOMPARE(f.grid->columnWidth("MIKTAR"), miktar);
+    QCOMPARE(f.grid->proxyModel()->sortColumn(), -1);
+
+    // An empty or foreign state is the designed layout.
+    Fixture g;
+    const QStringList designed = g.grid->visibleColumns();
+    g.grid->restoreState({{"order", 12}, {"widthMode", "wide"}});
+    QCOMPARE(g.grid->visibleColumns(), designed);
+    QCOMPARE(g.grid->widthMode(), DataGrid::WidthMode::Layout);
+}
+
+void tst_Grid::userWidthsSurviveReload_data()
+{
+    QTest::addColumn<bool>("bestFit");
+    QTest::newRow("En Uygun Genişlik") << true;
+    QTest::newRow("dragged") << false;
+}
+
+void tst_Grid::userWidthsSurviveReload()
+{
+    QFETCH(bool, bestFit);
+    Fixture f;
+    QVERIFY(f.show());
+    // As a page does: the weight layout after each load and each change of size.
+    connect(f.grid.get(), &DataGrid::resized, f.grid.get(), [&f] { f.grid->layoutByWeights(); });
+    f.grid->layoutByWeights();
+    const int weighted = f.grid->columnWidth("MARKA");
+    if (bestFit) {
+        std::unique_ptr<QMenu> menu(f.grid->createHeaderMenu());
+        headerMenuAction(*menu, "En Uygun Genişlik")->trigger();
+        QCOMPARE(f.grid->widthMode(), DataGrid::WidthMode::BestFit);
+    } else {
+        QHeaderView *header = f.grid->view()->horizontalHeader();
+        header->resizeSection(f.grid->columnIndex("MARKA"), 260);
+        QCOMPARE(f.grid->widthMode(), DataGrid::WidthMode::User);
+    }
+    const int chosen = f.grid->columnWidth("MARKA");
+    QVERIFY(chosen != weighted);
+
+    // A new search: the rows replaced while detached, then the owner's layout.
+    const QString longBrand = QStringLiteral("ÇOK UZUN BİR MARKA ADI OLAN ÜRETİCİ");
+    f.grid->detach();
+    f.grid->beginUpdate();
+    f.data->clearRows();
+    f.data->setString(f.data->appendRow(), 4, longBrand);
+    f.grid->attach();
+    f.grid->endUpdate();
+    f.grid->layoutByWeights();
+    f.grid->resize(700, 400);
+    QTRY_COMPARE(f.grid->width(), 700);
+    if (bestFit) {
+        // Fitted to the new rows, not shared by weight.
+        const QFontMetrics metrics(f.grid->view()->font());
+        QVERIFY(f.grid->columnWidth("MARKA") > metrics.horizontalAdvance(longBrand));
+        QCOMPARE(f.grid->widthMode(), DataGrid::WidthMode::BestFit);
+    } else {
+        QCOMPARE(f.grid->columnWidth("MARKA"), chosen);
+        QCOMPARE(f.grid->widthMode(), DataGrid::WidthMode::User);
+    }
+}
+
+void tst_Grid::defaultLayoutFromHeaderMenu()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    connect(f.grid.get(), &DataGrid::resized, f.grid.get(), [&f] { f.grid->layoutByWeights(); });
+    f.grid->layoutByWeights();
+    const QStringList designed = f.grid->visibleColumns();
+    QList<int> widths;
+    for (const QString &key : designed)
+        widths << f.grid->columnWidth(key);
+    changeAsUser(*f.grid);
+    QVERIFY(f.grid->visibleColumns() != designed);
+
+    QSignalSpy changed(f.grid.get(), &DataGrid::layoutChangedByUser);
+    std::unique_ptr<QMenu> menu(f.grid->createHeaderMenu());
+    QAction *reset = headerMenuAction(*menu, "Varsayılan Görünüm");
+    QVERIFY(reset);
+    reset->trigger();
+    QCOMPARE(f.grid->visibleColumns(), designed);
+    for (qsizetype i = 0; i < designed.size(); ++i)
+        QCOMPARE(f.grid->columnWidth(designed.at(i)), widths.at(i));
+    QCOMPARE(f.grid->proxyModel()->sortColumn(), -1);
+    QCOMPARE(f.grid->widthMode(), DataGrid::WidthMode::Layout);
+    QCOMPARE(changed.size(), 1); // the default is saved as the user's layout
+    const QVariantMap state = f.grid->saveState();
+    QVERIFY(state.value("shown").toMap().isEmpty());
 }
 
 // The per-user adjustment switches columns and their offering by field name; a second
