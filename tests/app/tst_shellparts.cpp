@@ -1,20 +1,33 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
-// The small parts of the shell: INI files, deployment settings, the exit routine and the
-// tab painter's caption rules.
+// The small parts of the shell: INI files, deployment settings, the exit routine, the tab
+// painter's caption rules and what is remembered per user.
 #include "appcore/deploysettings.h"
 #include "appcore/endprocess.h"
 #include "appcore/inifile.h"
 #include "appcore/pagecontrol.h"
 #include "appcore/tabpainter.h"
+#include "appcore/usersettings.h"
+#include "common/systempaths.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridproxymodel.h"
+#include "widgets/gridview.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace Mervak;
 
@@ -47,6 +60,16 @@ private Q_SLOTS:
     void tabCountBesideTitle_data();
     void tabCountBesideTitle();
 
+    // One file per user in the settings folder; nothing written before a sign-in.
+    void userSettingsFilePerUser_data();
+    void userSettingsFilePerUser();
+    // A grid's layout goes through the user's file and comes back in a new grid at sign-in.
+    void gridLayoutThroughUserFile();
+    // The compact view's flag is stored only when the user toggles it.
+    void actionCheckedOnlyWhenToggled();
+    // A stored place off the screen comes back inside it.
+    void windowGeometryKeptOnScreen();
+
 private:
     QTemporaryDir m_dir;
 };
@@ -56,6 +79,158 @@ void tst_ShellParts::initTestCase()
     // Whatever this machine has installed for its users stays out of the tests.
     QVERIFY(m_dir.isValid());
     DeploySettings::setSystemFile(m_dir.filePath(QStringLiteral("yok.ini")));
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+}
+
+void tst_ShellParts::userSettingsFilePerUser_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("plain") << "demo"
+                           << "demo.ini";
+    QTest::newRow("case as the server compares") << "DEMO"
+                                                 << "demo.ini";
+    QTest::newRow("Turkish letters") << QStringLiteral("ayşe") << "ay%C5%9Fe.ini";
+    QTest::newRow("slashes and dots") << "../x/y"
+                                      << "_..%2Fx%2Fy.ini";
+}
+
+void tst_ShellParts::userSettingsFilePerUser()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, file);
+    const QString path = UserSettings::filePath(user);
+    QCOMPARE(path, QDir(settingsFolder()).filePath(QStringLiteral("users/") + file));
+
+    UserSettings::signIn(QString());
+    UserSettings::setValue(QStringLiteral("x/y"), 1);
+    QVERIFY(!UserSettings::contains(QStringLiteral("x/y")));
+    QCOMPARE(UserSettings::value(QStringLiteral("x/y"), 7).toInt(), 7);
+
+    QFile::remove(path);
+    UserSettings::signIn(user);
+    UserSettings::setValue(QStringLiteral("x/y"), 5);
+    // On disk at once: the program may end without unwinding.
+    QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("x/y")).toInt(), 5);
+    UserSettings::signIn(QStringLiteral("someone else"));
+    QVERIFY(!UserSettings::contains(QStringLiteral("x/y")));
+    UserSettings::signIn(user);
+    QCOMPARE(UserSettings::value(QStringLiteral("x/y")).toInt(), 5);
+    UserSettings::signIn(QString());
+}
+
+void tst_ShellParts::gridLayoutThroughUserFile()
+{
+    const QList<GridColumn> columns{
+        {.field = QStringLiteral("A"), .caption = QStringLiteral("A")},
+        {.field = QStringLiteral("B"), .caption = QStringLiteral("B")},
+        {.field = QStringLiteral("C"), .caption = QStringLiteral("C"), .shown = false},
+    };
+    QFile::remove(UserSettings::filePath(QStringLiteral("grid")));
+    auto grid = std::make_unique<DataGrid>();
+    grid->setColumns(columns);
+    rememberGridLayout(grid.get(), QStringLiteral("test/grid"));
+    // Before the sign-in the grid's layout is not stored.
+    grid->view()->horizontalHeader()->resizeSection(0, 150);
+    UserSettings::saveNow();
+    UserSettings::signIn(QStringLiteral("grid"));
+    QVERIFY(!UserSettings::contains(QStringLiteral("grids/test/grid")));
+
+    std::unique_ptr<QMenu> menu(grid->createHeaderMenu());
+    for (QAction *a : menu->actions()) {
+        if (a->data().toString() == QLatin1String("C"))
+            a->setChecked(true);
+    }
+    grid->view()->horizontalHeader()->resizeSection(1, 140);
+    grid->sortBy(QStringLiteral("B"), Qt::DescendingOrder);
+    UserSettings::saveNow(); // as the main window does when it closes
+    QVERIFY(UserSettings::contains(QStringLiteral("grids/test/grid")));
+
+    // Another start: the grid is built before the sign-in and takes its layout up then.
+    UserSettings::signIn(QString());
+    auto again = std::make_unique<DataGrid>();
+    again->setColumns(columns);
+    rememberGridLayout(again.get(), QStringLiteral("test/grid"));
+    QCOMPARE(again->visibleColumns(), (QStringList{"A", "B"}));
+    UserSettings::signIn(QStringLiteral("grid"));
+    QCOMPARE(again->visibleColumns(), (QStringList{"A", "B", "C"}));
+    QCOMPARE(again->columnWidth(QStringLiteral("B")), 140);
+    QCOMPARE(again->proxyModel()->sortColumn(), 1);
+    QCOMPARE(again->proxyModel()->sortOrder(), Qt::DescendingOrder);
+
+    // A change is written a moment later without being asked.
+    again->view()->horizontalHeader()->resizeSection(0, 99);
+    QTRY_VERIFY(UserSettings::value(QStringLiteral("grids/test/grid"))
+                    .toString()
+                    .contains(QLatin1String("\"A\":99")));
+    UserSettings::signIn(QString());
+}
+
+void tst_ShellParts::actionCheckedOnlyWhenToggled()
+{
+    const QString key = QStringLiteral("mainWindow/compactView");
+    QFile::remove(UserSettings::filePath(QStringLiteral("compact")));
+    UserSettings::signIn(QStringLiteral("compact"));
+    auto makeWindow = [](bool byDefault) {
+        auto window = std::make_unique<QWidget>();
+        auto action = new QAction(QStringLiteral("Kompakt Görünüm"), window.get());
+        action->setObjectName(QStringLiteral("compactViewAction"));
+        action->setCheckable(true);
+        action->setChecked(byDefault);
+        window->addAction(action);
+        return window;
+    };
+    auto actionOf = [](QWidget &window) {
+        return window.findChild<QAction *>(QStringLiteral("compactViewAction"));
+    };
+
+    // Without the action nothing happens.
+    QWidget bare;
+    rememberActionChecked(&bare, QStringLiteral("compactViewAction"), key);
+
+    auto window = makeWindow(true);
+    rememberActionChecked(window.get(), QStringLiteral("compactViewAction"), key);
+    QVERIFY(actionOf(*window)->isChecked()); // nothing stored: the default
+    actionOf(*window)->setChecked(false);    // code, not the user
+    QVERIFY(!UserSettings::contains(key));
+    actionOf(*window)->trigger(); // the user: on
+    actionOf(*window)->trigger(); // and off again
+    QVERIFY(UserSettings::contains(key));
+    QCOMPARE(UserSettings::value(key).toBool(), false);
+
+    // The next start's default (a tall screen, say) gives way to what the user chose.
+    auto next = makeWindow(true);
+    rememberActionChecked(next.get(), QStringLiteral("compactViewAction"), key);
+    QVERIFY(!actionOf(*next)->isChecked());
+    UserSettings::signIn(QString());
+}
+
+void tst_ShellParts::windowGeometryKeptOnScreen()
+{
+    QFile::remove(UserSettings::filePath(QStringLiteral("place")));
+    UserSettings::signIn(QStringLiteral("place"));
+    QWidget window;
+    QVERIFY(!restoreWindowGeometry(&window, QStringLiteral("w/geometry")));
+
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    window.setGeometry(QRect(available.topLeft() + QPoint(10, 20), QSize(300, 200)));
+    saveWindowGeometry(&window, QStringLiteral("w/geometry"));
+    QWidget same;
+    QVERIFY(restoreWindowGeometry(&same, QStringLiteral("w/geometry")));
+    QCOMPARE(same.geometry(), window.geometry());
+
+    // Left on a screen that is gone, far to the right and larger than this one.
+    window.setGeometry(
+        QRect(available.right() + 500, available.top() + 50, available.width() + 200, 300));
+    saveWindowGeometry(&window, QStringLiteral("w/geometry"));
+    QWidget moved;
+    QVERIFY(restoreWindowGeometry(&moved, QStringLiteral("w/geometry")));
+    QVERIFY2(available.contains(moved.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(moved.x())
+                                                                  .arg(moved.y())
+                                                                  .arg(moved.width())
+                                                                  .arg(moved.height())));
+    UserSettings::signIn(QString());
 }
 
 // "ayar.ini" must stay readable by any INI reader: the key "hatırla" is written as is, in
