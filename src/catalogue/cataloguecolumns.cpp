@@ -116,8 +116,10 @@ QList<GridColumn> stockListColumns()
          .weight = 2,
          .shown = false,
          .kind = Text},
+        // The price a basket line starts from: the campaign price while the item's campaign
+        // runs, else the list price (LISTEFIYAT1 above).
         {.field = u"FIYAT"_s,
-         .caption = u"Liste Fiyatı"_s,
+         .caption = u"Birim Fiyat"_s,
          .weight = 2,
          .shown = false,
          .kind = WrappedText},

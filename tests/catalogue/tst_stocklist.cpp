@@ -99,6 +99,10 @@ private Q_SLOTS:
     // basket: a misspelt name would read as null without a word.
     void readFieldsAreServerFields_data();
     void readFieldsAreServerFields();
+    // The column chooser names each column once: two entries of one caption could not be
+    // told apart.
+    void chooserEntriesUnique_data();
+    void chooserEntriesUnique();
 
     // A new item goes in as whole boxes; opening it again edits its line instead of adding
     // a second one.
@@ -504,6 +508,26 @@ void tst_StockList::priceBlockOfServerRows()
     QCOMPARE(three.at(0), QStringLiteral("Liste Fiyatı: ") + txt(ds, plain, "LISTEFIYAT1"));
     QVERIFY(four.at(1).startsWith(QStringLiteral("Kampanyalı Fiyat: ")));
     QCOMPARE(four.at(3), QStringLiteral("KDV li Fiyat: ") + txt(ds, campaign, "KDVDAHIL"));
+}
+
+void tst_StockList::chooserEntriesUnique_data()
+{
+    QTest::addColumn<QList<GridColumn>>("columns");
+    QTest::newRow("stock list") << stockListColumns();
+    QTest::newRow("new products") << newProductColumns();
+    QTest::newRow("campaign") << campaignColumns();
+}
+
+void tst_StockList::chooserEntriesUnique()
+{
+    QFETCH(QList<GridColumn>, columns);
+    QStringList entries;
+    for (const GridColumn &column : std::as_const(columns)) {
+        if (!column.offered)
+            continue;
+        QVERIFY2(!entries.contains(column.chooserText()), qPrintable(column.chooserText()));
+        entries << column.chooserText();
+    }
 }
 
 void tst_StockList::readFieldsAreServerFields_data()
