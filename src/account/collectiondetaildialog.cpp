@@ -6,6 +6,7 @@
 #include "account/receiptfile.h"
 #include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
+#include "appcore/usersettings.h"
 #include "appcore/webbrowser.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -46,6 +47,7 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
     m_grid->setObjectName(QStringLiteral("collectionGrid"));
     m_grid->setAccessibleName(uiText(CollectionCaption));
     m_grid->setColumns(collectionColumns());
+    rememberGridLayout(m_grid, QStringLiteral("collectionDetail/collectionGrid"));
     m_grid->setRowHeight(40);
     m_grid->setHeaderHeight(40);
     m_grid->setFilterButtons(true);

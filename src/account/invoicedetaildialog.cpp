@@ -5,6 +5,7 @@
 #include "account/accounttexts.h"
 #include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
+#include "appcore/usersettings.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
@@ -78,6 +79,7 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("invoiceLinesGrid"));
     m_grid->setAccessibleName(uiText(InvoiceCaption));
     m_grid->setColumns(invoiceLineColumns());
+    rememberGridLayout(m_grid, QStringLiteral("invoiceDetail/invoiceLinesGrid"));
     m_grid->setRowHeight(40);
     m_grid->setHeaderHeight(40);
     m_grid->setFilterButtons(true);

@@ -10,6 +10,7 @@
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
+#include "appcore/usersettings.h"
 #include "common/dateedit.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -61,6 +62,7 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("statementGrid"));
     m_grid->setAccessibleName(uiText(StatementTitle));
     m_grid->setColumns(statementColumns());
+    rememberGridLayout(m_grid, QStringLiteral("statement/statementGrid"));
     // The running balance follows the server's order: the rows are never re-sorted.
     m_grid->setSortingEnabled(false);
     m_grid->setRowHeight(40);

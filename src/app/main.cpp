@@ -80,11 +80,16 @@ int main(int argc, char *argv[])
     Mervak::MainWindow window;
     if (!window.start())
         return 0;
-    // Also where no window manager maximises (a bare X server), the window fills the screen.
+    // Where the user left it; else maximised, and also where no window manager maximises (a
+    // bare X server) it fills the screen.
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen)
-        window.setGeometry(screen->availableGeometry());
-    window.showMaximized();
+    if (window.restoreUserGeometry()) {
+        window.show();
+    } else {
+        if (screen)
+            window.setGeometry(screen->availableGeometry());
+        window.showMaximized();
+    }
     // Showing applies the minimum size the pages ask for before their layouts have settled
     // (taller than a 720-pixel screen); once they have, the window is brought back inside
     // the screen, where no window manager does it.

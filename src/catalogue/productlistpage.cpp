@@ -5,6 +5,7 @@
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
+#include "appcore/usersettings.h"
 #include "catalogue/cataloguecolumns.h"
 #include "catalogue/cataloguetexts.h"
 #include "common/money.h"
@@ -44,6 +45,7 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
     m_grid->setAccessibleName(title);
     m_grid->view()->setAccessibleName(title);
     m_grid->setColumns(campaign ? campaignColumns() : newProductColumns());
+    rememberGridLayout(m_grid, QStringLiteral("productList/") + m_grid->objectName());
     m_grid->setRowHeight(40);
     m_grid->setHeaderHeight(40);
     // New products: even rows white, odd rows grey; the campaign list the other way round.

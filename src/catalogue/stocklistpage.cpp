@@ -6,6 +6,7 @@
 #include "appcore/pagecontrol.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
+#include "appcore/usersettings.h"
 #include "catalogue/cataloguecolumns.h"
 #include "catalogue/cataloguetexts.h"
 #include "common/messagedialog.h"
@@ -43,6 +44,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
     m_stockGrid->setAccessibleName(uiText(CatalogueTexts::StockListTitle));
     m_stockGrid->view()->setAccessibleName(uiText(CatalogueTexts::StockListTitle));
     m_stockGrid->setColumns(stockListColumns());
+    rememberGridLayout(m_stockGrid, QStringLiteral("stockList/stockGrid"));
     m_stockGrid->setHeaderHeight(40);
     m_stockGrid->setRowHeight(80);
     m_stockGrid->setIndicatorWidth(5);

@@ -6,6 +6,7 @@
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
+#include "appcore/usersettings.h"
 #include "catalogue/itementry.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -177,6 +178,7 @@ void BasketPage::buildGrid(QVBoxLayout *layout)
     m_basketGrid->setAccessibleName(uiText(OrdersTexts::BasketTitle));
     m_basketGrid->view()->setAccessibleName(uiText(OrdersTexts::BasketTitle));
     m_basketGrid->setColumns(basketColumns());
+    rememberGridLayout(m_basketGrid, QStringLiteral("basket/basketGrid"));
     m_basketGrid->setRowHeight(60);
     m_basketGrid->setHeaderHeight(40);
     m_basketGrid->setFilterButtons(true);

@@ -3,6 +3,7 @@
 
 #include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
+#include "appcore/usersettings.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
@@ -59,6 +60,7 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
     m_balancesGrid->setObjectName(QStringLiteral("balancesGrid"));
     m_balancesGrid->setAccessibleName(uiText(BalancesCaption));
     m_balancesGrid->setColumns(balanceColumns());
+    rememberGridLayout(m_balancesGrid, QStringLiteral("orderBalances/balancesGrid"));
     m_balancesGrid->setRowHeight(40);
     m_balancesGrid->setHeaderHeight(40);
     m_balancesGrid->setFilterButtons(true);

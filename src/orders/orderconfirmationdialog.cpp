@@ -3,6 +3,7 @@
 
 #include "appcore/appstyle.h"
 #include "appcore/backgroundtask.h"
+#include "appcore/usersettings.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
@@ -28,6 +29,11 @@
 namespace Mervak {
 
 namespace {
+
+// The user's last choice, offered first in the next confirmation (ids of the server's rows).
+constexpr char LastDeliveryKey[] = "orderConfirmation/deliveryType";
+constexpr char LastCargoTypeKey[] = "orderConfirmation/cargoType";
+constexpr char LastCargoCompanyKey[] = "orderConfirmation/cargoCompany";
 
 // The summary lines up user, customer and amount, so it needs a fixed-pitch face.
 QFont fixedPitch()
@@ -258,12 +264,31 @@ void OrderConfirmationDialog::loadDeliveryAndCargoTypes()
     if (!connected)
         return;
     fillGroup(m_deliveryGroup, m_deliveryButtons, m_deliveryItems, m_deliveryIds, teslim);
-    // The second delivery type is the usual one; with only one, that one.
-    if (m_deliveryItems.size() > 1)
+    // The user's last delivery type; else the second, the usual one; with only one, that one.
+    const qsizetype lastDelivery = m_deliveryIds.indexOf(
+        UserSettings::value(QString::fromLatin1(LastDeliveryKey), -1).toInt());
+    if (lastDelivery >= 0)
+        m_deliveryItems.at(lastDelivery)->setChecked(true);
+    else if (m_deliveryItems.size() > 1)
         m_deliveryItems.at(1)->setChecked(true);
     else if (!m_deliveryItems.isEmpty())
         m_deliveryItems.first()->setChecked(true);
     fillGroup(m_cargoTypeGroup, m_cargoTypeButtons, m_cargoTypeItems, m_cargoTypeIds, kargoTurleri);
+    // The cargo type and company of the user's last order, while the server still offers them.
+    const qsizetype lastCargoType = m_cargoTypeIds.indexOf(
+        UserSettings::value(QString::fromLatin1(LastCargoTypeKey), -1).toInt());
+    if (lastCargoType >= 0) {
+        m_cargoTypeItems.at(lastCargoType)->setChecked(true);
+        loadCargoCompanies(m_cargoTypeIds.at(lastCargoType));
+        const int company = UserSettings::value(QString::fromLatin1(LastCargoCompanyKey), -1).toInt();
+        const int id = m_cargoCompanies->fieldIndex(CargoCompanyField::Id);
+        for (int row = 0; id >= 0 && row < m_cargoCompanies->rowCount(); ++row) {
+            if (m_cargoCompanies->intAt(row, id) == company) {
+                m_cargoCompanyCombo->setCurrentIndex(row + 1);
+                break;
+            }
+        }
+    }
     arrangeTabOrder();
 }
 
@@ -377,6 +402,10 @@ void OrderConfirmationDialog::confirm()
         m_cargoCompanies->intAt(row, m_cargoCompanies->fieldIndex(CargoCompanyField::Id)));
     deliveryTypeId = m_deliveryIds.at(teslim);
     cargoTypeId = m_cargoTypeIds.at(kargoTuru);
+    // Offered first next time.
+    UserSettings::setValue(QString::fromLatin1(LastDeliveryKey), deliveryTypeId);
+    UserSettings::setValue(QString::fromLatin1(LastCargoTypeKey), cargoTypeId);
+    UserSettings::setValue(QString::fromLatin1(LastCargoCompanyKey), cargoCompanyId);
     accept();
 }
 

@@ -3,6 +3,7 @@
 
 #include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
+#include "appcore/usersettings.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
@@ -45,6 +46,7 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
     m_linesGrid->setObjectName(QStringLiteral("linesGrid"));
     m_linesGrid->setAccessibleName(uiText(OrderDetailCaption));
     m_linesGrid->setColumns(orderLineColumns());
+    rememberGridLayout(m_linesGrid, QStringLiteral("orderDetail/linesGrid"));
     m_linesGrid->setRowHeight(40);
     m_linesGrid->setHeaderHeight(40);
     m_linesGrid->setFilterButtons(true);

@@ -3,6 +3,7 @@
 
 #include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
+#include "appcore/usersettings.h"
 #include "common/money.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
@@ -38,6 +39,7 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int itemNo, QWidg
     m_movementsGrid->setObjectName(QStringLiteral("movementsGrid"));
     m_movementsGrid->setAccessibleName(uiText(MovementsCaption));
     m_movementsGrid->setColumns(orderMovementColumns());
+    rememberGridLayout(m_movementsGrid, QStringLiteral("orderMovements/movementsGrid"));
     m_movementsGrid->setRowHeight(40);
     m_movementsGrid->setFilterButtons(true);
     m_movementsGrid->setIncrementalSearch(true);

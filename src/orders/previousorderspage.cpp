@@ -5,6 +5,7 @@
 #include "appcore/busyindicator.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
+#include "appcore/usersettings.h"
 #include "common/money.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
@@ -46,6 +47,7 @@ PreviousOrdersPage::PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry,
     m_ordersGrid->setObjectName(QStringLiteral("ordersGrid"));
     m_ordersGrid->setAccessibleName(uiText(PreviousOrdersTitle));
     m_ordersGrid->setColumns(previousOrderColumns());
+    rememberGridLayout(m_ordersGrid, QStringLiteral("previousOrders/ordersGrid"));
     m_ordersGrid->setRowHeight(40);
     m_ordersGrid->setHeaderHeight(40);
     m_ordersGrid->setFilterButtons(true);

@@ -13,6 +13,7 @@
 #include "appcore/pictures.h"
 #include "appcore/sharedsettings.h"
 #include "appcore/tabload.h"
+#include "appcore/usersettings.h"
 #include "appcore/webbrowser.h"
 #include "catalogue/itementry.h"
 #include "catalogue/productlistpage.h"
@@ -90,6 +91,8 @@ const char *const GifNames[BusyGifCount] = {
 };
 
 const char SearchEditName[] = "Stok Arama";
+const char GeometryKey[] = "mainWindow/geometry";
+const char CompactViewKey[] = "mainWindow/compactView";
 const char ExitQuestion[] = "Programdan Çıkmak İstiyor musunuz ?";
 
 QLabel *headerCaption(const char *text, QWidget *parent)
@@ -462,6 +465,10 @@ bool MainWindow::start()
     if (!login())
         return false;
     applyUserType();
+    // The grids, the window's place and the compact view as this user left them.
+    UserSettings::signIn(m_session->ADI());
+    rememberActionChecked(this, QStringLiteral("compactViewAction"),
+                          QString::fromLatin1(CompactViewKey));
     setMessageDialogOwner(this);
     startUpLoad();
     return true;
@@ -664,6 +671,11 @@ void MainWindow::showOpeningAdverts()
     viewer->setFocus();
 }
 
+bool MainWindow::restoreUserGeometry()
+{
+    return restoreWindowGeometry(this, QString::fromLatin1(GeometryKey));
+}
+
 QWidget *MainWindow::page(TabPage page) const
 {
     return m_pages[size_t(page)];
@@ -687,6 +699,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    UserSettings::saveNow();
+    saveWindowGeometry(this, QString::fromLatin1(GeometryKey));
     endProcess(0);
     event->accept();
 }

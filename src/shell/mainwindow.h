@@ -59,6 +59,8 @@ public:
         refused, no public address); the exit routine has been called by then.
     */
     bool start();
+    // Where the signed-in user left the window; false when nothing is stored.
+    bool restoreUserGeometry();
 
     // Adjusts columns, tabs and menu entries to the session's user type.
     void applyUserType();

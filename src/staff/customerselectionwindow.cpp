@@ -4,6 +4,7 @@
 #include "appcore/backgroundtask.h"
 #include "appcore/pictures.h"
 #include "appcore/shellwindow.h"
+#include "appcore/usersettings.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/textrules.h"
@@ -213,6 +214,7 @@ void CustomerSelectionWindow::buildListAndDetails(QVBoxLayout *layout)
     m_grid->setGridStyle(style);
     m_grid->setGridLines(true);
     m_grid->setColumns(customerColumns());
+    rememberGridLayout(m_grid, QStringLiteral("customerSelection/customersGrid"));
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
     m_grid->setFooterSummaries({{.column = QStringLiteral("CARIKOD"), .kind = SummaryKind::Count}});

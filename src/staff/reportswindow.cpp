@@ -3,6 +3,7 @@
 
 #include "appcore/backgroundtask.h"
 #include "appcore/shellwindow.h"
+#include "appcore/usersettings.h"
 #include "common/dateedit.h"
 #include "common/messagedialog.h"
 #include "common/money.h"
@@ -119,6 +120,7 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     m_ordersGrid->setAccessibleName(uiText(ReceivedOrdersTitle));
     m_ordersGrid->setGridStyle(GridStyle::skin());
     m_ordersGrid->setColumns(orderColumns());
+    rememberGridLayout(m_ordersGrid, QStringLiteral("reports/ordersGrid"));
     m_ordersGrid->setIndicatorWidth(12);
     m_ordersGrid->setFooterVisible(true);
     const QList<GridSummary> orderTotals{sum("TUTAR"),
@@ -134,6 +136,7 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     m_itemsGrid->setAccessibleName(uiText(SoldItemsTitle));
     m_itemsGrid->setGridStyle(GridStyle::skin());
     m_itemsGrid->setColumns(itemColumns());
+    rememberGridLayout(m_itemsGrid, QStringLiteral("reports/itemsGrid"));
     m_itemsGrid->setFooterVisible(true);
     m_itemsGrid->setFooterSummaries({sum("MIKTAR"), sum("NETTUTAR"), sum("TLVERGI"), sum("TUTAR")});
     m_itemsGrid->setDataSet(m_items.get());

@@ -9,6 +9,7 @@
 #include "appcore/pagecontrol.h"
 #include "appcore/passwordstore.h"
 #include "appcore/tabload.h"
+#include "appcore/usersettings.h"
 #include "catalogue/stocklistpage.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
@@ -22,6 +23,8 @@
 #include "shell/sessionrenewal.h"
 #include "staff/customerselectionwindow.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridproxymodel.h"
+#include "widgets/gridview.h"
 
 #include "support/knownpasswords.h"
 #include "support/memorypasswordstore.h"
@@ -31,11 +34,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +121,9 @@ private Q_SLOTS:
     void tabKeys();
     void tabRowTakesFocus();
     void customerChangeWaitsForSearch();
+    // Another start for the same user: the stock list's columns, widths and sort and the
+    // window's place as the user left them.
+    void layoutKeptAcrossRestart();
 
 private:
     QList<ShownMessage> m_messages;
@@ -900,4 +908,60 @@ void tst_MainWindow::customerChangeWaitsForSearch()
 }
 
 QTEST_MAIN(tst_MainWindow)
+void tst_MainWindow::layoutKeptAcrossRestart()
+{
+    QTemporaryDir home;
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([configHome] {
+        UserSettings::signIn(QString());
+        qputenv("XDG_CONFIG_HOME", configHome);
+    });
+    const QString user = QStringLiteral("demo");
+    QStringList columns;
+    int width = 0;
+    QRect place;
+    {
+        MainWindow form;
+        UserSettings::signIn(user); // as start() does after the login
+        form.setGeometry(QRect(QPoint(30, 40), QSize(900, 600)));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        place = form.geometry();
+        DataGrid *grid = gridOf(form, TabPage::StockList);
+        QVERIFY(grid && !grid->isColumnShown(QStringLiteral("OEM1")));
+        std::unique_ptr<QMenu> menu(grid->createHeaderMenu());
+        for (QAction *a : menu->actions()) {
+            if (a->data().toString() == QLatin1String("OEM1"))
+                a->setChecked(true);
+        }
+        QHeaderView *header = grid->view()->horizontalHeader();
+        header->resizeSection(grid->columnIndex(QStringLiteral("ADI")), 333);
+        grid->sortBy(QStringLiteral("MARKA"), Qt::DescendingOrder);
+        columns = grid->visibleColumns();
+        width = grid->columnWidth(QStringLiteral("ADI"));
+        QVERIFY(columns.contains(QStringLiteral("OEM1")));
+        m_answer = ResultYes;
+        form.close();
+        QCOMPARE(m_exitCodes, QList<int>{0});
+    }
+    UserSettings::signIn(QString()); // the program ended
+
+    MainWindow again;
+    DataGrid *grid = gridOf(again, TabPage::StockList);
+    QVERIFY(!grid->isColumnShown(QStringLiteral("OEM1")));
+    UserSettings::signIn(user);
+    QVERIFY(again.restoreUserGeometry());
+    // As it was, within the screen (the test's screen is smaller than the window's least size).
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(again.geometry().size(), place.size().boundedTo(available.size()));
+    QVERIFY(available.contains(again.geometry()));
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(grid->visibleColumns(), columns);
+    QCOMPARE(grid->columnWidth(QStringLiteral("ADI")), width);
+    QCOMPARE(grid->proxyModel()->sortColumn(), grid->columnIndex(QStringLiteral("MARKA")));
+    QCOMPARE(grid->proxyModel()->sortOrder(), Qt::DescendingOrder);
+}
+
 #include "tst_mainwindow.moc"

@@ -3,6 +3,7 @@
 // marks kept by the server, totals of the ticked lines, deleting, and sending an order.
 #include "appcore/busyindicator.h"
 #include "appcore/pagecontrol.h"
+#include "appcore/usersettings.h"
 #include "catalogue/itementry.h"
 #include "catalogue/itementrydialog.h"
 #include "common/connectcheck.h"
@@ -20,12 +21,15 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -101,6 +105,9 @@ private Q_SLOTS:
     // A confirmed order leaves the basket without the ordered lines, and the server stored
     // the delivery type, cargo type, company and message that were chosen.
     void orderSentAndBasketReloaded();
+    // The delivery type, cargo type and company of the user's last order are chosen in the
+    // next confirmation; another user gets the usual choice.
+    void lastCargoChoiceRemembered();
     // An emptied basket asks nothing when asked to delete all again.
     void deleteAllThenNothingToAsk();
 
@@ -615,6 +622,84 @@ void tst_Basket::orderSentAndBasketReloaded()
              QStringLiteral("Kargo"));
     QCOMPARE(orders.displayText(order, orders.fieldIndex(QStringLiteral("KARGOADI"))), company);
     QCOMPARE(orders.displayText(order, orders.fieldIndex(QStringLiteral("TESLIM"))), delivery);
+}
+
+namespace {
+
+QList<QRadioButton *> radios(OrderConfirmationDialog *d, const char *group)
+{
+    return d->findChild<QGroupBox *>(QLatin1String(group))->findChildren<QRadioButton *>();
+}
+
+QRadioButton *checkedRadio(OrderConfirmationDialog *d, const char *group)
+{
+    for (QRadioButton *r : radios(d, group)) {
+        if (r->isChecked())
+            return r;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void tst_Basket::lastCargoChoiceRemembered()
+{
+    // The user's file in a folder of the test's own.
+    QTemporaryDir home;
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const auto signOut = qScopeGuard([configHome] {
+        UserSettings::signIn(QString());
+        qputenv("XDG_CONFIG_HOME", configHome);
+    });
+    UserSettings::signIn(QStringLiteral("sepet"));
+    load();
+    untickAll();
+    QVERIFY(basket().rowCount() >= 1);
+    m_basket->setLineSelection(int(num(basket(), 0, "SIRANO")), 1);
+
+    QString delivery;
+    QString company;
+    confirm([&](OrderConfirmationDialog *d) {
+        // Nothing remembered yet: the usual delivery type, no cargo type.
+        QCOMPARE(checkedRadio(d, "deliveryGroup"), radios(d, "deliveryGroup").value(1));
+        QVERIFY(!checkedRadio(d, "cargoTypeGroup"));
+        QRadioButton *first = radios(d, "deliveryGroup").first();
+        first->click();
+        delivery = first->text();
+        for (QRadioButton *r : radios(d, "cargoTypeGroup")) {
+            if (r->text() == QStringLiteral("Kargo"))
+                r->click();
+        }
+        auto combo = d->findChild<QComboBox *>(QStringLiteral("cargoCompanyCombo"));
+        combo->setCurrentIndex(2);
+        company = combo->currentText();
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
+    });
+    QVERIFY(basketSettled(*m_basket));
+    QVERIFY(!company.trimmed().isEmpty());
+
+    load();
+    QVERIFY(basket().rowCount() >= 1);
+    m_basket->setLineSelection(int(num(basket(), 0, "SIRANO")), 1);
+    const auto shownChoice = [&] {
+        QStringList choice;
+        confirm([&](OrderConfirmationDialog *d) {
+            QRadioButton *deliveryType = checkedRadio(d, "deliveryGroup");
+            QRadioButton *cargoType = checkedRadio(d, "cargoTypeGroup");
+            choice << (deliveryType ? deliveryType->text() : QString())
+                   << (cargoType ? cargoType->text() : QString())
+                   << d->findChild<QComboBox *>(QStringLiteral("cargoCompanyCombo"))->currentText();
+            d->reject();
+        });
+        return choice;
+    };
+    QCOMPARE(shownChoice(), (QStringList{delivery, QStringLiteral("Kargo"), company}));
+
+    UserSettings::signIn(QStringLiteral("başka kullanıcı"));
+    const QStringList usual = shownChoice();
+    QVERIFY(usual.at(0) != delivery);
+    QCOMPARE(usual.at(1), QString());
 }
 
 void tst_Basket::deleteAllThenNothingToAsk()
