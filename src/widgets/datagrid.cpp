@@ -108,6 +108,8 @@ DataGrid::DataGrid(QWidget *parent)
         Q_EMIT layoutChangedByUser();
     });
     connect(header, &QHeaderView::sectionMoved, this, [this] {
+        // The footer's boxes follow the columns to their new places.
+        m_footer->update();
         if (m_ownHeaderChange == 0)
             Q_EMIT layoutChangedByUser();
     });
