@@ -168,6 +168,7 @@ void DataGrid::applyColumns()
         header->setSectionHidden(i, !cols.at(i).shown);
     }
     m_view->applySpans();
+    applyRowHeight();
     recomputeSummaries();
 }
 
@@ -183,6 +184,8 @@ bool DataGrid::setColumnShown(const QString &key, bool shown)
         return false;
     m_model->setColumnShown(c, shown);
     m_view->horizontalHeader()->setSectionHidden(c, !shown);
+    if (m_oneLineRows)
+        applyRowHeight();
     if (m_autoWidth)
         fitColumnsToWidth();
     m_footer->update();
@@ -427,7 +430,33 @@ void DataGrid::setGridLines(bool on)
 
 void DataGrid::setRowHeight(int height)
 {
-    m_view->setRowHeight(height);
+    m_designedRowHeight = height;
+    applyRowHeight();
+}
+
+void DataGrid::setOneLineRows(bool on)
+{
+    m_oneLineRows = on;
+    applyRowHeight();
+}
+
+int DataGrid::oneLineRowHeight() const
+{
+    // A line of text with a little air above and below; status pictures and check boxes
+    // are drawn to fit the row. A picture cell keeps the size it was designed for.
+    int height = qMax(QFontMetrics(m_view->font()).height() + 8, m_look->checkSize + 4);
+    for (int c : visibleColumnIndexes()) {
+        const GridColumn &column = m_model->column(c);
+        height = qMax(height,
+                      column.kind == ColumnKind::Picture ? m_designedRowHeight : column.rowHeight);
+    }
+    return height;
+}
+
+void DataGrid::applyRowHeight()
+{
+    // The rows are all as high as each other, so that long lists scroll without measuring.
+    m_view->setRowHeight(m_oneLineRows ? oneLineRowHeight() : m_designedRowHeight);
 }
 
 int DataGrid::rowHeight() const
@@ -1092,6 +1121,14 @@ void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     Q_EMIT resized(event->size().width());
+}
+
+void DataGrid::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // One line of another font is another height.
+    if (event->type() == QEvent::FontChange && m_oneLineRows)
+        applyRowHeight();
 }
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
