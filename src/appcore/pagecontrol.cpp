@@ -228,10 +228,12 @@ PageTabBar::Fit PageTabBar::fit(int width) const
         return m_fit;
     const int standard = m_control->m_tabSize.width();
     constexpr int Step = 5;
+    // Narrower than this a tab no longer reads as one of the row.
+    const int narrowest = standard * 5 / 6;
     Fit found{standard, true};
     bool fits = rowWidth(found) <= width;
     for (bool pictures : {true, false}) {
-        for (int w = standard; !fits && w >= standard / 2; w -= Step) {
+        for (int w = standard; !fits && w >= narrowest; w -= Step) {
             const Fit candidate{w, pictures};
             if (rowWidth(candidate) <= width) {
                 found = candidate;
