@@ -73,14 +73,20 @@ QPushButton {
 QPushButton:hover { background: #9b5cc4; }
 QPushButton:pressed { background: #4a2466; }
 QPushButton:disabled { background: #b7a6c6; color: #efe9f4; border-color: #a08db3; }
-QPushButton:focus { border: 1px solid #f0c040; }
+/* the keyboard's place shows in the house colours: gold on the purple buttons, purple on
+   the light fields and lists; the frames keep their width so nothing moves */
+QPushButton:focus { border: 2px solid #f0c040; padding: 3px 13px; }
 
 QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QPlainTextEdit, QTextEdit {
     background: #ffffff; border: 1px solid #a995bd; border-radius: 3px;
     selection-background-color: #9b5cc4;
 }
-QLineEdit:focus, QSpinBox:focus, QComboBox:focus { border: 1px solid #7d45a3; }
-QCheckBox, QRadioButton { spacing: 6px; }
+QLineEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QDateEdit:focus,
+QPlainTextEdit:focus, QTextEdit:focus { border: 2px solid #7d45a3; }
+QCheckBox, QRadioButton {
+    spacing: 6px; border: 1px solid transparent; border-radius: 3px; padding: 1px 3px;
+}
+QCheckBox:focus, QRadioButton:focus { border: 1px solid #7d45a3; background: #efe6f7; }
 
 QMenu { background: #ffffff; border: 1px solid #7d45a3; padding: 3px; }
 QMenu::item { padding: 6px 26px 6px 22px; }
@@ -91,8 +97,9 @@ QMenu::separator { height: 1px; background: #d7c9e4; margin: 3px 6px; }
 QTableView, QTreeView {
     background: rgb(239,239,239); alternate-background-color: rgb(255,255,255);
     gridline-color: #d4d4d4; selection-background-color: rgb(210,240,249);
-    selection-color: #000000; border: 1px solid #b9aacb;
+    selection-color: #000000; border: 1px solid #b9aacb; margin: 1px;
 }
+QTableView:focus, QTreeView:focus { border: 2px solid #7d45a3; margin: 0; }
 QHeaderView::section {
     background: rgb(61,65,74); color: #ffffff; font-family: Arial; font-size: 13px;
     font-weight: bold; padding: 4px; border: none; border-right: 1px solid #555a66;

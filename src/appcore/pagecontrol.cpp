@@ -3,6 +3,7 @@
 
 #include "appcore/appstyle.h"
 #include "appcore/tabpainter.h"
+#include "common/textrules.h"
 
 #include <QPointer>
 
@@ -13,7 +14,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStyleOptionFocusRect>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace Mervak {
@@ -192,14 +193,57 @@ PageTabBar::PageTabBar(PageControl *control)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-int PageTabBar::tabWidth(int index) const
+int PageTabBar::tabWidth(int index, const Fit &fit) const
 {
     const auto &page = m_control->m_pages[size_t(index)];
-    const QSize picture = page.picture.isNull() ? QSize()
-                                                : page.picture.deviceIndependentSize().toSize();
-    return qMax(m_control->m_tabSize.width(),
+    const QSize picture = page.picture.isNull() || !fit.pictures
+                              ? QSize()
+                              : page.picture.deviceIndependentSize().toSize();
+    return qMax(fit.standardWidth,
                 TabPainter::preferredWidth(page.caption, picture, m_control->m_tabFont,
-                                           m_control->m_tabSize.width()));
+                                           fit.standardWidth));
+}
+
+int PageTabBar::rowWidth(const Fit &fit) const
+{
+    int x = Margin;
+    for (int i = 0; i < m_control->count(); ++i) {
+        if (m_control->m_pages[size_t(i)].visible)
+            x += tabWidth(i, fit) + TabGap;
+    }
+    return x - TabGap + Margin;
+}
+
+PageTabBar::Fit PageTabBar::fit(int width) const
+{
+    // Counts widen their tabs; rather than wrap onto a second row of tabs, which takes the
+    // pages' room, the tabs narrow until the row fits: first their titles wrap in less
+    // room, then they go without pictures.
+    QString key = QString::number(width);
+    for (const auto &page : m_control->m_pages) {
+        if (page.visible)
+            key += u'\x1f' + page.caption;
+    }
+    if (key == m_fitKey)
+        return m_fit;
+    const int standard = m_control->m_tabSize.width();
+    constexpr int Step = 5;
+    // Narrower than this a tab no longer reads as one of the row.
+    const int narrowest = standard * 5 / 6;
+    Fit found{standard, true};
+    bool fits = rowWidth(found) <= width;
+    for (bool pictures : {true, false}) {
+        for (int w = standard; !fits && w >= narrowest; w -= Step) {
+            const Fit candidate{w, pictures};
+            if (rowWidth(candidate) <= width) {
+                found = candidate;
+                fits = true;
+            }
+        }
+    }
+    m_fitKey = key;
+    m_fit = found;
+    return found;
 }
 
 // The visible tabs flow left to right and wrap onto the next row; a tab whose title and
@@ -209,12 +253,13 @@ std::vector<QRect> PageTabBar::flow(int width) const
     const auto &pages = m_control->m_pages;
     std::vector<QRect> rects(pages.size());
     const QSize ts = m_control->m_tabSize;
+    const Fit tabs = fit(width);
     int x = Margin;
     int y = Margin;
     for (int i = 0; i < int(pages.size()); ++i) {
         if (!pages[size_t(i)].visible)
             continue;
-        const int w = tabWidth(i);
+        const int w = tabWidth(i, tabs);
         if (x > Margin && x + w > width - Margin) {
             x = Margin;
             y += ts.height() + RowGap;
@@ -262,9 +307,32 @@ int PageTabBar::tabAt(const QPoint &pos) const
     return -1;
 }
 
+bool PageTabBar::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto help = static_cast<QHelpEvent *>(event);
+        const int index = tabAt(help->pos());
+        if (index < 0) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        int number = 0;
+        for (int i = 0; i < index; ++i)
+            number += m_control->isTabVisible(i) ? 1 : 0;
+        QString text = splitTabCaption(m_control->caption(index)).title;
+        if (number < 9)
+            text += QStringLiteral(" (Ctrl+%1)").arg(number + 1);
+        QToolTip::showText(help->globalPos(), text, this, tabRect(index));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void PageTabBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    const bool pictures = fit(width()).pictures;
     // The line the pages hang from.
     p.fillRect(QRect(0, height() - 2, width(), 2), AppColors::TabSelected);
     for (int i = 0; i < m_control->count(); ++i) {
@@ -275,12 +343,16 @@ void PageTabBar::paintEvent(QPaintEvent *)
         const auto state = i == m_control->m_current ? TabPainter::Selected
                            : i == m_hot              ? TabPainter::Hot
                                                      : TabPainter::Normal;
-        TabPainter::paint(p, r, page.caption, page.picture, state, m_control->m_tabFont);
+        TabPainter::paint(p, r, page.caption, pictures ? page.picture : QPixmap(), state,
+                          m_control->m_tabFont);
         if (i == m_control->m_current && hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = r.adjusted(3, 3, -3, -3);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+            // The keyboard's place in gold, as on the buttons.
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(0xf0, 0xc0, 0x40), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(r).adjusted(3, 3, -3, -3), 4, 4);
+            p.restore();
         }
     }
 }

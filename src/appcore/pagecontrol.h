@@ -13,7 +13,9 @@ namespace Mervak {
 class PageControl;
 
 /*!
-    The tab buttons of a PageControl: fixed-size tabs in as many rows as the width needs.
+    The tab buttons of a PageControl: fixed-size tabs, in one row where they can be made to
+    fit (narrower tabs whose titles wrap, then tabs without their pictures), else in as many
+    rows as the width needs. A tab's tooltip names its key (Ctrl+1 ... Ctrl+9).
     It takes the focus (Left/Right, Home/End choose a tab) and shows itself to accessibility
     as a page-tab list whose children are the tabs, by their captions.
 */
@@ -32,6 +34,7 @@ public:
     int tabAt(const QPoint &pos) const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -42,10 +45,22 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    int tabWidth(int index) const;
+    // How the tabs are set for a width: the standard width their titles wrap in, and
+    // whether they show their pictures.
+    struct Fit
+    {
+        int standardWidth = 0;
+        bool pictures = true;
+    };
+    Fit fit(int width) const;
+    int tabWidth(int index, const Fit &fit) const;
+    int rowWidth(const Fit &fit) const;
     std::vector<QRect> flow(int width) const;
     PageControl *m_control;
     int m_hot = -1;
+    // The last fit, by the width and the captions shown it was found for.
+    mutable QString m_fitKey;
+    mutable Fit m_fit;
 };
 
 /*!

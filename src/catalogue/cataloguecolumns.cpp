@@ -139,7 +139,8 @@ QList<GridColumn> stockListColumns()
          .headerAlignment = HeaderLeft,
          .name = QString::fromLatin1(StockColumn::PriceBlock),
          .paint = paintPriceBlock,
-         .text = [](const GridRow &row) { return priceBlockLines(row).join(QLatin1Char('\n')); }},
+         .text = [](const GridRow &row) { return priceBlockLines(row).join(QLatin1Char('\n')); },
+         .rowHeight = PriceBlockRowHeight},
     };
 }
 

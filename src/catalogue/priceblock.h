@@ -18,6 +18,9 @@ QStringList priceBlockLines(double listPrice, double campaignPrice, double netPr
 // The same for one stock row (LISTEFIYAT1, KAMPFIYAT, NETFIYAT, KDVDAHIL).
 QStringList priceBlockLines(const GridRow &row);
 
+// The row height the block needs: the narrow stock list's rows, in one-line rows too.
+inline constexpr int PriceBlockRowHeight = 100;
+
 // Draws the block right-aligned and centred vertically, 10 pixels in from both sides, whole
 // (pressed together sideways when the column is too narrow); the grid has filled the cell's
 // background (selection, even or odd row colour) already.

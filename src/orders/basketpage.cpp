@@ -4,6 +4,7 @@
 #include "appcore/appstyle.h"
 #include "appcore/backgroundload.h"
 #include "appcore/busyindicator.h"
+#include "appcore/pagecontrol.h"
 #include "appcore/shellwindow.h"
 #include "appcore/tabload.h"
 #include "appcore/usersettings.h"
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -286,6 +288,16 @@ void BasketPage::setUpKeyboard()
     setTabOrder(m_clearSelectionButton, m_quickOrderButton);
     setTabOrder(m_quickOrderButton, m_excelButton);
     setTabOrder(m_excelButton, m_sendButton);
+
+    m_sendOrderAction = new QAction(uiText(OrdersTexts::SendOrderEntry), this);
+    m_sendOrderAction->setObjectName(QStringLiteral("sendOrderAction"));
+    m_sendOrderAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    m_sendButton->setToolTip(m_sendButton->text() + QStringLiteral(" (")
+                             + m_sendOrderAction->shortcut().toString(QKeySequence::NativeText)
+                             + u')');
+    connect(m_sendOrderAction, &QAction::triggered, this,
+            [this] { runGuarded([this] { sendOrderWhenSettled(); }); });
 }
 
 void BasketPage::buildMenu()
@@ -731,6 +743,22 @@ void BasketPage::sendOrder()
     } else {
         showMessageDialog(uiText(OrdersTexts::OrderFailed), MessageError, OkButtonOnly, ButtonOk);
     }
+}
+
+void BasketPage::sendOrderWhenSettled()
+{
+    if (m_sendPending)
+        return;
+    m_sendPending = true;
+    m_shell.pageControl()->setCurrentIndex(int(TabPage::Basket));
+    whenBasketSettled(this, [this](DataSet *) {
+        // Not inside the load's own completion: the confirmation waits in a loop of its own.
+        QTimer::singleShot(0, this, [this] {
+            m_sendPending = false;
+            if (isSettled() && !m_savingSelections)
+                runGuarded([this] { sendOrder(); });
+        });
+    });
 }
 
 std::optional<int> BasketPage::submitOrder(int teslim, int kargo, int kargoFirma,

@@ -78,6 +78,13 @@ public:
     bool isSavingSelections() const { return m_savingSelections; }
     void exportToExcel(); // "Excel Kaydet"
     void sendOrder();     // "Gönder"
+    /*!
+        "Gönder" from the keyboard, anywhere in the main window (Ctrl+Enter; the window holds
+        the action and lists it in its menu): shows the basket tab, which reloads the basket,
+        and opens the confirmation once the basket shown is the server's.
+    */
+    void sendOrderWhenSettled();
+    QAction *sendOrderAction() const { return m_sendOrderAction; }
     // "Hızlı Sipariş": the quick order window, modal to the main window, without waiting for
     // it; the open one when it is already there.
     QuickOrderDialog *openQuickOrder();
@@ -136,6 +143,8 @@ private:
     QLabel *m_grandTotalLabel = nullptr;
     QPushButton *m_sendButton = nullptr;
     QPushButton *m_excelButton = nullptr;
+    QAction *m_sendOrderAction = nullptr;
+    bool m_sendPending = false;
     TabLoad *m_load = nullptr;
     bool m_lastLoadOk = false;
     bool m_savingSelections = false;

@@ -15,6 +15,8 @@ inline constexpr char DeleteAllEntry[] = "Hepsini Sil";
 inline constexpr char SelectAllButton[] = "Hepsini Seç";
 inline constexpr char ClearSelectionButton[] = "Seçimleri Kaldır";
 inline constexpr char SendButton[] = "Gönder";
+// The main menu's entry for "Gönder", with its shortcut.
+inline constexpr char SendOrderEntry[] = "Siparişi Gönder";
 inline constexpr char ExcelButton[] = "Excel Kaydet";
 inline constexpr char MessageGroup[] = "Mesaj";
 inline constexpr char OverdueWarningName[] = "Vadesi geçmiş bakiye uyarısı";

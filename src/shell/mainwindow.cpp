@@ -41,9 +41,11 @@
 #include "shell/sessionrenewal.h"
 #include "staff/customerselectionwindow.h"
 #include "staff/reportswindow.h"
+#include "widgets/datagrid.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/enterpressesbutton.h"
 #include "widgets/gridpictures.h"
+#include "widgets/gridview.h"
 #include "widgets/statuslegend.h"
 
 #include <QAction>
@@ -52,11 +54,13 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -94,6 +98,34 @@ const char SearchEditName[] = "Stok Arama";
 const char GeometryKey[] = "mainWindow/geometry";
 const char CompactViewKey[] = "mainWindow/compactView";
 const char ExitQuestion[] = "Programdan Çıkmak İstiyor musunuz ?";
+const char SearchEntry[] = "Stok Ara";
+const char CompactViewEntry[] = "Kompakt Görünüm";
+
+// The header: the designed one of three session lines beside the logo, or one line.
+constexpr int HeaderHeight = 100;
+constexpr int CompactHeaderHeight = 30;
+const QSize LogoSize(350, 100);
+const QSize CompactLogoSize(105, 30);
+const QSize HeaderBannerSize(409, 100);
+const QSize MenuButtonSize(84, 94);
+const QSize CompactMenuButtonSize(48, 28);
+// Screens lower than this open in compact view.
+constexpr int CompactScreenHeight = 900;
+
+// The grids of a page that show a stock status, for the legend that explains it.
+bool showsStatus(const QWidget *page)
+{
+    const auto grids = page->findChildren<DataGrid *>();
+    for (const DataGrid *grid : grids) {
+        if (!grid->isVisibleTo(page))
+            continue;
+        for (int c : grid->visibleColumnIndexes()) {
+            if (grid->columns().at(c).kind == ColumnKind::StatusPicture)
+                return true;
+        }
+    }
+    return false;
+}
 
 QLabel *headerCaption(const char *text, QWidget *parent)
 {
@@ -126,10 +158,172 @@ MainWindow::MainWindow(QWidget *parent)
     resize(1350, 652);
 
     buildCentralArea();
-    buildMenu();
     buildFeaturePages();
+    buildMenu();
     connectSearch();
+    watchGridColumns(m_pageControl);
+    setCompactView(compactViewByDefault(screen()));
     m_searchEdit->setFocus();
+}
+
+bool MainWindow::compactViewByDefault(const QScreen *screen)
+{
+    return screen && screen->availableGeometry().height() < CompactScreenHeight;
+}
+
+void MainWindow::setCompactView(bool on)
+{
+    m_compactView = on;
+    if (m_compactViewAction->isChecked() != on) {
+        const QSignalBlocker quiet(m_compactViewAction);
+        m_compactViewAction->setChecked(on);
+    }
+    applyView();
+}
+
+void MainWindow::applyView()
+{
+    arrangeHeader();
+    // The upper banner and the lower one above the news line are the distributor's
+    // pictures: compact view leaves them out, and with them their room.
+    m_upperBanner->setVisible(!m_compactView);
+    const bool lowerBanner = m_lowerBannerShown && !m_compactView;
+    m_lowerBanner->setVisible(lowerBanner);
+    m_lowerBanner->setActive(lowerBanner);
+    m_footerPanel->setFixedHeight(NewsLineHeight
+                                  + (lowerBanner ? m_lowerBanner->minimumHeight() : 0));
+    applyGridRows(m_pageControl);
+}
+
+void MainWindow::arrangeHeader()
+{
+    const bool compact = m_compactView;
+    // Sizes may take effect at once: nothing is made wider before the representative's line
+    // has let go of its compact minimum, or the window would widen past the screen.
+    m_representativeLabel->setMinimumWidth(0);
+    m_headerPanel->setFixedHeight(compact ? CompactHeaderHeight : HeaderHeight);
+    const QSize logo = compact ? CompactLogoSize : LogoSize;
+    if (m_logoImage->size() != logo || m_logoImage->pixmap().isNull()) {
+        m_logoImage->setFixedSize(logo);
+        m_logoImage->setPixmap(Pictures::logo(logo));
+    }
+    // A banner arriving in compact view is shown by its loader before the view hides it
+    // again; without a size meanwhile it cannot widen the window.
+    m_headerBanner->setFixedSize(compact ? QSize(0, 0) : HeaderBannerSize);
+    m_menuButton->setFixedSize(compact ? CompactMenuButtonSize : MenuButtonSize);
+    m_menuButton->setIconSize(compact ? QSize(22, 22) : QSize(48, 48));
+    m_sessionLayout->setContentsMargins(0, compact ? 0 : 10, 0, compact ? 0 : 10);
+    // One caption and value a line, or the three pairs side by side on one line; there the
+    // representative's line gets the most room, the user's name the least.
+    const std::array<QLabel *, 3> values = {m_userNameLabel, m_customerNameLabel,
+                                            m_representativeLabel};
+    for (int i = 0; i < 3; ++i) {
+        QLabel *caption = m_headerCaptions[size_t(i)];
+        m_sessionLayout->removeWidget(caption);
+        m_sessionLayout->removeWidget(values[size_t(i)]);
+        caption->setContentsMargins(compact && i > 0 ? 10 : 0, 0, 0, 0);
+        m_sessionLayout->addWidget(caption, compact ? 0 : i, compact ? 2 * i : 0);
+        m_sessionLayout->addWidget(values[size_t(i)], compact ? 0 : i, compact ? 2 * i + 1 : 1);
+    }
+    for (int column = 0; column < 6; ++column)
+        m_sessionLayout->setColumnStretch(column, 0);
+    if (compact) {
+        m_sessionLayout->setColumnStretch(1, 1);
+        m_sessionLayout->setColumnStretch(3, 2);
+        m_sessionLayout->setColumnStretch(5, 3);
+    } else {
+        m_sessionLayout->setColumnStretch(1, 1);
+    }
+    fitHeader();
+}
+
+void MainWindow::fitHeader()
+{
+    if (!m_headerBanner)
+        return; // resized while the window is being built
+    // On the one line of compact view the representative's line, which dealers call from,
+    // keeps its whole text; the user's and the firm's names give way first.
+    const int representative = m_representativeLabel->fontMetrics().horizontalAdvance(
+                                   m_representativeLabel->text())
+                               + 4;
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : 0;
+    m_representativeLabel->setMinimumWidth(
+        m_compactView ? qMin(representative, qMax(screenWidth, width()) / 2) : 0);
+    bool banner = m_headerBannerShown && !m_compactView;
+    if (banner) {
+        // What the session lines need beside the logo, the banner and the menu button.
+        int values = 0;
+        for (const QLabel *value : {m_userNameLabel, m_customerNameLabel, m_representativeLabel})
+            values = qMax(values, value->fontMetrics().horizontalAdvance(value->text()) + 4);
+        int captions = 0;
+        for (const QLabel *caption : m_headerCaptions)
+            captions = qMax(captions, caption->sizeHint().width());
+        const QHBoxLayout *row = static_cast<QHBoxLayout *>(m_headerPanel->layout());
+        const QMargins outer = centralWidget()->layout()->contentsMargins()
+                               + row->contentsMargins();
+        const int room = width() - outer.left() - outer.right() - 3 * row->spacing()
+                         - m_logoImage->width() - m_headerBanner->width() - m_menuButton->width()
+                         - m_sessionLayout->horizontalSpacing();
+        banner = captions + values <= room;
+    }
+    m_headerBanner->setVisible(banner);
+}
+
+void MainWindow::applyGridRows(QWidget *root)
+{
+    const auto grids = root->findChildren<DataGrid *>();
+    for (DataGrid *grid : grids)
+        grid->setOneLineRows(m_compactView);
+}
+
+void MainWindow::watchGridColumns(QWidget *root)
+{
+    const auto grids = root->findChildren<DataGrid *>();
+    for (DataGrid *grid : grids)
+        connect(grid, &DataGrid::columnsChanged, this, &MainWindow::updateLegend,
+                Qt::UniqueConnection);
+}
+
+void MainWindow::updateLegend()
+{
+    const QWidget *current = m_pageControl->currentPage();
+    m_legend->setVisible(current && showsStatus(current));
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    fitHeader();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchEdit && event->type() == QEvent::KeyPress) {
+        const auto key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && focusFirstResult())
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::focusSearch()
+{
+    if (!m_searchEdit->isEnabled())
+        return;
+    m_searchEdit->setFocus(Qt::ShortcutFocusReason);
+    m_searchEdit->selectAll();
+}
+
+bool MainWindow::focusFirstResult()
+{
+    DataGrid *grid = m_stockListPage->stockGrid();
+    const std::vector<int> rows = grid->rows();
+    if (rows.empty() || !grid->isEnabled())
+        return false;
+    m_pageControl->setCurrentIndex(int(TabPage::StockList));
+    grid->focusRow(rows.front());
+    grid->view()->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void MainWindow::buildCentralArea()
@@ -141,11 +335,11 @@ void MainWindow::buildCentralArea()
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
 
-    auto headerPanel = new QFrame(central);
-    headerPanel->setObjectName(QStringLiteral("headerPanel"));
-    headerPanel->setFixedHeight(100);
-    buildHeader(headerPanel);
-    layout->addWidget(headerPanel);
+    m_headerPanel = new QFrame(central);
+    m_headerPanel->setObjectName(QStringLiteral("headerPanel"));
+    m_headerPanel->setFixedHeight(HeaderHeight);
+    buildHeader(m_headerPanel);
+    layout->addWidget(m_headerPanel);
 
     auto searchBar = new QFrame(central);
     searchBar->setObjectName(QStringLiteral("searchBar"));
@@ -169,7 +363,9 @@ void MainWindow::buildCentralArea()
     buildPages();
     layout->addWidget(m_pageControl, 1);
 
-    layout->addWidget(createStatusLegend(central));
+    m_legend = createStatusLegend(central);
+    layout->addWidget(m_legend);
+    connect(m_pageControl, &PageControl::currentChanged, this, &MainWindow::updateLegend);
 
     m_footerPanel = new QFrame(central);
     m_footerPanel->setObjectName(QStringLiteral("footerPanel"));
@@ -233,13 +429,12 @@ void MainWindow::buildHeader(QFrame *panel)
 
     m_logoImage = new QLabel(panel);
     m_logoImage->setObjectName(QStringLiteral("logo"));
-    m_logoImage->setFixedSize(350, 100);
-    m_logoImage->setPixmap(Pictures::logo(QSize(350, 100)));
     row->addWidget(m_logoImage);
 
     auto grid = new QFrame(panel);
     grid->setObjectName(QStringLiteral("sessionHeader"));
     auto gl = new QGridLayout(grid);
+    m_sessionLayout = gl;
     gl->setContentsMargins(0, 10, 0, 10);
     gl->setHorizontalSpacing(6);
     gl->setVerticalSpacing(2);
@@ -259,6 +454,7 @@ void MainWindow::buildHeader(QFrame *panel)
     int r = 0;
     for (const auto &[caption, value] : rows) {
         QLabel *label = headerCaption(caption, grid);
+        m_headerCaptions[size_t(r)] = label;
         gl->addWidget(label, r, 0);
         value->setAccessibleName(label->text().remove(QLatin1Char(':')).trimmed());
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -269,7 +465,6 @@ void MainWindow::buildHeader(QFrame *panel)
 
     m_headerBanner = new QLabel(panel);
     m_headerBanner->setObjectName(QStringLiteral("headerBanner"));
-    m_headerBanner->setFixedSize(409, 100);
     m_headerBanner->setScaledContents(true);
     m_headerBanner->setAccessibleName(QStringLiteral("Ana banner"));
     // Its room goes to the user information until a banner arrives.
@@ -278,9 +473,7 @@ void MainWindow::buildHeader(QFrame *panel)
 
     m_menuButton = new QToolButton(panel);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
-    m_menuButton->setFixedSize(84, 94);
     m_menuButton->setIcon(QIcon(Pictures::menuButton()));
-    m_menuButton->setIconSize(QSize(48, 48));
     m_menuButton->setPopupMode(QToolButton::MenuButtonPopup);
     m_menuButton->setToolTip(QStringLiteral("Menü"));
     m_menuButton->setAccessibleName(QStringLiteral("Menü"));
@@ -302,7 +495,6 @@ void MainWindow::buildSearchBar(QFrame *panel)
 
     m_searchEdit = new QLineEdit(panel);
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    m_searchEdit->setFixedWidth(340);
     // The server takes search texts of up to 250 characters.
     m_searchEdit->setMaxLength(250);
     QFont big(QStringLiteral("Tahoma"));
@@ -310,9 +502,16 @@ void MainWindow::buildSearchBar(QFrame *panel)
     big.setBold(false);
     m_searchEdit->setFont(big);
     m_searchEdit->setPlaceholderText(QStringLiteral("Stok kodu, OEM no, barkod veya adı"));
+    // Wide enough for the placeholder whole, in whatever face stands in for Tahoma: the
+    // text, the edit's own margins, its frame and the style sheet's padding.
+    m_searchEdit->setFixedWidth(
+        qMax(340,
+             m_searchEdit->fontMetrics().horizontalAdvance(m_searchEdit->placeholderText()) + 24));
+    m_searchEdit->installEventFilter(this);
     // The magnifier labels the edit; having no text, it names it through its own name.
     m_searchEdit->setAccessibleName(QString::fromUtf8(SearchEditName));
     m_searchEdit->setAccessibleDescription(m_searchEdit->placeholderText());
+    m_searchEdit->setToolTip(QString::fromUtf8(SearchEntry) + QStringLiteral(" (Ctrl+F, F3)"));
     searchIcon->setBuddy(m_searchEdit);
     connect(m_searchEdit, &QLineEdit::textEdited, this, &MainWindow::upperCaseSearchText);
     row->addWidget(m_searchEdit);
@@ -428,6 +627,18 @@ void MainWindow::buildMenu()
     m_reportsAction = m_mainMenu->addAction(QStringLiteral("Raporlar"));
     m_reportsAction->setObjectName(QStringLiteral("reportsAction"));
     m_reportsAction->setVisible(false);
+    m_mainMenu->addSeparator();
+    // The keyboard's ways; the window holds them too, so that they work with the menu shut.
+    m_searchAction = m_mainMenu->addAction(QString::fromUtf8(SearchEntry));
+    m_searchAction->setObjectName(QStringLiteral("searchAction"));
+    m_searchAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)});
+    QAction *sendOrder = m_basketPage->sendOrderAction();
+    m_mainMenu->addAction(sendOrder);
+    addActions({m_searchAction, sendOrder});
+    m_mainMenu->addSeparator();
+    m_compactViewAction = m_mainMenu->addAction(QString::fromUtf8(CompactViewEntry));
+    m_compactViewAction->setObjectName(QStringLiteral("compactViewAction"));
+    m_compactViewAction->setCheckable(true);
 
     auto guarded = [this](void (MainWindow::*handler)()) {
         return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
@@ -439,6 +650,8 @@ void MainWindow::buildMenu()
     connect(m_cardPaymentAction, &QAction::triggered, this, guarded(&MainWindow::showCardPayment));
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     connect(m_reportsAction, &QAction::triggered, this, guarded(&MainWindow::showReports));
+    connect(m_searchAction, &QAction::triggered, this, &MainWindow::focusSearch);
+    connect(m_compactViewAction, &QAction::toggled, this, &MainWindow::setCompactView);
     m_menuButton->setMenu(m_mainMenu);
     // The button's own part opens the menu too; it has no other action.
     connect(m_menuButton, &QToolButton::clicked, m_menuButton, &QToolButton::showMenu);
@@ -536,6 +749,7 @@ void MainWindow::showSessionHeader()
     m_representativeLabel->setText(m_session->SaticiAdi() + QStringLiteral(" Telefonu: ")
                                    + m_session->SaticiTelefon() + QStringLiteral(" email: ")
                                    + m_session->SaticiMail());
+    fitHeader();
 }
 
 void MainWindow::startUpLoad()
@@ -579,8 +793,10 @@ void MainWindow::loadHeaderBanner()
     startUpStep([](const BackgroundCall
                        &call) { return downloadBanner(call.connection, Banner::Header); },
                 [this](const BannerDownload &download) {
-                    if (download.connected)
-                        showHeaderBanner(m_headerBanner, download);
+                    if (!download.connected)
+                        return;
+                    m_headerBannerShown = showHeaderBanner(m_headerBanner, download);
+                    fitHeader();
                 },
                 &MainWindow::loadUpperBanner);
 }
@@ -590,8 +806,10 @@ void MainWindow::loadUpperBanner()
     startUpStep([](const BackgroundCall
                        &call) { return downloadBanner(call.connection, Banner::Upper); },
                 [this](const BannerDownload &download) {
-                    if (download.connected)
-                        showUpperBanner(m_upperBanner, download);
+                    if (!download.connected)
+                        return;
+                    showUpperBanner(m_upperBanner, download);
+                    applyView();
                 },
                 &MainWindow::loadLowerBanner);
 }
@@ -601,8 +819,16 @@ void MainWindow::loadLowerBanner()
     startUpStep([](const BackgroundCall
                        &call) { return downloadBanner(call.connection, Banner::Lower); },
                 [this](const BannerDownload &download) {
-                    if (download.connected)
-                        showLowerBanner(m_lowerBanner, m_footerPanel, download);
+                    if (!download.connected)
+                        return;
+                    // Compact view may hide the strip: what it holds is what counts. Size 0
+                    // removes the banner; a picture that does not decode changes nothing.
+                    const bool shown = showLowerBanner(m_lowerBanner, m_footerPanel, download);
+                    if (download.announced == 0)
+                        m_lowerBannerShown = false;
+                    else if (shown)
+                        m_lowerBannerShown = true;
+                    applyView();
                 },
                 &MainWindow::loadOpeningAdvertCount);
 }
@@ -806,6 +1032,7 @@ void MainWindow::pageShown(int index)
     default:
         break;
     }
+    updateLegend();
 }
 
 void MainWindow::pageHidden(int index)
@@ -822,6 +1049,8 @@ void MainWindow::showEmbeddedBalances()
     m_embeddedBalances = new OrderBalancesWindow(*this, OrderBalancesWindow::Use::Embedded, tab);
     m_embeddedBalances->applySessionType(m_session->MusteriTipi());
     tab->layout()->addWidget(m_embeddedBalances);
+    applyGridRows(m_embeddedBalances);
+    watchGridColumns(m_embeddedBalances);
     m_embeddedBalances->show();
     m_embeddedBalances->loadBalances();
 }

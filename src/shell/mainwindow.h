@@ -13,10 +13,12 @@
 
 class QAction;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScreen;
 class QToolButton;
 
 namespace Mervak {
@@ -91,8 +93,20 @@ public:
     // The order movements of one item, or of every item for stock number 0.
     void showOrderMovements(int itemNo);
 
+    /*!
+        Compact view ("Kompakt Görünüm"): the header in one line, no upper banner, the news
+        line without the lower banner, one-line rows in the window's grids. Full view is the
+        window as designed. The menu's checkable entry follows.
+    */
+    void setCompactView(bool on);
+    bool isCompactView() const { return m_compactView; }
+    // Compact is the default where the screen leaves less than 900 pixels of height.
+    static bool compactViewByDefault(const QScreen *screen);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildCentralArea();
@@ -104,6 +118,23 @@ private:
     // The feature pages placed into their tabs, with what they open through the window.
     void buildFeaturePages();
     void connectSearch();
+
+    // The parts the view decides: the header's arrangement, the banners, the footer's
+    // height and the grids' rows.
+    void applyView();
+    void arrangeHeader();
+    // The session lines keep their whole text: the representative's on the one line of
+    // compact view, and all three beside the header banner, which otherwise gives way.
+    void fitHeader();
+    // The one-line rows of compact view for the grids under \a root.
+    void applyGridRows(QWidget *root);
+    // The status legend shows under pages whose grids show a status.
+    void updateLegend();
+    void watchGridColumns(QWidget *root);
+    // Ctrl+F, F3: the search edit, its text selected.
+    void focusSearch();
+    // Down from the search edit: the first row of the stock list. False when it has none.
+    bool focusFirstResult();
 
     bool login();
     void switchColumn(TabPage page, const char *field, bool visible);
@@ -143,6 +174,9 @@ private:
     ColumnSwitches m_columnSwitches;
 
     // header
+    QFrame *m_headerPanel = nullptr;
+    QGridLayout *m_sessionLayout = nullptr;
+    std::array<QLabel *, 3> m_headerCaptions{};
     QLabel *m_logoImage = nullptr;
     QLabel *m_userNameLabel = nullptr;
     QLabel *m_customerNameLabel = nullptr;
@@ -156,6 +190,12 @@ private:
     QAction *m_cardPaymentAction = nullptr;
     QAction *m_exitAction = nullptr;
     QAction *m_reportsAction = nullptr;
+    QAction *m_searchAction = nullptr;
+    QAction *m_compactViewAction = nullptr;
+    bool m_compactView = false;
+    // What the start-up load has put into the banner places.
+    bool m_headerBannerShown = false;
+    bool m_lowerBannerShown = false;
     // search bar
     QLineEdit *m_searchEdit = nullptr;
     QToolButton *m_clearButton = nullptr;
@@ -166,6 +206,7 @@ private:
     QLabel *m_upperBanner = nullptr;
     PageControl *m_pageControl = nullptr;
     std::array<QWidget *, TabPageCount> m_pages{};
+    QFrame *m_legend = nullptr;
     QFrame *m_footerPanel = nullptr;
     Marquee *m_scrollingText = nullptr;
     Marquee *m_lowerBanner = nullptr;

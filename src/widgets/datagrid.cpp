@@ -197,6 +197,7 @@ void DataGrid::applyColumns()
     applyChosenColumns();
     --m_ownHeaderChange;
     m_view->applySpans();
+    applyRowHeight();
     recomputeSummaries();
 }
 
@@ -233,6 +234,8 @@ bool DataGrid::setColumnShown(const QString &key, bool shown)
         return false;
     m_model->setColumnShown(c, shown);
     hideColumn(c, !m_chosen.value(c, shown));
+    if (m_oneLineRows)
+        applyRowHeight();
     if (m_autoWidth)
         fitColumnsToWidth();
     m_footer->update();
@@ -327,6 +330,8 @@ QMenu *DataGrid::createHeaderMenu(QWidget *parent)
                 return;
             m_chosen[i] = on;
             hideColumn(i, !on);
+            if (m_oneLineRows)
+                applyRowHeight();
             if (m_autoWidth)
                 fitColumnsToWidth();
             m_footer->update();
@@ -492,7 +497,33 @@ void DataGrid::setGridLines(bool on)
 
 void DataGrid::setRowHeight(int height)
 {
-    m_view->setRowHeight(height);
+    m_designedRowHeight = height;
+    applyRowHeight();
+}
+
+void DataGrid::setOneLineRows(bool on)
+{
+    m_oneLineRows = on;
+    applyRowHeight();
+}
+
+int DataGrid::oneLineRowHeight() const
+{
+    // A line of text with a little air above and below; status pictures and check boxes
+    // are drawn to fit the row. A picture cell keeps the size it was designed for.
+    int height = qMax(QFontMetrics(m_view->font()).height() + 8, m_look->checkSize + 4);
+    for (int c : visibleColumnIndexes()) {
+        const GridColumn &column = m_model->column(c);
+        height = qMax(height,
+                      column.kind == ColumnKind::Picture ? m_designedRowHeight : column.rowHeight);
+    }
+    return height;
+}
+
+void DataGrid::applyRowHeight()
+{
+    // The rows are all as high as each other, so that long lists scroll without measuring.
+    m_view->setRowHeight(m_oneLineRows ? oneLineRowHeight() : m_designedRowHeight);
 }
 
 int DataGrid::rowHeight() const
@@ -1172,6 +1203,14 @@ void DataGrid::resizeEvent(QResizeEvent *event)
     Q_EMIT resized(event->size().width());
 }
 
+void DataGrid::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // One line of another font is another height.
+    if (event->type() == QEvent::FontChange && m_oneLineRows)
+        applyRowHeight();
+}
+
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     // The rows' width changes with the grid and with the vertical scroll bar coming and going.
@@ -1374,6 +1413,8 @@ void DataGrid::restoreState(const QVariantMap &state)
             m_chosen.insert(c, it.value().toBool());
     }
     applyChosenColumns();
+    if (m_oneLineRows)
+        applyRowHeight();
 
     const QString mode = state.value(stateName(StateWidthMode)).toString();
     m_widthMode = WidthMode::Layout;

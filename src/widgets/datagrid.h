@@ -87,8 +87,18 @@ public:
     void setEvenRowsAlternate(bool on);
     void setAlternatingRows(bool on);
     void setGridLines(bool on);
+    // The designed row height; one-line rows replace it while they are on.
     void setRowHeight(int height);
-    int rowHeight() const;
+    int rowHeight() const; // the height the rows have now
+    /*!
+        One-line rows: the rows are as high as one line of text, a picture or a check box
+        needs, or as the highest rowHeight declared by a shown column (a drawn block), instead
+        of the designed height. Wrapping columns then show one line, shortened with "…", and
+        the whole text in the tooltip. The height follows the columns shown and the font.
+    */
+    void setOneLineRows(bool on);
+    bool oneLineRows() const { return m_oneLineRows; }
+    int oneLineRowHeight() const;
     void setHeaderHeight(int height);
     int headerHeight() const;
     void setHeaderVisible(bool on);
@@ -206,6 +216,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -215,6 +226,7 @@ private:
     void applyColumns();
     void fitColumnsToWidth();
     void applyLook();
+    void applyRowHeight();
     void updateFooterScrolling();
     void recomputeSummaries();
     QString summaryTextOver(const GridSummary &summary, std::size_t first, std::size_t count) const;
@@ -252,6 +264,8 @@ private:
     QString m_searchText;
     QElapsedTimer m_searchTimer;
     int m_updateDepth = 0;
+    int m_designedRowHeight = 40;
+    bool m_oneLineRows = false;
     int m_resetFocusRow = -1;
     int m_lastFocused = -2;
     bool m_summariesDirty = false;

@@ -121,6 +121,9 @@ struct GridColumn
     CellPainter paint = {};    // ColumnKind::Drawn
     CellText text = {};        // text of a drawn column for search, filter and export
     QString format = {};       // display format of a numeric field; empty: the field's own
+    // The row height the column needs while it is shown in one-line rows (a drawn block of
+    // several lines); 0: one line of text, or its picture.
+    int rowHeight = 0;
 
     QString key() const { return name.isEmpty() ? field : name; }
     QString headerText() const { return fieldCaption ? field : caption; }

@@ -10,10 +10,12 @@
 #include "appcore/passwordstore.h"
 #include "appcore/tabload.h"
 #include "appcore/usersettings.h"
+#include "catalogue/itementrydialog.h"
 #include "catalogue/stocklistpage.h"
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
+#include "orders/orderconfirmationdialog.h"
 #include "remote/dataset.h"
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
@@ -23,6 +25,7 @@
 #include "shell/sessionrenewal.h"
 #include "staff/customerselectionwindow.h"
 #include "widgets/datagrid.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/gridproxymodel.h"
 #include "widgets/gridview.h"
 
@@ -57,15 +60,16 @@ using Mervak::Test::TestServer;
 namespace {
 
 /*!
-    Answers the customer selection as a person would, once it is shown modally over \a form:
-    \a answer gets the window, counted and shown, and closes it.
+    Answers a modal window of type \a Window as a person would, once it is shown over \a form:
+    \a answer gets the window, filled and shown, and closes it.
 */
-void answerCustomerSelection(QWidget *form, std::function<void(CustomerSelectionWindow &)> answer)
+template<typename Window>
+void answerModal(QWidget *form, std::function<void(Window &)> answer)
 {
     auto poll = new QTimer(form);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, form, [poll, answer = std::move(answer)] {
-        auto window = qobject_cast<CustomerSelectionWindow *>(QApplication::activeModalWidget());
+        auto window = qobject_cast<Window *>(QApplication::activeModalWidget());
         if (!window)
             return;
         poll->stop();
@@ -73,6 +77,39 @@ void answerCustomerSelection(QWidget *form, std::function<void(CustomerSelection
         answer(*window);
     });
     poll->start();
+}
+
+// The customer selection, counted and shown.
+void answerCustomerSelection(QWidget *form, std::function<void(CustomerSelectionWindow &)> answer)
+{
+    answerModal<CustomerSelectionWindow>(form, std::move(answer));
+}
+
+/*!
+    Signs \a form in on \a server as the login does it for the computer \a computer: the
+    window's calls carry that user's session.
+*/
+bool signIn(MainWindow &form, const TestServer &server, const QString &computer)
+{
+    form.connection().HostName = QStringLiteral("127.0.0.1");
+    form.connection().Port = QString::number(server.port());
+    TSonucBilgisi user;
+    RemoteCall::run(
+        form.connection(), nullptr, 0,
+        [&](ServerMethodsClient &client, SessionCopy &) {
+            if (const auto found = client.BuyukGetir(computer))
+                user.copyFrom(*found);
+        },
+        RemoteCall::Use::Clone);
+    if (user.ADI().isEmpty())
+        return false;
+    const std::unique_ptr<ServerConnection> signing = form.connection().clone();
+    signing->open();
+    signing->signIn(computer, user.ADI(), Test::knownPassword(user.ADI()));
+    form.connection().setSessionToken(signing->sessionToken());
+    form.session().copyFrom(user);
+    form.applyUserType();
+    return true;
 }
 
 } // namespace
@@ -124,6 +161,21 @@ private Q_SLOTS:
     // Another start for the same user: the stock list's columns, widths and sort and the
     // window's place as the user left them.
     void layoutKeptAcrossRestart();
+    // Compact view: one header line, no upper banner, one-line rows in the grids; full view
+    // as designed. The menu's entry switches at once; at 1280 pixels nothing of the header's
+    // lines or the search edit's hint is cut.
+    void compactView_data();
+    void compactView();
+    // Ctrl+F and F3 bring the keyboard to the search edit, its text selected, from anywhere.
+    void searchKeys_data();
+    void searchKeys();
+    // Down from the search edit while the stock list is empty leaves the keyboard there.
+    void downWithoutResultsStays();
+    // The status legend shows under the pages whose grids show a status.
+    void legendOnStatusPages();
+    // From the typed search text to the order confirmation in at most eight keys: Down,
+    // Enter, (the quantity), Enter, Ctrl+2, Ctrl+Enter.
+    void keyboardPathToConfirmation();
 
 private:
     QList<ShownMessage> m_messages;
@@ -200,9 +252,11 @@ void tst_MainWindow::layoutAsDesigned()
     QStringList entries;
     for (QAction *a : menu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    // The designed entries, then the keyboard's ways and the view.
     QCOMPARE(entries,
              (QStringList{"Mail Gönder", "-", "Şifre Değiştirme İsteği", "-", Deployment().webSite,
-                          "-", "Sanal Pos ile Ödeme", "-", "Çıkış", "-", "Raporlar"}));
+                          "-", "Sanal Pos ile Ödeme", "-", "Çıkış", "-", "Raporlar", "-",
+                          "Stok Ara", "Siparişi Gönder", "-", "Kompakt Görünüm"}));
     QCOMPARE(form.findChild<QToolButton *>(QStringLiteral("menuButton"))->menu(), menu);
     QVERIFY(!form.findChild<QAction *>(QStringLiteral("reportsAction"))->isVisible());
     QVERIFY(form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"))->isHidden());
@@ -905,6 +959,199 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     QCOMPARE(stok->rowCount(), 0);
     QCOMPARE(form.pageControl()->caption(int(TabPage::StockList)),
              QStringLiteral("0=Stok Listesi"));
+}
+
+void tst_MainWindow::compactView_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("full") << false;
+    QTest::newRow("compact") << true;
+}
+
+void tst_MainWindow::compactView()
+{
+    QFETCH(bool, compact);
+    MainWindow form;
+    QAction *action = form.findChild<QAction *>(QStringLiteral("compactViewAction"));
+    QVERIFY(action && action->isCheckable());
+    QCOMPARE(form.isCompactView(), MainWindow::compactViewByDefault(form.screen()));
+    QCOMPARE(action->isChecked(), form.isCompactView());
+    TSonucBilgisi &s = form.session();
+    s.setADI(QStringLiteral("DEMO"));
+    s.setCariAdi(QStringLiteral("DEMO OTO YEDEK PARÇA LTD. ŞTİ."));
+    s.setSaticiAdi(QStringLiteral("KEREM AYDEMİR"));
+    s.setSaticiTelefon(QStringLiteral("0532 410 21 87"));
+    s.setSaticiMail(QStringLiteral("kerem.aydemir@mervak.com.tr"));
+    form.showSessionHeader();
+    form.resize(1280, 720);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // The entry switches from the other view to this one at once.
+    action->setChecked(!compact);
+    QCOMPARE(form.isCompactView(), !compact);
+    action->trigger();
+    QCOMPARE(form.isCompactView(), compact);
+    QCOMPARE(action->isChecked(), compact);
+    QCoreApplication::processEvents();
+
+    const auto header = form.findChild<QFrame *>(QStringLiteral("headerPanel"));
+    QCOMPARE(header->height(), compact ? 30 : 100);
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("upperBanner"))->isHidden(), compact);
+    // The session lines: one above the other, or side by side on one line.
+    const auto user = form.findChild<ElidedLabel *>(QStringLiteral("userNameLabel"));
+    const auto representative = form.findChild<ElidedLabel *>(
+        QStringLiteral("representativeLabel"));
+    QCOMPARE(user->y() == representative->y(), compact);
+    QVERIFY2(!representative->isElided(), qPrintable(representative->text()));
+    // The rows of the stock list: as designed, or a line of text high.
+    DataGrid *stock = gridOf(form, TabPage::StockList);
+    if (compact)
+        QCOMPARE(stock->rowHeight(), stock->oneLineRowHeight());
+    else
+        QCOMPARE(stock->rowHeight(), 80);
+    QVERIFY(stock->oneLineRowHeight() < 40);
+    // The hint of the search edit shows whole.
+    QLineEdit *edit = form.searchEdit();
+    QVERIFY(edit->fontMetrics().horizontalAdvance(edit->placeholderText())
+            <= edit->contentsRect().width() - 8);
+    // The tabs stay in one row, counts and all.
+    for (int page = 0; page < TabPageCount - 1; ++page)
+        form.setTabCaption(TabPage(page),
+                           QStringLiteral("1234=") + form.pageControl()->caption(page));
+    form.pageControl()->setTabVisible(int(TabPage::CardPayment), true);
+    QCoreApplication::processEvents();
+    const QWidget *bar = form.pageControl()->tabBar();
+    QCOMPARE(bar->height(), bar->heightForWidth(bar->width()));
+    QCOMPARE(form.pageControl()->tabBar()->tabRect(int(TabPage::CardPayment)).y(),
+             form.pageControl()->tabBar()->tabRect(int(TabPage::StockList)).y());
+}
+
+void tst_MainWindow::searchKeys_data()
+{
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::newRow("Ctrl+F") << QKeyCombination(Qt::ControlModifier, Qt::Key_F);
+    QTest::newRow("F3") << QKeyCombination(Qt::Key_F3);
+}
+
+void tst_MainWindow::searchKeys()
+{
+    QFETCH(QKeyCombination, keys);
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // The menu lists the key beside its entry.
+    QAction *action = form.findChild<QAction *>(QStringLiteral("searchAction"));
+    QVERIFY(action->shortcuts().contains(QKeySequence(keys)));
+    QVERIFY(form.findChild<QMenu *>(QStringLiteral("mainMenu"))->actions().contains(action));
+    QLineEdit *edit = form.searchEdit();
+    edit->setText(QStringLiteral("FREN"));
+    edit->deselect();
+    form.pageControl()->setCurrentIndex(int(TabPage::Basket));
+    form.pageControl()->tabBar()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), form.pageControl()->tabBar());
+    QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), QStringLiteral("FREN"));
+}
+
+void tst_MainWindow::downWithoutResultsStays()
+{
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.searchEdit()->setFocus();
+    QTest::keyClick(form.searchEdit(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), form.searchEdit());
+}
+
+void tst_MainWindow::legendOnStatusPages()
+{
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto legend = form.findChild<QFrame *>(QStringLiteral("legendPanel"));
+    const std::pair<TabPage, bool> pages[] = {{TabPage::Statement, false},
+                                              {TabPage::StockList, true},
+                                              {TabPage::Announcements, false},
+                                              {TabPage::Basket, true}};
+    for (const auto &[page, shown] : pages) {
+        form.pageControl()->setCurrentIndex(int(page));
+        QCOMPARE(legend->isVisible(), shown);
+    }
+    // A user type whose basket shows no status has no legend there.
+    form.session().setMusteriTipi(3);
+    form.applyUserType();
+    QVERIFY(!legend->isVisible());
+}
+
+void tst_MainWindow::keyboardPathToConfirmation()
+{
+    TestServer server;
+    QVERIFY2(server.startDemo(3000), qPrintable(server.errors()));
+    MainWindow form;
+    QVERIFY(signIn(form, server, QStringLiteral("DEMO-TIP0")));
+    form.resize(1280, 720);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    QLineEdit *edit = form.searchEdit();
+    edit->setFocus();
+    TabLoad *search = form.findChild<StockListPage *>(QStringLiteral("stockListPage"))->searchLoad();
+    QSignalSpy searched(search, &TabLoad::finished);
+    QTest::keyClicks(edit, QStringLiteral("FREN"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(searched.wait(30000));
+    DataGrid *stock = gridOf(form, TabPage::StockList);
+    QVERIFY(stock->rowCount() > 0);
+
+    int keys = 0;
+    const auto pressOn = [&keys](QWidget *target, Qt::Key key,
+                                 Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ++keys;
+        QTest::keyClick(target, key, modifiers);
+    };
+    const auto press = [&pressOn](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        pressOn(QApplication::focusWidget(), key, modifiers);
+    };
+    press(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), stock->view());
+    QCOMPARE(stock->focusedRow().row(), stock->rows().front());
+
+    // Enter opens the item entry on the quantity; the quantity typed, Enter adds the line and
+    // the keyboard is back in the search edit.
+    bool entered = false;
+    answerModal<ItemEntryDialog>(&form, [&](ItemEntryDialog &dialog) {
+        QWidget *quantity = dialog.focusWidget();
+        entered = quantity && quantity->inherits("Mervak::QuantityBox");
+        if (!entered) {
+            dialog.reject();
+            return;
+        }
+        QTest::keyClicks(quantity, QStringLiteral("3"));
+        pressOn(quantity, Qt::Key_Return);
+    });
+    press(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(entered, 30000);
+    QTRY_COMPARE(form.focusWidget(), edit);
+    // The desktop hands the keyboard back to the window once the entry has closed.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    press(Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(form.pageControl()->currentIndex(), int(TabPage::Basket));
+    // "Gönder" from the keyboard waits for the basket the tab reloads, then confirms.
+    QString total;
+    answerModal<OrderConfirmationDialog>(&form, [&](OrderConfirmationDialog &dialog) {
+        total = dialog.summaryLabel()->text();
+        dialog.reject();
+    });
+    press(Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!total.isEmpty(), 30000);
+    QCOMPARE(keys, 5);
+    QVERIFY(keys <= 8);
+    QVERIFY(m_messages.isEmpty());
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -19,6 +19,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -93,6 +95,9 @@ private Q_SLOTS:
     void editingLineUsesItsBoxQuantity();
     // Tab in the confirmation walks delivery, cargo type, company, message, Evet, Hayır.
     void confirmationTabOrder();
+    // In a group of choices the arrow keys move the choice (and with it the focus), as on
+    // any desktop; Tab stops once in a group, on its choice, from either side.
+    void confirmationChoicesByArrows();
     // Answering No to a deletion question changes nothing; No is the preselected answer.
     void deletingWithNoChangesNothing_data();
     void deletingWithNoChangesNothing();
@@ -433,6 +438,56 @@ void tst_Basket::confirmationTabOrder()
         for (QWidget *w : std::as_const(expected))
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
         d->reject();
+    });
+    QCOMPARE(m_confirmations, 1);
+}
+
+void tst_Basket::confirmationChoicesByArrows()
+{
+    load();
+    QVERIFY(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))->focusRow(0));
+    m_basket->setLineSelection(int(num(basket(), 0, "SIRANO")), 1);
+    confirm([&](OrderConfirmationDialog *d) {
+        // Closed however the checks end.
+        const auto close = qScopeGuard([d] { d->reject(); });
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        const QList<QRadioButton *> delivery = d->deliveryItems();
+        const QList<QRadioButton *> cargo = d->cargoTypeItems();
+        QVERIFY(delivery.size() >= 3 && cargo.size() >= 2);
+        const auto key = [d](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(d->focusWidget(), k, modifiers);
+        };
+        // The choice moves with the arrows, and the focus with it.
+        QCOMPARE(d->focusWidget(), delivery.at(1));
+        // The arrow keys move from the application's focus: the dialog must have it.
+        d->windowHandle()->requestActivate();
+        QTRY_COMPARE(QApplication::focusWidget(), delivery.at(1));
+        key(Qt::Key_Down);
+        QVERIFY(delivery.at(2)->isChecked() && !delivery.at(1)->isChecked());
+        QCOMPARE(d->focusWidget(), delivery.at(2));
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        QVERIFY(delivery.at(0)->isChecked());
+        QCOMPARE(d->focusWidget(), delivery.at(0));
+        // Tab leaves the group for the next one; there nothing is chosen yet: the arrows move
+        // the focus and Space chooses, which brings that type's companies.
+        key(Qt::Key_Tab);
+        QCOMPARE(d->focusWidget(), cargo.at(0));
+        key(Qt::Key_Down);
+        QCOMPARE(d->focusWidget(), cargo.at(1));
+        key(Qt::Key_Space);
+        QVERIFY(cargo.at(1)->isChecked());
+        QVERIFY(d->cargoCompanyCombo()->count() > 1);
+        // Back into the delivery group and forward again: each time on the group's choice.
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(d->focusWidget(), delivery.at(0));
+        key(Qt::Key_Tab);
+        QCOMPARE(d->focusWidget(), cargo.at(1));
+        key(Qt::Key_Tab);
+        QCOMPARE(d->focusWidget(), d->cargoCompanyCombo());
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(d->focusWidget(), cargo.at(1));
     });
     QCOMPARE(m_confirmations, 1);
 }

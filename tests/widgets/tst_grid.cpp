@@ -188,6 +188,10 @@ private Q_SLOTS:
     void narrowWeightLayoutKeepsValuesWhole();
     void cellLinesBreakBetweenWordsOnly_data();
     void cellLinesBreakBetweenWordsOnly();
+    // One-line rows: as high as a line of text, whatever the designed height, unless a shown
+    // column declares a taller row or shows pictures of its own; the height follows the
+    // columns shown and the font, and the designed height comes back when they are off.
+    void oneLineRows();
     void chooserOffersOnlyOfferedColumns();
     void userTypeSwitchesByName();
     // What the user made of the layout (chooser, order, widths, sort) comes back from the
@@ -435,6 +439,64 @@ void tst_Grid::cellLinesBreakBetweenWordsOnly()
                              }),
                  qPrintable(line));
     }
+}
+
+void tst_Grid::oneLineRows()
+{
+    Fixture f;
+    QList<GridColumn> columns = itemColumns();
+    columns << GridColumn{.caption = "Blok",
+                          .shown = false,
+                          .kind = ColumnKind::Drawn,
+                          .name = "BLOK",
+                          .paint = [](QPainter *, const GridCell &) {},
+                          .rowHeight = 90}
+            << GridColumn{.field = "RESIM", .shown = false, .kind = ColumnKind::Picture};
+    f.grid->setColumns(columns);
+    f.grid->setRowHeight(80);
+    QVERIFY(f.show());
+    QCOMPARE(f.grid->rowHeight(), 80);
+
+    f.grid->setOneLineRows(true);
+    const QFontMetrics fm(f.grid->view()->font());
+    const int line = f.grid->rowHeight();
+    QVERIFY2(line >= fm.height() + 2 && line < 2 * fm.lineSpacing(),
+             qPrintable(QString::number(line)));
+    QCOMPARE(f.grid->oneLineRowHeight(), line);
+    // Every row on the screen is that high, so that many more rows show.
+    GridView *view = f.grid->view();
+    QCOMPARE(view->rowViewportPosition(1) - view->rowViewportPosition(0), line);
+    // A wrapping text shows one line, shortened; its tooltip has it whole.
+    bool whole = true;
+    const QRect cell(0, 0, fm.horizontalAdvance("FREN BALATASI"), line);
+    QCOMPARE(GridDelegate::cellLines(fm, "FREN BALATASI ARKA", GridDelegate::textArea(cell), &whole)
+                 .size(),
+             1);
+    QVERIFY(!whole);
+
+    // The designed height set meanwhile waits for the rows to be designed again.
+    f.grid->setRowHeight(60);
+    QCOMPARE(f.grid->rowHeight(), line);
+    // A drawn block of several lines keeps its height while it is shown.
+    f.grid->setColumnShown("BLOK", true);
+    QCOMPARE(f.grid->rowHeight(), 90);
+    f.grid->setColumnShown("BLOK", false);
+    QCOMPARE(f.grid->rowHeight(), line);
+    // Picture cells keep the designed height.
+    f.grid->setColumnShown("RESIM", true);
+    QCOMPARE(f.grid->rowHeight(), 60);
+    f.grid->setColumnShown("RESIM", false);
+    QCOMPARE(f.grid->rowHeight(), line);
+
+    // A larger face, taller lines.
+    QFont big = f.grid->font();
+    big.setPixelSize(fm.height() * 2);
+    f.grid->setFont(big);
+    QVERIFY(f.grid->rowHeight() > line);
+    QCOMPARE(f.grid->rowHeight(), f.grid->oneLineRowHeight());
+
+    f.grid->setOneLineRows(false);
+    QCOMPARE(f.grid->rowHeight(), 60);
 }
 
 void tst_Grid::chooserOffersOnlyOfferedColumns()
