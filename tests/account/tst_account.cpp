@@ -245,7 +245,7 @@ void tst_Account::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
     DeploySettings settings = DeploySettings::builtIn();
     settings.cardPaymentPage = m_server.httpBase() + QStringLiteral("/morlenkart.html");
     setDeployment(settings);
@@ -266,7 +266,6 @@ void tst_Account::cleanupTestCase()
 {
     setMessageDialogHook({});
     backgroundPool()->waitForDone();
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }

@@ -178,13 +178,12 @@ void tst_Login::initTestCase()
     QVERIFY2(m_newVersion.start({QStringLiteral("--client-version"), QStringLiteral("3")}),
              qPrintable(m_newVersion.errors()));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
-    Testing::setConnectCheckTiming(3, 20);
+    m_connection.connectRetry = {3, 20, {}};
 }
 
 void tst_Login::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    Testing::resetConnectCheckTiming();
 }
 
 void tst_Login::init()
@@ -857,6 +856,7 @@ void tst_Login::mainWindowAfterDemoLogin()
     });
     driver.start();
     MainWindow form;
+    form.connection().connectRetry = m_connection.connectRetry;
     QVERIFY(form.start());
     driver.stop();
     QVERIFY(m_exitCodes.isEmpty());

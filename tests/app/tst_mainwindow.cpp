@@ -51,6 +51,12 @@ using Mervak::Test::TestServer;
 
 namespace {
 
+// Pages load when their tab is shown; without a server those loads fail at once.
+void quickRetry(MainWindow &form)
+{
+    form.connection().connectRetry = {1, 0, {}};
+}
+
 /*!
     Answers the customer selection as a person would, once it is shown modally over \a form:
     \a answer gets the window, counted and shown, and closes it.
@@ -136,8 +142,6 @@ void tst_MainWindow::init()
     });
     m_exitWatch = connect(ProcessEnd::instance(), &ProcessEnd::requested, this,
                           [this](int code) { m_exitCodes << code; });
-    // Pages load when their tab is shown; without a server those loads fail at once.
-    Testing::setConnectCheckTiming(1, 0);
 }
 
 void tst_MainWindow::cleanup()
@@ -149,12 +153,12 @@ void tst_MainWindow::cleanup()
     QCoreApplication::processEvents();
     setMessageDialogHook({});
     disconnect(m_exitWatch);
-    Testing::resetConnectCheckTiming();
 }
 
 void tst_MainWindow::layoutAsDesigned()
 {
     MainWindow form;
+    quickRetry(form);
     PageControl *tabs = form.pageControl();
     const QStringList names = {"stockListTab",     "basketTab",   "previousOrdersTab",
                                "statementTab",     "newItemsTab", "campaignItemsTab",
@@ -273,6 +277,7 @@ void tst_MainWindow::userType()
     QFETCH(Switched, hidden);
 
     MainWindow form;
+    quickRetry(form);
     form.session().setMusteriTipi(type);
     form.applyUserType();
     QCOMPARE(!form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"))->isHidden(),
@@ -316,6 +321,7 @@ void tst_MainWindow::exitQuestion()
     QFETCH(int, answer);
     m_answer = answer;
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (way == QLatin1String("menu")) {
@@ -354,6 +360,7 @@ void tst_MainWindow::searchEditUpperCases()
     QFETCH(QString, typed);
     QFETCH(QString, held);
     MainWindow form;
+    quickRetry(form);
     form.show();
     QLineEdit *edit = form.searchEdit();
     edit->setFocus();
@@ -366,6 +373,7 @@ void tst_MainWindow::searchEditUpperCases()
 void tst_MainWindow::headerLabels()
 {
     MainWindow form;
+    quickRetry(form);
     TSonucBilgisi &s = form.session();
     s.setADI(QStringLiteral("DEMO"));
     s.setCariAdi(QStringLiteral("DEMO OTOMOTİV LTD."));
@@ -385,6 +393,7 @@ void tst_MainWindow::headerLabels()
 void tst_MainWindow::tabCaptionFromWorker()
 {
     MainWindow form;
+    quickRetry(form);
     bool done = false;
     QString seenByWorker;
     runInBackground(
@@ -408,6 +417,7 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
 {
     QFETCH(bool, choose);
     MainWindow form;
+    quickRetry(form);
     form.session().setMusteriTipi(1);
     form.session().setADI(QStringLiteral("TEMSILCI"));
     form.session().setCARINO(7);
@@ -462,6 +472,7 @@ void tst_MainWindow::otherCustomerChosen()
     TestServer server;
     QVERIFY2(server.startDemo(), qPrintable(server.errors()));
     MainWindow form;
+    quickRetry(form);
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
     form.session().copyFrom(server.session(QStringLiteral("DEMO-TIP1")));
@@ -516,6 +527,7 @@ void tst_MainWindow::lapsedSessionRenewed()
     setPasswordStore(std::move(keyring));
     const auto restore = qScopeGuard([] { setPasswordStore(nullptr); });
     MainWindow form;
+    quickRetry(form);
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
     form.session().copyFrom(server.session(QStringLiteral("DEMO-TIP0")));
@@ -619,6 +631,7 @@ void tst_MainWindow::webSiteEntry()
     setDeployment(s);
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.findChild<QToolButton *>(QStringLiteral("menuButton"))->setFocus();
@@ -635,6 +648,7 @@ void tst_MainWindow::webSiteEntry()
 void tst_MainWindow::cardPaymentEntry()
 {
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int tab = int(TabPage::CardPayment);
@@ -654,6 +668,7 @@ void tst_MainWindow::cardPaymentEntry()
 void tst_MainWindow::messageEntries()
 {
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QStringList titles;
@@ -705,6 +720,7 @@ QAccessibleInterface *findByName(const QList<QAccessibleInterface *> &all, QAcce
 void tst_MainWindow::accessibleNames()
 {
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.pageControl()->setCaption(int(TabPage::NewItems), QStringLiteral("25=Yeni Stoklar"));
@@ -795,6 +811,7 @@ void tst_MainWindow::tabKeys()
     QFETCH(QKeyCombination, keys);
     QFETCH(int, to);
     MainWindow form;
+    quickRetry(form);
     form.session().setMusteriTipi(userType);
     form.applyUserType();
     form.show();
@@ -809,6 +826,7 @@ void tst_MainWindow::tabKeys()
 void tst_MainWindow::tabRowTakesFocus()
 {
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QWidget *bar = form.pageControl()->tabBar();
@@ -841,6 +859,7 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     QVERIFY2(server.startDemo(3000), qPrintable(server.errors())); // the demo's own size
 
     MainWindow form;
+    quickRetry(form);
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
     TSonucBilgisi representative;

@@ -141,7 +141,7 @@ void tst_StockList::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
 
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
@@ -182,7 +182,6 @@ void tst_StockList::initTestCase()
 void tst_StockList::cleanupTestCase()
 {
     setMessageDialogHook({});
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }

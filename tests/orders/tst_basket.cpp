@@ -126,7 +126,7 @@ void tst_Basket::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
     m_shell->session().copyFrom(m_server.session());
@@ -155,7 +155,6 @@ void tst_Basket::initTestCase()
 void tst_Basket::cleanupTestCase()
 {
     setMessageDialogHook({});
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }

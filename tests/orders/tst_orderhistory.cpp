@@ -198,7 +198,7 @@ void tst_OrderHistory::initTestCase()
     QSqlDatabase::removeDatabase(QStringLiteral("rates"));
     QVERIFY2(m_server.start({QStringLiteral("--demo")}), qPrintable(m_server.errors()));
     QVERIFY(!m_server.session().ADI().isEmpty());
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
     m_shell->session().copyFrom(m_server.session());
@@ -219,7 +219,6 @@ void tst_OrderHistory::cleanupTestCase()
     setMessageDialogHook({});
     // A footer load may still be on its way; it must not outlive the connection.
     backgroundPool()->waitForDone();
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }
@@ -902,7 +901,6 @@ void tst_OrderHistory::reorderWithoutConnection()
     m_shell->session().copyFrom(server.session());
     std::atomic<int> failedAttempts = 0;
     const auto restore = qScopeGuard([&] {
-        Testing::setConnectCheckAttemptHook({});
         m_shell->setConnection(&m_server.connection());
         m_shell->session().copyFrom(dealer);
     });
@@ -942,7 +940,7 @@ void tst_OrderHistory::reorderWithoutConnection()
             },
             Qt::DirectConnection);
     });
-    Testing::setConnectCheckAttemptHook([&](int) { ++failedAttempts; });
+    server.connection().connectRetry = {2, 0, [&](int) { ++failedAttempts; }};
     m_answer = [](const ShownMessage &m) {
         return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
     };

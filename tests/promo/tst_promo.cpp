@@ -148,7 +148,6 @@ void tst_Promo::init()
         m_messages << m;
         return int(ResultOk);
     });
-    Testing::setConnectCheckTiming(1, 0);
 }
 
 void tst_Promo::cleanup()
@@ -156,7 +155,6 @@ void tst_Promo::cleanup()
     while (!backgroundPool()->waitForDone(10))
         QCoreApplication::processEvents();
     setMessageDialogHook({});
-    Testing::resetConnectCheckTiming();
 }
 
 void tst_Promo::actionTable_data()
@@ -213,6 +211,7 @@ void tst_Promo::newTagOpensAndLoadsNewProducts()
     TestServer server;
     QVERIFY2(server.startDemo(), qPrintable(server.errors()));
     MainWindow form;
+    form.connection().connectRetry = {1, 0, {}};
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
     form.session().copyFrom(server.session());
@@ -318,6 +317,7 @@ void tst_Promo::announcementsTabLoadsFromServer()
     TestServer server;
     QVERIFY2(server.startDemo(), qPrintable(server.errors()));
     TestShell shell;
+    server.connection().connectRetry = {1, 0, {}};
     shell.setConnection(&server.connection());
     auto page = new AnnouncementsPage(shell, PromoActions(shell, {}));
     shell.placePage(TabPage::Announcements, page);
@@ -388,6 +388,7 @@ void tst_Promo::balloonsFromServer()
 {
     TestServer server;
     QVERIFY2(server.startDemo(), qPrintable(server.errors()));
+    server.connection().connectRetry = {1, 0, {}};
     const TSonucBilgisi session = server.session();
     QList<QList<TabCount>> handed;
     QVERIFY(loadBalloons(server.connection(), session,

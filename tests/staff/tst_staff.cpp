@@ -176,7 +176,7 @@ void tst_Staff::initTestCase()
                               QStringLiteral("CARISIZ")},
                              &output),
              0);
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
 }
@@ -185,7 +185,6 @@ void tst_Staff::cleanupTestCase()
 {
     setMessageDialogHook({});
     backgroundPool()->waitForDone();
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }
@@ -472,6 +471,7 @@ void tst_Staff::unreachableServerKeepsList()
     ServerConnection nowhere;
     nowhere.HostName = QStringLiteral("127.0.0.1");
     nowhere.Port = QString::number(Mervak::Test::freePort());
+    nowhere.connectRetry = {2, 0, {}};
     m_shell->setConnection(&nowhere);
     QSignalSpy loaded(window.get(), &CustomerSelectionWindow::customersLoaded);
     window->searchCustomers();
@@ -720,6 +720,7 @@ void tst_Staff::failedDownloadKeepsEarlierFile()
     ServerConnection nowhere;
     nowhere.HostName = QStringLiteral("127.0.0.1");
     nowhere.Port = QString::number(Mervak::Test::freePort());
+    nowhere.connectRetry = {2, 0, {}};
     ReportRequest request;
     request.report = PdfReport::SalesTable;
     request.userNo = m_shell->session().Sirano();
