@@ -325,9 +325,7 @@ void CustomerSelectionWindow::buildButtons(QWidget *panel)
             hint += QStringLiteral("\r\n") + uiText(info.hint2);
         QPushButton *button;
         if (info.state == 0) {
-            auto all = new StateButton(uiText(info.title), panel);
-            button = all;
-            m_allButton = all;
+            button = new StateButton(uiText(info.title), panel);
             connect(button, &QPushButton::clicked, this,
                     [this] { runGuarded([this] { listAllCustomers(); }); });
         } else {
