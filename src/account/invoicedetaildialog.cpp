@@ -68,7 +68,7 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
     setWindowTitle(uiText(InvoiceCaption));
     setAccessibleName(uiText(InvoiceCaption));
     setDialogFrame(this);
-    resize(1284, 602);
+    fitToScreen(this, textSize(this, 165, 39));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

@@ -35,7 +35,7 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
     setWindowTitle(uiText(OrderDetailCaption));
     setDialogFrame(this);
     setAccessibleName(uiText(OrderDetailCaption));
-    resize(1284, 602);
+    fitToScreen(this, textSize(this, 165, 39));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

@@ -3,6 +3,7 @@
 
 #include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
+#include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
@@ -30,7 +31,7 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int itemNo, QWidg
     setObjectName(QStringLiteral("orderMovementsWindow"));
     setWindowTitle(uiText(MovementsCaption));
     setAccessibleName(uiText(MovementsCaption));
-    resize(1284, 661);
+    Mervak::fitToScreen(this, textSize(this, 165, 43));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

@@ -108,7 +108,7 @@ void QuickOrderDialog::buildListEntry(QVBoxLayout *layout)
     m_pasteEdit->setObjectName(u"pasteEdit"_s);
     m_pasteEdit->setAccessibleName(uiText(T::PasteAreaName));
     m_pasteEdit->setTabChangesFocus(true);
-    m_pasteEdit->setFixedHeight(130);
+    m_pasteEdit->setFixedHeight(textSize(m_pasteEdit, 0, 8).height());
     hint->setBuddy(m_pasteEdit);
     top->addWidget(m_pasteEdit, 1);
     auto topButtons = new QVBoxLayout;

@@ -152,7 +152,7 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     setWindowTitle(uiText(SelectionCaption));
     setAccessibleName(uiText(SelectionCaption));
     setDialogFrame(this);
-    resize(1200, 700);
+    fitToScreen(this, textSize(this, 154, 45));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -186,7 +186,6 @@ void CustomerSelectionWindow::buildSearchPanel(QVBoxLayout *layout)
     m_searchEdit->setPlaceholderText(QStringLiteral("Cari kodu veya adı yazıp Enter'a basın"));
     m_searchEdit->setMinimumWidth(300);
     m_searchEdit->setMaximumWidth(620);
-    m_searchEdit->setFixedHeight(32);
     QFont searchFont(QStringLiteral("Tahoma"));
     searchFont.setPixelSize(20);
     m_searchEdit->setFont(searchFont);

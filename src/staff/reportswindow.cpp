@@ -88,7 +88,7 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     setWindowTitle(uiText(ReportsCaption));
     setAccessibleName(uiText(ReportsCaption));
     setDialogFrame(this);
-    resize(1200, 700);
+    fitToScreen(this, textSize(this, 154, 45));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
