@@ -51,7 +51,7 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
     m_grid->setFilterButtons(true);
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterSummaries({{.column = QStringLiteral("Tutar"), .kind = SummaryKind::Sum}});
+    m_grid->setFooterSummaries({{.column = CollectionField::Amount, .kind = SummaryKind::Sum}});
     m_grid->setDataSet(m_entries.get());
     layout->addWidget(m_grid, 1);
 

@@ -83,9 +83,8 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
     m_grid->setFilterButtons(true);
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterSummaries(
-        {{.column = QStringLiteral("OEMNO"), .kind = SummaryKind::Count},
-         {.column = QStringLiteral("STOKHAR_MIKTAR"), .kind = SummaryKind::Sum}});
+    m_grid->setFooterSummaries({{.column = InvoiceLineField::OemNo, .kind = SummaryKind::Count},
+                                {.column = InvoiceLineField::Quantity, .kind = SummaryKind::Sum}});
     m_grid->setDataSet(m_lines.get());
     layout->addWidget(m_grid, 1);
 

@@ -51,9 +51,9 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
     m_linesGrid->setIncrementalSearch(true);
     m_linesGrid->setFooterVisible(true);
     m_linesGrid->setFooterSummaries(
-        {{.column = QStringLiteral("VERILISTARIHI"), .kind = SummaryKind::Count},
-         {.column = QStringLiteral("MIKTAR"), .kind = SummaryKind::Sum},
-         {.column = QStringLiteral("KALAN"), .kind = SummaryKind::Sum}});
+        {{.column = OrderLineField::OrderDate, .kind = SummaryKind::Count},
+         {.column = OrderLineField::Quantity, .kind = SummaryKind::Sum},
+         {.column = OrderLineField::Balance, .kind = SummaryKind::Sum}});
     m_linesGrid->setDataSet(m_lines.get());
     layout->addWidget(m_linesGrid, 1);
 

@@ -8,6 +8,7 @@
 #include "common/money.h"
 #include "common/textrules.h"
 #include "orders/orderbalanceswindow.h"
+#include "orders/orderhistorycolumns.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
 #include "remote/serverconnection.h"
@@ -214,7 +215,7 @@ void CustomerSelectionWindow::buildListAndDetails(QVBoxLayout *layout)
     m_grid->setColumns(customerColumns());
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterSummaries({{.column = QStringLiteral("CARIKOD"), .kind = SummaryKind::Count}});
+    m_grid->setFooterSummaries({{.column = CustomerField::Code, .kind = SummaryKind::Count}});
     m_grid->setDataSet(m_customers.get());
     splitter->addWidget(m_grid);
     auto right = new QWidget(splitter);
@@ -613,9 +614,10 @@ void CustomerSelectionWindow::showBalances()
     const int type = m_shell.session().MusteriTipi();
     window->applySessionType(type);
     if (type == 1 || type == 2) {
-        for (const char *field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"}) {
-            window->balancesGrid()->setColumnShown(QString::fromLatin1(field), true);
-            window->balancesGrid()->setColumnOffered(QString::fromLatin1(field), true);
+        for (const QLatin1StringView field : {OrderLineField::OnHand, OrderLineField::OrdersReceived,
+                                              OrderLineField::OrdersPlaced}) {
+            window->balancesGrid()->setColumnShown(field, true);
+            window->balancesGrid()->setColumnOffered(field, true);
         }
     }
     connect(
