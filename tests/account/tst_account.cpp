@@ -59,6 +59,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QPushButton *cardPaymentCloseButton(const QObject &page)
+{
+    return page.findChild<QPushButton *>(u"closeCardPayment"_s);
+}
+
 // The detail dialogs' controls by their object names.
 DataGrid *linesGrid(const QObject &window)
 {
@@ -1084,10 +1089,10 @@ void tst_Account::cardPaymentTab()
             // A shortcut is taken only in the active window.
             m_shell->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(m_shell.get()));
-            m_cardPage->closeButton()->setFocus();
-            QTest::keyClick(m_cardPage->closeButton(), Qt::Key_W, Qt::ControlModifier);
+            cardPaymentCloseButton(*m_cardPage)->setFocus();
+            QTest::keyClick(cardPaymentCloseButton(*m_cardPage), Qt::Key_W, Qt::ControlModifier);
         } else {
-            m_cardPage->closeButton()->click();
+            cardPaymentCloseButton(*m_cardPage)->click();
         }
         QVERIFY(!m_shell->pageControl()->isTabVisible(int(TabPage::CardPayment)));
         QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StockList));

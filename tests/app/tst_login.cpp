@@ -95,6 +95,11 @@ QLabel *messageLabel(const QObject &window)
     return window.findChild<QLabel *>(u"messageLabel"_s);
 }
 
+QPushButton *closeButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"closeButton"_s);
+}
+
 } // namespace
 
 class tst_Login : public QObject
@@ -782,7 +787,7 @@ void tst_Login::unknownComputer()
         if (auto form = qobject_cast<RequestFormDialog *>(QApplication::activeModalWidget())) {
             title = form->windowTitle();
             shown = form->browser()->url();
-            QTest::mouseClick(form->closeButton(), Qt::LeftButton);
+            QTest::mouseClick(closeButton(*form), Qt::LeftButton);
         }
     });
     closer.start();
