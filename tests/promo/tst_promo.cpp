@@ -77,11 +77,6 @@ QToolButton *nextButton(const QObject &window)
     return window.findChild<QToolButton *>(u"nextAdvert"_s);
 }
 
-QPushButton *closeButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"closeAdvert"_s);
-}
-
 QByteArray encoded(const QImage &image, const char *format)
 {
     QByteArray bytes;
