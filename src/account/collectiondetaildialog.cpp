@@ -36,7 +36,7 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
     setWindowTitle(uiText(CollectionCaption));
     setAccessibleName(uiText(CollectionCaption));
     setDialogFrame(this);
-    fitToScreen(this, textSize(this, 136, 34));
+    fitToScreen(this, textSize(this, 152, 35));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

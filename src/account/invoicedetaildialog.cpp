@@ -68,7 +68,7 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
     setWindowTitle(uiText(InvoiceCaption));
     setAccessibleName(uiText(InvoiceCaption));
     setDialogFrame(this);
-    fitToScreen(this, textSize(this, 165, 39));
+    fitToScreen(this, textSize(this, 180, 40));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

@@ -17,7 +17,7 @@ RequestFormDialog::RequestFormDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("requestFormDialog"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    fitToScreen(this, textSize(this, 100, 36));
+    fitToScreen(this, textSize(this, 111, 37));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -122,7 +122,7 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     setBoxQuantity(1);
     showPicture();
     // The picture takes what the screen leaves; the rest keeps its layout's size.
-    fitToScreen(this, textSize(this, 64, 40));
+    fitToScreen(this, textSize(this, 78, 42));
 }
 
 void ItemEntryDialog::buildIdentity(QVBoxLayout *main)

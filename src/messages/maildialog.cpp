@@ -125,7 +125,7 @@ MailDialog::MailDialog(const ServerConnection &connection, const TSonucBilgisi &
             QDialog::reject();
     });
     m_subjectEdit->setFocus();
-    fitToScreen(this, textSize(this, 110, 34));
+    fitToScreen(this, textSize(this, 112, 35));
 }
 
 MailDialog::~MailDialog() = default;

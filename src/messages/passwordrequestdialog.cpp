@@ -60,7 +60,7 @@ PasswordRequestDialog::PasswordRequestDialog(ServerConnection &connection,
     font.setPixelSize(13);
     font.setBold(true);
     setFont(font);
-    fitToScreen(this, textSize(this, 90, 33));
+    fitToScreen(this, textSize(this, 100, 34));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);

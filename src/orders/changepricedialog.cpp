@@ -77,7 +77,7 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
     setWindowTitle(uiText(ChangePriceCaption));
     setDialogFrame(this);
     setAccessibleName(uiText(ChangePriceCaption));
-    fitToScreen(this, textSize(this, 55, 16));
+    fitToScreen(this, textSize(this, 62, 16));
     setSizeGripEnabled(true);
 
     auto layout = new QVBoxLayout(this);

@@ -49,7 +49,7 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
     if (use == Use::Embedded)
         setWindowFlags(Qt::Widget);
     else
-        Mervak::fitToScreen(this, textSize(this, 165, 41));
+        Mervak::fitToScreen(this, textSize(this, 180, 42));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(use == Use::Embedded ? 0 : 6, 0, 0, 0);

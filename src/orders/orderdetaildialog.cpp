@@ -35,7 +35,7 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
     setWindowTitle(uiText(OrderDetailCaption));
     setDialogFrame(this);
     setAccessibleName(uiText(OrderDetailCaption));
-    fitToScreen(this, textSize(this, 165, 39));
+    fitToScreen(this, textSize(this, 180, 40));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

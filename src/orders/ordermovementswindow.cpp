@@ -31,7 +31,7 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int itemNo, QWidg
     setObjectName(QStringLiteral("orderMovementsWindow"));
     setWindowTitle(uiText(MovementsCaption));
     setAccessibleName(uiText(MovementsCaption));
-    Mervak::fitToScreen(this, textSize(this, 165, 43));
+    Mervak::fitToScreen(this, textSize(this, 180, 44));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

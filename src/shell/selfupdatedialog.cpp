@@ -111,7 +111,7 @@ SelfUpdateDialog::SelfUpdateDialog(int serverVersion, QWidget *parent)
     m_url = QUrl(Deployment().downloadHost + QStringLiteral("/exe/MervakSetup.exe"));
     basladi = false;
 
-    fitToScreen(this, textSize(this, 64, 19));
+    fitToScreen(this, textSize(this, 78, 21));
 }
 
 void SelfUpdateDialog::setStarter(Starter starter)

@@ -90,7 +90,7 @@ SessionRenewalDialog::SessionRenewalDialog(const QString &userName, SignIn signI
     layout->addLayout(buttons);
     connect(m_signInButton, &QPushButton::clicked, this, &SessionRenewalDialog::trySignIn);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    resize(textSize(this, 54, 0).width(), sizeHint().height());
+    resize(textSize(this, 60, 0).width(), sizeHint().height());
     m_passwordEdit->setFocus();
 }
 

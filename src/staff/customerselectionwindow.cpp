@@ -153,7 +153,7 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     setWindowTitle(uiText(SelectionCaption));
     setAccessibleName(uiText(SelectionCaption));
     setDialogFrame(this);
-    fitToScreen(this, textSize(this, 154, 45));
+    fitToScreen(this, textSize(this, 171, 47));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

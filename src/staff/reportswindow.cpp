@@ -102,7 +102,7 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     setWindowTitle(uiText(ReportsCaption));
     setAccessibleName(uiText(ReportsCaption));
     setDialogFrame(this);
-    fitToScreen(this, textSize(this, 154, 45));
+    fitToScreen(this, textSize(this, 171, 47));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
