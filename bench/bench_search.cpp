@@ -45,7 +45,7 @@ struct Search
 Search searchOnce(Setup &s)
 {
     QLineEdit *edit = s.demo.shell->searchEdit();
-    DataGrid *grid = s.page->stockGrid();
+    DataGrid *grid = s.page->findChild<DataGrid *>(QStringLiteral("stockGrid"));
     // Start from an empty list, as after "Temizle".
     s.page->clearSearch();
     edit->setText(QString::fromLatin1(SearchWord));

@@ -45,7 +45,14 @@ inline constexpr QLatin1StringView Kind{"STOKHAR_HAREKETTIPI2"};
 inline constexpr QLatin1StringView Representative{"SATICIADI"};
 inline constexpr QLatin1StringView DocumentNo{"EVRAKNO"};
 inline constexpr QLatin1StringView DueDays{"STOKHAR_VADE"};
+inline constexpr QLatin1StringView OemNo{"OEMNO"};
+inline constexpr QLatin1StringView Quantity{"STOKHAR_MIKTAR"};
 } // namespace InvoiceLineField
+
+// The lines of a collection.
+namespace CollectionField {
+inline constexpr QLatin1StringView Amount{"Tutar"};
+} // namespace CollectionField
 
 // A movement of the statement as a grid row shows it.
 struct StatementLine

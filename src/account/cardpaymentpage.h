@@ -43,7 +43,6 @@ public:
     void showPage();
     // Hides the tab and goes back to the stock list ("Kapat", Ctrl+W, or no page to show).
     void closePage();
-    QPushButton *closeButton() const { return m_closeButton; }
 
     // What is said when no browser can open the page: on Windows an update is missing.
     static QString noBrowserText();

@@ -37,7 +37,7 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
     setWindowTitle(uiText(CollectionCaption));
     setAccessibleName(uiText(CollectionCaption));
     setDialogFrame(this);
-    resize(1064, 529);
+    fitToScreen(this, textSize(this, 152, 35));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -53,7 +53,7 @@ CollectionDetailDialog::CollectionDetailDialog(ShellWindow &shell, QWidget *pare
     m_grid->setFilterButtons(true);
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterSummaries({{.column = QStringLiteral("Tutar"), .kind = SummaryKind::Sum}});
+    m_grid->setFooterSummaries({{.column = CollectionField::Amount, .kind = SummaryKind::Sum}});
     m_grid->setDataSet(m_entries.get());
     layout->addWidget(m_grid, 1);
 

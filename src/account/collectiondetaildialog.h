@@ -40,10 +40,6 @@ public:
     int receiptNumber() const { return m_receiptNumber; }
     void setReceiptNumber(int lineNo);
     DataSet *entries() const { return m_entries.get(); }
-    DataGrid *entriesGrid() const { return m_grid; }
-    QPushButton *pdfButton() const { return m_pdfButton; }
-    QPushButton *excelButton() const { return m_excelButton; }
-    QPushButton *closeButton() const { return m_closeButton; }
 
     // Where receipts are kept: the documents folder unless told otherwise.
     QString receiptFolder() const { return m_receiptFolder; }

@@ -69,7 +69,7 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
     setWindowTitle(uiText(InvoiceCaption));
     setAccessibleName(uiText(InvoiceCaption));
     setDialogFrame(this);
-    resize(1284, 602);
+    fitToScreen(this, textSize(this, 180, 40));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -85,9 +85,8 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
     m_grid->setFilterButtons(true);
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterSummaries(
-        {{.column = QStringLiteral("OEMNO"), .kind = SummaryKind::Count},
-         {.column = QStringLiteral("STOKHAR_MIKTAR"), .kind = SummaryKind::Sum}});
+    m_grid->setFooterSummaries({{.column = InvoiceLineField::OemNo, .kind = SummaryKind::Count},
+                                {.column = InvoiceLineField::Quantity, .kind = SummaryKind::Sum}});
     m_grid->setDataSet(m_lines.get());
     layout->addWidget(m_grid, 1);
 
@@ -98,11 +97,12 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
     facts->setObjectName(QStringLiteral("documentInfo"));
     auto factsGrid = new QGridLayout(facts);
     factsGrid->setColumnStretch(1, 1);
-    m_dateLabel = addPair(factsGrid, 0, DateCaption, "_tarih", false);
-    m_kindLabel = addPair(factsGrid, 1, DocumentKindCaption, "_evrakcinsi", false);
-    m_representativeLabel = addPair(factsGrid, 2, RepresentativeCaption, "_saticiadi", false);
-    m_documentNoLabel = addPair(factsGrid, 3, DocumentNoCaption, "_evrakno", false);
-    m_dueDaysLabel = addPair(factsGrid, 4, DueDaysCaption, "_vadegun", false);
+    m_dateLabel = addPair(factsGrid, 0, DateCaption, "dateLabel", false);
+    m_kindLabel = addPair(factsGrid, 1, DocumentKindCaption, "kindLabel", false);
+    m_representativeLabel = addPair(factsGrid, 2, RepresentativeCaption, "representativeLabel",
+                                    false);
+    m_documentNoLabel = addPair(factsGrid, 3, DocumentNoCaption, "documentNoLabel", false);
+    m_dueDaysLabel = addPair(factsGrid, 4, DueDaysCaption, "dueDaysLabel", false);
     bottom->addWidget(facts, 3);
 
     auto totals = new QFrame(this);
@@ -110,11 +110,11 @@ InvoiceDetailDialog::InvoiceDetailDialog(ShellWindow &shell, QWidget *parent)
     totals->setFrameShape(QFrame::StyledPanel);
     auto totalsGrid = new QGridLayout(totals);
     totalsGrid->setColumnMinimumWidth(1, 140);
-    m_totalLabel = addPair(totalsGrid, 0, TotalCaption, "aratoplaml", true);
-    m_discountLabel = addPair(totalsGrid, 1, DiscountTotalCaption, "indiriml", true);
-    m_subtotalLabel = addPair(totalsGrid, 2, SubtotalCaption, "nettutarl", true);
-    m_taxLabel = addPair(totalsGrid, 3, TaxCaption, "vergil", true);
-    m_grandTotalLabel = addPair(totalsGrid, 4, GrandTotalCaption, "geneltoplaml", true, true);
+    m_totalLabel = addPair(totalsGrid, 0, TotalCaption, "totalLabel", true);
+    m_discountLabel = addPair(totalsGrid, 1, DiscountTotalCaption, "discountLabel", true);
+    m_subtotalLabel = addPair(totalsGrid, 2, SubtotalCaption, "subtotalLabel", true);
+    m_taxLabel = addPair(totalsGrid, 3, TaxCaption, "taxLabel", true);
+    m_grandTotalLabel = addPair(totalsGrid, 4, GrandTotalCaption, "grandTotalLabel", true, true);
     bottom->addWidget(totals, 2);
 
     auto buttons = new QVBoxLayout;

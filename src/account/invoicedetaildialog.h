@@ -39,20 +39,6 @@ public:
     int idno() const { return m_idno; }
     DataSet *lines() const { return m_lines.get(); }
     DataSet *totals() const { return m_totals.get(); }
-    DataGrid *linesGrid() const { return m_grid; }
-
-    QLabel *dateLabel() const { return m_dateLabel; }
-    QLabel *kindLabel() const { return m_kindLabel; }
-    QLabel *representativeLabel() const { return m_representativeLabel; }
-    QLabel *documentNoLabel() const { return m_documentNoLabel; }
-    QLabel *dueDaysLabel() const { return m_dueDaysLabel; }
-    QLabel *totalLabel() const { return m_totalLabel; }
-    QLabel *discountLabel() const { return m_discountLabel; }
-    QLabel *subtotalLabel() const { return m_subtotalLabel; }
-    QLabel *taxLabel() const { return m_taxLabel; }
-    QLabel *grandTotalLabel() const { return m_grandTotalLabel; }
-    QPushButton *excelButton() const { return m_excelButton; }
-    QPushButton *closeButton() const { return m_closeButton; }
 
     void layoutColumns();
     void saveToExcel();

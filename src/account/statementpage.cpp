@@ -70,8 +70,8 @@ StatementPage::StatementPage(ShellWindow &shell, QWidget *parent)
     m_grid->setFilterButtons(true);
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterSummaries({{.column = QStringLiteral("BORC"), .kind = SummaryKind::Sum},
-                                {.column = QStringLiteral("ALACAK"), .kind = SummaryKind::Sum}});
+    m_grid->setFooterSummaries({{.column = StatementField::Debit, .kind = SummaryKind::Sum},
+                                {.column = StatementField::Credit, .kind = SummaryKind::Sum}});
     m_grid->setDataSet(statement());
     m_grid->setRowEmphasis([](const GridRow &row) {
         return row.dataSet() && isBalanceLine(*row.dataSet(), row.row());

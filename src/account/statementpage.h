@@ -38,17 +38,9 @@ class StatementPage : public QWidget
 public:
     explicit StatementPage(ShellWindow &shell, QWidget *parent = nullptr);
 
-    DataGrid *statementGrid() const { return m_grid; }
-    QMenu *statementMenu() const { return m_menu; }
-    QAction *inspectAction() const { return m_inspectAction; }
     TabLoad *load() const { return m_load; }
     // The statement as last loaded; the page owns it.
     DataSet *data() const { return m_statement; }
-    QDateEdit *periodStartEdit() const { return m_startEdit; }
-    QDateEdit *periodEndEdit() const { return m_endEdit; }
-    QPushButton *showButton() const { return m_showButton; }
-    QPushButton *excelButton() const { return m_excelButton; }
-    QPushButton *pdfButton() const { return m_pdfButton; }
     // The period of the statement shown, and its balances (valid after a load).
     QDate shownStart() const { return m_shownStart; }
     QDate shownEnd() const { return m_shownEnd; }

@@ -2,6 +2,7 @@
 #include "appcore/requestformdialog.h"
 
 #include "appcore/webbrowser.h"
+#include "common/messagedialog.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -16,7 +17,7 @@ RequestFormDialog::RequestFormDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("requestFormDialog"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(780, 555);
+    fitToScreen(this, textSize(this, 111, 37));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -21,7 +21,6 @@ public:
     explicit RequestFormDialog(QWidget *parent = nullptr);
 
     WebBrowser *browser() const { return m_browser; }
-    QPushButton *closeButton() const { return m_closeButton; }
 
     // The request page for this computer: webBase + "formmailgonder.aspx?carino=0&kullanici=
     // &id=" + the computer ID, as it is (the browser encodes the blank).

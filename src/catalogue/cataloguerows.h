@@ -36,6 +36,8 @@ inline constexpr QLatin1StringView BoxQuantity{"OZELKOD1"};
 inline constexpr QLatin1StringView Amount{"TUTAR"};
 inline constexpr QLatin1StringView DiscountAmount{"INDIRIMTUTAR"};
 inline constexpr QLatin1StringView TaxAmount{"VERGITUTARI"};
+inline constexpr QLatin1StringView NetAmount{"NETTUTAR"};
+inline constexpr QLatin1StringView OrderDate{"VERILISTARIHI"};
 } // namespace BasketField
 
 // A row of the stock, new-product or campaign list (field names: StockField), taken before

@@ -68,7 +68,8 @@ CurrencyEdit *amount(const char *name, const char *caption, QWidget *parent)
     edit->setAccessibleName(nameOf(caption));
     edit->setReadOnly(true);
     edit->setFont(resizedFont(edit->font(), 15));
-    edit->setFixedWidth(170);
+    // Room for the largest amount, in the edit's own font.
+    edit->setFixedWidth(textSize(edit, 16, 0).width());
     edit->setFocusPolicy(Qt::StrongFocus);
     return edit;
 }
@@ -106,7 +107,6 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     setObjectName(QStringLiteral("itemEntryDialog"));
     setDialogFrame(this);
     setWindowTitle(text(CatalogueTexts::ItemEntryCaption));
-    setFixedSize(550, 631);
 
     auto main = new QVBoxLayout(this);
     main->setContentsMargins(16, 14, 16, 14);
@@ -121,6 +121,8 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
 
     setBoxQuantity(1);
     showPicture();
+    // The picture takes what the screen leaves; the rest keeps its layout's size.
+    fitToScreen(this, textSize(this, 78, 42));
 }
 
 void ItemEntryDialog::buildIdentity(QVBoxLayout *main)
@@ -161,7 +163,8 @@ void ItemEntryDialog::buildPicture(QVBoxLayout *main)
     m_pictureLabel->setObjectName(QStringLiteral("pictureLabel"));
     m_pictureLabel->setAccessibleName(text(CatalogueTexts::PictureName));
     m_pictureLabel->setAlignment(Qt::AlignCenter);
-    m_pictureLabel->setMinimumHeight(180);
+    // Both set: otherwise the picture shown last would be the least the label could shrink to.
+    m_pictureLabel->setMinimumSize(textSize(m_pictureLabel, 24, 11));
     m_pictureLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pictureLabel->setStyleSheet(
         QStringLiteral("QLabel#pictureLabel { background: white; "
@@ -191,7 +194,8 @@ void ItemEntryDialog::buildAmounts(QVBoxLayout *main)
     m_quantityEdit->setRange(1, MaxBasketQuantity);
     m_quantityEdit->setValue(1);
     m_quantityEdit->setFont(resizedFont(m_quantityEdit->font(), 22));
-    m_quantityEdit->setFixedSize(120, 40);
+    // Five digits and the arrows, in the box's own font.
+    m_quantityEdit->setMinimumWidth(textSize(m_quantityEdit, 9, 0).width());
     quantityCaption->setBuddy(m_quantityEdit);
     m_boxInfoLabel = new QLabel(amounts);
     m_boxInfoLabel->setObjectName(QStringLiteral("boxInfoLabel"));

@@ -51,24 +51,17 @@ public:
     double discountRate3 = 0.0;
     double discountRate4 = 0.0;
 
-    // --- controls
+    // --- the controls the opener fills
     QLabel *barcodeLabel() const { return m_barcodeLabel; }
     QLabel *nameLabel() const { return m_nameLabel; }
     QLabel *finishCodeLabel() const { return m_finishCodeLabel; }
     QLabel *brandLabel() const { return m_brandLabel; }
     QLabel *modelLabel() const { return m_modelLabel; }
-    QLabel *pictureLabel() const { return m_pictureLabel; }
-    QuantityBox *quantityEdit() const { return m_quantityEdit; }
-    // What goes into the basket when it differs from what was typed, and why.
-    QLabel *quantityNote() const { return m_quantityNote; }
     QLabel *priceLabel() const { return m_priceLabel; }
     CurrencyEdit *unitPriceEdit() const { return m_unitPriceEdit; }
     QLabel *discountLabel() const { return m_discountLabel; }
     CurrencyEdit *netPriceEdit() const { return m_netPriceEdit; }
     CurrencyEdit *vatIncludedEdit() const { return m_vatIncludedEdit; }
-    CurrencyEdit *totalEdit() const { return m_totalEdit; }
-    QPushButton *okButton() const { return m_okButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
 
     // "Sipariş ekle": settles the quantity to whole boxes, refuses an empty box or 0, closes
     // with OK.
@@ -105,6 +98,7 @@ private:
     QLabel *m_pictureLabel = nullptr;
     QuantityBox *m_quantityEdit = nullptr;
     QLabel *m_boxInfoLabel = nullptr;
+    // What goes into the basket when it differs from what was typed, and why.
     QLabel *m_quantityNote = nullptr;
     QLabel *m_priceLabel = nullptr;
     CurrencyEdit *m_unitPriceEdit = nullptr;

@@ -33,8 +33,6 @@ public:
 
     StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *parent = nullptr);
 
-    DataGrid *stockGrid() const { return m_stockGrid; }
-    QMenu *stockMenu() const { return m_stockMenu; }
     TabLoad *searchLoad() const { return m_search; }
     // The stock list the search fills; the page owns it.
     DataSet *data() const { return m_stockList; }

@@ -8,21 +8,7 @@
 
 #include <QThread>
 
-#include <atomic>
-#include <functional>
-
 namespace Mervak {
-
-namespace {
-
-constexpr int kAttempts = 11;
-constexpr int kPauseMs = 500;
-
-std::atomic<int> g_attempts{kAttempts};
-std::atomic<int> g_pauseMs{kPauseMs};
-std::function<void(int)> g_attemptFailed;
-
-} // namespace
 
 bool connectCheck(ServerConnection *connection, int reportFlag)
 {
@@ -30,8 +16,8 @@ bool connectCheck(ServerConnection *connection, int reportFlag)
     QString lastError;
     if (connection) {
         connection->close();
-        const int attempts = g_attempts;
-        for (int attempt = 0; attempt < attempts; ++attempt) {
+        const ServerConnection::Retry retry = connection->connectRetry;
+        for (int attempt = 0; attempt < retry.attempts; ++attempt) {
             try {
                 connection->open();
                 return true;
@@ -46,36 +32,14 @@ bool connectCheck(ServerConnection *connection, int reportFlag)
                 lastError = e.message();
             }
             connection->close();
-            if (g_attemptFailed)
-                g_attemptFailed(attempt + 1);
-            QThread::msleep(ulong(g_pauseMs.load()));
+            if (retry.attemptFailed)
+                retry.attemptFailed(attempt + 1);
+            QThread::msleep(ulong(retry.pauseMs));
         }
     }
     if (reportFlag == 1)
         showMessageDialog(ConnectionFailedMessage, MessageError, OkButtonOnly, ButtonOk, lastError);
     return false;
 }
-
-namespace Testing {
-
-void setConnectCheckTiming(int attempts, int pauseMs)
-{
-    g_attempts = attempts;
-    g_pauseMs = pauseMs;
-}
-
-void resetConnectCheckTiming()
-{
-    g_attempts = kAttempts;
-    g_pauseMs = kPauseMs;
-    g_attemptFailed = nullptr;
-}
-
-void setConnectCheckAttemptHook(std::function<void(int failedAttempts)> hook)
-{
-    g_attemptFailed = std::move(hook);
-}
-
-} // namespace Testing
 
 } // namespace Mervak

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMessageBox>
 #include <QMutex>
@@ -340,6 +341,13 @@ void fitToScreen(QWidget *window, QSize preferred)
     const QSize room = area.size() - QSize(40, 60);
     window->resize(preferred.boundedTo(room).expandedTo(window->minimumSizeHint().boundedTo(room)));
     window->move(area.center() - window->rect().center());
+}
+
+QSize textSize(const QWidget *widget, double characters, double lines)
+{
+    const QFontMetrics metrics = widget->fontMetrics();
+    return QSize(qRound(characters * metrics.averageCharWidth()),
+                 qRound(lines * metrics.lineSpacing()));
 }
 
 QString applicationTitle()

@@ -114,6 +114,13 @@ void setDialogFrame(QWidget *dialog);
 */
 void fitToScreen(QWidget *window, QSize preferred);
 
+/*!
+    A size in the units of \a widget's font: \a characters average character widths by \a
+    lines line spacings. Windows ask for their size this way, so that they grow with the font
+    the desktop gives them instead of keeping pixels that suit one font.
+*/
+QSize textSize(const QWidget *widget, double characters, double lines);
+
 // The window dialogs centre over; none (during the login) centres them on the screen.
 void setMessageDialogOwner(QWidget *mainWindow);
 // Point size of the message font; the main window sets 15 at start, 0 keeps the default.

@@ -81,7 +81,6 @@ MailDialog::MailDialog(const ServerConnection &connection, const TSonucBilgisi &
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
-    resize(671, 451);
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
@@ -92,7 +91,6 @@ MailDialog::MailDialog(const ServerConnection &connection, const TSonucBilgisi &
     m_subjectEdit = new QLineEdit(this);
     m_subjectEdit->setObjectName(QStringLiteral("subjectEdit"));
     m_subjectEdit->setAccessibleName(QStringLiteral("Konu"));
-    m_subjectEdit->setFixedWidth(560);
     subjectLabel->setBuddy(m_subjectEdit);
     auto bodyLabel = new QLabel(QStringLiteral("&Mail:"), this);
     m_bodyEdit = new QPlainTextEdit(this);
@@ -103,10 +101,10 @@ MailDialog::MailDialog(const ServerConnection &connection, const TSonucBilgisi &
     m_bodyEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab leaves the memo for the buttons, as in every other field.
     m_bodyEdit->setTabChangesFocus(true);
-    m_bodyEdit->setMinimumSize(560, 324);
+    m_bodyEdit->setMinimumSize(textSize(m_bodyEdit, 60, 12));
     bodyLabel->setBuddy(m_bodyEdit);
     grid->addWidget(subjectLabel, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(m_subjectEdit, 0, 1, Qt::AlignLeft);
+    grid->addWidget(m_subjectEdit, 0, 1);
     grid->addWidget(bodyLabel, 1, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(m_bodyEdit, 1, 1);
     grid->setColumnStretch(1, 1);
@@ -127,6 +125,7 @@ MailDialog::MailDialog(const ServerConnection &connection, const TSonucBilgisi &
             QDialog::reject();
     });
     m_subjectEdit->setFocus();
+    fitToScreen(this, textSize(this, 112, 35));
 }
 
 MailDialog::~MailDialog() = default;

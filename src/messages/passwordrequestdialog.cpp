@@ -60,7 +60,7 @@ PasswordRequestDialog::PasswordRequestDialog(ServerConnection &connection,
     font.setPixelSize(13);
     font.setBold(true);
     setFont(font);
-    resize(705, 514);
+    fitToScreen(this, textSize(this, 100, 34));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);

@@ -186,9 +186,10 @@ void BasketPage::buildGrid(QVBoxLayout *layout)
     m_basketGrid->setFilterButtons(true);
     m_basketGrid->setIncrementalSearch(true);
     m_basketGrid->setFooterVisible(true);
-    m_basketGrid->setFooterSummaries({{.column = u"VERILISTARIHI"_s, .kind = SummaryKind::Count},
-                                      {.column = u"MIKTAR"_s, .kind = SummaryKind::Sum},
-                                      {.column = u"NETTUTAR"_s, .kind = SummaryKind::Sum}});
+    m_basketGrid->setFooterSummaries(
+        {{.column = BasketField::OrderDate, .kind = SummaryKind::Count},
+         {.column = BasketField::Quantity, .kind = SummaryKind::Sum},
+         {.column = BasketField::NetAmount, .kind = SummaryKind::Sum}});
     m_basketGrid->setDataSet(basket());
     layout->addWidget(m_basketGrid, 1);
 }

@@ -39,11 +39,6 @@ public:
     void setOnHandVisible(bool visible);
     int newBalance() const;
 
-    QSpinBox *newBalanceBox() const { return m_newBalanceBox; }
-    QLabel *onHandLabel() const { return m_onHandLabel; }
-    QPushButton *changeButton() const { return m_changeButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

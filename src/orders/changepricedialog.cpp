@@ -77,7 +77,7 @@ ChangePriceDialog::ChangePriceDialog(QWidget *parent)
     setWindowTitle(uiText(ChangePriceCaption));
     setDialogFrame(this);
     setAccessibleName(uiText(ChangePriceCaption));
-    resize(432, 246);
+    fitToScreen(this, textSize(this, 62, 16));
     setSizeGripEnabled(true);
 
     auto layout = new QVBoxLayout(this);

@@ -40,13 +40,6 @@ public:
     // Accepts when both boxes are valid; else tells which is not.
     void tryAccept();
 
-    QLineEdit *priceEdit() const { return m_priceEdit; }
-    QLineEdit *rateEdit() const { return m_rateEdit; }
-    QLabel *itemLabel() const { return m_itemLabel; }
-    QLabel *netLabel() const { return m_netLabel; }
-    QLabel *vatIncludedLabel() const { return m_vatIncludedLabel; }
-    QPushButton *changeButton() const { return m_changeButton; }
-
 private:
     QLabel *m_itemLabel = nullptr;
     QLineEdit *m_priceEdit = nullptr;

@@ -50,7 +50,7 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
     if (use == Use::Embedded)
         setWindowFlags(Qt::Widget);
     else
-        resize(1284, 636);
+        Mervak::fitToScreen(this, textSize(this, 180, 42));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(use == Use::Embedded ? 0 : 6, 0, 0, 0);
@@ -67,9 +67,9 @@ OrderBalancesWindow::OrderBalancesWindow(ShellWindow &shell, Use use, QWidget *p
     m_balancesGrid->setIncrementalSearch(true);
     m_balancesGrid->setFooterVisible(true);
     m_balancesGrid->setFooterSummaries(
-        {{.column = QStringLiteral("VERILISTARIHI"), .kind = SummaryKind::Count},
-         {.column = QStringLiteral("MIKTAR"), .kind = SummaryKind::Sum},
-         {.column = QStringLiteral("KALAN"), .kind = SummaryKind::Sum}});
+        {{.column = OrderLineField::OrderDate, .kind = SummaryKind::Count},
+         {.column = OrderLineField::Quantity, .kind = SummaryKind::Sum},
+         {.column = OrderLineField::Balance, .kind = SummaryKind::Sum}});
     m_balancesGrid->setDataSet(m_balances.get());
     layout->addWidget(m_balancesGrid, 1);
     // In the tab the main window's own legend is right below.
@@ -144,23 +144,23 @@ CallSource OrderBalancesWindow::callSource() const
 
 void OrderBalancesWindow::applySessionType(int type)
 {
-    auto showColumn = [this](const char *field, bool shown) {
-        m_balancesGrid->setColumnShown(QString::fromLatin1(field), shown);
-        m_balancesGrid->setColumnOffered(QString::fromLatin1(field), shown);
+    auto showColumn = [this](QLatin1StringView field, bool shown) {
+        m_balancesGrid->setColumnShown(field, shown);
+        m_balancesGrid->setColumnOffered(field, shown);
     };
     if (type == 2) {
-        showColumn("ILKFIYAT", true);
+        showColumn(OrderLineField::InitialPrice, true);
         m_priceAction->setVisible(true);
     }
     if (type == 1 || type == 2) {
-        showColumn("ELDEKI", true);
+        showColumn(OrderLineField::OnHand, true);
         if (m_use == Use::Embedded) {
-            showColumn("ALINANSIPARIS", true);
-            showColumn("VERILENSIPARIS", true);
+            showColumn(OrderLineField::OrdersReceived, true);
+            showColumn(OrderLineField::OrdersPlaced, true);
         }
     }
     if (type == 3)
-        showColumn("DURUM", false);
+        showColumn(OrderLineField::Status, false);
 }
 
 void OrderBalancesWindow::callStarted()

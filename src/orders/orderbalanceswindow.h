@@ -72,13 +72,6 @@ public:
     Use use() const { return m_use; }
     DataSet *balances() const { return m_balances.get(); }
     DataGrid *balancesGrid() const { return m_balancesGrid; }
-    OrderFooterPanel *footerPanel() const { return m_footerPanel; }
-    QMenu *balancesMenu() const { return m_balancesMenu; }
-    QAction *deleteAction() const { return m_deleteAction; }
-    QAction *changeAction() const { return m_changeAction; }
-    QAction *priceAction() const { return m_priceAction; }
-    QPushButton *closeButton() const { return m_closeButton; }
-    QWidget *legendStrip() const { return m_legendStrip; }
     // True while a load or a change of a balance runs; the entries wait for it.
     bool isBusy() const { return m_callsRunning > 0; }
 

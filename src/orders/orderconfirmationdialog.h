@@ -46,18 +46,8 @@ public:
     int cargoCompanyId = 0; // SIRANO of the cargo company
 
     // --- controls
-    QGroupBox *deliveryGroup() const { return m_deliveryGroup; }
-    QGroupBox *cargoTypeGroup() const { return m_cargoTypeGroup; }
     QList<QRadioButton *> deliveryItems() const { return m_deliveryItems; }
     QList<QRadioButton *> cargoTypeItems() const { return m_cargoTypeItems; }
-    QComboBox *cargoCompanyCombo() const { return m_cargoCompanyCombo; }
-    QLabel *cargoNoticeLabel() const { return m_cargoNoticeLabel; }
-    QPlainTextEdit *notesEdit() const { return m_notesEdit; }
-    QLabel *questionLabel() const { return m_questionLabel; }
-    QLabel *summaryLabel() const { return m_summaryLabel; }
-    QLabel *warningLabel() const { return m_warningLabel; }
-    QPushButton *yesButton() const { return m_yesButton; }
-    QPushButton *noButton() const { return m_noButton; }
     DataSet &cargoCompanies() const { return *m_cargoCompanies; }
 
     // The summary: user, customer and amount lined up for a fixed-pitch font.

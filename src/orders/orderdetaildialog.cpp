@@ -36,7 +36,7 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
     setWindowTitle(uiText(OrderDetailCaption));
     setDialogFrame(this);
     setAccessibleName(uiText(OrderDetailCaption));
-    resize(1284, 602);
+    fitToScreen(this, textSize(this, 180, 40));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -53,9 +53,9 @@ OrderDetailDialog::OrderDetailDialog(ShellWindow &shell, ItemEntry *itemEntry, Q
     m_linesGrid->setIncrementalSearch(true);
     m_linesGrid->setFooterVisible(true);
     m_linesGrid->setFooterSummaries(
-        {{.column = QStringLiteral("VERILISTARIHI"), .kind = SummaryKind::Count},
-         {.column = QStringLiteral("MIKTAR"), .kind = SummaryKind::Sum},
-         {.column = QStringLiteral("KALAN"), .kind = SummaryKind::Sum}});
+        {{.column = OrderLineField::OrderDate, .kind = SummaryKind::Count},
+         {.column = OrderLineField::Quantity, .kind = SummaryKind::Sum},
+         {.column = OrderLineField::Balance, .kind = SummaryKind::Sum}});
     m_linesGrid->setDataSet(m_lines.get());
     layout->addWidget(m_linesGrid, 1);
 

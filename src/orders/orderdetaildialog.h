@@ -43,9 +43,6 @@ public:
 
     int orderNo() const { return m_orderNo; }
     DataSet *lines() const { return m_lines.get(); }
-    DataGrid *linesGrid() const { return m_linesGrid; }
-    OrderFooterPanel *footerPanel() const { return m_footerPanel; }
-    QPushButton *reorderButton() const { return m_reorderButton; }
 
     void layoutColumns();
     void saveToExcel();

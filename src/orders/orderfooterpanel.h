@@ -28,19 +28,6 @@ public:
     void showFooter(const TSiparisDipAyrinti &footer, bool withSellerNote);
     void showTotals(const OrderTotals &totals);
 
-    QLabel *stateLabel() const { return m_stateLabel; }
-    QLabel *deliveryLabel() const { return m_deliveryLabel; }
-    QLabel *cargoTypeLabel() const { return m_cargoTypeLabel; }
-    QLabel *cargoLabel() const { return m_cargoLabel; }
-    QLabel *placedByLabel() const { return m_placedByLabel; }
-    QPlainTextEdit *yourMessageEdit() const { return m_yourMessageEdit; }
-    QPlainTextEdit *theirNoteEdit() const { return m_theirNoteEdit; }
-    QLabel *grossLabel() const { return m_grossLabel; }
-    QLabel *discountLabel() const { return m_discountLabel; }
-    QLabel *netLabel() const { return m_netLabel; }
-    QLabel *taxLabel() const { return m_taxLabel; }
-    QLabel *grandLabel() const { return m_grandLabel; }
-
 private:
     QLabel *m_stateLabel = nullptr;
     QLabel *m_deliveryLabel = nullptr;

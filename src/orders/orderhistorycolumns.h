@@ -24,11 +24,15 @@ inline constexpr char BalanceSecondOrderNoKey[] = "IDNO2";
 // The earlier orders list.
 namespace OrderField {
 inline constexpr QLatin1StringView OrderNo{"IDNO"};
+inline constexpr QLatin1StringView PlacerNote{"VERENINNOTU"};
+inline constexpr QLatin1StringView ReceiverNote{"ALANNOTU"};
 } // namespace OrderField
 
 // The lines of an order, the open balance lines and the order movements: one shape.
 namespace OrderLineField {
 inline constexpr QLatin1StringView OrderNo{"IDNO"};
+inline constexpr QLatin1StringView OrderDate{"VERILISTARIHI"};
+inline constexpr QLatin1StringView Status{"DURUM"};
 inline constexpr QLatin1StringView LineNo{"SIRANO"};
 inline constexpr QLatin1StringView ItemNo{"STOK_STOKNO"};
 inline constexpr QLatin1StringView MovementNo{"STOKHAR_NO"};
@@ -42,6 +46,9 @@ inline constexpr QLatin1StringView Quantity{"MIKTAR"};
 inline constexpr QLatin1StringView Delivered{"TESLIMEDILEN"};
 inline constexpr QLatin1StringView Balance{"KALAN"};
 inline constexpr QLatin1StringView OnHand{"ELDEKI"};
+inline constexpr QLatin1StringView OrdersReceived{"ALINANSIPARIS"};
+inline constexpr QLatin1StringView OrdersPlaced{"VERILENSIPARIS"};
+inline constexpr QLatin1StringView InitialPrice{"ILKFIYAT"};
 inline constexpr QLatin1StringView UnitPrice{"BIRIMFIYAT"};
 inline constexpr QLatin1StringView Discount1{"INDIRIMORANI1"};
 inline constexpr QLatin1StringView Vat{"KDV"};

@@ -4,6 +4,7 @@
 #include "appcore/backgroundload.h"
 #include "appcore/shellwindow.h"
 #include "appcore/usersettings.h"
+#include "common/messagedialog.h"
 #include "common/money.h"
 #include "common/remotecall.h"
 #include "common/textrules.h"
@@ -31,7 +32,7 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int itemNo, QWidg
     setObjectName(QStringLiteral("orderMovementsWindow"));
     setWindowTitle(uiText(MovementsCaption));
     setAccessibleName(uiText(MovementsCaption));
-    resize(1284, 661);
+    Mervak::fitToScreen(this, textSize(this, 180, 44));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -45,9 +46,9 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int itemNo, QWidg
     m_movementsGrid->setIncrementalSearch(true);
     m_movementsGrid->setFooterVisible(true);
     m_movementsGrid->setFooterSummaries(
-        {{.column = QStringLiteral("VERILISTARIHI"), .kind = SummaryKind::Count},
-         {.column = QStringLiteral("MIKTAR"), .kind = SummaryKind::Sum},
-         {.column = QStringLiteral("KALAN"), .kind = SummaryKind::Sum}});
+        {{.column = OrderLineField::OrderDate, .kind = SummaryKind::Count},
+         {.column = OrderLineField::Quantity, .kind = SummaryKind::Sum},
+         {.column = OrderLineField::Balance, .kind = SummaryKind::Sum}});
     m_movementsGrid->setDataSet(m_movements.get());
     layout->addWidget(m_movementsGrid, 1);
 
@@ -72,11 +73,11 @@ OrderMovementsWindow::~OrderMovementsWindow() = default;
 void OrderMovementsWindow::applySessionType(int type)
 {
     if (type == 1 || type == 2) {
-        m_movementsGrid->setColumnShown(QStringLiteral("ELDEKI"), true);
-        m_movementsGrid->setColumnOffered(QStringLiteral("ELDEKI"), true);
+        m_movementsGrid->setColumnShown(OrderLineField::OnHand, true);
+        m_movementsGrid->setColumnOffered(OrderLineField::OnHand, true);
     } else if (type == 3) {
-        m_movementsGrid->setColumnShown(QStringLiteral("DURUM"), false);
-        m_movementsGrid->setColumnOffered(QStringLiteral("DURUM"), false);
+        m_movementsGrid->setColumnShown(OrderLineField::Status, false);
+        m_movementsGrid->setColumnOffered(OrderLineField::Status, false);
     }
 }
 

@@ -117,8 +117,8 @@ void PreviousOrdersPage::finishLoad()
     m_ordersGrid->beginUpdate();
     m_ordersGrid->bestFit();
     // The notes can be long: they wrap within a fixed width instead of widening the list.
-    m_ordersGrid->setColumnWidth(QStringLiteral("VERENINNOTU"), NoteColumnWidth);
-    m_ordersGrid->setColumnWidth(QStringLiteral("ALANNOTU"), NoteColumnWidth);
+    m_ordersGrid->setColumnWidth(OrderField::PlacerNote, NoteColumnWidth);
+    m_ordersGrid->setColumnWidth(OrderField::ReceiverNote, NoteColumnWidth);
     m_ordersGrid->endUpdate();
 }
 

@@ -30,8 +30,6 @@ class PreviousOrdersPage : public QWidget
 public:
     PreviousOrdersPage(ShellWindow &shell, ItemEntry *itemEntry, QWidget *parent = nullptr);
 
-    DataGrid *ordersGrid() const { return m_ordersGrid; }
-    QMenu *ordersMenu() const { return m_ordersMenu; }
     TabLoad *load() const { return m_load; }
     // The earlier orders as last loaded; the page owns them.
     DataSet *data() const { return m_orders; }

@@ -37,32 +37,48 @@ namespace T = QuickOrderTexts;
 
 namespace {
 
+// The fields of the quick order table; this dialog fills them all.
+namespace QuickOrderField {
+constexpr QLatin1StringView Line{"SATIR"};
+constexpr QLatin1StringView Code{"KOD"};
+constexpr QLatin1StringView Quantity{"MIKTAR"};
+constexpr QLatin1StringView Result{"SONUC"};
+constexpr QLatin1StringView Status{"DURUM"};
+constexpr QLatin1StringView StockCode{"STOKKODU"};
+constexpr QLatin1StringView Barcode{"BARKOD"};
+constexpr QLatin1StringView Name{"ADI"};
+constexpr QLatin1StringView Box{"KOLI"};
+constexpr QLatin1StringView BasketQuantity{"SEPETMIKTAR"};
+constexpr QLatin1StringView NetPrice{"NETFIYAT"};
+constexpr QLatin1StringView VatIncluded{"KDVDAHIL"};
+} // namespace QuickOrderField
+
 QList<GridColumn> quickOrderColumns()
 {
-    auto text = [](const char *field, const char *caption, int weight, int width) {
-        return GridColumn{.field = QString::fromLatin1(field),
+    auto text = [](QLatin1StringView field, const char *caption, int weight, int width) {
+        return GridColumn{.field = field,
                           .caption = uiText(caption),
                           .weight = weight,
                           .width = width};
     };
-    GridColumn status = text("DURUM", T::StatusColumn, 1, 70);
+    GridColumn status = text(QuickOrderField::Status, T::StatusColumn, 1, 70);
     status.kind = ColumnKind::StatusPicture;
-    GridColumn result = text("SONUC", T::ResultColumn, 3, 200);
+    GridColumn result = text(QuickOrderField::Result, T::ResultColumn, 3, 200);
     result.kind = ColumnKind::WrappedText;
-    GridColumn name = text("ADI", T::NameColumn, 4, 230);
+    GridColumn name = text(QuickOrderField::Name, T::NameColumn, 4, 230);
     name.kind = ColumnKind::WrappedText;
-    return {text("SATIR", T::LineColumn, 1, 60),
-            text("KOD", T::CodeColumn, 2, 150),
-            text("MIKTAR", T::QuantityColumn, 1, 70),
+    return {text(QuickOrderField::Line, T::LineColumn, 1, 60),
+            text(QuickOrderField::Code, T::CodeColumn, 2, 150),
+            text(QuickOrderField::Quantity, T::QuantityColumn, 1, 70),
             result,
             status,
-            text("STOKKODU", T::StockCodeColumn, 2, 120),
-            text("BARKOD", T::BarcodeColumn, 2, 130),
+            text(QuickOrderField::StockCode, T::StockCodeColumn, 2, 120),
+            text(QuickOrderField::Barcode, T::BarcodeColumn, 2, 130),
             name,
-            text("KOLI", T::BoxColumn, 1, 90),
-            text("SEPETMIKTAR", T::BasketQuantityColumn, 1, 135),
-            text("NETFIYAT", T::NetPriceColumn, 1, 105),
-            text("KDVDAHIL", T::VatPriceColumn, 1, 140)};
+            text(QuickOrderField::Box, T::BoxColumn, 1, 90),
+            text(QuickOrderField::BasketQuantity, T::BasketQuantityColumn, 1, 135),
+            text(QuickOrderField::NetPrice, T::NetPriceColumn, 1, 105),
+            text(QuickOrderField::VatIncluded, T::VatPriceColumn, 1, 140)};
 }
 
 } // namespace
@@ -108,7 +124,7 @@ void QuickOrderDialog::buildListEntry(QVBoxLayout *layout)
     m_pasteEdit->setObjectName(u"pasteEdit"_s);
     m_pasteEdit->setAccessibleName(uiText(T::PasteAreaName));
     m_pasteEdit->setTabChangesFocus(true);
-    m_pasteEdit->setFixedHeight(130);
+    m_pasteEdit->setFixedHeight(textSize(m_pasteEdit, 0, 8).height());
     hint->setBuddy(m_pasteEdit);
     top->addWidget(m_pasteEdit, 1);
     auto topButtons = new QVBoxLayout;
@@ -131,18 +147,18 @@ void QuickOrderDialog::buildGrid(QVBoxLayout *layout)
     m_grid->setObjectName(u"quickOrderGrid"_s);
     m_grid->setColumns(quickOrderColumns());
     m_grid->setUnboundFields(
-        {{u"SATIR"_s, FieldType::Integer, 0, {}},
-         {u"KOD"_s, FieldType::String, 0, {}},
-         {u"MIKTAR"_s, FieldType::String, 0, {}},
-         {u"SONUC"_s, FieldType::String, 0, {}},
-         {u"DURUM"_s, FieldType::Integer, 0, {}},
-         {u"STOKKODU"_s, FieldType::String, 0, {}},
-         {u"BARKOD"_s, FieldType::String, 0, {}},
-         {u"ADI"_s, FieldType::String, 0, {}},
-         {u"KOLI"_s, FieldType::Integer, 0, {}},
-         {u"SEPETMIKTAR"_s, FieldType::Integer, 0, {}},
-         {u"NETFIYAT"_s, FieldType::Float, 0, QString::fromLatin1(MoneyFormat)},
-         {u"KDVDAHIL"_s, FieldType::Float, 0, QString::fromLatin1(MoneyFormat)}});
+        {{QuickOrderField::Line, FieldType::Integer, 0, {}},
+         {QuickOrderField::Code, FieldType::String, 0, {}},
+         {QuickOrderField::Quantity, FieldType::String, 0, {}},
+         {QuickOrderField::Result, FieldType::String, 0, {}},
+         {QuickOrderField::Status, FieldType::Integer, 0, {}},
+         {QuickOrderField::StockCode, FieldType::String, 0, {}},
+         {QuickOrderField::Barcode, FieldType::String, 0, {}},
+         {QuickOrderField::Name, FieldType::String, 0, {}},
+         {QuickOrderField::Box, FieldType::Integer, 0, {}},
+         {QuickOrderField::BasketQuantity, FieldType::Integer, 0, {}},
+         {QuickOrderField::NetPrice, FieldType::Float, 0, QString::fromLatin1(MoneyFormat)},
+         {QuickOrderField::VatIncluded, FieldType::Float, 0, QString::fromLatin1(MoneyFormat)}});
     m_grid->setRowHeight(34);
     m_grid->setHeaderHeight(32);
     m_grid->setAutoWidth(true);
@@ -497,21 +513,21 @@ void QuickOrderDialog::showLine(int index)
     const Line &l = m_lines[index];
     const QuickOrderCandidate *pick = pickOf(l);
     const std::optional<int> quantity = basketQuantityOf(l);
-    auto set = [&](const char *field, const QVariant &value) {
-        ds->setValue(index, ds->fieldIndex(QString::fromLatin1(field)), value);
+    auto set = [&](QLatin1StringView field, const QVariant &value) {
+        ds->setValue(index, ds->fieldIndex(field), value);
     };
-    set("SATIR", l.entry.sourceLine);
-    set("KOD", l.entry.code);
-    set("MIKTAR", l.entry.quantityText.isEmpty() ? u"1"_s : l.entry.quantityText);
-    set("SONUC", resultText(l));
-    set("DURUM", pick && pick->durum >= 0 ? QVariant(pick->durum) : QVariant());
-    set("STOKKODU", pick ? pick->kod : QString());
-    set("BARKOD", pick ? pick->product.barkod : QString());
-    set("ADI", pick ? pick->product.adi : QString());
-    set("KOLI", pick ? QVariant(pick->product.koliadet) : QVariant());
-    set("SEPETMIKTAR", pick && quantity ? QVariant(*quantity) : QVariant());
-    set("NETFIYAT", pick ? QVariant(pick->product.netfiyat) : QVariant());
-    set("KDVDAHIL", pick ? QVariant(pick->product.kdvdahil) : QVariant());
+    set(QuickOrderField::Line, l.entry.sourceLine);
+    set(QuickOrderField::Code, l.entry.code);
+    set(QuickOrderField::Quantity, l.entry.quantityText.isEmpty() ? u"1"_s : l.entry.quantityText);
+    set(QuickOrderField::Result, resultText(l));
+    set(QuickOrderField::Status, pick && pick->durum >= 0 ? QVariant(pick->durum) : QVariant());
+    set(QuickOrderField::StockCode, pick ? pick->kod : QString());
+    set(QuickOrderField::Barcode, pick ? pick->product.barkod : QString());
+    set(QuickOrderField::Name, pick ? pick->product.adi : QString());
+    set(QuickOrderField::Box, pick ? QVariant(pick->product.koliadet) : QVariant());
+    set(QuickOrderField::BasketQuantity, pick && quantity ? QVariant(*quantity) : QVariant());
+    set(QuickOrderField::NetPrice, pick ? QVariant(pick->product.netfiyat) : QVariant());
+    set(QuickOrderField::VatIncluded, pick ? QVariant(pick->product.kdvdahil) : QVariant());
 }
 
 void QuickOrderDialog::updateSummary()

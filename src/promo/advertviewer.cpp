@@ -51,7 +51,6 @@ AdvertViewer::AdvertViewer(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAccessibleName(text(PromoTexts::AdvertViewerName));
     setWindowTitle(text(PromoTexts::AdvertViewerName));
-    setFixedSize(606, 480);
     setFocusPolicy(Qt::StrongFocus);
 
     auto frame = new QFrame(this);
@@ -77,6 +76,7 @@ AdvertViewer::AdvertViewer(QWidget *parent)
     m_pictureArea->setFrameShape(QFrame::NoFrame);
     m_pictureArea->setAlignment(Qt::AlignCenter);
     m_pictureArea->setFocusPolicy(Qt::NoFocus);
+    // The adverts are drawn for this picture size; the window is built round it.
     m_pictureArea->setMinimumSize(600, 350);
     m_picture = new QLabel;
     m_picture->setObjectName(QStringLiteral("advertPicture"));
@@ -109,7 +109,6 @@ AdvertViewer::AdvertViewer(QWidget *parent)
 
     auto bottom = new QFrame(frame);
     bottom->setObjectName(QStringLiteral("advertButtons"));
-    bottom->setFixedHeight(41);
     auto row = new QHBoxLayout(bottom);
     row->setContentsMargins(4, 4, 4, 4);
     m_previous = new QToolButton(bottom);
@@ -148,6 +147,9 @@ AdvertViewer::AdvertViewer(QWidget *parent)
     connect(m_previous, &QToolButton::clicked, this, &AdvertViewer::showPrevious);
     connect(m_next, &QToolButton::clicked, this, &AdvertViewer::showNext);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    // The picture size with the title and the bars under it in their fonts: a picture that
+    // comes later does not resize the frame.
+    setFixedSize(minimumSizeHint());
 }
 
 AdvertViewer::~AdvertViewer() = default;

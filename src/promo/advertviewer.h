@@ -60,14 +60,6 @@ public:
     // A click on the picture.
     void choose();
 
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *pictureLabel() const { return m_picture; }
-    QLabel *positionLabel() const { return m_positionLabel; }
-    QSlider *zoomBar() const { return m_zoom; }
-    QToolButton *previousButton() const { return m_previous; }
-    QToolButton *nextButton() const { return m_next; }
-    QPushButton *closeButton() const { return m_close; }
-
 Q_SIGNALS:
     // A page load has ended (shown or not).
     void pageLoaded();

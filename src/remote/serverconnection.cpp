@@ -83,6 +83,7 @@ std::unique_ptr<ServerConnection> ServerConnection::clone() const
     copy->callTimeoutMs = callTimeoutMs;
     copy->useTls = useTls;
     copy->tlsCaCertificates = tlsCaCertificates;
+    copy->connectRetry = connectRetry;
     copy->m_sessionToken = m_sessionToken;
     return copy;
 }

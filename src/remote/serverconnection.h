@@ -8,6 +8,7 @@
 #include <QSslCertificate>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -79,6 +80,19 @@ public:
 
     bool useTls = false;                      // TLS on the method port
     QList<QSslCertificate> tlsCaCertificates; // issuers trusted; empty: the system's
+
+    /*!
+        How connectCheck opens this connection: the attempts, and the pause after each failed
+        one. attemptFailed, when set, hears of each failed attempt on the checking thread,
+        before the pause, with the number failed so far; it may wait (the check waits with it).
+    */
+    struct Retry
+    {
+        int attempts = 11;
+        int pauseMs = 500;
+        std::function<void(int failedAttempts)> attemptFailed;
+    };
+    Retry connectRetry;
 
 private:
     std::unique_ptr<QTcpSocket> openEncrypted(const QString &host, uint port) const;

@@ -53,13 +53,6 @@ public:
     // This computer's ID, as the server knows it.
     QString computerId() const { return m_computerId; }
 
-    QLineEdit *userNameEdit() const { return m_userNameEdit; }
-    QLineEdit *passwordEdit() const { return m_passwordEdit; }
-    QCheckBox *rememberCheck() const { return m_rememberCheck; }
-    QPushButton *loginButton() const { return m_loginButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
-    BusyIndicator *busyIndicator() const { return m_busyIndicator; }
-
     // "Giriş": the public address, then the session record and the sign-in, then the checks.
     void login();
     // "Vazgeç": ends the program.

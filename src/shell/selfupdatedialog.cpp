@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QNetworkAccessManager>
@@ -20,7 +19,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QSaveFile>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,7 +65,6 @@ SelfUpdateDialog::SelfUpdateDialog(int serverVersion, QWidget *parent)
     setObjectName(QStringLiteral("selfUpdateDialog"));
     setWindowTitle(QStringLiteral("Dosya İndir"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(543, 309);
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,11 +82,13 @@ SelfUpdateDialog::SelfUpdateDialog(int serverVersion, QWidget *parent)
                        "Lütfen Bekleyiniz...!\r\nVersion: %1-%2")
             .arg(serverVersion)
             .arg(ClientVersion));
+    // The message whole in its own large font, with room round it.
+    m_messageLabel->setMinimumSize(m_messageLabel->fontMetrics().size(0, m_messageLabel->text())
+                                   + textSize(m_messageLabel, 4, 2));
     layout->addWidget(m_messageLabel, 1);
 
     auto panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("statusPanel"));
-    panel->setFixedHeight(58);
     panel->setStyleSheet(
         QStringLiteral("QFrame#statusPanel { background: #ece6f2; border: none; }"));
     auto pl = new QVBoxLayout(panel);
@@ -112,8 +111,7 @@ SelfUpdateDialog::SelfUpdateDialog(int serverVersion, QWidget *parent)
     m_url = QUrl(Deployment().downloadHost + QStringLiteral("/exe/MervakSetup.exe"));
     basladi = false;
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    fitToScreen(this, textSize(this, 78, 21));
 }
 
 void SelfUpdateDialog::setStarter(Starter starter)

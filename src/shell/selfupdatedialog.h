@@ -31,9 +31,6 @@ public:
     ServerConnection *connection = nullptr; // the login's connection; the download does not use it
 
     QUrl url() const { return m_url; }
-    QLabel *messageLabel() const { return m_messageLabel; }
-    QLabel *statusLine() const { return m_statusLine; }
-    QProgressBar *progressBar() const { return m_progressBar; }
 
     // "MervakSetup.exe" in the user's local application-data folder.
     static QString localFilePath();

@@ -2,6 +2,7 @@
 #include "shell/sessionrenewal.h"
 
 #include "appcore/passwordstore.h"
+#include "common/messagedialog.h"
 #include "common/textrules.h"
 #include "common/uithread.h"
 #include "remote/remoteerror.h"
@@ -89,7 +90,7 @@ SessionRenewalDialog::SessionRenewalDialog(const QString &userName, SignIn signI
     layout->addLayout(buttons);
     connect(m_signInButton, &QPushButton::clicked, this, &SessionRenewalDialog::trySignIn);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    resize(420, sizeHint().height());
+    resize(textSize(this, 60, 0).width(), sizeHint().height());
     m_passwordEdit->setFocus();
 }
 

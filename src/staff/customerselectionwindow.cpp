@@ -9,6 +9,7 @@
 #include "common/money.h"
 #include "common/textrules.h"
 #include "orders/orderbalanceswindow.h"
+#include "orders/orderhistorycolumns.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
 #include "remote/serverconnection.h"
@@ -153,7 +154,7 @@ CustomerSelectionWindow::CustomerSelectionWindow(ShellWindow &shell, QWidget *pa
     setWindowTitle(uiText(SelectionCaption));
     setAccessibleName(uiText(SelectionCaption));
     setDialogFrame(this);
-    resize(1200, 700);
+    fitToScreen(this, textSize(this, 171, 47));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -187,7 +188,6 @@ void CustomerSelectionWindow::buildSearchPanel(QVBoxLayout *layout)
     m_searchEdit->setPlaceholderText(QStringLiteral("Cari kodu veya adı yazıp Enter'a basın"));
     m_searchEdit->setMinimumWidth(300);
     m_searchEdit->setMaximumWidth(620);
-    m_searchEdit->setFixedHeight(32);
     QFont searchFont(QStringLiteral("Tahoma"));
     searchFont.setPixelSize(20);
     m_searchEdit->setFont(searchFont);
@@ -217,7 +217,7 @@ void CustomerSelectionWindow::buildListAndDetails(QVBoxLayout *layout)
     rememberGridLayout(m_grid, QStringLiteral("customerSelection/customersGrid"));
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterSummaries({{.column = QStringLiteral("CARIKOD"), .kind = SummaryKind::Count}});
+    m_grid->setFooterSummaries({{.column = CustomerField::Code, .kind = SummaryKind::Count}});
     m_grid->setDataSet(m_customers.get());
     splitter->addWidget(m_grid);
     auto right = new QWidget(splitter);
@@ -327,9 +327,7 @@ void CustomerSelectionWindow::buildButtons(QWidget *panel)
             hint += QStringLiteral("\r\n") + uiText(info.hint2);
         QPushButton *button;
         if (info.state == 0) {
-            auto all = new StateButton(uiText(info.title), panel);
-            button = all;
-            m_allButton = all;
+            button = new StateButton(uiText(info.title), panel);
             connect(button, &QPushButton::clicked, this,
                     [this] { runGuarded([this] { listAllCustomers(); }); });
         } else {
@@ -618,9 +616,10 @@ void CustomerSelectionWindow::showBalances()
     const int type = m_shell.session().MusteriTipi();
     window->applySessionType(type);
     if (type == 1 || type == 2) {
-        for (const char *field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"}) {
-            window->balancesGrid()->setColumnShown(QString::fromLatin1(field), true);
-            window->balancesGrid()->setColumnOffered(QString::fromLatin1(field), true);
+        for (const QLatin1StringView field : {OrderLineField::OnHand, OrderLineField::OrdersReceived,
+                                              OrderLineField::OrdersPlaced}) {
+            window->balancesGrid()->setColumnShown(field, true);
+            window->balancesGrid()->setColumnOffered(field, true);
         }
     }
     connect(

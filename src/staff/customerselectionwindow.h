@@ -99,20 +99,9 @@ public:
     // What the last report request sent.
     const ReportRequest &lastReportRequest() const { return m_lastReport; }
     DataSet *customers() const { return m_customers.get(); }
-    DataGrid *customersGrid() const { return m_grid; }
-    QLineEdit *searchEdit() const { return m_searchEdit; }
-    QPushButton *allCustomersButton() const { return m_allButton; }
     // The seven state buttons by state code (1 to 7).
     StateButton *stateButton(int state) const;
-    QGroupBox *detailsPanel() const { return m_details; }
     QString detailText(const QString &name) const;
-    QPushButton *chooseButton() const { return m_chooseButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
-    QMenu *customersMenu() const { return m_menu; }
-    QAction *summaryAction() const { return m_summaryAction; }
-    QAction *balancesAction() const { return m_balancesAction; }
-    QAction *salesTableAction() const { return m_salesTableAction; }
-    QAction *receivablesAction() const { return m_receivablesAction; }
 
 Q_SIGNALS:
     // A list has been loaded (true) or its call failed (false).
@@ -147,7 +136,6 @@ private:
     ReportRequest m_lastReport;
     int m_request = 0; // only the newest list is shown
     int m_loadsRunning = 0;
-    QPushButton *m_allButton = nullptr;
     std::array<StateButton *, 7> m_stateButtons{};
     QLineEdit *m_searchEdit = nullptr;
     DataGrid *m_grid = nullptr;

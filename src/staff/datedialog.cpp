@@ -46,6 +46,7 @@ DateDialog::DateDialog(QWidget *parent)
     firstLabel->setBuddy(m_first);
     // Each date has its own label, so that the period's end is not read as its start.
     m_secondLabel = new QLabel(uiText(SecondDateLabel), this);
+    m_secondLabel->setObjectName(QStringLiteral("secondDateLabel"));
     m_secondLabel->setBuddy(m_second);
     grid->addWidget(firstLabel, 0, 0);
     grid->addWidget(m_first, 0, 1);

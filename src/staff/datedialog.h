@@ -28,11 +28,6 @@ public:
     // The second date; the first one for a single-date report.
     QDate secondDate() const;
 
-    QDateEdit *firstDateEdit() const { return m_first; }
-    QDateEdit *secondDateEdit() const { return m_second; }
-    QLabel *secondDateLabel() const { return m_secondLabel; }
-    QPushButton *chooseButton() const { return m_choose; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

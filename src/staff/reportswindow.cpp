@@ -27,6 +27,20 @@ namespace Mervak {
 
 namespace {
 
+// The fields of the two reports the window reads besides showing them.
+namespace ReportOrderField {
+constexpr QLatin1StringView Representative{"SATICIADI"};
+constexpr QLatin1StringView Date{"TARIH"};
+constexpr QLatin1StringView Amount{"TUTAR"};
+} // namespace ReportOrderField
+
+namespace ReportItemField {
+constexpr QLatin1StringView Quantity{"MIKTAR"};
+constexpr QLatin1StringView NetAmount{"NETTUTAR"};
+constexpr QLatin1StringView Tax{"TLVERGI"};
+constexpr QLatin1StringView Amount{"TUTAR"};
+} // namespace ReportItemField
+
 GridColumn column(const char *field, bool shown = true, int weight = 1)
 {
     GridColumn c;
@@ -64,9 +78,9 @@ QList<GridColumn> itemColumns()
             column("MIKTAR"), column("NETTUTAR"), column("TLVERGI"),      column("TUTAR")};
 }
 
-GridSummary sum(const char *columnKey)
+GridSummary sum(QLatin1StringView columnKey)
 {
-    return {.column = QString::fromLatin1(columnKey), .kind = SummaryKind::Sum};
+    return {.column = columnKey, .kind = SummaryKind::Sum};
 }
 
 QDateEdit *dateEdit(QWidget *parent, const char *objectName, const char *accessibleName)
@@ -89,7 +103,7 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     setWindowTitle(uiText(ReportsCaption));
     setAccessibleName(uiText(ReportsCaption));
     setDialogFrame(this);
-    resize(1200, 700);
+    fitToScreen(this, textSize(this, 171, 47));
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -123,8 +137,8 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     rememberGridLayout(m_ordersGrid, QStringLiteral("reports/ordersGrid"));
     m_ordersGrid->setIndicatorWidth(12);
     m_ordersGrid->setFooterVisible(true);
-    const QList<GridSummary> orderTotals{sum("TUTAR"),
-                                         {.column = QStringLiteral("TARIH"),
+    const QList<GridSummary> orderTotals{sum(ReportOrderField::Amount),
+                                         {.column = ReportOrderField::Date,
                                           .kind = SummaryKind::Count}};
     m_ordersGrid->setFooterSummaries(orderTotals);
     m_ordersGrid->setGroupSummaries(orderTotals);
@@ -138,7 +152,8 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     m_itemsGrid->setColumns(itemColumns());
     rememberGridLayout(m_itemsGrid, QStringLiteral("reports/itemsGrid"));
     m_itemsGrid->setFooterVisible(true);
-    m_itemsGrid->setFooterSummaries({sum("MIKTAR"), sum("NETTUTAR"), sum("TLVERGI"), sum("TUTAR")});
+    m_itemsGrid->setFooterSummaries({sum(ReportItemField::Quantity), sum(ReportItemField::NetAmount),
+                                     sum(ReportItemField::Tax), sum(ReportItemField::Amount)});
     m_itemsGrid->setDataSet(m_items.get());
     m_tabs->addTab(m_itemsGrid, uiText(SoldItemsTitle));
     layout->addWidget(m_tabs, 1);
@@ -210,8 +225,8 @@ void ReportsWindow::load(int tab)
                 target->takeContent(**rows);
                 target->enableControls();
                 if (tab == ReceivedOrdersTab) {
-                    grid->setGroupColumn(QStringLiteral("SATICIADI"));
-                    grid->sortBy(QStringLiteral("SATICIADI"));
+                    grid->setGroupColumn(ReportOrderField::Representative);
+                    grid->sortBy(ReportOrderField::Representative);
                     // Measured open, so that the values fit once a group is opened.
                     grid->expandAllGroups();
                 }

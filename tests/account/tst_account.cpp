@@ -55,8 +55,101 @@
 
 using namespace Mervak;
 using Mervak::Test::TestServer;
+using namespace Qt::StringLiterals;
 
 namespace {
+
+QPushButton *cardPaymentCloseButton(const QObject &page)
+{
+    return page.findChild<QPushButton *>(u"closeCardPayment"_s);
+}
+
+// The detail dialogs' controls by their object names.
+DataGrid *linesGrid(const QObject &window)
+{
+    return window.findChild<DataGrid *>(u"invoiceLinesGrid"_s);
+}
+
+QLabel *dateLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"dateLabel"_s);
+}
+
+QLabel *kindLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"kindLabel"_s);
+}
+
+QLabel *representativeLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"representativeLabel"_s);
+}
+
+QLabel *documentNoLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"documentNoLabel"_s);
+}
+
+QLabel *dueDaysLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"dueDaysLabel"_s);
+}
+
+QLabel *totalLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"totalLabel"_s);
+}
+
+QLabel *discountLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"discountLabel"_s);
+}
+
+QLabel *subtotalLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"subtotalLabel"_s);
+}
+
+QLabel *taxLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"taxLabel"_s);
+}
+
+QLabel *grandTotalLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"grandTotalLabel"_s);
+}
+
+DataGrid *entriesGrid(const QObject &window)
+{
+    return window.findChild<DataGrid *>(u"collectionGrid"_s);
+}
+
+QPushButton *pdfButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"pdfButton"_s);
+}
+
+// The statement page's controls by their object names.
+QDateEdit *periodStartEdit(const QObject &page)
+{
+    return page.findChild<QDateEdit *>(u"periodStartEdit"_s);
+}
+
+QDateEdit *periodEndEdit(const QObject &page)
+{
+    return page.findChild<QDateEdit *>(u"periodEndEdit"_s);
+}
+
+QPushButton *showButton(const QObject &page)
+{
+    return page.findChild<QPushButton *>(u"showPeriodButton"_s);
+}
+
+DataGrid *statementGrid(const QObject &page)
+{
+    return page.findChild<DataGrid *>(u"statementGrid"_s);
+}
 
 QString str(const char *utf8)
 {
@@ -245,7 +338,7 @@ void tst_Account::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
     DeploySettings settings = DeploySettings::builtIn();
     settings.cardPaymentPage = m_server.httpBase() + QStringLiteral("/morlenkart.html");
     setDeployment(settings);
@@ -266,7 +359,6 @@ void tst_Account::cleanupTestCase()
 {
     setMessageDialogHook({});
     backgroundPool()->waitForDone();
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }
@@ -415,17 +507,17 @@ void tst_Account::statementTab()
 {
     // The page opens on the last twelve months, today included.
     const QDate today = QDate::currentDate();
-    QCOMPARE(m_page->periodStartEdit()->date(), today.addMonths(-12).addDays(1));
-    QCOMPARE(m_page->periodEndEdit()->date(), today);
-    QCOMPARE(m_page->periodStartEdit()->displayFormat(), QStringLiteral("dd.MM.yyyy"));
-    QVERIFY(m_page->periodEndEdit()->calendarPopup());
+    QCOMPARE(periodStartEdit(*m_page)->date(), today.addMonths(-12).addDays(1));
+    QCOMPARE(periodEndEdit(*m_page)->date(), today);
+    QCOMPARE(periodStartEdit(*m_page)->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    QVERIFY(periodEndEdit(*m_page)->calendarPopup());
     // A period from before the first movement: every movement, opened at zero.
-    m_page->periodStartEdit()->setDate(QDate::currentDate().addYears(-3));
-    m_page->periodEndEdit()->setDate(QDate::currentDate());
+    periodStartEdit(*m_page)->setDate(QDate::currentDate().addYears(-3));
+    periodEndEdit(*m_page)->setDate(QDate::currentDate());
     loadStatement();
     const DataSet &ds = statement();
     QVERIFY(ds.rowCount() >= 5);
-    DataGrid *grid = m_page->statementGrid();
+    DataGrid *grid = statementGrid(*m_page);
     QCOMPARE(grid->rowCount(), ds.rowCount());
     QVERIFY(!grid->isSortingEnabled());
     QCOMPARE(grid->visibleColumns(), QStringList({"TARIH", "TURADI", "EVRAK", "BORC", "ALACAK",
@@ -482,10 +574,10 @@ void tst_Account::statementPeriod()
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(int, movements);
-    m_page->periodStartEdit()->setDate(from);
-    m_page->periodEndEdit()->setDate(to);
+    periodStartEdit(*m_page)->setDate(from);
+    periodEndEdit(*m_page)->setDate(to);
     QSignalSpy loaded(m_page, &StatementPage::loaded);
-    m_page->showButton()->click();
+    showButton(*m_page)->click();
     QVERIFY(loaded.wait(30000));
     QCOMPARE(loaded.first().first().toBool(), false);
     QCOMPARE(m_page->shownStart(), from);
@@ -537,7 +629,7 @@ void tst_Account::statementPeriod()
     QCOMPARE(amount(ds, last - 1, "BAKIYE"), closing);
     QCOMPARE(text(ds, last, "D"), QString(closing > 0 ? "B" : (closing < 0 ? "A" : " ")));
     // The footer sums the movements only.
-    DataGrid *grid = m_page->statementGrid();
+    DataGrid *grid = statementGrid(*m_page);
     QCOMPARE(grid->footerText(QStringLiteral("BORC")), formatFloat(MoneyFormat, debits));
     QCOMPARE(grid->footerText(QStringLiteral("ALACAK")), formatFloat(MoneyFormat, credits));
     // Bold, and nothing to open behind them.
@@ -560,11 +652,11 @@ void tst_Account::statementPeriod()
 void tst_Account::periodRefusedAndEnter()
 {
     const QDate today = QDate::currentDate();
-    m_page->periodStartEdit()->setDate(today.addDays(-10));
-    m_page->periodEndEdit()->setDate(today.addDays(-11));
+    periodStartEdit(*m_page)->setDate(today.addDays(-10));
+    periodEndEdit(*m_page)->setDate(today.addDays(-11));
     QSignalSpy started(m_page->load(), &TabLoad::started);
-    m_page->showButton()->click();
-    QTest::keyClick(m_page->periodEndEdit(), Qt::Key_Return);
+    showButton(*m_page)->click();
+    QTest::keyClick(periodEndEdit(*m_page), Qt::Key_Return);
     m_page->showPage();
     QCOMPARE(m_messages.size(), 3);
     QCOMPARE(m_messages.first().text, str(AccountTexts::ReversedPeriod));
@@ -572,10 +664,10 @@ void tst_Account::periodRefusedAndEnter()
 
     // Put right, Enter in either date edit shows the period.
     m_messages.clear();
-    m_page->periodEndEdit()->setDate(today);
+    periodEndEdit(*m_page)->setDate(today);
     QSignalSpy loaded(m_page, &StatementPage::loaded);
-    m_page->periodStartEdit()->setFocus();
-    QTest::keyClick(m_page->periodStartEdit(), Qt::Key_Enter);
+    periodStartEdit(*m_page)->setFocus();
+    QTest::keyClick(periodStartEdit(*m_page), Qt::Key_Enter);
     QVERIFY(loaded.wait(30000));
     QCOMPARE(m_page->shownStart(), today.addDays(-10));
     QCOMPARE(m_page->shownEnd(), today);
@@ -585,8 +677,8 @@ void tst_Account::periodRefusedAndEnter()
 void tst_Account::statementExports()
 {
     // The year and more: a statement of several pages.
-    m_page->periodStartEdit()->setDate(QDate::currentDate().addYears(-2));
-    m_page->periodEndEdit()->setDate(QDate::currentDate());
+    periodStartEdit(*m_page)->setDate(QDate::currentDate().addYears(-2));
+    periodEndEdit(*m_page)->setDate(QDate::currentDate());
     loadStatement();
     const DataSet &ds = statement();
     const int last = ds.rowCount() - 1;
@@ -598,7 +690,7 @@ void tst_Account::statementExports()
     QVERIFY(m_page->saveExcel(xlsx));
     const QJsonArray rows = readWorkbook(xlsx);
     QCOMPARE(rows.size(), ds.rowCount() + 2);
-    const QStringList columns = m_page->statementGrid()->visibleColumns();
+    const QStringList columns = statementGrid(*m_page)->visibleColumns();
     auto cell = [&](int row, const char *column) {
         return rows.at(row).toArray().at(columns.indexOf(column)).toArray();
     };
@@ -623,7 +715,7 @@ void tst_Account::statementExports()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString pdf = folder.filePath("ekstre.pdf");
     const bool saved = m_page->savePdf(pdf);
-    const int pages = pdfPageCount(*m_page->statementGrid(), m_page->pdfHeading());
+    const int pages = pdfPageCount(*statementGrid(*m_page), m_page->pdfHeading());
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QVERIFY(saved);
     QFile file(pdf);
@@ -660,7 +752,7 @@ InvoiceDetailDialog *tst_Account::openInvoice(int row)
     InvoiceDetailDialog *shown = nullptr;
     auto connection = connect(m_page, &StatementPage::invoiceAboutToShow, this,
                               [&](InvoiceDetailDialog *d) { shown = d; });
-    if (!m_page->statementGrid()->focusRow(row))
+    if (!statementGrid(*m_page)->focusRow(row))
         return nullptr;
     m_page->inspectMovement();
     (void) QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
@@ -673,7 +765,7 @@ CollectionDetailDialog *tst_Account::openCollection(int row)
     CollectionDetailDialog *shown = nullptr;
     auto connection = connect(m_page, &StatementPage::collectionAboutToShow, this,
                               [&](CollectionDetailDialog *d) { shown = d; });
-    if (!m_page->statementGrid()->focusRow(row))
+    if (!statementGrid(*m_page)->focusRow(row))
         return nullptr;
     m_page->inspectMovement();
     (void) QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
@@ -700,19 +792,19 @@ void tst_Account::invoiceFromStatement()
     double sum = 0;
     for (int r = 0; r < lines.rowCount(); ++r)
         sum += lines.doubleAt(r, lines.fieldIndex(QStringLiteral("STOKHAR_TLTUTAR")));
-    QCOMPARE(dialog->totalLabel()->text(), formatFloat(MoneyFormat, sum));
-    QCOMPARE(dialog->kindLabel()->text(), text(statement(), row, "TURADI"));
-    QCOMPARE(dialog->documentNoLabel()->text(), text(statement(), row, "EVRAK"));
+    QCOMPARE(totalLabel(*dialog)->text(), formatFloat(MoneyFormat, sum));
+    QCOMPARE(kindLabel(*dialog)->text(), text(statement(), row, "TURADI"));
+    QCOMPARE(documentNoLabel(*dialog)->text(), text(statement(), row, "EVRAK"));
     QCOMPARE(lines.field(lines.fieldIndex(QStringLiteral("STOKHAR_TLTUTAR"))).displayFormat,
              QString::fromLatin1(MoneyFormat));
-    QCOMPARE(dialog->linesGrid()->footerText(QStringLiteral("OEMNO")),
+    QCOMPARE(linesGrid(*dialog)->footerText(QStringLiteral("OEMNO")),
              QString::number(lines.rowCount()));
     // Columns shown in their order; the foreign-currency ones never offered.
-    const QStringList shown = dialog->linesGrid()->visibleColumns();
+    const QStringList shown = linesGrid(*dialog)->visibleColumns();
     QCOMPARE(shown.first(), QStringLiteral("OEMNO"));
     QCOMPARE(shown.last(), QStringLiteral("STOKHAR_NETTLTUTAR"));
     QCOMPARE(shown.size(), 17);
-    const QStringList offered = dialog->linesGrid()->chooserColumns();
+    const QStringList offered = linesGrid(*dialog)->chooserColumns();
     QVERIFY(offered.contains(QStringLiteral("BARKOD")));
     QVERIFY(!offered.contains(QStringLiteral("STOKHAR_DOVIZTUTAR")));
     QVERIFY(!offered.contains(QStringLiteral("IDNO")));
@@ -745,23 +837,23 @@ void tst_Account::invoiceLabels()
     for (int c = 0; c < 5; ++c)
         totals.setDouble(0, c, values[c]);
     dialog.showInvoice();
-    QCOMPARE(dialog.dateLabel()->text(), QStringLiteral("STOK2"));
-    QCOMPARE(dialog.kindLabel()->text(), QStringLiteral("STOK2"));
-    QCOMPARE(dialog.representativeLabel()->text(), QStringLiteral("SATI2"));
-    QCOMPARE(dialog.documentNoLabel()->text(), QStringLiteral("EVRA2"));
-    QCOMPARE(dialog.dueDaysLabel()->text(), QStringLiteral("STOK2"));
-    QCOMPARE(dialog.totalLabel()->text(), QStringLiteral("12.345,68"));
-    QCOMPARE(dialog.discountLabel()->text(), QStringLiteral("345,50"));
-    QCOMPARE(dialog.subtotalLabel()->text(), QStringLiteral("12.000,18"));
-    QCOMPARE(dialog.taxLabel()->text(), QStringLiteral("2.400,03"));
-    QCOMPARE(dialog.grandTotalLabel()->text(), QStringLiteral("14.400,20"));
-    QVERIFY(dialog.grandTotalLabel()->font().bold());
+    QCOMPARE(dateLabel(dialog)->text(), QStringLiteral("STOK2"));
+    QCOMPARE(kindLabel(dialog)->text(), QStringLiteral("STOK2"));
+    QCOMPARE(representativeLabel(dialog)->text(), QStringLiteral("SATI2"));
+    QCOMPARE(documentNoLabel(dialog)->text(), QStringLiteral("EVRA2"));
+    QCOMPARE(dueDaysLabel(dialog)->text(), QStringLiteral("STOK2"));
+    QCOMPARE(totalLabel(dialog)->text(), QStringLiteral("12.345,68"));
+    QCOMPARE(discountLabel(dialog)->text(), QStringLiteral("345,50"));
+    QCOMPARE(subtotalLabel(dialog)->text(), QStringLiteral("12.000,18"));
+    QCOMPARE(taxLabel(dialog)->text(), QStringLiteral("2.400,03"));
+    QCOMPARE(grandTotalLabel(dialog)->text(), QStringLiteral("14.400,20"));
+    QVERIFY(grandTotalLabel(dialog)->font().bold());
 
     // Nothing loaded: empty labels, no failure.
     InvoiceDetailDialog empty(*m_shell, m_shell.get());
     empty.showInvoice();
-    QVERIFY(empty.grandTotalLabel()->text().isEmpty());
-    QVERIFY(empty.dateLabel()->text().isEmpty());
+    QVERIFY(grandTotalLabel(empty)->text().isEmpty());
+    QVERIFY(dateLabel(empty)->text().isEmpty());
 }
 
 void tst_Account::cardCollectionReceipt()
@@ -787,16 +879,16 @@ void tst_Account::cardCollectionReceipt()
     QVERIFY(dialog);
     QCOMPARE(dialog->receiptNumber(), lineNo);
     QVERIFY(dialog->entries()->rowCount() > 0);
-    QVERIFY(!dialog->pdfButton()->isHidden());
+    QVERIFY(!pdfButton(*dialog)->isHidden());
     QCOMPARE(dialog->windowTitle(), str(AccountTexts::CollectionCaption));
-    QCOMPARE(dialog->entriesGrid()->visibleColumns(),
+    QCOMPARE(entriesGrid(*dialog)->visibleColumns(),
              QStringList({"Tarih", "Türü", "Cins", "Vade", "Tutar", "Açıklama"}));
-    QVERIFY(!dialog->entriesGrid()->chooserColumns().contains(QStringLiteral("KurTL")));
+    QVERIFY(!entriesGrid(*dialog)->chooserColumns().contains(QStringLiteral("KurTL")));
 
     QTemporaryDir folder;
     dialog->setReceiptFolder(folder.path());
     QSignalSpy finished(dialog, &CollectionDetailDialog::receiptFinished);
-    QTest::mouseClick(dialog->pdfButton(), Qt::LeftButton);
+    QTest::mouseClick(pdfButton(*dialog), Qt::LeftButton);
     QVERIFY(finished.wait(30000));
     const QString file = finished.first().first().toString();
     QCOMPARE(file, folder.filePath(QStringLiteral("sanalposodeme%1.pdf").arg(lineNo)));
@@ -832,7 +924,7 @@ void tst_Account::cardCollectionReceipt()
     if (plain >= 0) {
         CollectionDetailDialog *other = openCollection(plain);
         QVERIFY(other);
-        QVERIFY(other->pdfButton()->isHidden());
+        QVERIFY(pdfButton(*other)->isHidden());
         other->close();
     }
     QVERIFY(m_messages.isEmpty());
@@ -854,7 +946,7 @@ void tst_Account::pdfButtonByNumber()
     CollectionDetailDialog dialog(*m_shell, m_shell.get());
     dialog.setReceiptNumber(lineNo);
     dialog.show();
-    QCOMPARE(dialog.pdfButton()->isVisible(), offered);
+    QCOMPARE(pdfButton(dialog)->isVisible(), offered);
     // At 0 a click would fetch nothing either.
     QSignalSpy finished(&dialog, &CollectionDetailDialog::receiptFinished);
     if (!offered) {
@@ -997,10 +1089,10 @@ void tst_Account::cardPaymentTab()
             // A shortcut is taken only in the active window.
             m_shell->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(m_shell.get()));
-            m_cardPage->closeButton()->setFocus();
-            QTest::keyClick(m_cardPage->closeButton(), Qt::Key_W, Qt::ControlModifier);
+            cardPaymentCloseButton(*m_cardPage)->setFocus();
+            QTest::keyClick(cardPaymentCloseButton(*m_cardPage), Qt::Key_W, Qt::ControlModifier);
         } else {
-            m_cardPage->closeButton()->click();
+            cardPaymentCloseButton(*m_cardPage)->click();
         }
         QVERIFY(!m_shell->pageControl()->isTabVisible(int(TabPage::CardPayment)));
         QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StockList));

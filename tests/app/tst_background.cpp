@@ -206,8 +206,7 @@ void tst_Background::workerMessagesShownAfterWork()
     nowhere.HostName = QStringLiteral("127.0.0.1");
     nowhere.Port = QString::number(probe.serverPort());
     probe.close();
-    Testing::setConnectCheckTiming(2, 1);
-    const auto restore = qScopeGuard([] { Testing::resetConnectCheckTiming(); });
+    nowhere.connectRetry = {2, 1, {}};
 
     for (const bool windowClosed : {false, true}) {
         m_events.clear();
@@ -641,11 +640,10 @@ void tst_Background::tabLoadServerUnreachable()
                                             });
         return !opened;
     });
-    Testing::setConnectCheckTiming(3, 10);
+    bagc.connectRetry = {3, 10, {}};
     QSignalSpy finished(&load, &TabLoad::finished);
     load.trigger();
     QTRY_COMPARE(finished.size(), 1);
-    Testing::resetConnectCheckTiming();
 
     QCOMPARE(finished.first().first().toBool(), true);
     QCOMPARE(m_messages.size(), 1);

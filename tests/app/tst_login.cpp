@@ -52,6 +52,7 @@ using Mervak::Test::knownPassword;
 using Mervak::Test::TestServer;
 
 using namespace Mervak;
+using namespace Qt::StringLiterals;
 
 namespace {
 const QString WrongLogin = QStringLiteral(
@@ -62,6 +63,43 @@ QString demoPassword()
 {
     return knownPassword(QStringLiteral("DEMO"));
 }
+
+// The controls by their object names, as a person finds them by their place.
+QLineEdit *userNameEdit(const QObject &window)
+{
+    return window.findChild<QLineEdit *>(u"userNameEdit"_s);
+}
+
+QLineEdit *passwordEdit(const QObject &window)
+{
+    return window.findChild<QLineEdit *>(u"passwordEdit"_s);
+}
+
+QCheckBox *rememberCheck(const QObject &window)
+{
+    return window.findChild<QCheckBox *>(u"rememberCheck"_s);
+}
+
+QPushButton *loginButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"loginButton"_s);
+}
+
+QPushButton *cancelButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"cancelButton"_s);
+}
+
+QLabel *messageLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"messageLabel"_s);
+}
+
+QPushButton *closeButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"closeButton"_s);
+}
+
 } // namespace
 
 class tst_Login : public QObject
@@ -178,13 +216,12 @@ void tst_Login::initTestCase()
     QVERIFY2(m_newVersion.start({QStringLiteral("--client-version"), QStringLiteral("3")}),
              qPrintable(m_newVersion.errors()));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
-    Testing::setConnectCheckTiming(3, 20);
+    m_connection.connectRetry = {3, 20, {}};
 }
 
 void tst_Login::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    Testing::resetConnectCheckTiming();
 }
 
 void tst_Login::init()
@@ -261,16 +298,16 @@ tst_Login::Outcome tst_Login::login(LoginDialog &dialog, const QString &name,
     dialog.setConnection(&m_connection);
     dialog.setSession(&m_session);
     dialog.show();
-    type(dialog.userNameEdit(), name);
-    type(dialog.passwordEdit(), password);
-    dialog.rememberCheck()->setChecked(remember);
+    type(userNameEdit(dialog), name);
+    type(passwordEdit(dialog), password);
+    rememberCheck(dialog)->setChecked(remember);
     const int before = m_messages.size();
-    QTest::mouseClick(dialog.loginButton(), Qt::LeftButton);
+    QTest::mouseClick(loginButton(dialog), Qt::LeftButton);
     // Idle again means: a message came and "Giriş" can be pressed again.
     const bool settled = QTest::qWaitFor(
         [&] {
             return !dialog.isVisible() || !m_exitCodes.isEmpty()
-                   || (m_messages.size() > before && dialog.loginButton()->isEnabled());
+                   || (m_messages.size() > before && loginButton(dialog)->isEnabled());
         },
         60000);
     if (!settled)
@@ -296,16 +333,16 @@ void tst_Login::firstStartWithoutSettings()
 {
     LoginDialog dialog;
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
-    QVERIFY(dialog.rememberCheck()->isChecked());
-    QVERIFY(dialog.userNameEdit()->text().isEmpty());
-    QVERIFY(dialog.passwordEdit()->text().isEmpty());
+    QVERIFY(rememberCheck(dialog)->isChecked());
+    QVERIFY(userNameEdit(dialog)->text().isEmpty());
+    QVERIFY(passwordEdit(dialog)->text().isEmpty());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Giriş"));
     QCOMPARE(dialog.computerId(), QStringLiteral("DEMO-TIP0"));
 
     const Outcome o = login(dialog, QStringLiteral("demo"), demoPassword().toLower());
     QVERIFY2(o.accepted, qPrintable(texts().join(QLatin1Char('|'))));
     QVERIFY(m_messages.isEmpty());
-    QCOMPARE(dialog.loginButton()->text(), QStringLiteral("Giriş!"));
+    QCOMPARE(loginButton(dialog)->text(), QStringLiteral("Giriş!"));
     QCOMPARE(m_session.ADI(), QStringLiteral("DEMO"));
     QVERIFY(!m_connection.sessionToken().isEmpty());
     QCOMPARE(m_session.Disip(), QStringLiteral("127.0.0.1"));
@@ -352,9 +389,9 @@ void tst_Login::rememberedOrNot()
     QCOMPARE(m_keyring->entries.contains(QStringLiteral("sifre")), remember);
 
     LoginDialog next;
-    QCOMPARE(next.rememberCheck()->isChecked(), remember);
-    QCOMPARE(next.userNameEdit()->text(), remember ? QStringLiteral("DEMO") : QString());
-    QTRY_COMPARE(next.passwordEdit()->text(), remember ? demoPassword() : QString());
+    QCOMPARE(rememberCheck(next)->isChecked(), remember);
+    QCOMPARE(userNameEdit(next)->text(), remember ? QStringLiteral("DEMO") : QString());
+    QTRY_COMPARE(passwordEdit(next)->text(), remember ? demoPassword() : QString());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -385,7 +422,7 @@ void tst_Login::plainPasswordMovesIntoTheKeyring()
                     .toUtf8());
     }
     LoginDialog dialog;
-    QCOMPARE(dialog.passwordEdit()->text(), remember ? demoPassword() : QString());
+    QCOMPARE(passwordEdit(dialog)->text(), remember ? demoPassword() : QString());
     IniFile ini(LoginDialog::settingsPath());
     QVERIFY(ini.load());
     QVERIFY(!ini.contains(QStringLiteral("kullanici"), QStringLiteral("sifre")));
@@ -436,8 +473,8 @@ void tst_Login::noKeyringIsToldOnce()
     {
         LoginDialog next;
         QTest::qWait(10);
-        QVERIFY(next.passwordEdit()->text().isEmpty());
-        QCOMPARE(next.userNameEdit()->text(), QStringLiteral("DEMO"));
+        QVERIFY(passwordEdit(next)->text().isEmpty());
+        QCOMPARE(userNameEdit(next)->text(), QStringLiteral("DEMO"));
     }
 
     m_keyring->available = true;
@@ -468,7 +505,7 @@ void tst_Login::noKeyringToldInAnEarlierRun()
                     .toUtf8());
     }
     LoginDialog dialog;
-    QCOMPARE(dialog.userNameEdit()->text(), QStringLiteral("DEMO"));
+    QCOMPARE(userNameEdit(dialog)->text(), QStringLiteral("DEMO"));
     QVERIFY(login(dialog, QStringLiteral("DEMO"), demoPassword()).accepted);
     QTest::qWait(20);
     QVERIFY2(m_messages.isEmpty(), qPrintable(texts().join(QLatin1Char('|'))));
@@ -488,10 +525,10 @@ void tst_Login::typedPasswordOutrunsTheKeyring()
     }
     m_keyring->entries.insert(QStringLiteral("sifre"), QStringLiteral("KAYITLI"));
     LoginDialog dialog;
-    dialog.passwordEdit()->setText(QStringLiteral("YAZILAN"));
+    passwordEdit(dialog)->setText(QStringLiteral("YAZILAN"));
     QCoreApplication::processEvents();
     QTest::qWait(10);
-    QCOMPARE(dialog.passwordEdit()->text(), QStringLiteral("YAZILAN"));
+    QCOMPARE(passwordEdit(dialog)->text(), QStringLiteral("YAZILAN"));
 }
 
 // The keyring store the program uses, on a machine without a session bus (test machines):
@@ -550,7 +587,7 @@ void tst_Login::serverIdentityRefused()
     QVERIFY2(m_messages.first().details.contains(
                  addressService ? m_tls.httpBase() : QStringLiteral("Sunucunun kimliği")),
              qPrintable(m_messages.first().details));
-    QVERIFY(dialog.loginButton()->isEnabled());
+    QVERIFY(loginButton(dialog)->isEnabled());
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
 
@@ -595,10 +632,10 @@ void tst_Login::refused()
     QVERIFY(dialog.isVisible());
     QCOMPARE(texts(), QStringList{WrongLogin});
     QCOMPARE(m_messages.first().type, MessageWarning);
-    QVERIFY(dialog.loginButton()->isEnabled());
-    QCOMPARE(dialog.loginButton()->text(), QStringLiteral("Giriş!"));
-    QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
-    QCOMPARE(dialog.userNameEdit()->selectedText(), dialog.userNameEdit()->text());
+    QVERIFY(loginButton(dialog)->isEnabled());
+    QCOMPARE(loginButton(dialog)->text(), QStringLiteral("Giriş!"));
+    QCOMPARE(QApplication::focusWidget(), userNameEdit(dialog));
+    QCOMPARE(userNameEdit(dialog)->selectedText(), userNameEdit(dialog)->text());
     QVERIFY(m_connection.sessionToken().isEmpty());
     // Nothing is remembered of a refused login, the password least of all.
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
@@ -629,8 +666,8 @@ void tst_Login::tooManyFailedAttempts()
                  QStringLiteral("Çok fazla hatalı giriş denemesi yapıldı. Lütfen ")),
              qPrintable(m_messages.last().text));
     QCOMPARE(m_messages.last().type, MessageWarning);
-    QVERIFY(dialog.loginButton()->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
+    QVERIFY(loginButton(dialog)->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), userNameEdit(dialog));
     QVERIFY(m_connection.sessionToken().isEmpty());
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
@@ -642,28 +679,28 @@ void tst_Login::enterKeys()
     dialog.setSession(&m_session);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
+    QCOMPARE(QApplication::focusWidget(), userNameEdit(dialog));
 
-    QTest::keyClick(dialog.userNameEdit(), Qt::Key_Return);
+    QTest::keyClick(userNameEdit(dialog), Qt::Key_Return);
     QCOMPARE(texts(), QStringList{QStringLiteral("Lütfen kullanıcı adını giriniz !")});
     QCOMPARE(m_messages.last().type, MessageWarning);
-    QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
+    QCOMPARE(QApplication::focusWidget(), userNameEdit(dialog));
 
-    type(dialog.userNameEdit(), QStringLiteral("demo"));
-    QCOMPARE(dialog.userNameEdit()->text(), QStringLiteral("DEMO"));
-    QTest::keyClick(dialog.userNameEdit(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), dialog.passwordEdit());
+    type(userNameEdit(dialog), QStringLiteral("demo"));
+    QCOMPARE(userNameEdit(dialog)->text(), QStringLiteral("DEMO"));
+    QTest::keyClick(userNameEdit(dialog), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), passwordEdit(dialog));
 
-    QTest::keyClick(dialog.passwordEdit(), Qt::Key_Return);
+    QTest::keyClick(passwordEdit(dialog), Qt::Key_Return);
     QCOMPARE(m_messages.last().text, QStringLiteral("Lütfen kullanıcı şifresini giriniz !"));
-    QCOMPARE(QApplication::focusWidget(), dialog.passwordEdit());
-    QVERIFY(dialog.loginButton()->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), passwordEdit(dialog));
+    QVERIFY(loginButton(dialog)->isEnabled());
 
     // Enter in a filled password acts as "Giriş".
-    type(dialog.passwordEdit(), demoPassword().toLower());
-    QTest::keyClick(dialog.passwordEdit(), Qt::Key_Return);
-    QCOMPARE(dialog.loginButton()->text(), QStringLiteral("Bağlanıyor..."));
-    QVERIFY(!dialog.loginButton()->isEnabled());
+    type(passwordEdit(dialog), demoPassword().toLower());
+    QTest::keyClick(passwordEdit(dialog), Qt::Key_Return);
+    QCOMPARE(loginButton(dialog)->text(), QStringLiteral("Bağlanıyor..."));
+    QVERIFY(!loginButton(dialog)->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 30000);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(m_messages.size(), 2);
@@ -673,7 +710,7 @@ void tst_Login::cancelEndsProgram()
 {
     LoginDialog dialog;
     dialog.show();
-    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
     QCOMPARE(m_exitCodes, QList<int>{0});
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -750,7 +787,7 @@ void tst_Login::unknownComputer()
         if (auto form = qobject_cast<RequestFormDialog *>(QApplication::activeModalWidget())) {
             title = form->windowTitle();
             shown = form->browser()->url();
-            QTest::mouseClick(form->closeButton(), Qt::LeftButton);
+            QTest::mouseClick(closeButton(*form), Qt::LeftButton);
         }
     });
     closer.start();
@@ -784,7 +821,7 @@ void tst_Login::otherServerVersionDownloadsUpdate()
     watcher.setInterval(5);
     connect(&watcher, &QTimer::timeout, this, [&] {
         if (auto d = qobject_cast<SelfUpdateDialog *>(QApplication::activeModalWidget()))
-            label = d->messageLabel()->text();
+            label = messageLabel(*d)->text();
     });
     watcher.start();
     LoginDialog dialog;
@@ -816,8 +853,8 @@ void tst_Login::unreachableServer()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.last().text, QStringLiteral("Bağlantı Kurulamadı !"));
     QCOMPARE(m_messages.last().type, MessageError);
-    QVERIFY(dialog.loginButton()->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), dialog.userNameEdit());
+    QVERIFY(loginButton(dialog)->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), userNameEdit(dialog));
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
 
@@ -834,7 +871,7 @@ void tst_Login::unreachableAddressService()
     QCOMPARE(texts(),
              QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !")});
     QCOMPARE(m_messages.first().type, MessageError);
-    QVERIFY(dialog.loginButton()->isEnabled());
+    QVERIFY(loginButton(dialog)->isEnabled());
     QVERIFY(m_session.Disip().isEmpty());
     QVERIFY(m_session.ADI().isEmpty());
 }
@@ -851,12 +888,13 @@ void tst_Login::mainWindowAfterDemoLogin()
         if (!dialog || typed)
             return;
         typed = true;
-        type(dialog->userNameEdit(), QStringLiteral("DEMO"));
-        type(dialog->passwordEdit(), demoPassword());
-        QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+        type(userNameEdit(*dialog), QStringLiteral("DEMO"));
+        type(passwordEdit(*dialog), demoPassword());
+        QTest::mouseClick(loginButton(*dialog), Qt::LeftButton);
     });
     driver.start();
     MainWindow form;
+    form.connection().connectRetry = m_connection.connectRetry;
     QVERIFY(form.start());
     driver.stop();
     QVERIFY(m_exitCodes.isEmpty());

@@ -59,6 +59,12 @@ using Mervak::Test::TestServer;
 
 namespace {
 
+// Pages load when their tab is shown; without a server those loads fail at once.
+void quickRetry(MainWindow &form)
+{
+    form.connection().connectRetry = {1, 0, {}};
+}
+
 /*!
     Answers a modal window of type \a Window as a person would, once it is shown over \a form:
     \a answer gets the window, filled and shown, and closes it.
@@ -196,8 +202,6 @@ void tst_MainWindow::init()
     });
     m_exitWatch = connect(ProcessEnd::instance(), &ProcessEnd::requested, this,
                           [this](int code) { m_exitCodes << code; });
-    // Pages load when their tab is shown; without a server those loads fail at once.
-    Testing::setConnectCheckTiming(1, 0);
 }
 
 void tst_MainWindow::cleanup()
@@ -209,12 +213,12 @@ void tst_MainWindow::cleanup()
     QCoreApplication::processEvents();
     setMessageDialogHook({});
     disconnect(m_exitWatch);
-    Testing::resetConnectCheckTiming();
 }
 
 void tst_MainWindow::layoutAsDesigned()
 {
     MainWindow form;
+    quickRetry(form);
     PageControl *tabs = form.pageControl();
     const QStringList names = {"stockListTab",     "basketTab",   "previousOrdersTab",
                                "statementTab",     "newItemsTab", "campaignItemsTab",
@@ -335,6 +339,7 @@ void tst_MainWindow::userType()
     QFETCH(Switched, hidden);
 
     MainWindow form;
+    quickRetry(form);
     form.session().setMusteriTipi(type);
     form.applyUserType();
     QCOMPARE(!form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"))->isHidden(),
@@ -378,6 +383,7 @@ void tst_MainWindow::exitQuestion()
     QFETCH(int, answer);
     m_answer = answer;
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (way == QLatin1String("menu")) {
@@ -416,6 +422,7 @@ void tst_MainWindow::searchEditUpperCases()
     QFETCH(QString, typed);
     QFETCH(QString, held);
     MainWindow form;
+    quickRetry(form);
     form.show();
     QLineEdit *edit = form.searchEdit();
     edit->setFocus();
@@ -428,6 +435,7 @@ void tst_MainWindow::searchEditUpperCases()
 void tst_MainWindow::headerLabels()
 {
     MainWindow form;
+    quickRetry(form);
     TSonucBilgisi &s = form.session();
     s.setADI(QStringLiteral("DEMO"));
     s.setCariAdi(QStringLiteral("DEMO OTOMOTİV LTD."));
@@ -447,6 +455,7 @@ void tst_MainWindow::headerLabels()
 void tst_MainWindow::tabCaptionFromWorker()
 {
     MainWindow form;
+    quickRetry(form);
     bool done = false;
     QString seenByWorker;
     runInBackground(
@@ -470,6 +479,7 @@ void tst_MainWindow::changeOfCustomerResetsStockList()
 {
     QFETCH(bool, choose);
     MainWindow form;
+    quickRetry(form);
     form.session().setMusteriTipi(1);
     form.session().setADI(QStringLiteral("TEMSILCI"));
     form.session().setCARINO(7);
@@ -524,6 +534,7 @@ void tst_MainWindow::otherCustomerChosen()
     TestServer server;
     QVERIFY2(server.startDemo(), qPrintable(server.errors()));
     MainWindow form;
+    quickRetry(form);
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
     form.session().copyFrom(server.session(QStringLiteral("DEMO-TIP1")));
@@ -578,6 +589,7 @@ void tst_MainWindow::lapsedSessionRenewed()
     setPasswordStore(std::move(keyring));
     const auto restore = qScopeGuard([] { setPasswordStore(nullptr); });
     MainWindow form;
+    quickRetry(form);
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
     form.session().copyFrom(server.session(QStringLiteral("DEMO-TIP0")));
@@ -681,6 +693,7 @@ void tst_MainWindow::webSiteEntry()
     setDeployment(s);
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.findChild<QToolButton *>(QStringLiteral("menuButton"))->setFocus();
@@ -697,6 +710,7 @@ void tst_MainWindow::webSiteEntry()
 void tst_MainWindow::cardPaymentEntry()
 {
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int tab = int(TabPage::CardPayment);
@@ -716,6 +730,7 @@ void tst_MainWindow::cardPaymentEntry()
 void tst_MainWindow::messageEntries()
 {
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QStringList titles;
@@ -767,6 +782,7 @@ QAccessibleInterface *findByName(const QList<QAccessibleInterface *> &all, QAcce
 void tst_MainWindow::accessibleNames()
 {
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.pageControl()->setCaption(int(TabPage::NewItems), QStringLiteral("25=Yeni Stoklar"));
@@ -857,6 +873,7 @@ void tst_MainWindow::tabKeys()
     QFETCH(QKeyCombination, keys);
     QFETCH(int, to);
     MainWindow form;
+    quickRetry(form);
     form.session().setMusteriTipi(userType);
     form.applyUserType();
     form.show();
@@ -871,6 +888,7 @@ void tst_MainWindow::tabKeys()
 void tst_MainWindow::tabRowTakesFocus()
 {
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QWidget *bar = form.pageControl()->tabBar();
@@ -903,6 +921,7 @@ void tst_MainWindow::customerChangeWaitsForSearch()
     QVERIFY2(server.startDemo(3000), qPrintable(server.errors())); // the demo's own size
 
     MainWindow form;
+    quickRetry(form);
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
     TSonucBilgisi representative;

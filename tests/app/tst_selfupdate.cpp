@@ -17,8 +17,29 @@
 #include <QTest>
 
 using namespace Mervak;
+using namespace Qt::StringLiterals;
 using Mervak::Test::freePort;
 using Mervak::Test::TestServer;
+
+namespace {
+
+// The dialog's controls by their object names.
+QLabel *messageLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"messageLabel"_s);
+}
+
+QLabel *statusLine(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"statusLine"_s);
+}
+
+QProgressBar *progressBar(const QObject &window)
+{
+    return window.findChild<QProgressBar *>(u"progressBar"_s);
+}
+
+} // namespace
 
 class tst_SelfUpdate : public QObject
 {
@@ -105,7 +126,7 @@ void tst_SelfUpdate::texts()
 {
     SelfUpdateDialog dialog(3);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Dosya İndir"));
-    QCOMPARE(dialog.messageLabel()->text(),
+    QCOMPARE(messageLabel(dialog)->text(),
              QStringLiteral("Mervak B2B Programının\r\nYeni versiyonu indirilecektir\r\n"
                             "Lütfen Bekleyiniz...!\r\nVersion: 3-2"));
     QCOMPARE(dialog.url().toString(), m_server.httpBase() + QStringLiteral("/exe/MervakSetup.exe"));
@@ -157,9 +178,9 @@ void tst_SelfUpdate::downloadsAndStartsInstaller()
     QCOMPARE(m_started.first().second, QStringList{QStringLiteral("/silent")});
     QVERIFY(m_startedContent.startsWith("#!/bin/sh"));
     QVERIFY(m_messages.isEmpty());
-    QVERIFY(dialog.statusLine()->text().startsWith(QStringLiteral("Bilgi: %100")));
-    QVERIFY(dialog.progressBar()->maximum() > 0);
-    QCOMPARE(dialog.progressBar()->value(), dialog.progressBar()->maximum());
+    QVERIFY(statusLine(dialog)->text().startsWith(QStringLiteral("Bilgi: %100")));
+    QVERIFY(progressBar(dialog)->maximum() > 0);
+    QCOMPARE(progressBar(dialog)->value(), progressBar(dialog)->maximum());
     QVERIFY(!dialog.isVisible());
 
     dialog.download();

@@ -12,6 +12,38 @@
 
 using namespace Mervak;
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The dialog's controls by their object names, as a person finds them by their place.
+QuantityBox *quantityEdit(const QWidget *dialog)
+{
+    return dialog->findChild<QuantityBox *>(u"quantityEdit"_s);
+}
+
+QLabel *quantityNote(const QWidget *dialog)
+{
+    return dialog->findChild<QLabel *>(u"quantityNote"_s);
+}
+
+CurrencyEdit *totalEdit(const QWidget *dialog)
+{
+    return dialog->findChild<CurrencyEdit *>(u"totalEdit"_s);
+}
+
+QPushButton *okButton(const QWidget *dialog)
+{
+    return dialog->findChild<QPushButton *>(u"okButton"_s);
+}
+
+QPushButton *cancelButton(const QWidget *dialog)
+{
+    return dialog->findChild<QPushButton *>(u"cancelButton"_s);
+}
+
+} // namespace
+
 class tst_ItemEntryDialog : public QObject
 {
     Q_OBJECT
@@ -118,7 +150,7 @@ void tst_ItemEntryDialog::settledWhenLeavingOrConfirming()
     dialog.setBoxQuantity(box);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QuantityBox *adet = dialog.quantityEdit();
+    QuantityBox *adet = quantityEdit(&dialog);
     adet->setFocus();
     adet->selectAll();
     QTest::keyClicks(adet, typed);
@@ -128,7 +160,7 @@ void tst_ItemEntryDialog::settledWhenLeavingOrConfirming()
         QTest::keyClick(adet, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     } else {
-        dialog.cancelButton()->setFocus(); // the focus leaves the box
+        cancelButton(&dialog)->setFocus(); // the focus leaves the box
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
     QCOMPARE(dialog.quantity(), std::optional<int>(expected));
@@ -141,12 +173,12 @@ void tst_ItemEntryDialog::boxQuantityStartsAndSteps()
     dialog.setBoxQuantity(10);
     QCOMPARE(dialog.boxQuantity(), 10);
     QCOMPARE(dialog.quantity(), std::optional<int>(10));
-    QCOMPARE(dialog.quantityEdit()->minimum(), 10);
-    dialog.quantityEdit()->stepBy(1);
+    QCOMPARE(quantityEdit(&dialog)->minimum(), 10);
+    quantityEdit(&dialog)->stepBy(1);
     QCOMPARE(dialog.quantity(), std::optional<int>(20));
-    dialog.quantityEdit()->stepBy(1);
+    quantityEdit(&dialog)->stepBy(1);
     QCOMPARE(dialog.quantity(), std::optional<int>(30));
-    dialog.quantityEdit()->stepBy(-5); // never below one box
+    quantityEdit(&dialog)->stepBy(-5); // never below one box
     QCOMPARE(dialog.quantity(), std::optional<int>(10));
 }
 
@@ -170,7 +202,7 @@ void tst_ItemEntryDialog::upperLimit()
     dialog.setBoxQuantity(box);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QuantityBox *adet = dialog.quantityEdit();
+    QuantityBox *adet = quantityEdit(&dialog);
     adet->setFocus();
     if (!typed.isEmpty()) {
         adet->selectAll();
@@ -232,13 +264,13 @@ void tst_ItemEntryDialog::quantityNoteAndTotal()
     dialog.vatIncludedEdit()->setValue(10.0);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QuantityBox *adet = dialog.quantityEdit();
+    QuantityBox *adet = quantityEdit(&dialog);
     adet->setFocus();
     adet->selectAll();
     QTest::keyClicks(adet, typed);
     QCOMPARE(adet->text(), typed); // nothing changes while typing
-    QCOMPARE(dialog.quantityNote()->text(), note);
-    QVERIFY(dialog.totalEdit()->text().startsWith(total));
+    QCOMPARE(quantityNote(&dialog)->text(), note);
+    QVERIFY(totalEdit(&dialog)->text().startsWith(total));
 }
 
 void tst_ItemEntryDialog::emptyQuantityRefused_data()
@@ -255,7 +287,7 @@ void tst_ItemEntryDialog::emptyQuantityRefused()
     dialog.setBoxQuantity(6);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QuantityBox *adet = dialog.quantityEdit();
+    QuantityBox *adet = quantityEdit(&dialog);
     adet->setFocus();
     adet->selectAll();
     QTest::keyClick(adet, Qt::Key_Delete);
@@ -271,7 +303,7 @@ void tst_ItemEntryDialog::emptyQuantityRefused()
     QCOMPARE(adet->text(), typed);
 
     // "Sipariş ekle" refuses it the same way.
-    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QTest::mouseClick(okButton(&dialog), Qt::LeftButton);
     QCOMPARE(m_messages.size(), 2);
     QVERIFY(dialog.isVisible());
 }
@@ -284,16 +316,16 @@ void tst_ItemEntryDialog::totalFollowsQuantity()
     dialog.setBoxQuantity(2);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.totalEdit()->value(), 24.69);
-    QCOMPARE(dialog.totalEdit()->text(), QStringLiteral("24,69"));
+    QCOMPARE(totalEdit(&dialog)->value(), 24.69);
+    QCOMPARE(totalEdit(&dialog)->text(), QStringLiteral("24,69"));
 
-    dialog.quantityEdit()->stepBy(1); // 4 pieces
-    QCOMPARE(dialog.totalEdit()->value(), 49.38);
-    dialog.quantityEdit()->setFocus();
-    dialog.quantityEdit()->selectAll();
-    QTest::keyClicks(dialog.quantityEdit(), QStringLiteral("1000"));
-    QCOMPARE(dialog.totalEdit()->value(), 12345.0);
-    QCOMPARE(dialog.totalEdit()->text(), QStringLiteral("12.345,00"));
+    quantityEdit(&dialog)->stepBy(1); // 4 pieces
+    QCOMPARE(totalEdit(&dialog)->value(), 49.38);
+    quantityEdit(&dialog)->setFocus();
+    quantityEdit(&dialog)->selectAll();
+    QTest::keyClicks(quantityEdit(&dialog), QStringLiteral("1000"));
+    QCOMPARE(totalEdit(&dialog)->value(), 12345.0);
+    QCOMPARE(totalEdit(&dialog)->text(), QStringLiteral("12.345,00"));
 }
 
 void tst_ItemEntryDialog::enterInPriceBoxDoesNothing()
@@ -314,11 +346,11 @@ void tst_ItemEntryDialog::fieldsNamedAndReachable()
     ItemEntryDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    const QList<QWidget *> fields = {dialog.quantityEdit(),    dialog.barcodeLabel(),
+    const QList<QWidget *> fields = {quantityEdit(&dialog),    dialog.barcodeLabel(),
                                      dialog.nameLabel(),       dialog.finishCodeLabel(),
                                      dialog.brandLabel(),      dialog.modelLabel(),
                                      dialog.unitPriceEdit(),   dialog.netPriceEdit(),
-                                     dialog.vatIncludedEdit(), dialog.totalEdit()};
+                                     dialog.vatIncludedEdit(), totalEdit(&dialog)};
     QHash<QWidget *, QLabel *> buddies;
     for (QLabel *label : dialog.findChildren<QLabel *>()) {
         if (label->buddy())
@@ -328,22 +360,22 @@ void tst_ItemEntryDialog::fieldsNamedAndReachable()
         QVERIFY2(!field->accessibleName().isEmpty(), qPrintable(field->objectName()));
         QVERIFY2(buddies.contains(field), qPrintable(field->objectName()));
     }
-    QCOMPARE(dialog.quantityEdit()->accessibleName(), QStringLiteral("Adet"));
+    QCOMPARE(quantityEdit(&dialog)->accessibleName(), QStringLiteral("Adet"));
     QCOMPARE(dialog.barcodeLabel()->accessibleName(), QStringLiteral("Barkod"));
 
     // Tab from the quantity visits every field and both buttons before it comes back.
-    QCOMPARE(dialog.focusWidget(), dialog.quantityEdit());
+    QCOMPARE(dialog.focusWidget(), quantityEdit(&dialog));
     QSet<QWidget *> visited;
     for (int i = 0; i < 20; ++i) {
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
         visited.insert(dialog.focusWidget());
-        if (dialog.focusWidget() == dialog.quantityEdit())
+        if (dialog.focusWidget() == quantityEdit(&dialog))
             break;
     }
     for (QWidget *field : fields)
         QVERIFY2(visited.contains(field), qPrintable(field->objectName()));
-    QVERIFY(visited.contains(dialog.okButton()));
-    QVERIFY(visited.contains(dialog.cancelButton()));
+    QVERIFY(visited.contains(okButton(&dialog)));
+    QVERIFY(visited.contains(cancelButton(&dialog)));
 }
 
 QTEST_MAIN(tst_ItemEntryDialog)

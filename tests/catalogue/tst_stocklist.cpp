@@ -46,8 +46,37 @@
 using namespace Mervak;
 
 using Mervak::Test::TestServer;
+using namespace Qt::StringLiterals;
 
 namespace {
+
+// The stock list's grid by its object name.
+DataGrid *stockGrid(const QObject &window)
+{
+    return window.findChild<DataGrid *>(u"stockGrid"_s);
+}
+
+// The confirmation dialog's controls by their object names.
+QComboBox *cargoCompanyCombo(const QObject &window)
+{
+    return window.findChild<QComboBox *>(u"cargoCompanyCombo"_s);
+}
+
+QPushButton *yesButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"yesButton"_s);
+}
+
+// The item entry dialog's controls by their object names.
+QuantityBox *quantityEdit(const QWidget *dialog)
+{
+    return dialog->findChild<QuantityBox *>(u"quantityEdit"_s);
+}
+
+QPushButton *dialogButton(const QWidget *dialog, const QString &name)
+{
+    return dialog->findChild<QPushButton *>(name);
+}
 
 // What the item entry dialog showed when it opened.
 struct DialogSeen
@@ -145,7 +174,7 @@ void tst_StockList::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
 
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
@@ -186,7 +215,6 @@ void tst_StockList::initTestCase()
 void tst_StockList::cleanupTestCase()
 {
     setMessageDialogHook({});
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }
@@ -299,7 +327,7 @@ void tst_StockList::turkishLettersReachServerFolded()
     QVERIFY(m_messages.isEmpty());
     // The server folds its side too, so the items are found.
     QVERIFY(stok().rowCount() > 0);
-    QCOMPARE(m_stock->stockGrid()->rowCount(), stok().rowCount());
+    QCOMPARE(stockGrid(*m_stock)->rowCount(), stok().rowCount());
     QCOMPARE(m_shell->tabCaption(TabPage::StockList),
              QStringLiteral("%1=Stok Listesi").arg(stok().rowCount()));
     // The money fields carry the money format.
@@ -346,7 +374,7 @@ void tst_StockList::zeroRowsIsNoFailure()
     QVERIFY(m_messages.isEmpty());
     QVERIFY(stok().isOpen());
     QCOMPARE(stok().rowCount(), 0);
-    QCOMPARE(m_stock->stockGrid()->rowCount(), 0);
+    QCOMPARE(stockGrid(*m_stock)->rowCount(), 0);
     const TabCaption caption = splitTabCaption(m_shell->tabCaption(TabPage::StockList));
     QCOMPARE(caption.count, 0);
     QCOMPARE(caption.title, QStringLiteral("Stok Listesi"));
@@ -375,7 +403,7 @@ void tst_StockList::unreachableServerEmptiesList()
              QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
     QCOMPARE(m_messages.last().type, MessageError);
     QCOMPARE(stok().rowCount(), 0);
-    QCOMPARE(m_stock->stockGrid()->rowCount(), 0);
+    QCOMPARE(stockGrid(*m_stock)->rowCount(), 0);
     QCOMPARE(m_shell->tabCaption(TabPage::StockList), QStringLiteral("Stok Listesi"));
     QVERIFY(m_shell->searchEdit()->isEnabled());
 }
@@ -433,7 +461,7 @@ void tst_StockList::layoutAtThreshold()
     m_shell->resize(width, 700);
     QTRY_COMPARE(m_shell->width(), width);
     QCoreApplication::processEvents();
-    DataGrid *grid = m_stock->stockGrid();
+    DataGrid *grid = stockGrid(*m_stock);
     QCOMPARE(m_stock->isNarrow(), priceBlock);
     QCOMPARE(grid->isColumnShown(QString::fromLatin1(StockColumn::PriceBlock)), priceBlock);
     QCOMPARE(grid->isColumnShown(QString::fromLatin1(StockColumn::VatIncluded)), !priceBlock);
@@ -501,8 +529,8 @@ void tst_StockList::priceBlockOfServerRows()
     const int campaign = rowWhere(ds, [&](int r) { return num(ds, r, "KAMPFIYAT") > 0; });
     QVERIFY(plain >= 0);
     QVERIFY(campaign >= 0);
-    const QStringList three = Mervak::priceBlockLines(m_stock->stockGrid()->rowAt(plain));
-    const QStringList four = Mervak::priceBlockLines(m_stock->stockGrid()->rowAt(campaign));
+    const QStringList three = Mervak::priceBlockLines(stockGrid(*m_stock)->rowAt(plain));
+    const QStringList four = Mervak::priceBlockLines(stockGrid(*m_stock)->rowAt(campaign));
     QCOMPARE(three.size(), 3);
     QCOMPARE(four.size(), 4);
     QCOMPARE(three.at(0), QStringLiteral("Liste Fiyatı: ") + txt(ds, plain, "LISTEFIYAT1"));
@@ -585,15 +613,15 @@ void tst_StockList::addNewItemThenEditExistingLine()
     const int itemNo = int(num(ds, row, "STOK_STOKNO"));
     const int box = int(num(ds, row, "OZELKOD1"));
     const int linesBefore = basket().rowCount();
-    QVERIFY(m_stock->stockGrid()->focusRow(row));
+    QVERIFY(stockGrid(*m_stock)->focusRow(row));
 
     // One box and a piece: rounded up to two boxes when confirmed.
     openEntry([this] { m_stock->addFocusedItemToBasket(); },
               [box](ItemEntryDialog *d) {
-                  d->quantityEdit()->setFocus();
-                  d->quantityEdit()->selectAll();
-                  QTest::keyClicks(d->quantityEdit(), QString::number(box + 1));
-                  QTest::mouseClick(d->okButton(), Qt::LeftButton);
+                  quantityEdit(d)->setFocus();
+                  quantityEdit(d)->selectAll();
+                  QTest::keyClicks(quantityEdit(d), QString::number(box + 1));
+                  QTest::mouseClick(dialogButton(d, u"okButton"_s), Qt::LeftButton);
               });
     QCOMPARE(m_dialogs, 1);
     QCOMPARE(m_seen.boxQuantity, box);
@@ -609,11 +637,11 @@ void tst_StockList::addNewItemThenEditExistingLine()
     QCOMPARE(num(basket(), line, "BIRIMFIYAT"), num(ds, row, "FIYAT"));
 
     // The same item again: its line is edited, with the line's quantity.
-    QVERIFY(m_stock->stockGrid()->focusRow(row));
+    QVERIFY(stockGrid(*m_stock)->focusRow(row));
     openEntry([this] { m_stock->addFocusedItemToBasket(); },
               [](ItemEntryDialog *d) {
-                  d->quantityEdit()->stepBy(1);
-                  QTest::keyClick(d->quantityEdit(), Qt::Key_Return);
+                  quantityEdit(d)->stepBy(1);
+                  QTest::keyClick(quantityEdit(d), Qt::Key_Return);
               });
     QCOMPARE(m_dialogs, 2);
     QCOMPARE(m_seen.quantity, std::optional<int>(2 * box));
@@ -660,7 +688,7 @@ void tst_StockList::entryTextsByList()
     std::function<void()> open;
     if (list == 0) {
         search(QStringLiteral("fren"));
-        grid = m_stock->stockGrid();
+        grid = stockGrid(*m_stock);
         open = [this] { m_stock->addFocusedItemToBasket(); };
     } else {
         ProductListPage *page = list == 1 ? m_new : m_campaign;
@@ -679,8 +707,9 @@ void tst_StockList::entryTextsByList()
     });
     QVERIFY(row >= 0);
     QVERIFY(grid->focusRow(row));
-    openEntry(open,
-              [](ItemEntryDialog *d) { QTest::mouseClick(d->cancelButton(), Qt::LeftButton); });
+    openEntry(open, [](ItemEntryDialog *d) {
+        QTest::mouseClick(dialogButton(d, u"cancelButton"_s), Qt::LeftButton);
+    });
     QCOMPARE(m_dialogs, 1);
     QCOMPARE(m_seen.priceCaption, priceCaption);
     QCOMPARE(m_seen.discountText, prefix + txt(ds, row, "INDIRIMYAZI"));
@@ -698,7 +727,7 @@ void tst_StockList::entryTextsByList()
 void tst_StockList::staffColumnsCaptionedInWholePieces()
 {
     search(QStringLiteral("fren"));
-    DataGrid *grid = m_stock->stockGrid();
+    DataGrid *grid = stockGrid(*m_stock);
     QVERIFY(grid->rowCount() > 0);
     const std::pair<const char *, const char *> columns[] = {{"KALAN", "Eldeki"},
                                                              {"ALINANSIPARIS", "Alınan Sip."},
@@ -761,7 +790,7 @@ void tst_StockList::orderPathByKeyboard()
     QVERIFY(ds.rowCount() > 0);
 
     // Into the list, down to an item without campaign that is not in the basket yet.
-    DataGrid *grid = m_stock->stockGrid();
+    DataGrid *grid = stockGrid(*m_stock);
     QVERIFY(tabTo(window, grid->view()));
     auto wanted = [&](int r) {
         return num(ds, r, "K") == 0
@@ -778,7 +807,7 @@ void tst_StockList::orderPathByKeyboard()
     openEntry([&] { press(Qt::Key_Return); },
               [&](ItemEntryDialog *d) {
                   // Keys go to the dialog's focus widget: the quantity, its text selected.
-                  quantityFocused = d->focusWidget() == d->quantityEdit();
+                  quantityFocused = d->focusWidget() == quantityEdit(d);
                   if (!quantityFocused)
                       return d->reject();
                   QTest::keyClicks(d->focusWidget(), QStringLiteral("3"));
@@ -838,15 +867,15 @@ void tst_StockList::orderPathByKeyboard()
                           if (!d->cargoTypeItems().contains(d->focusWidget()))
                               steps << QStringLiteral("Tab not on cargo type");
                           key(Qt::Key_Space);
-                          if (d->focusWidget() != d->cargoCompanyCombo())
+                          if (d->focusWidget() != cargoCompanyCombo(*d))
                               key(Qt::Key_Tab);
-                          if (d->focusWidget() != d->cargoCompanyCombo())
+                          if (d->focusWidget() != cargoCompanyCombo(*d))
                               steps << QStringLiteral("Tab not on company");
-                          if (d->cargoCompanyCombo()->currentIndex() < 1)
+                          if (cargoCompanyCombo(*d)->currentIndex() < 1)
                               key(Qt::Key_Down);
-                          if (d->cargoCompanyCombo()->currentIndex() < 1)
+                          if (cargoCompanyCombo(*d)->currentIndex() < 1)
                               steps << QStringLiteral("no company picked");
-                          if (!tabTo(d, d->yesButton()))
+                          if (!tabTo(d, yesButton(*d)))
                               steps << QStringLiteral("Evet not reached");
                           key(Qt::Key_Return);
                           if (d->isVisible()) {
@@ -879,13 +908,13 @@ void tst_StockList::enterOnRowOpensEntryAndFocusReturns()
     });
     QVERIFY(row >= 0);
     const int itemNo = int(num(ds, row, "STOK_STOKNO"));
-    DataGrid *grid = m_stock->stockGrid();
+    DataGrid *grid = stockGrid(*m_stock);
     QVERIFY(grid->focusRow(row));
     grid->view()->setFocus();
     QVERIFY(!grid->view()->accessibleName().isEmpty());
 
     openEntry([grid] { QTest::keyClick(grid->view(), Qt::Key_Return); },
-              [](ItemEntryDialog *d) { QTest::keyClick(d->quantityEdit(), Qt::Key_Return); });
+              [](ItemEntryDialog *d) { QTest::keyClick(quantityEdit(d), Qt::Key_Return); });
     QCOMPARE(m_dialogs, 1);
     QCOMPARE(m_seen.barcode, txt(ds, row, "BARKOD"));
     QVERIFY(findRow(basket(), QStringLiteral("STOKNO"), itemNo) >= 0);

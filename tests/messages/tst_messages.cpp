@@ -116,7 +116,6 @@ void tst_Messages::init()
 void tst_Messages::cleanup()
 {
     setMessageDialogHook({});
-    Testing::resetConnectCheckTiming();
 }
 
 void tst_Messages::commaText_data()
@@ -232,13 +231,12 @@ void tst_Messages::mailDialogClosedDuringSend()
     ServerConnection unreachable;
     unreachable.HostName = QStringLiteral("127.0.0.1");
     unreachable.Port = QString::number(Test::freePort());
-    Testing::setConnectCheckTiming(2, 10);
     QSemaphore proceed;
     std::atomic<int> failedAttempts = 0;
-    Testing::setConnectCheckAttemptHook([&](int n) {
-        failedAttempts = n;
-        proceed.acquire();
-    });
+    unreachable.connectRetry = {2, 10, [&](int n) {
+                                    failedAttempts = n;
+                                    proceed.acquire();
+                                }};
 
     QWidget owner;
     auto dialog = new MailDialog(unreachable, m_session, &owner);

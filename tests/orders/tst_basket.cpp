@@ -41,10 +41,47 @@
 #include <optional>
 
 using namespace Mervak;
+using namespace Qt::StringLiterals;
 
 using Mervak::Test::TestServer;
 
 namespace {
+
+// The confirmation dialog's controls by their object names.
+QComboBox *cargoCompanyCombo(const QObject &window)
+{
+    return window.findChild<QComboBox *>(u"cargoCompanyCombo"_s);
+}
+
+QLabel *cargoNoticeLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"cargoNoticeLabel"_s);
+}
+
+QPlainTextEdit *notesEdit(const QObject &window)
+{
+    return window.findChild<QPlainTextEdit *>(u"notesEdit"_s);
+}
+
+QLabel *summaryLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"summaryLabel"_s);
+}
+
+QLabel *warningLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"warningLabel"_s);
+}
+
+QPushButton *yesButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"yesButton"_s);
+}
+
+QPushButton *noButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"noButton"_s);
+}
 
 double num(const DataSet &ds, int row, const char *field)
 {
@@ -138,7 +175,7 @@ void tst_Basket::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QVERIFY2(m_server.startDemo(), qPrintable(m_server.errors()));
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
     m_shell->session().copyFrom(m_server.session());
@@ -167,7 +204,6 @@ void tst_Basket::initTestCase()
 void tst_Basket::cleanupTestCase()
 {
     setMessageDialogHook({});
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }
@@ -429,8 +465,8 @@ void tst_Basket::confirmationTabOrder()
         d->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(d));
         QCOMPARE(d->focusWidget(), d->deliveryItems().at(1));
-        const QList<QWidget *> expected = {d->cargoTypeItems().first(), d->cargoCompanyCombo(),
-                                           d->notesEdit(), d->yesButton(), d->noButton()};
+        const QList<QWidget *> expected = {d->cargoTypeItems().first(), cargoCompanyCombo(*d),
+                                           notesEdit(*d), yesButton(*d), noButton(*d)};
         for (QWidget *next : expected) {
             QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
             QCOMPARE(d->focusWidget(), next);
@@ -566,16 +602,16 @@ void tst_Basket::confirmationChecksAndSingleCompany()
     QStringList shown;
     confirm([&](OrderConfirmationDialog *d) {
         const TSonucBilgisi &s = m_shell->session();
-        QCOMPARE(d->summaryLabel()->text(),
+        QCOMPARE(summaryLabel(*d)->text(),
                  OrderConfirmationDialog::summaryText(s.ADI(), s.CariAdi(), total));
-        QCOMPARE(d->warningLabel()->text(), warning);
+        QCOMPARE(warningLabel(*d)->text(), warning);
         // The second delivery type is preselected, no cargo type.
         QVERIFY(d->deliveryItems().size() >= 2);
         QVERIFY(d->deliveryItems().at(1)->isChecked());
         for (QRadioButton *r : d->cargoTypeItems())
             QVERIFY(!r->isChecked());
 
-        QTest::mouseClick(d->yesButton(), Qt::LeftButton); // no cargo type
+        QTest::mouseClick(yesButton(*d), Qt::LeftButton); // no cargo type
         // A cargo type with several companies: none chosen yet.
         QRadioButton *kargo = nullptr;
         QRadioButton *otobus = nullptr;
@@ -587,22 +623,22 @@ void tst_Basket::confirmationChecksAndSingleCompany()
         }
         QVERIFY(kargo && otobus);
         kargo->click();
-        QVERIFY(d->cargoCompanyCombo()->count() > 2);
-        QCOMPARE(d->cargoCompanyCombo()->currentIndex(), 0);
-        QVERIFY(d->cargoNoticeLabel()->text().isEmpty());
-        QTest::mouseClick(d->yesButton(), Qt::LeftButton); // no company
+        QVERIFY(cargoCompanyCombo(*d)->count() > 2);
+        QCOMPARE(cargoCompanyCombo(*d)->currentIndex(), 0);
+        QVERIFY(cargoNoticeLabel(*d)->text().isEmpty());
+        QTest::mouseClick(yesButton(*d), Qt::LeftButton); // no company
         // A cargo type with one company: chosen at once, with its notice.
         otobus->click();
-        QCOMPARE(d->cargoCompanyCombo()->count(), 2);
-        QCOMPARE(d->cargoCompanyCombo()->currentIndex(), 1);
-        QVERIFY(!d->cargoNoticeLabel()->text().isEmpty());
+        QCOMPARE(cargoCompanyCombo(*d)->count(), 2);
+        QCOMPARE(cargoCompanyCombo(*d)->currentIndex(), 1);
+        QVERIFY(!cargoNoticeLabel(*d)->text().isEmpty());
         // Without a delivery type.
         uncheck(d->deliveryItems().at(1));
-        QTest::mouseClick(d->yesButton(), Qt::LeftButton);
+        QTest::mouseClick(yesButton(*d), Qt::LeftButton);
         QVERIFY(d->isVisible());
         for (const ShownMessage &m : std::as_const(m_messages))
             shown << m.text;
-        QTest::mouseClick(d->noButton(), Qt::LeftButton); // "Hayır"
+        QTest::mouseClick(noButton(*d), Qt::LeftButton); // "Hayır"
     });
     QCOMPARE(m_confirmations, 1);
     QCOMPARE(shown, (QStringList{"Lütfen Kargo Türünü Seçiniz !", "Lütfen Kargo  Seçiniz !",
@@ -632,10 +668,10 @@ void tst_Basket::orderSentAndBasketReloaded()
             if (r->text() == QStringLiteral("Kargo"))
                 r->click();
         }
-        d->cargoCompanyCombo()->setCurrentIndex(2);
-        company = d->cargoCompanyCombo()->currentText();
-        d->notesEdit()->setPlainText(QStringLiteral("Öğleden önce teslim lütfen."));
-        QTest::mouseClick(d->yesButton(), Qt::LeftButton);
+        cargoCompanyCombo(*d)->setCurrentIndex(2);
+        company = cargoCompanyCombo(*d)->currentText();
+        notesEdit(*d)->setPlainText(QStringLiteral("Öğleden önce teslim lütfen."));
+        QTest::mouseClick(yesButton(*d), Qt::LeftButton);
     });
     QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_confirmations, 1);

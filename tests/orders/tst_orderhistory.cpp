@@ -52,9 +52,92 @@
 #include <set>
 
 using namespace Mervak;
+using namespace Qt::StringLiterals;
 using Mervak::Test::TestServer;
 
 namespace {
+
+// The order windows' controls by their object names.
+QLabel *stateLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"stateLabel"_s);
+}
+
+QLabel *grandLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"grandLabel"_s);
+}
+
+QLabel *taxLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"taxLabel"_s);
+}
+
+QPlainTextEdit *theirNoteEdit(const QObject &window)
+{
+    return window.findChild<QPlainTextEdit *>(u"theirNoteEdit"_s);
+}
+
+QAction *deleteAction(const QObject &window)
+{
+    return window.findChild<QAction *>(u"deleteAction"_s);
+}
+
+QAction *priceAction(const QObject &window)
+{
+    return window.findChild<QAction *>(u"priceAction"_s);
+}
+
+QPushButton *closeButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"closeButton"_s);
+}
+
+QWidget *legendStrip(const QObject &window)
+{
+    return window.findChild<QWidget *>(u"legendPanel"_s);
+}
+
+DataGrid *ordersGrid(const QObject &window)
+{
+    return window.findChild<DataGrid *>(u"ordersGrid"_s);
+}
+
+// The change dialogs' controls by their object names.
+QSpinBox *newBalanceBox(const QObject &window)
+{
+    return window.findChild<QSpinBox *>(u"newBalanceBox"_s);
+}
+
+QPushButton *changeButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"changeButton"_s);
+}
+
+QLineEdit *priceEdit(const QObject &window)
+{
+    return window.findChild<QLineEdit *>(u"priceEdit"_s);
+}
+
+QLineEdit *rateEdit(const QObject &window)
+{
+    return window.findChild<QLineEdit *>(u"rateEdit"_s);
+}
+
+QLabel *itemLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"itemLabel"_s);
+}
+
+QLabel *netLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"netLabel"_s);
+}
+
+QLabel *vatIncludedLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"vatIncludedLabel"_s);
+}
 
 double num(const DataSet &ds, int row, const char *field)
 {
@@ -198,7 +281,7 @@ void tst_OrderHistory::initTestCase()
     QSqlDatabase::removeDatabase(QStringLiteral("rates"));
     QVERIFY2(m_server.start({QStringLiteral("--demo")}), qPrintable(m_server.errors()));
     QVERIFY(!m_server.session().ADI().isEmpty());
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
     m_shell->session().copyFrom(m_server.session());
@@ -219,7 +302,6 @@ void tst_OrderHistory::cleanupTestCase()
     setMessageDialogHook({});
     // A footer load may still be on its way; it must not outlive the connection.
     backgroundPool()->waitForDone();
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }
@@ -282,19 +364,19 @@ void tst_OrderHistory::tabListsCustomersOrders()
 {
     loadOrders();
     QVERIFY(orders().rowCount() >= 5);
-    QCOMPARE(m_page->ordersGrid()->rowCount(), orders().rowCount());
+    QCOMPARE(ordersGrid(*m_page)->rowCount(), orders().rowCount());
     const int customerNo = m_shell->session().CARINO();
     for (int row = 0; row < orders().rowCount(); ++row)
         QCOMPARE(int(num(orders(), row, "CARINO")), customerNo);
-    QCOMPARE(m_page->ordersGrid()->columnWidth(QStringLiteral("VERENINNOTU")), 200);
-    QCOMPARE(m_page->ordersGrid()->columnWidth(QStringLiteral("ALANNOTU")), 200);
+    QCOMPARE(ordersGrid(*m_page)->columnWidth(QStringLiteral("VERENINNOTU")), 200);
+    QCOMPARE(ordersGrid(*m_page)->columnWidth(QStringLiteral("ALANNOTU")), 200);
     QVERIFY(m_messages.isEmpty());
 }
 
 void tst_OrderHistory::detailShowsLinesAndFooter()
 {
     loadOrders();
-    QVERIFY(m_page->ordersGrid()->focusRow(0));
+    QVERIFY(ordersGrid(*m_page)->focusRow(0));
     const int orderNo = int(num(orders(), 0, "IDNO"));
     int shown = 0;
     connect(m_page, &PreviousOrdersPage::detailAboutToShow, this, [&](OrderDetailDialog *d) {
@@ -303,9 +385,9 @@ void tst_OrderHistory::detailShowsLinesAndFooter()
         QVERIFY(d->lines()->rowCount() > 0);
         for (int row = 0; row < d->lines()->rowCount(); ++row)
             QCOMPARE(int(num(*d->lines(), row, "IDNO")), orderNo);
-        QVERIFY(!d->footerPanel()->stateLabel()->text().isEmpty());
+        QVERIFY(!stateLabel(*d)->text().isEmpty());
         const OrderTotals t = sumOrderTotals(*d->lines());
-        QCOMPARE(d->footerPanel()->grandLabel()->text(), formatTotal(t.grand));
+        QCOMPARE(grandLabel(*d)->text(), formatTotal(t.grand));
         QTimer::singleShot(0, d, &QDialog::reject);
     });
     m_page->inspectOrder();
@@ -355,9 +437,9 @@ void tst_OrderHistory::totals()
     const auto ds = linesOf(lines);
     OrderFooterPanel panel;
     panel.showTotals(sumOrderTotals(*ds));
-    QCOMPARE(panel.netLabel()->text(), net);
-    QCOMPARE(panel.taxLabel()->text(), tax);
-    QCOMPARE(panel.grandLabel()->text(), grand);
+    QCOMPARE(netLabel(panel)->text(), net);
+    QCOMPARE(taxLabel(panel)->text(), tax);
+    QCOMPARE(grandLabel(panel)->text(), grand);
 }
 
 void tst_OrderHistory::detailTotalsMatchOrderList()
@@ -402,10 +484,8 @@ void tst_OrderHistory::detailTotalsMatchOrderList()
     QCOMPARE(t.net, num(orders(), listed, "NETTUTAR"));
     QCOMPARE(t.gross, num(orders(), listed, "TUTAR"));
     const QString money = QString::fromLatin1(MoneyFormat);
-    QCOMPARE(detail.footerPanel()->taxLabel()->text(),
-             formatFloat(money, num(orders(), listed, "VERGI")));
-    QCOMPARE(detail.footerPanel()->netLabel()->text(),
-             formatFloat(money, num(orders(), listed, "NETTUTAR")));
+    QCOMPARE(taxLabel(detail)->text(), formatFloat(money, num(orders(), listed, "VERGI")));
+    QCOMPARE(netLabel(detail)->text(), formatFloat(money, num(orders(), listed, "NETTUTAR")));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -429,10 +509,10 @@ void tst_OrderHistory::sellerNote()
     footer.FSaticiNotu = note;
     OrderFooterPanel panel;
     panel.showFooter(footer, true);
-    QCOMPARE(panel.theirNoteEdit()->toPlainText(), shown);
+    QCOMPARE(theirNoteEdit(panel)->toPlainText(), shown);
     // The balances window never shows it.
     panel.showFooter(footer, false);
-    QCOMPARE(panel.theirNoteEdit()->toPlainText(), QStringLiteral("Hazırlanıyor"));
+    QCOMPARE(theirNoteEdit(panel)->toPlainText(), QStringLiteral("Hazırlanıyor"));
 }
 
 void tst_OrderHistory::deleteBalanceAsksFirst()
@@ -477,13 +557,13 @@ void tst_OrderHistory::secondChangeWaitsForFirst()
     QSignalSpy loaded(window.get(), &OrderBalancesWindow::balancesLoaded);
     window->deleteBalance();
     QVERIFY(window->isBusy());
-    QVERIFY(!window->deleteAction()->isEnabled());
+    QVERIFY(!deleteAction(*window)->isEnabled());
     window->deleteBalance();
     QVERIFY(loaded.wait(30000));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(window->balances()->rowCount(), before - 1);
     QVERIFY(!window->isBusy());
-    QVERIFY(window->deleteAction()->isEnabled());
+    QVERIFY(deleteAction(*window)->isEnabled());
 }
 
 void tst_OrderHistory::changedBalanceIsListed()
@@ -497,10 +577,10 @@ void tst_OrderHistory::changedBalanceIsListed()
     connect(window.get(), &OrderBalancesWindow::changeBalanceAboutToShow, this,
             [&](ChangeBalanceDialog *d) {
                 ++shown;
-                QCOMPARE(d->newBalanceBox()->minimum(), 1);
-                QCOMPARE(d->newBalanceBox()->maximum(), 1000);
-                QCOMPARE(d->newBalanceBox()->value(), 1);
-                QTimer::singleShot(0, d, [d] { d->changeButton()->click(); });
+                QCOMPARE(newBalanceBox(*d)->minimum(), 1);
+                QCOMPARE(newBalanceBox(*d)->maximum(), 1000);
+                QCOMPARE(newBalanceBox(*d)->value(), 1);
+                QTimer::singleShot(0, d, [d] { changeButton(*d)->click(); });
             });
     m_answer = [](const ShownMessage &m) {
         return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
@@ -522,7 +602,7 @@ void tst_OrderHistory::newBalanceEnter()
     ChangeBalanceDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QSpinBox *box = dialog.newBalanceBox();
+    QSpinBox *box = newBalanceBox(dialog);
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, QStringLiteral("0"));
@@ -589,12 +669,12 @@ void tst_OrderHistory::priceDialog()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // Typed key by key: the labels follow each key.
-    dialog.priceEdit()->clear();
-    QTest::keyClicks(dialog.priceEdit(), price);
-    dialog.rateEdit()->clear();
-    QTest::keyClicks(dialog.rateEdit(), rate);
-    QCOMPARE(dialog.netLabel()->text(), net);
-    QCOMPARE(dialog.vatIncludedLabel()->text(), withVat);
+    priceEdit(dialog)->clear();
+    QTest::keyClicks(priceEdit(dialog), price);
+    rateEdit(dialog)->clear();
+    QTest::keyClicks(rateEdit(dialog), rate);
+    QCOMPARE(netLabel(dialog)->text(), net);
+    QCOMPARE(vatIncludedLabel(dialog)->text(), withVat);
 }
 
 void tst_OrderHistory::priceDialogRefuses_data()
@@ -631,15 +711,15 @@ void tst_OrderHistory::priceDialogRefuses()
     QFETCH(QString, message);
     ChangePriceDialog dialog;
     dialog.setItem(QStringLiteral("8680001"), QStringLiteral("YAĞ FİLTRESİ"));
-    QCOMPARE(dialog.itemLabel()->text(), QStringLiteral("8680001 – YAĞ FİLTRESİ"));
+    QCOMPARE(itemLabel(dialog)->text(), QStringLiteral("8680001 – YAĞ FİLTRESİ"));
     dialog.setRate(15);
-    QCOMPARE(dialog.rateEdit()->text(), QStringLiteral("%15,00"));
+    QCOMPARE(rateEdit(dialog)->text(), QStringLiteral("%15,00"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.priceEdit()->setText(price);
-    dialog.rateEdit()->setText(rate);
+    priceEdit(dialog)->setText(price);
+    rateEdit(dialog)->setText(rate);
     m_messages.clear();
-    dialog.changeButton()->click();
+    changeButton(dialog)->click();
     if (message.isEmpty()) {
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -649,7 +729,7 @@ void tst_OrderHistory::priceDialogRefuses()
     QCOMPARE(m_messages.first().text, message);
     QVERIFY(dialog.isVisible());
     // The wrong box keeps what was typed and has the focus back.
-    QLineEdit *wrong = message.startsWith(u"Fiyat") ? dialog.priceEdit() : dialog.rateEdit();
+    QLineEdit *wrong = message.startsWith(u"Fiyat") ? priceEdit(dialog) : rateEdit(dialog);
     QCOMPARE(wrong->text(), message.startsWith(u"Fiyat") ? price : rate);
     QCOMPARE(dialog.focusWidget(), wrong);
 }
@@ -668,7 +748,7 @@ void tst_OrderHistory::managerChangesPrice()
     });
 
     auto window = balancesWindow();
-    QVERIFY(window->priceAction()->isVisible());
+    QVERIFY(priceAction(*window)->isVisible());
     QVERIFY(window->balancesGrid()->isColumnShown(QStringLiteral("ILKFIYAT")));
     QVERIFY(window->balancesGrid()->focusRow(0));
     const int movementNo = int(num(*window->balances(), 0, "STOKHAR_NO"));
@@ -680,7 +760,7 @@ void tst_OrderHistory::managerChangesPrice()
             [&](ChangePriceDialog *d) {
                 d->setPrice(200);
                 d->setRate(10);
-                QTimer::singleShot(0, d, [d] { d->changeButton()->click(); });
+                QTimer::singleShot(0, d, [d] { changeButton(*d)->click(); });
             });
     QVERIFY(startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
                          [&] { window->changePrice(); }));
@@ -738,9 +818,9 @@ void tst_OrderHistory::balanceVisibility()
         QVERIFY2(grid->isColumnShown(QString::fromLatin1(key)) == expected, key);
         QVERIFY2(grid->isColumnOffered(QString::fromLatin1(key)) == expected, key);
     }
-    QCOMPARE(window.priceAction()->isVisible(), priceEntry);
-    QCOMPARE(window.closeButton()->isVisibleTo(&window), !embedded);
-    QCOMPARE(window.legendStrip()->isVisibleTo(&window), !embedded);
+    QCOMPARE(priceAction(window)->isVisible(), priceEntry);
+    QCOMPARE(closeButton(window)->isVisibleTo(&window), !embedded);
+    QCOMPARE(legendStrip(window)->isVisibleTo(&window), !embedded);
 }
 
 void tst_OrderHistory::movementVisibility_data()
@@ -807,7 +887,7 @@ void tst_OrderHistory::showOrdersWithoutRowOpensNothing()
 void tst_OrderHistory::reorderPutsLinesInOnce()
 {
     loadOrders();
-    QVERIFY(m_page->ordersGrid()->focusRow(0));
+    QVERIFY(ordersGrid(*m_page)->focusRow(0));
     OrderDetailDialog detail(*m_shell, m_entry);
     QVERIFY(startAndWait(&detail, &OrderDetailDialog::orderLoaded,
                          [&] { detail.loadOrder(int(num(orders(), 0, "IDNO"))); }));
@@ -902,7 +982,6 @@ void tst_OrderHistory::reorderWithoutConnection()
     m_shell->session().copyFrom(server.session());
     std::atomic<int> failedAttempts = 0;
     const auto restore = qScopeGuard([&] {
-        Testing::setConnectCheckAttemptHook({});
         m_shell->setConnection(&m_server.connection());
         m_shell->session().copyFrom(dealer);
     });
@@ -942,7 +1021,7 @@ void tst_OrderHistory::reorderWithoutConnection()
             },
             Qt::DirectConnection);
     });
-    Testing::setConnectCheckAttemptHook([&](int) { ++failedAttempts; });
+    server.connection().connectRetry = {2, 0, [&](int) { ++failedAttempts; }};
     m_answer = [](const ShownMessage &m) {
         return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
     };

@@ -142,7 +142,7 @@ void tst_QuickOrder::initTestCase()
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
     QVERIFY2(m_server.start({QStringLiteral("--demo")}), qPrintable(m_server.errors()));
     QVERIFY(!m_server.session().ADI().isEmpty());
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
 
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
@@ -181,7 +181,6 @@ void tst_QuickOrder::initTestCase()
 void tst_QuickOrder::cleanupTestCase()
 {
     setMessageDialogHook({});
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }

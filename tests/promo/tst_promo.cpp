@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -38,11 +39,43 @@
 #include <QToolButton>
 
 using namespace Mervak;
+using namespace Qt::StringLiterals;
 using Mervak::Test::TestServer;
 
 Q_DECLARE_METATYPE(PromoAction)
 
 namespace {
+
+// The advert viewer's controls by their object names.
+QLabel *titleLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"advertTitle"_s);
+}
+
+QLabel *pictureLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"advertPicture"_s);
+}
+
+QLabel *positionLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"advertPosition"_s);
+}
+
+QSlider *zoomBar(const QObject &window)
+{
+    return window.findChild<QSlider *>(u"advertZoom"_s);
+}
+
+QToolButton *previousButton(const QObject &window)
+{
+    return window.findChild<QToolButton *>(u"previousAdvert"_s);
+}
+
+QToolButton *nextButton(const QObject &window)
+{
+    return window.findChild<QToolButton *>(u"nextAdvert"_s);
+}
 
 QByteArray encoded(const QImage &image, const char *format)
 {
@@ -148,7 +181,6 @@ void tst_Promo::init()
         m_messages << m;
         return int(ResultOk);
     });
-    Testing::setConnectCheckTiming(1, 0);
 }
 
 void tst_Promo::cleanup()
@@ -156,7 +188,6 @@ void tst_Promo::cleanup()
     while (!backgroundPool()->waitForDone(10))
         QCoreApplication::processEvents();
     setMessageDialogHook({});
-    Testing::resetConnectCheckTiming();
 }
 
 void tst_Promo::actionTable_data()
@@ -213,6 +244,7 @@ void tst_Promo::newTagOpensAndLoadsNewProducts()
     TestServer server;
     QVERIFY2(server.startDemo(), qPrintable(server.errors()));
     MainWindow form;
+    form.connection().connectRetry = {1, 0, {}};
     form.connection().HostName = QStringLiteral("127.0.0.1");
     form.connection().Port = QString::number(server.port());
     form.session().copyFrom(server.session());
@@ -318,6 +350,7 @@ void tst_Promo::announcementsTabLoadsFromServer()
     TestServer server;
     QVERIFY2(server.startDemo(), qPrintable(server.errors()));
     TestShell shell;
+    server.connection().connectRetry = {1, 0, {}};
     shell.setConnection(&server.connection());
     auto page = new AnnouncementsPage(shell, PromoActions(shell, {}));
     shell.placePage(TabPage::Announcements, page);
@@ -388,6 +421,7 @@ void tst_Promo::balloonsFromServer()
 {
     TestServer server;
     QVERIFY2(server.startDemo(), qPrintable(server.errors()));
+    server.connection().connectRetry = {1, 0, {}};
     const TSonucBilgisi session = server.session();
     QList<QList<TabCount>> handed;
     QVERIFY(loadBalloons(server.connection(), session,
@@ -605,9 +639,9 @@ void tst_Promo::advertPaging()
     QTRY_VERIFY2_WITH_TIMEOUT(!loaded.isEmpty(), qPrintable(server.errors()), 30000);
     QCOMPARE(viewer->count(), 3);
     QCOMPARE(viewer->position(), 1);
-    QCOMPARE(viewer->positionLabel()->text(), QStringLiteral("1 / 3"));
-    QCOMPARE(viewer->titleLabel()->text(), QStringLiteral("Reklam 1"));
-    QVERIFY(!viewer->pictureLabel()->pixmap().isNull());
+    QCOMPARE(positionLabel(*viewer)->text(), QStringLiteral("1 / 3"));
+    QCOMPARE(titleLabel(*viewer)->text(), QStringLiteral("Reklam 1"));
+    QVERIFY(!pictureLabel(*viewer)->pixmap().isNull());
 
     // Before the first: nothing happens.
     QTest::keyClick(viewer, Qt::Key_Left);
@@ -617,25 +651,25 @@ void tst_Promo::advertPaging()
     // Right starts a load; further arrows wait for it instead of starting a second one.
     QTest::keyClick(viewer, Qt::Key_Right);
     QVERIFY(viewer->isLoading());
-    QVERIFY(!viewer->nextButton()->isEnabled());
+    QVERIFY(!nextButton(*viewer)->isEnabled());
     QTest::keyClick(viewer, Qt::Key_Right);
     QTest::keyClick(viewer, Qt::Key_Left);
     QCOMPARE(viewer->position(), 2);
     QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(loaded.size(), 2);
-    QCOMPARE(viewer->titleLabel()->text(), QStringLiteral("Reklam 2"));
-    QCOMPARE(viewer->positionLabel()->text(), QStringLiteral("2 / 3"));
-    QVERIFY(viewer->nextButton()->isEnabled());
+    QCOMPARE(titleLabel(*viewer)->text(), QStringLiteral("Reklam 2"));
+    QCOMPARE(positionLabel(*viewer)->text(), QStringLiteral("2 / 3"));
+    QVERIFY(nextButton(*viewer)->isEnabled());
 
     // The server now has one advert less: the bounds follow the latest count.
     QString list;
     QCOMPARE(admin(server.database(), {QStringLiteral("announcement-list")}, &list), 0);
     QCOMPARE(admin(server.database(), {QStringLiteral("announcement-remove"), QStringLiteral("3")}),
              0);
-    QTest::mouseClick(viewer->previousButton(), Qt::LeftButton);
+    QTest::mouseClick(previousButton(*viewer), Qt::LeftButton);
     QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(viewer->count(), 2);
-    QCOMPARE(viewer->positionLabel()->text(), QStringLiteral("1 / 2"));
+    QCOMPARE(positionLabel(*viewer)->text(), QStringLiteral("1 / 2"));
     QTest::keyClick(viewer, Qt::Key_Right);
     QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(viewer->position(), 2);
@@ -678,7 +712,7 @@ void tst_Promo::advertClick()
     viewer->show();
     QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     // No action: the click closes without any.
-    QTest::mouseClick(viewer->pictureLabel(), Qt::LeftButton);
+    QTest::mouseClick(pictureLabel(*viewer), Qt::LeftButton);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
 
@@ -686,7 +720,7 @@ void tst_Promo::advertClick()
     QTest::keyClick(viewer, Qt::Key_Right);
     QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(viewer->actionText(), QStringLiteral("#YENİ#"));
-    QTest::mouseClick(viewer->pictureLabel(), Qt::LeftButton);
+    QTest::mouseClick(pictureLabel(*viewer), Qt::LeftButton);
     QCOMPARE(finished.size(), 2);
     QCOMPARE(finished.last().first().toInt(), int(QDialog::Accepted));
 }
@@ -711,19 +745,19 @@ void tst_Promo::advertZoom()
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
     // The first page may have come while the window was being shown.
     QTRY_VERIFY2_WITH_TIMEOUT(!loaded.isEmpty(), qPrintable(server.errors()), 30000);
-    QCOMPARE(viewer->zoomBar()->accessibleName(), QStringLiteral("Yakınlaştırma"));
-    QCOMPARE(viewer->zoomBar()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(zoomBar(*viewer)->accessibleName(), QStringLiteral("Yakınlaştırma"));
+    QCOMPARE(zoomBar(*viewer)->focusPolicy(), Qt::NoFocus);
 
     // A picture larger than the viewer is fitted at 100 %, keeping its shape.
-    const QSize fitted = viewer->pictureLabel()->pixmap().size();
+    const QSize fitted = pictureLabel(*viewer)->pixmap().size();
     auto near = [](QSize a, QSize b) {
         return qAbs(a.width() - b.width()) <= 1 && qAbs(a.height() - b.height()) <= 1;
     };
     QVERIFY(fitted.width() <= 606 && fitted.height() <= 400);
     QVERIFY(qAbs(fitted.width() * 2 - fitted.height() * 3) <= 3);
 
-    viewer->zoomBar()->setValue(200);
-    QVERIFY(near(viewer->pictureLabel()->pixmap().size(), fitted * 2));
+    zoomBar(*viewer)->setValue(200);
+    QVERIFY(near(pictureLabel(*viewer)->pixmap().size(), fitted * 2));
     // + and - step the zoom and do not close the viewer; the bar's ends hold.
     QTest::keyClick(viewer, Qt::Key_Minus);
     QCOMPARE(viewer->zoom(), 175);
@@ -732,10 +766,10 @@ void tst_Promo::advertZoom()
     for (int i = 0; i < 20; ++i)
         QTest::keyClick(viewer, Qt::Key_Minus);
     QCOMPARE(viewer->zoom(), AdvertViewer::MinimumZoom);
-    QVERIFY(near(viewer->pictureLabel()->pixmap().size(), fitted / 4));
+    QVERIFY(near(pictureLabel(*viewer)->pixmap().size(), fitted / 4));
     QVERIFY(finished.isEmpty());
     // The zoomed picture still chooses on a click.
-    QTest::mouseClick(viewer->pictureLabel(), Qt::LeftButton);
+    QTest::mouseClick(pictureLabel(*viewer), Qt::LeftButton);
     QCOMPARE(finished.size(), 1);
 }
 

@@ -65,7 +65,6 @@ void tst_ConnectCheck::cleanupTestCase()
 void tst_ConnectCheck::init()
 {
     m_shown.clear();
-    Testing::setConnectCheckTiming(11, 5);
     setMessageDialogHook([this](const ShownMessage &m) {
         m_shown.append({m, QThread::currentThread() == qApp->thread()});
         return int(ResultOk);
@@ -75,7 +74,6 @@ void tst_ConnectCheck::init()
 void tst_ConnectCheck::cleanup()
 {
     setMessageDialogHook({});
-    Testing::resetConnectCheckTiming();
 }
 
 // Eleven quiet attempts; the one final dialog, with the technical text behind "Ayrıntılar",
@@ -94,8 +92,8 @@ void tst_ConnectCheck::nothingListening()
     QFETCH(int, reportFlag);
     QFETCH(bool, finalDialog);
     int failedAttempts = 0;
-    Testing::setConnectCheckAttemptHook([&](int n) { failedAttempts = n; });
     ServerConnection connection;
+    connection.connectRetry = {11, 5, [&](int n) { failedAttempts = n; }};
     connection.HostName = QStringLiteral("127.0.0.1");
     connection.Port = QString::number(Test::freePort());
     QVERIFY(!connectCheck(&connection, reportFlag));
@@ -120,11 +118,11 @@ void tst_ConnectCheck::acceptsAtTheThirdAttempt()
 {
     const quint16 port = Test::freePort();
     QTcpServer late;
-    Testing::setConnectCheckAttemptHook([&](int n) {
-        if (n == 2)
-            late.listen(QHostAddress::LocalHost, port);
-    });
     ServerConnection connection;
+    connection.connectRetry = {11, 5, [&](int n) {
+                                   if (n == 2)
+                                       late.listen(QHostAddress::LocalHost, port);
+                               }};
     connection.HostName = QStringLiteral("127.0.0.1");
     connection.Port = QString::number(port);
     QVERIFY(connectCheck(&connection, 1));
@@ -134,8 +132,8 @@ void tst_ConnectCheck::acceptsAtTheThirdAttempt()
 
 void tst_ConnectCheck::messagesShowOnTheUiThreadWhileAWorkerWaits()
 {
-    Testing::setConnectCheckTiming(3, 5);
     ServerConnection connection;
+    connection.connectRetry = {3, 5, {}};
     connection.HostName = QStringLiteral("127.0.0.1");
     connection.Port = QString::number(Test::freePort());
     QFuture<bool> done = QtConcurrent::run([&] { return connectCheck(&connection, 1); });
@@ -186,8 +184,8 @@ void tst_ConnectCheck::remoteCallCopiesTheSession()
 
 void tst_ConnectCheck::remoteCallWithoutServerCallsNothing()
 {
-    Testing::setConnectCheckTiming(2, 1);
     ServerConnection bagc;
+    bagc.connectRetry = {2, 1, {}};
     bagc.HostName = QStringLiteral("127.0.0.1");
     bagc.Port = QString::number(Test::freePort());
     bool called = false;

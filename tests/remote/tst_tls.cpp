@@ -67,7 +67,6 @@ void tst_Tls::cleanupTestCase()
 void tst_Tls::cleanup()
 {
     setMessageDialogHook({});
-    Testing::resetConnectCheckTiming();
 }
 
 std::unique_ptr<ServerConnection> tst_Tls::connection(const QList<QSslCertificate> &ca,
@@ -158,8 +157,8 @@ void tst_Tls::connectCheckSaysItOnceWithDetails()
         shown.append(m);
         return int(ResultOk);
     });
-    Testing::setConnectCheckTiming(11, 5);
     const auto c = connection(m_certificates.otherCa());
+    c->connectRetry = {11, 5, {}};
     QVERIFY(!connectCheck(c.get(), 1));
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, ServerIdentityMessage);

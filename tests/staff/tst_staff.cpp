@@ -46,8 +46,37 @@
 
 using namespace Mervak;
 using Mervak::Test::TestServer;
+using namespace Qt::StringLiterals;
 
 namespace {
+
+// The date dialog's controls by their object names.
+QDateEdit *firstDateEdit(const QObject &window)
+{
+    return window.findChild<QDateEdit *>(u"firstDateEdit"_s);
+}
+
+QDateEdit *secondDateEdit(const QObject &window)
+{
+    return window.findChild<QDateEdit *>(u"secondDateEdit"_s);
+}
+
+QLabel *secondDateLabel(const QObject &window)
+{
+    return window.findChild<QLabel *>(u"secondDateLabel"_s);
+}
+
+QPushButton *chooseButton(const QObject &window)
+{
+    return window.findChild<QPushButton *>(u"chooseButton"_s);
+}
+
+// A window's control by its object name, found as a person finds it by its place.
+template<typename T>
+T *child(const QObject &window, const QString &name)
+{
+    return window.findChild<T *>(name);
+}
 
 const QString RepComputer = QStringLiteral("DEMO-TIP1");
 const QString ManagerComputer = QStringLiteral("DEMO-TIP2");
@@ -72,7 +101,7 @@ void acceptDateDialog(CustomerSelectionWindow &window, std::function<void(DateDi
         [adjust](DateDialog *dialog) {
             if (adjust)
                 adjust(dialog);
-            QTimer::singleShot(0, dialog, [dialog] { dialog->chooseButton()->click(); });
+            QTimer::singleShot(0, dialog, [dialog] { chooseButton(*dialog)->click(); });
         },
         Qt::SingleShotConnection);
 }
@@ -176,7 +205,7 @@ void tst_Staff::initTestCase()
                               QStringLiteral("CARISIZ")},
                              &output),
              0);
-    Testing::setConnectCheckTiming(2, 0);
+    m_server.connection().connectRetry = {2, 0, {}};
     m_shell = std::make_unique<TestShell>();
     m_shell->setConnection(&m_server.connection());
 }
@@ -185,7 +214,6 @@ void tst_Staff::cleanupTestCase()
 {
     setMessageDialogHook({});
     backgroundPool()->waitForDone();
-    Testing::resetConnectCheckTiming();
     m_shell.reset();
     m_server.stop();
 }
@@ -278,19 +306,23 @@ void tst_Staff::enterInEmptyEditListsAll()
     const int all = customersOf(ManagerComputer)->rowCount();
     QVERIFY(all > 5);
 
-    window->searchEdit()->setText(QStringLiteral("   "));
-    QVERIFY(waitForList(*window, [&] { QTest::keyClick(window->searchEdit(), Qt::Key_Return); }));
+    child<QLineEdit>(*window, u"searchEdit"_s)->setText(QStringLiteral("   "));
+    QVERIFY(waitForList(*window, [&] {
+        QTest::keyClick(child<QLineEdit>(*window, u"searchEdit"_s), Qt::Key_Return);
+    }));
     QCOMPARE(window->customers()->rowCount(), all);
-    QCOMPARE(window->customersGrid()->footerText(QStringLiteral("CARIKOD")), QString::number(all));
+    QCOMPARE(child<DataGrid>(*window, u"customersGrid"_s)->footerText(QStringLiteral("CARIKOD")),
+             QString::number(all));
 
     // A search narrows the list; the button lists everyone again and empties the edit.
     const QString code = text(*window->customers(), 0, "CARIKOD");
-    window->searchEdit()->setText(code);
+    child<QLineEdit>(*window, u"searchEdit"_s)->setText(code);
     QVERIFY(waitForList(*window, [&] { window->searchCustomers(); }));
     QVERIFY(window->customers()->rowCount() < all);
-    QVERIFY(waitForList(*window, [&] { window->allCustomersButton()->click(); }));
+    QVERIFY(waitForList(*window,
+                        [&] { child<QPushButton>(*window, u"allCustomersButton"_s)->click(); }));
     QCOMPARE(window->customers()->rowCount(), all);
-    QVERIFY(window->searchEdit()->text().isEmpty());
+    QVERIFY(child<QLineEdit>(*window, u"searchEdit"_s)->text().isEmpty());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -318,7 +350,7 @@ void tst_Staff::counts()
     QCOMPARE(window->stateButton(5)->text(), QString::number(expected.ParcaliHazirlandi()));
     QCOMPARE(window->stateButton(6)->text(), QString::number(expected.Hazirlandi()));
     QCOMPARE(window->stateButton(7)->text(), QString::number(expected.SevkEdildi()));
-    QVERIFY(window->allCustomersButton()->text().isEmpty());
+    QVERIFY(child<QPushButton>(*window, u"allCustomersButton"_s)->text().isEmpty());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -349,9 +381,9 @@ void tst_Staff::stateListsCustomersInState()
         }
     }
     // The basket list gives the edit its focus back with the text selected.
-    window->searchEdit()->setText(QStringLiteral("ABC"));
+    child<QLineEdit>(*window, u"searchEdit"_s)->setText(QStringLiteral("ABC"));
     QVERIFY(waitForList(*window, [&] { window->stateButton(1)->click(); }));
-    QCOMPARE(window->searchEdit()->selectedText(), QStringLiteral("ABC"));
+    QCOMPARE(child<QLineEdit>(*window, u"searchEdit"_s)->selectedText(), QStringLiteral("ABC"));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -359,12 +391,12 @@ void tst_Staff::detailsFollowFocus()
 {
     auto window = selectionWindow();
     window->show();
-    QVERIFY(window->detailsPanel()->isHidden());
+    QVERIFY(child<QGroupBox>(*window, u"detailsPanel"_s)->isHidden());
     QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
     QVERIFY(window->customers()->rowCount() > 0);
-    QVERIFY(window->detailsPanel()->isVisible());
+    QVERIFY(child<QGroupBox>(*window, u"detailsPanel"_s)->isVisible());
     const DataSet &rows = *window->customers();
-    const int row = window->customersGrid()->focusedRow().row();
+    const int row = child<DataGrid>(*window, u"customersGrid"_s)->focusedRow().row();
     QCOMPARE(window->detailText(QStringLiteral("carikod")), text(rows, row, "CARIKOD"));
     QCOMPARE(window->detailText(QStringLiteral("ilce")),
              text(rows, row, "ILCE") + u'/' + text(rows, row, "IL"));
@@ -372,10 +404,10 @@ void tst_Staff::detailsFollowFocus()
     QVERIFY2(balance.endsWith(u' ' + text(rows, row, "DURUM")), qPrintable(balance));
     QVERIFY2(balance.contains(u','), qPrintable(balance)); // two decimals, Turkish style
 
-    window->searchEdit()->setText(QStringLiteral("BÖYLE BİR CARİ YOK ZZZ"));
+    child<QLineEdit>(*window, u"searchEdit"_s)->setText(QStringLiteral("BÖYLE BİR CARİ YOK ZZZ"));
     QVERIFY(waitForList(*window, [&] { window->searchCustomers(); }));
     QCOMPARE(window->customers()->rowCount(), 0);
-    QVERIFY(window->detailsPanel()->isHidden());
+    QVERIFY(child<QGroupBox>(*window, u"detailsPanel"_s)->isHidden());
 }
 
 void tst_Staff::chooseWritesSession()
@@ -385,11 +417,11 @@ void tst_Staff::chooseWritesSession()
     QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
     const DataSet &rows = *window->customers();
     QVERIFY(rows.rowCount() > 1);
-    const int row = window->customersGrid()->rows().back();
-    QVERIFY(window->customersGrid()->focusRow(row));
+    const int row = child<DataGrid>(*window, u"customersGrid"_s)->rows().back();
+    QVERIFY(child<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
     const int customerNo = int(num(rows, row, "CARINO"));
     QVERIFY(customerNo != m_shell->session().CARINO());
-    window->chooseButton()->click();
+    child<QPushButton>(*window, u"chooseButton"_s)->click();
     QCOMPARE(window->result(), int(QDialog::Accepted));
     QCOMPARE(m_shell->session().CARINO(), customerNo);
     QCOMPARE(m_shell->session().carikod(), text(rows, row, "CARIKOD"));
@@ -411,10 +443,10 @@ void tst_Staff::rowWithoutNumberCannotBeChosen()
     rows->setInt(row, customerNo, 0);
     rows->setString(row, code, QStringLiteral("BOS"));
     rows->enableControls();
-    QVERIFY(window->customersGrid()->focusRow(row));
+    QVERIFY(child<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
     TSonucBilgisi before;
     before.copyFrom(m_shell->session());
-    window->chooseButton()->click();
+    child<QPushButton>(*window, u"chooseButton"_s)->click();
     QVERIFY(window->isVisible());
     QCOMPARE(window->result(), 0);
     QCOMPARE(m_shell->session().CARINO(), before.CARINO());
@@ -443,12 +475,12 @@ void tst_Staff::cancelLeavesSession()
     const int customerNoField = rows.fieldIndex(QStringLiteral("CARINO"));
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (int(rows.intAt(row, customerNoField)) != before.CARINO()) {
-            QVERIFY(window->customersGrid()->focusRow(row));
+            QVERIFY(child<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
             break;
         }
     }
     if (how == QLatin1String("button"))
-        window->cancelButton()->click();
+        child<QPushButton>(*window, u"cancelButton"_s)->click();
     else if (how == QLatin1String("close"))
         window->close();
     else
@@ -472,6 +504,7 @@ void tst_Staff::unreachableServerKeepsList()
     ServerConnection nowhere;
     nowhere.HostName = QStringLiteral("127.0.0.1");
     nowhere.Port = QString::number(Mervak::Test::freePort());
+    nowhere.connectRetry = {2, 0, {}};
     m_shell->setConnection(&nowhere);
     QSignalSpy loaded(window.get(), &CustomerSelectionWindow::customersLoaded);
     window->searchCustomers();
@@ -519,13 +552,13 @@ void tst_Staff::balancesOfFocusedCustomer()
             chosen = row;
     }
     QVERIFY(chosen >= 0);
-    QVERIFY(window->customersGrid()->focusRow(chosen));
+    QVERIFY(child<DataGrid>(*window, u"customersGrid"_s)->focusRow(chosen));
     const int customerNo = int(num(rows, chosen, "CARINO"));
 
     QPointer<OrderBalancesWindow> balances;
     connect(window.get(), &CustomerSelectionWindow::balancesAboutToShow, this,
             [&](OrderBalancesWindow *w) { balances = w; });
-    window->balancesAction()->trigger();
+    child<QAction>(*window, u"balancesAction"_s)->trigger();
     QVERIFY(balances);
     QSignalSpy loaded(balances.data(), &OrderBalancesWindow::balancesLoaded);
     QVERIFY(loaded.wait(30000));
@@ -537,7 +570,7 @@ void tst_Staff::balancesOfFocusedCustomer()
     const DataGrid *grid = balances->balancesGrid();
     QCOMPARE(grid->isColumnShown(QStringLiteral("ILKFIYAT")), managerColumns);
     QCOMPARE(grid->isColumnOffered(QStringLiteral("ILKFIYAT")), managerColumns);
-    QCOMPARE(balances->priceAction()->isVisible(), managerColumns);
+    QCOMPARE(child<QAction>(*balances, u"priceAction"_s)->isVisible(), managerColumns);
     for (const char *field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
         QVERIFY2(grid->isColumnShown(QString::fromLatin1(field)), field);
     balances->close();
@@ -549,17 +582,17 @@ void tst_Staff::dateDialogLabels()
     DateDialog dialog;
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Tarih Seç"));
-    QCOMPARE(dialog.secondDateLabel()->text(), QStringLiteral("Tarih 2:"));
+    QCOMPARE(secondDateLabel(dialog)->text(), QStringLiteral("Tarih 2:"));
     QCOMPARE(dialog.firstDate(), QDate::currentDate());
-    dialog.secondDateEdit()->setDate(QDate::currentDate().addDays(5));
+    secondDateEdit(dialog)->setDate(QDate::currentDate().addDays(5));
     QCOMPARE(dialog.secondDate(), QDate::currentDate().addDays(5));
     dialog.setSingleDate(true);
-    QVERIFY(!dialog.secondDateLabel()->isVisible());
-    QVERIFY(!dialog.secondDateEdit()->isVisible());
+    QVERIFY(!secondDateLabel(dialog)->isVisible());
+    QVERIFY(!secondDateEdit(dialog)->isVisible());
     QCOMPARE(dialog.secondDate(), dialog.firstDate());
     // Enter in a date chooses.
-    dialog.firstDateEdit()->setFocus();
-    QTest::keyClick(dialog.firstDateEdit()->findChild<QLineEdit *>(), Qt::Key_Return);
+    firstDateEdit(dialog)->setFocus();
+    QTest::keyClick(firstDateEdit(dialog)->findChild<QLineEdit *>(), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
 }
@@ -593,15 +626,15 @@ void tst_Staff::reportRequests()
     window->show();
     QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
     const DataSet &rows = *window->customers();
-    const int row = window->customersGrid()->rows().back();
-    QVERIFY(window->customersGrid()->focusRow(row));
+    const int row = child<DataGrid>(*window, u"customersGrid"_s)->rows().back();
+    QVERIFY(child<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
 
     const QDate from = QDate::currentDate().addDays(-40);
     const QDate to = QDate::currentDate().addDays(-2);
     bool secondShown = true;
     acceptDateDialog(*window, [&](DateDialog *dialog) {
-        dialog->firstDateEdit()->setDate(from);
-        dialog->secondDateEdit()->setDate(to);
+        firstDateEdit(*dialog)->setDate(from);
+        secondDateEdit(*dialog)->setDate(to);
         secondShown = !dialog->isSingleDate();
     });
     QSignalSpy finished(window.get(), &CustomerSelectionWindow::reportFinished);
@@ -636,8 +669,8 @@ void tst_Staff::reportWithoutCustomerIsNotRequested()
     connect(window.get(), &CustomerSelectionWindow::dateDialogAboutToShow, this,
             [&](DateDialog *) { asked = true; });
     // Nothing listed, nothing focused.
-    window->summaryAction()->trigger();
-    window->salesTableAction()->trigger();
+    child<QAction>(*window, u"summaryAction"_s)->trigger();
+    child<QAction>(*window, u"salesTableAction"_s)->trigger();
     QVERIFY(!asked);
     QVERIFY(m_desktop.opened.isEmpty());
 }
@@ -720,6 +753,7 @@ void tst_Staff::failedDownloadKeepsEarlierFile()
     ServerConnection nowhere;
     nowhere.HostName = QStringLiteral("127.0.0.1");
     nowhere.Port = QString::number(Mervak::Test::freePort());
+    nowhere.connectRetry = {2, 0, {}};
     ReportRequest request;
     request.report = PdfReport::SalesTable;
     request.userNo = m_shell->session().Sirano();
