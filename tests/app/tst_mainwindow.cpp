@@ -991,6 +991,7 @@ void tst_MainWindow::compactView()
 {
     QFETCH(bool, compact);
     MainWindow form;
+    quickRetry(form);
     QAction *action = form.findChild<QAction *>(QStringLiteral("compactViewAction"));
     QVERIFY(action && action->isCheckable());
     QCOMPARE(form.isCompactView(), MainWindow::compactViewByDefault(form.screen()));
@@ -1057,6 +1058,7 @@ void tst_MainWindow::searchKeys()
 {
     QFETCH(QKeyCombination, keys);
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     // The menu lists the key beside its entry.
@@ -1077,6 +1079,7 @@ void tst_MainWindow::searchKeys()
 void tst_MainWindow::downWithoutResultsStays()
 {
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.searchEdit()->setFocus();
@@ -1087,6 +1090,7 @@ void tst_MainWindow::downWithoutResultsStays()
 void tst_MainWindow::legendOnStatusPages()
 {
     MainWindow form;
+    quickRetry(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const auto legend = form.findChild<QFrame *>(QStringLiteral("legendPanel"));
@@ -1109,6 +1113,7 @@ void tst_MainWindow::keyboardPathToConfirmation()
     TestServer server;
     QVERIFY2(server.startDemo(3000), qPrintable(server.errors()));
     MainWindow form;
+    quickRetry(form);
     QVERIFY(signIn(form, server, QStringLiteral("DEMO-TIP0")));
     form.resize(1280, 720);
     form.show();
@@ -1189,6 +1194,7 @@ void tst_MainWindow::layoutKeptAcrossRestart()
     QRect place;
     {
         MainWindow form;
+        quickRetry(form);
         UserSettings::signIn(user); // as start() does after the login
         form.setGeometry(QRect(QPoint(30, 40), QSize(900, 600)));
         form.show();
@@ -1214,6 +1220,7 @@ void tst_MainWindow::layoutKeptAcrossRestart()
     UserSettings::signIn(QString()); // the program ended
 
     MainWindow again;
+    quickRetry(again);
     DataGrid *grid = gridOf(again, TabPage::StockList);
     QVERIFY(!grid->isColumnShown(QStringLiteral("OEM1")));
     UserSettings::signIn(user);
