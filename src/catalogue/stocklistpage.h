@@ -36,6 +36,8 @@ public:
     TabLoad *searchLoad() const { return m_search; }
     // The stock list the search fills; the page owns it.
     DataSet *data() const { return m_stockList; }
+    // Its grid, where the keyboard goes from the search edit.
+    DataGrid *stockGrid() const { return m_stockGrid; }
 
     // The switches of the signed-in user type (representatives' columns and the like).
     void applyColumnSwitches(const QList<ColumnSwitch> &switches);
