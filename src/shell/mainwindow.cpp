@@ -419,12 +419,14 @@ void MainWindow::buildMenu()
     m_cardPaymentAction = m_mainMenu->addAction(QString::fromUtf8(AccountTexts::CardPaymentEntry));
     m_cardPaymentAction->setObjectName(QStringLiteral("cardPaymentAction"));
     m_mainMenu->addSeparator();
-    m_exitAction = m_mainMenu->addAction(QStringLiteral("Çıkış"));
-    m_exitAction->setObjectName(QStringLiteral("exitAction"));
-    m_mainMenu->addSeparator();
+    // "Çıkış" last; the staff's "Raporlar" above it (the menu collapses the separators of a
+    // hidden entry).
     m_reportsAction = m_mainMenu->addAction(QStringLiteral("Raporlar"));
     m_reportsAction->setObjectName(QStringLiteral("reportsAction"));
     m_reportsAction->setVisible(false);
+    m_mainMenu->addSeparator();
+    m_exitAction = m_mainMenu->addAction(QStringLiteral("Çıkış"));
+    m_exitAction->setObjectName(QStringLiteral("exitAction"));
 
     auto guarded = [this](void (MainWindow::*handler)()) {
         return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };

@@ -194,7 +194,7 @@ void tst_MainWindow::layoutAsDesigned()
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(entries,
              (QStringList{"Mail Gönder", "-", "Şifre Değiştirme İsteği", "-", Deployment().webSite,
-                          "-", "Sanal Pos ile Ödeme", "-", "Çıkış", "-", "Raporlar"}));
+                          "-", "Sanal Pos ile Ödeme", "-", "Raporlar", "-", "Çıkış"}));
     QCOMPARE(form.findChild<QToolButton *>(QStringLiteral("menuButton"))->menu(), menu);
     QVERIFY(!form.findChild<QAction *>(QStringLiteral("reportsAction"))->isVisible());
     QVERIFY(form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"))->isHidden());
