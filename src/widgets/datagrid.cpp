@@ -43,6 +43,15 @@ constexpr int kBestFitSampleRows = 2000;
 
 constexpr int kBestFitMaxWidth = 600;
 
+// A footer summary with its label says what it adds up ("Tüm satırlar: 1.234,56"); the group
+// footers go without it, the group row says whose lines they are.
+QString summaryLabelled(const GridSummary &summary, const QString &text, bool footer)
+{
+    if (!footer || summary.label.isEmpty())
+        return text;
+    return summary.label + QStringLiteral(": ") + text;
+}
+
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent)
@@ -481,6 +490,22 @@ bool DataGrid::isRowEmphasised(int dataSetRow) const
            && m_look->emphasisedRow(m_model->gridRow(dataSetRow));
 }
 
+void DataGrid::setEmptyText(const QString &text)
+{
+    m_look->emptyText = text;
+    m_view->viewport()->update();
+}
+
+QString DataGrid::emptyText() const
+{
+    return m_look->emptyText;
+}
+
+bool DataGrid::isEmptyTextShown() const
+{
+    return m_view->showsEmptyText();
+}
+
 // --- footer and summaries
 
 void DataGrid::setFooterVisible(bool on)
@@ -603,7 +628,7 @@ void DataGrid::recomputeSummaries()
     m_footerTexts.assign(std::size_t(columns), QString());
     if (m_model->dataSet()) {
         for (const GridSummary &s : std::as_const(m_footerSummaries))
-            place(m_footerTexts, s, summaryText(s));
+            place(m_footerTexts, s, summaryLabelled(s, summaryText(s), true));
     }
     m_groupFooterTexts.assign(std::size_t(m_proxy->groupCount()),
                               std::vector<QString>(std::size_t(columns)));
@@ -668,6 +693,7 @@ void DataGrid::setColumnFilter(const QString &key, const QStringList &texts)
     if (c >= 0)
         m_proxy->setFilter(c, QSet<QString>(texts.begin(), texts.end()));
     m_view->horizontalHeader()->viewport()->update();
+    Q_EMIT filterChanged();
 }
 
 void DataGrid::clearFilter(const QString &key)
@@ -677,6 +703,7 @@ void DataGrid::clearFilter(const QString &key)
     else if (const int c = columnIndex(key); c >= 0)
         m_proxy->clearFilter(c);
     m_view->horizontalHeader()->viewport()->update();
+    Q_EMIT filterChanged();
 }
 
 bool DataGrid::isFiltered() const
@@ -715,6 +742,7 @@ void DataGrid::onFilterButton(int column, const QPoint &globalPos)
                 else
                     m_proxy->setFilter(column, values);
                 m_view->horizontalHeader()->viewport()->update();
+                Q_EMIT filterChanged();
             });
     QPoint at = globalPos;
     if (const QScreen *screen = QGuiApplication::screenAt(globalPos)) {
@@ -956,12 +984,10 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
     default:
         break;
     }
-    // The footer's summary under the column is an amount too: its box needs the room.
-    if (m_footerVisible) {
-        const QString footer = footerText(col.key());
-        if (!footer.isEmpty())
-            width = qMax(width, cellMetrics.horizontalAdvance(footer) + 16);
-    }
+    // The summaries under the column are amounts too, drawn in bold: the footer's box and
+    // the group footer rows need the room. Measured from the rows as they are now, also while
+    // an update holds the footer texts back.
+    width = qMax(width, summaryWidth(c));
     // A wrapping column may break between words, never inside one (a barcode, an OEM no).
     // Each distinct piece is measured once at most. Shaping text is what costs here, not
     // reading the cells.
@@ -1052,6 +1078,44 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
     return qMin(width, kBestFitMaxWidth);
 }
 
+int DataGrid::summaryWidth(int c) const
+{
+    QFont bold = m_footer->font();
+    bold.setBold(true);
+    const QFontMetrics footerMetrics(bold);
+    QFont groupBold = m_view->font();
+    groupBold.setBold(true);
+    const QFontMetrics groupMetrics(groupBold);
+    // Texts joined as recomputeSummaries joins them when a column has several.
+    auto textOf = [&](const QList<GridSummary> &summaries, int group) {
+        QString text;
+        for (const GridSummary &s : summaries) {
+            if (columnIndex(s.column) != c)
+                continue;
+            const QString one = summaryLabelled(s, summaryText(s, group), group < 0);
+            text = text.isEmpty() ? one : text + QStringLiteral("  ") + one;
+        }
+        return text;
+    };
+    int width = 0;
+    if (!m_model->dataSet())
+        return width;
+    // The footer box: 2 + 6 pixels left of the text, 7 + 3 right of it.
+    if (m_footerVisible && !m_view->horizontalHeader()->isSectionHidden(c)) {
+        const QString footer = textOf(m_footerSummaries, -1);
+        if (!footer.isEmpty())
+            width = footerMetrics.horizontalAdvance(footer) + 18;
+    }
+    if (!m_groupSummaries.isEmpty()) {
+        for (int g = 0; g < m_proxy->groupCount(); ++g) {
+            const QString text = textOf(m_groupSummaries, g);
+            if (!text.isEmpty())
+                width = qMax(width, groupMetrics.horizontalAdvance(text) + 14);
+        }
+    }
+    return width;
+}
+
 void DataGrid::bestFit()
 {
     QHeaderView *header = m_view->horizontalHeader();
@@ -1075,16 +1139,41 @@ void DataGrid::fitColumnsToWidth()
     const int available = m_view->viewport()->width();
     if (visible.isEmpty() || available <= 0)
         return;
+    // A column whose share is below its minimum width (a barcode whole) gets that; the others
+    // share what is left in proportion.
+    std::vector<bool> atMinimum(std::size_t(visible.size()), false);
+    int room = available;
+    int shares = declared;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < visible.size(); ++i) {
+            const GridColumn &col = m_model->column(visible.at(i));
+            if (atMinimum[std::size_t(i)] || shares <= 0)
+                continue;
+            if (qint64(room) * qMax(1, col.width) / shares < col.minWidth) {
+                atMinimum[std::size_t(i)] = true;
+                room -= col.minWidth;
+                shares -= qMax(1, col.width);
+                changed = true;
+            }
+        }
+    }
+    int last = -1;
+    for (int i = 0; i < visible.size(); ++i) {
+        if (!atMinimum[std::size_t(i)])
+            last = i;
+    }
     QHeaderView *header = m_view->horizontalHeader();
     int used = 0;
     for (int i = 0; i < visible.size(); ++i) {
-        const int c = visible.at(i);
-        const int width = i == visible.size() - 1
-                              ? available - used
-                              : int(qint64(available) * qMax(1, m_model->column(c).width)
-                                    / declared);
-        header->resizeSection(c, qMax(8, width));
-        used += width;
+        const GridColumn &col = m_model->column(visible.at(i));
+        int width = col.minWidth;
+        if (!atMinimum[std::size_t(i)]) {
+            width = i == last ? room - used
+                              : int(qint64(room) * qMax(1, col.width) / qMax(1, shares));
+            used += width;
+        }
+        header->resizeSection(visible.at(i), qMax(8, width));
     }
 }
 
