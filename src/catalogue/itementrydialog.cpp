@@ -123,6 +123,17 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     showPicture();
 }
 
+void ItemEntryDialog::setMode(Mode mode)
+{
+    m_mode = mode;
+    const bool change = mode == Mode::Change;
+    setWindowTitle(
+        text(change ? CatalogueTexts::ChangeLineCaption : CatalogueTexts::ItemEntryCaption));
+    m_okButton->setText(
+        text(change ? CatalogueTexts::ChangeLineButton : CatalogueTexts::AddOrderButton));
+    m_okButton->setAccessibleName(m_okButton->text());
+}
+
 void ItemEntryDialog::buildIdentity(QVBoxLayout *main)
 {
     // Item identity.
