@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace Mervak {
 
@@ -37,7 +39,8 @@ namespace T = QuickOrderTexts;
 
 namespace {
 
-QList<GridColumn> quickOrderColumns()
+// \a digitWidth: the width of one digit in the grid's font.
+QList<GridColumn> quickOrderColumns(int digitWidth)
 {
     auto text = [](const char *field, const char *caption, int weight, int width) {
         return GridColumn{.field = QString::fromLatin1(field),
@@ -51,13 +54,17 @@ QList<GridColumn> quickOrderColumns()
     result.kind = ColumnKind::WrappedText;
     GridColumn name = text("ADI", T::NameColumn, 4, 230);
     name.kind = ColumnKind::WrappedText;
+    // A barcode is read digit by digit: an EAN-13 whole, with the cell's margins, whatever
+    // the dialog's width.
+    GridColumn barcode = text("BARKOD", T::BarcodeColumn, 2, 130);
+    barcode.minWidth = 13 * digitWidth + 16;
     return {text("SATIR", T::LineColumn, 1, 60),
             text("KOD", T::CodeColumn, 2, 150),
             text("MIKTAR", T::QuantityColumn, 1, 70),
             result,
             status,
             text("STOKKODU", T::StockCodeColumn, 2, 120),
-            text("BARKOD", T::BarcodeColumn, 2, 130),
+            barcode,
             name,
             text("KOLI", T::BoxColumn, 1, 90),
             text("SEPETMIKTAR", T::BasketQuantityColumn, 1, 135),
@@ -129,7 +136,8 @@ void QuickOrderDialog::buildGrid(QVBoxLayout *layout)
 {
     m_grid = new DataGrid(this);
     m_grid->setObjectName(u"quickOrderGrid"_s);
-    m_grid->setColumns(quickOrderColumns());
+    m_grid->setColumns(
+        quickOrderColumns(qCeil(QFontMetricsF(m_grid->view()->font()).horizontalAdvance(u'0'))));
     m_grid->setUnboundFields(
         {{u"SATIR"_s, FieldType::Integer, 0, {}},
          {u"KOD"_s, FieldType::String, 0, {}},
