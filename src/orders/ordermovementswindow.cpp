@@ -46,6 +46,7 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int itemNo, QWidg
         {{.column = QStringLiteral("VERILISTARIHI"), .kind = SummaryKind::Count},
          {.column = QStringLiteral("MIKTAR"), .kind = SummaryKind::Sum},
          {.column = QStringLiteral("KALAN"), .kind = SummaryKind::Sum}});
+    m_movementsGrid->setEmptyText(uiText(itemNo != 0 ? NoItemMovements : NoMovements));
     m_movementsGrid->setDataSet(m_movements.get());
     layout->addWidget(m_movementsGrid, 1);
 
