@@ -628,8 +628,10 @@ void MainWindow::loadBalloons()
         },
         [this](const Rows &rows) {
             for (const QList<TabCount> &captions : rows) {
-                for (const TabCount &count : captions)
+                for (const TabCount &count : captions) {
                     setTabCaption(count.page, count.caption);
+                    m_pageControl->setTabToolTip(int(count.page), count.toolTip);
+                }
             }
         },
         &MainWindow::startUpLoaded);
