@@ -954,20 +954,13 @@ int DataGrid::layoutByWeights(int width)
 int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
 {
     QHeaderView *header = m_view->horizontalHeader();
-    const QFontMetrics cellMetrics(m_view->font());
-    const QFontMetrics headerMetrics(m_look->style.headerFont);
     const int rows = qMin(m_proxy->rowCount(), kBestFitSampleRows);
     const GridColumn &col = m_model->column(c);
     int width = 0;
-    if (!wholeWordsOnly) {
-        // Best fit also makes room for the caption; the weight layout leaves a caption that
-        // does not fit to the header, which shortens it and shows it whole as a tooltip.
-        width = headerMetrics.horizontalAdvance(col.headerText()) + 12;
-        if (m_view->gridHeader()->filterButtons())
-            width += 18;
-        if (isSortingEnabled())
-            width += 10;
-    }
+    // Best fit also makes room for the caption; the weight layout leaves a caption that
+    // does not fit to the header, which shortens it and shows it whole as a tooltip.
+    if (!wholeWordsOnly)
+        width = captionWidth(c);
     switch (col.kind) {
     case ColumnKind::StatusPicture:
     case ColumnKind::PictureMark:
@@ -1078,6 +1071,17 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
     return qMin(width, kBestFitMaxWidth);
 }
 
+int DataGrid::captionWidth(int c) const
+{
+    const QFontMetrics headerMetrics(m_look->style.headerFont);
+    int width = headerMetrics.horizontalAdvance(m_model->column(c).headerText()) + 12;
+    if (m_view->gridHeader()->filterButtons())
+        width += 18;
+    if (isSortingEnabled())
+        width += 10;
+    return width;
+}
+
 int DataGrid::summaryWidth(int c) const
 {
     QFont bold = m_footer->font();
@@ -1139,8 +1143,11 @@ void DataGrid::fitColumnsToWidth()
     const int available = m_view->viewport()->width();
     if (visible.isEmpty() || available <= 0)
         return;
-    // A column whose share is below its minimum width (a barcode whole) gets that; the others
-    // share what is left in proportion.
+    // A column whose share is below its minimum width (a barcode whole) or its caption gets
+    // that; the others share what is left in proportion.
+    std::vector<int> least;
+    for (int c : visible)
+        least.push_back(qMax(m_model->column(c).minWidth, captionWidth(c)));
     std::vector<bool> atMinimum(std::size_t(visible.size()), false);
     int room = available;
     int shares = declared;
@@ -1150,9 +1157,9 @@ void DataGrid::fitColumnsToWidth()
             const GridColumn &col = m_model->column(visible.at(i));
             if (atMinimum[std::size_t(i)] || shares <= 0)
                 continue;
-            if (qint64(room) * qMax(1, col.width) / shares < col.minWidth) {
+            if (qint64(room) * qMax(1, col.width) / shares < least[std::size_t(i)]) {
                 atMinimum[std::size_t(i)] = true;
-                room -= col.minWidth;
+                room -= least[std::size_t(i)];
                 shares -= qMax(1, col.width);
                 changed = true;
             }
@@ -1167,7 +1174,7 @@ void DataGrid::fitColumnsToWidth()
     int used = 0;
     for (int i = 0; i < visible.size(); ++i) {
         const GridColumn &col = m_model->column(visible.at(i));
-        int width = col.minWidth;
+        int width = least[std::size_t(i)];
         if (!atMinimum[std::size_t(i)]) {
             width = i == last ? room - used
                               : int(qint64(room) * qMax(1, col.width) / qMax(1, shares));

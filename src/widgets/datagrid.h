@@ -195,6 +195,8 @@ private:
     // The width column \a c needs for its caption and the values of the first rows; with
     // \a wholeWordsOnly only for its values, a wrapping column for its longest word.
     int contentWidth(int c, bool wholeWordsOnly) const;
+    // The width the caption of column \a c needs with the header's buttons.
+    int captionWidth(int c) const;
     // The width the summaries under column \a c need, in the footer and the group footers.
     int summaryWidth(int c) const;
     void applyColumns();

@@ -75,11 +75,14 @@ void GridView::paintEvent(QPaintEvent *event)
         return;
     QPainter p(viewport());
     QFont font = this->font();
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font.setPointSizeF(font.pointSizeF() * 1.4);
     p.setFont(font);
-    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    // Softer than a value, but to be read on the grid's grey.
+    QColor colour = palette().color(QPalette::Text);
+    colour.setAlpha(170);
+    p.setPen(colour);
     // Under the header, where the first rows would be, so that it reads as the list's.
-    const QRect area = viewport()->rect().adjusted(12, 12, -12, -12);
+    const QRect area = viewport()->rect().adjusted(12, 24, -12, -12);
     p.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_look->emptyText);
 }
 

@@ -184,6 +184,8 @@ private Q_SLOTS:
     void weightLayoutMinimum_data();
     void weightLayoutMinimum();
     void autoWidthFillsTheRows();
+    // The auto width gives no column less than its caption or its minimum width (a barcode).
+    void autoWidthKeepsCaptionsAndMinimums();
     void bestFitWidensToContent();
     void narrowWeightLayoutKeepsValuesWhole();
     void cellLinesBreakBetweenWordsOnly_data();
@@ -341,6 +343,23 @@ void tst_Grid::autoWidthFillsTheRows()
     grid.resize(900, 300);
     QTRY_COMPARE(grid.columnWidth("A") + grid.columnWidth("B") + grid.columnWidth("C"),
                  grid.view()->viewport()->width());
+}
+
+void tst_Grid::autoWidthKeepsCaptionsAndMinimums()
+{
+    DataGrid grid;
+    grid.setColumns({{.field = "FIYAT", .caption = "KDV Dahil Fiyat", .width = 20},
+                     {.field = "ADI", .caption = "Açıklama", .width = 500},
+                     {.field = "BARKOD", .caption = "Barkod", .width = 10, .minWidth = 140}});
+    grid.setAutoWidth(true);
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QFontMetrics header(grid.gridStyle().headerFont);
+    QVERIFY(grid.columnWidth("FIYAT") >= header.horizontalAdvance("KDV Dahil Fiyat"));
+    QCOMPARE(grid.columnWidth("BARKOD"), 140);
+    QCOMPARE(grid.columnWidth("FIYAT") + grid.columnWidth("ADI") + grid.columnWidth("BARKOD"),
+             grid.view()->viewport()->width());
 }
 
 void tst_Grid::bestFitWidensToContent()
