@@ -19,8 +19,9 @@ void banner(Business &business, const MethodArgs &, Wire::ReplyWriter &reply)
     reply.resultStream(picture.isEmpty() ? std::nullopt : std::optional<QByteArray>(picture));
 }
 
-// One row read by position: basket lines, new items, campaign items, announcements,
-// and the quantity still to be delivered on open orders.
+// One row read by position: basket lines, new items, campaign items, announcements, the
+// quantity still to be delivered on open orders, and last the number of those open lines
+// (a client that knows only the first five reads past it).
 void balloons(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
 {
     const BalloonCounts counts = business.store().balloons(
@@ -31,6 +32,7 @@ void balloons(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
     table.addField(QStringLiteral("KAMPANYA"), FieldType::Integer);
     table.addField(QStringLiteral("DUYURU"), FieldType::Integer);
     table.addField(QStringLiteral("BAKIYE"), FieldType::Float);
+    table.addField(QStringLiteral("BAKIYESATIR"), FieldType::Integer);
     table.open();
     const int row = table.appendRow();
     table.setInt(row, 0, counts.basketLines);
@@ -38,6 +40,7 @@ void balloons(Business &business, const MethodArgs &a, Wire::ReplyWriter &reply)
     table.setInt(row, 2, counts.campaignItems);
     table.setInt(row, 3, counts.announcements);
     table.setDouble(row, 4, counts.openBalance);
+    table.setInt(row, 5, counts.openBalanceLines);
     reply.resultTable(table);
 }
 

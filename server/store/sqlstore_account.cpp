@@ -1255,6 +1255,12 @@ BalloonCounts SqlStore::balloons(int carino)
                         .bind(carino)
                         .scalar(0)
                         .toDouble();
+    b.openBalanceLines = Query(d,
+                               QStringLiteral("SELECT COUNT(*) FROM order_lines WHERE carino = ? "
+                                              "AND closed = 0 AND quantity > delivered"))
+                             .bind(carino)
+                             .scalar(0)
+                             .toInt();
     b.documents = Query(d, QStringLiteral("SELECT COUNT(*) FROM documents")).scalar(0).toInt();
     return b;
 }

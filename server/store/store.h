@@ -338,7 +338,8 @@ struct BalloonCounts
     int newItems = 0;
     int campaignItems = 0;
     int announcements = 0;
-    double openBalance = 0; // quantity still to be delivered on open orders
+    double openBalance = 0;   // quantity still to be delivered on open orders
+    int openBalanceLines = 0; // the open order lines themselves: the rows of the balances
     int documents = 0;
 };
 

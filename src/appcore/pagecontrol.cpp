@@ -413,6 +413,7 @@ void PageTabBar::mouseMoveEvent(QMouseEvent *event)
     if (hot != m_hot) {
         m_hot = hot;
         setCursor(hot >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setToolTip(m_control->tabToolTip(hot));
         update();
     }
 }
@@ -500,7 +501,7 @@ void PageControl::setCurrentVisible(int n)
 
 int PageControl::addPage(QWidget *page, const QString &caption, const QPixmap &picture)
 {
-    m_pages.push_back(Page{page, caption, picture, true});
+    m_pages.push_back(Page{page, caption, picture, true, QString()});
     m_stack->addWidget(page);
     m_bar->setFixedHeight(m_bar->heightForWidth(m_bar->width()));
     m_bar->update();
@@ -524,6 +525,17 @@ int PageControl::indexOf(const QWidget *page) const
             return i;
     }
     return -1;
+}
+
+QString PageControl::tabToolTip(int index) const
+{
+    return index >= 0 && index < count() ? m_pages[size_t(index)].toolTip : QString();
+}
+
+void PageControl::setTabToolTip(int index, const QString &toolTip)
+{
+    if (index >= 0 && index < count())
+        m_pages[size_t(index)].toolTip = toolTip;
 }
 
 QString PageControl::caption(int index) const

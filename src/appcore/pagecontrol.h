@@ -85,6 +85,9 @@ public:
 
     QString caption(int index) const;
     void setCaption(int index, const QString &caption);
+    // Shown while the pointer rests on the tab: what its count leaves out.
+    QString tabToolTip(int index) const;
+    void setTabToolTip(int index, const QString &toolTip);
     QPixmap picture(int index) const;
     void setTabVisible(int index, bool visible);
     bool isTabVisible(int index) const;
@@ -120,6 +123,7 @@ private:
         QString caption;
         QPixmap picture;
         bool visible = true;
+        QString toolTip;
     };
     std::vector<Page> m_pages;
     PageTabBar *m_bar = nullptr;

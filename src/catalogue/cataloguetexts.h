@@ -27,6 +27,7 @@ inline constexpr char PriceVatLine[] = "KDV li Fiyat: ";
 
 // Item entry dialog.
 inline constexpr char ItemEntryCaption[] = "Sepete Ekle";
+inline constexpr char ChangeLineCaption[] = "Sepet Satırını Değiştir";
 inline constexpr char BarcodeLabel[] = "Barkod:";
 inline constexpr char NameLabel[] = "Açıklama:";
 inline constexpr char FinishCodeLabel[] = "Finish Kod:";
@@ -41,6 +42,7 @@ inline constexpr char TotalLabel[] = "Tutar:";
 inline constexpr char NetPriceLabel[] = "Net Fiyat:";
 inline constexpr char BoxQuantityLabel[] = "Koli Adet:";
 inline constexpr char AddOrderButton[] = "Sipariş ekle";
+inline constexpr char ChangeLineButton[] = "Değiştir";
 inline constexpr char CancelButton[] = "Vazgeç";
 inline constexpr char NoPicture[] = "Resim Yok";
 inline constexpr char PictureName[] = "Ürün resmi";

@@ -205,6 +205,7 @@ bool ItemEntry::editBasketLineOf(DataSet &basket, int lineNo)
     const BasketLine b = readBasketLine(basket, row);
 
     ItemEntryDialog dialog(m_shell.window());
+    dialog.setMode(ItemEntryDialog::Mode::Change);
     loadItemPicture(b.itemNo, dialog);
     dialog.vatRate = b.kdv;
     dialog.barcodeLabel()->setText(b.barkod);

@@ -125,6 +125,17 @@ ItemEntryDialog::ItemEntryDialog(QWidget *parent)
     fitToScreen(this, textSize(this, 78, 42));
 }
 
+void ItemEntryDialog::setMode(Mode mode)
+{
+    m_mode = mode;
+    const bool change = mode == Mode::Change;
+    setWindowTitle(
+        text(change ? CatalogueTexts::ChangeLineCaption : CatalogueTexts::ItemEntryCaption));
+    m_okButton->setText(
+        text(change ? CatalogueTexts::ChangeLineButton : CatalogueTexts::AddOrderButton));
+    m_okButton->setAccessibleName(m_okButton->text());
+}
+
 void ItemEntryDialog::buildIdentity(QVBoxLayout *main)
 {
     // Item identity.

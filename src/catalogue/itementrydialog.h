@@ -26,7 +26,14 @@ class ItemEntryDialog : public QDialog
     Q_OBJECT
 
 public:
+    // A new line ("Sepete Ekle", "Sipariş ekle") or a change of a basket line ("Sepet
+    // Satırını Değiştir", "Değiştir"): the title and the confirming button say which.
+    enum class Mode { Add, Change };
+
     explicit ItemEntryDialog(QWidget *parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode);
 
     // The box quantity. Setting it makes the arrows step by whole boxes, starts the entry at
     // one box and offers nothing below it; 0 or less counts as a box of 1.
@@ -84,6 +91,7 @@ private:
     void updateQuantityNote();
     void showPicture();
 
+    Mode m_mode = Mode::Add;
     int m_boxQuantity = 1;
     std::optional<int> m_stockStatus;
     double m_onHand = 0.0;

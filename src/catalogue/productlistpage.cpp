@@ -92,17 +92,28 @@ ProductListPage::ProductListPage(ShellWindow &shell, ItemEntry &itemEntry, Kind 
                             RemoteCall::Use::Itself);
                         return !connected;
                     });
-    m_load->setFinish([this, campaign](bool failed) {
+    m_load->setFinish([this](bool failed) {
         // The count follows a list that arrived whole.
         if (!failed && !m_load->lastLoadThrew() && data()->isOpen())
-            m_shell.setTabCaption(tabPage(), uiText(campaign ? CatalogueTexts::CampaignCount
-                                                             : CatalogueTexts::NewProductsCount)
-                                                 .arg(data()->rowCount()));
+            showCount();
         layoutColumns();
+    });
+    // The count is of the rows shown: a column filter narrows it.
+    connect(m_grid, &DataGrid::filterChanged, this, [this] {
+        if (m_grid->isAttached() && data()->isOpen())
+            showCount();
     });
     connect(m_load, &TabLoad::finished, this, &ProductListPage::loadFinished);
 
     applyColumnSwitches(m_shell.columnSwitches());
+}
+
+void ProductListPage::showCount()
+{
+    const bool campaign = m_kind == Kind::Campaign;
+    m_shell.setTabCaption(tabPage(), uiText(campaign ? CatalogueTexts::CampaignCount
+                                                     : CatalogueTexts::NewProductsCount)
+                                         .arg(m_grid->rowCount()));
 }
 
 TabPage ProductListPage::tabPage() const

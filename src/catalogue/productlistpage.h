@@ -51,6 +51,7 @@ Q_SIGNALS:
 
 private:
     TabPage tabPage() const;
+    void showCount(); // "n=Yeni Stoklar" or "n=Kampanyalı" with the rows the grid shows
 
     ShellWindow &m_shell;
     ItemEntry &m_itemEntry;

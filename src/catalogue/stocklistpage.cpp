@@ -80,6 +80,12 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
             [this] { runGuarded([this] { showFocusedItemOrders(); }); });
     connect(m_stockGrid, &DataGrid::rowActivated, this,
             [this] { runGuarded([this] { addFocusedItemToBasket(); }); });
+    // The count is of the rows shown: a column filter narrows it. Not while a search holds
+    // the grid, nor for a list cleared.
+    connect(m_stockGrid, &DataGrid::filterChanged, this, [this] {
+        if (m_stockGrid->isAttached() && stok()->isOpen() && stok()->rowCount() > 0)
+            showCount();
+    });
     connect(m_stockGrid, &DataGrid::resized, this, [this] {
         // While a search runs the edit is disabled and the layout waits for its end.
         if (m_shell.searchEdit()->isEnabled())
@@ -139,8 +145,7 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
                 stok()->clearRows();
             m_shell.setTabCaption(TabPage::StockList, uiText(CatalogueTexts::StockListTitle));
         } else if (!m_search->lastLoadThrew()) {
-            m_shell.setTabCaption(TabPage::StockList,
-                                  uiText(CatalogueTexts::StockListCount).arg(stok()->rowCount()));
+            showCount();
         }
         m_stockGrid->endUpdate();
         layoutColumns();
@@ -151,6 +156,12 @@ StockListPage::StockListPage(ShellWindow &shell, ItemEntry &itemEntry, QWidget *
     connect(m_search, &TabLoad::finished, this, &StockListPage::searchFinished);
 
     applyColumnSwitches(m_shell.columnSwitches());
+}
+
+void StockListPage::showCount()
+{
+    m_shell.setTabCaption(TabPage::StockList,
+                          uiText(CatalogueTexts::StockListCount).arg(m_stockGrid->rowCount()));
 }
 
 void StockListPage::applyColumnSwitches(const QList<ColumnSwitch> &switches)

@@ -71,6 +71,7 @@ Q_SIGNALS:
 
 private:
     void startSearch();
+    void showCount(); // "n=Stok Listesi" with the rows the grid shows
     DataSet *stok() const { return m_stockList; }
 
     ShellWindow &m_shell;

@@ -96,9 +96,11 @@ MailDialog::MailDialog(const ServerConnection &connection, const TSonucBilgisi &
     m_bodyEdit = new QPlainTextEdit(this);
     m_bodyEdit->setObjectName(QStringLiteral("bodyEdit"));
     m_bodyEdit->setAccessibleName(QStringLiteral("Mail"));
-    m_bodyEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Wrapped at the edge as it is typed; the text sent keeps only the breaks the user typed.
+    m_bodyEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_bodyEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_bodyEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_bodyEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_bodyEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab leaves the memo for the buttons, as in every other field.
     m_bodyEdit->setTabChangesFocus(true);
     m_bodyEdit->setMinimumSize(textSize(m_bodyEdit, 60, 12));

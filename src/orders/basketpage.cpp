@@ -186,10 +186,11 @@ void BasketPage::buildGrid(QVBoxLayout *layout)
     m_basketGrid->setFilterButtons(true);
     m_basketGrid->setIncrementalSearch(true);
     m_basketGrid->setFooterVisible(true);
-    m_basketGrid->setFooterSummaries(
-        {{.column = BasketField::OrderDate, .kind = SummaryKind::Count},
-         {.column = BasketField::Quantity, .kind = SummaryKind::Sum},
-         {.column = BasketField::NetAmount, .kind = SummaryKind::Sum}});
+    m_basketGrid->setFooterSummaries({{.column = BasketField::OrderDate, .kind = SummaryKind::Count},
+                                      {.column = BasketField::Quantity, .kind = SummaryKind::Sum},
+                                      {.column = BasketField::NetAmount,
+                                       .kind = SummaryKind::Sum,
+                                       .label = uiText(OrdersTexts::AllLinesLabel)}});
     m_basketGrid->setDataSet(basket());
     layout->addWidget(m_basketGrid, 1);
 }
@@ -244,17 +245,24 @@ void BasketPage::buildTotalsBar(QVBoxLayout *layout)
     m_taxLabel = totalValue("taxLabel", OrdersTexts::TaxCaption, m_totalsGroup);
     m_grandTotalLabel = totalValue("grandTotalLabel", OrdersTexts::GrandCaption, m_totalsGroup,
                                    true);
+    // The totals add up the ticked lines only, the grid's footer all of them: said over both.
+    m_checkedLinesLabel = new QLabel(uiText(OrdersTexts::CheckedLinesLabel), m_totalsGroup);
+    m_checkedLinesLabel->setObjectName(QStringLiteral("checkedLinesLabel"));
+    QFont note = m_checkedLinesLabel->font();
+    note.setItalic(true);
+    m_checkedLinesLabel->setFont(note);
+    totals->addWidget(m_checkedLinesLabel, 0, 0, 1, 4, Qt::AlignLeft);
     // Two columns of totals side by side keep the block low.
-    totals->addWidget(totalCaption(OrdersTexts::GrossCaption, m_totalsGroup), 0, 0);
-    totals->addWidget(m_grossTotalLabel, 0, 1);
-    totals->addWidget(totalCaption(OrdersTexts::DiscountCaption, m_totalsGroup), 1, 0);
-    totals->addWidget(m_discountLabel, 1, 1);
-    totals->addWidget(totalCaption(OrdersTexts::SubtotalCaption, m_totalsGroup), 2, 0);
-    totals->addWidget(m_subtotalLabel, 2, 1);
-    totals->addWidget(totalCaption(OrdersTexts::TaxCaption, m_totalsGroup), 0, 2);
-    totals->addWidget(m_taxLabel, 0, 3);
-    totals->addWidget(totalCaption(OrdersTexts::GrandCaption, m_totalsGroup, true), 1, 2, 2, 1);
-    totals->addWidget(m_grandTotalLabel, 1, 3, 2, 1);
+    totals->addWidget(totalCaption(OrdersTexts::GrossCaption, m_totalsGroup), 1, 0);
+    totals->addWidget(m_grossTotalLabel, 1, 1);
+    totals->addWidget(totalCaption(OrdersTexts::DiscountCaption, m_totalsGroup), 2, 0);
+    totals->addWidget(m_discountLabel, 2, 1);
+    totals->addWidget(totalCaption(OrdersTexts::SubtotalCaption, m_totalsGroup), 3, 0);
+    totals->addWidget(m_subtotalLabel, 3, 1);
+    totals->addWidget(totalCaption(OrdersTexts::TaxCaption, m_totalsGroup), 1, 2);
+    totals->addWidget(m_taxLabel, 1, 3);
+    totals->addWidget(totalCaption(OrdersTexts::GrandCaption, m_totalsGroup, true), 2, 2, 2, 1);
+    totals->addWidget(m_grandTotalLabel, 2, 3, 2, 1);
     totals->setColumnMinimumWidth(2, 150);
     bl->addWidget(m_totalsGroup);
     bl->addStretch(1);

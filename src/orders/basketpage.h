@@ -138,6 +138,7 @@ private:
     QGroupBox *m_totalsGroup = nullptr;
     QLabel *m_grossTotalLabel = nullptr;
     QLabel *m_discountLabel = nullptr;
+    QLabel *m_checkedLinesLabel = nullptr;
     QLabel *m_subtotalLabel = nullptr;
     QLabel *m_taxLabel = nullptr;
     QLabel *m_grandTotalLabel = nullptr;

@@ -83,5 +83,7 @@ inline constexpr char InvalidRate[] = "İndirim oranı 0 ile 100 arasında bir s
 
 // Order movements
 inline constexpr char MovementsCaption[] = "Sipariş Hareketleri";
+inline constexpr char NoItemMovements[] = "Bu stok için hareket yok";
+inline constexpr char NoMovements[] = "Sipariş hareketi yok";
 
 } // namespace Mervak::OrderHistoryTexts

@@ -49,6 +49,7 @@ OrderMovementsWindow::OrderMovementsWindow(ShellWindow &shell, int itemNo, QWidg
         {{.column = OrderLineField::OrderDate, .kind = SummaryKind::Count},
          {.column = OrderLineField::Quantity, .kind = SummaryKind::Sum},
          {.column = OrderLineField::Balance, .kind = SummaryKind::Sum}});
+    m_movementsGrid->setEmptyText(uiText(itemNo != 0 ? NoItemMovements : NoMovements));
     m_movementsGrid->setDataSet(m_movements.get());
     layout->addWidget(m_movementsGrid, 1);
 

@@ -26,6 +26,9 @@ inline constexpr char DiscountCaption[] = "İndirim Toplam:";
 inline constexpr char SubtotalCaption[] = "Ara Toplam:";
 inline constexpr char TaxCaption[] = "Vergi:";
 inline constexpr char GrandCaption[] = "Genel Toplam:";
+// What the two sets of totals add up: the footer all lines, the totals the ticked ones.
+inline constexpr char AllLinesLabel[] = "Tüm satırlar";
+inline constexpr char CheckedLinesLabel[] = "İşaretli satırlar";
 
 inline constexpr char SelectColumnCaption[] = "Seç";
 

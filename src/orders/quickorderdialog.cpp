@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace Mervak {
 
@@ -53,7 +55,8 @@ constexpr QLatin1StringView NetPrice{"NETFIYAT"};
 constexpr QLatin1StringView VatIncluded{"KDVDAHIL"};
 } // namespace QuickOrderField
 
-QList<GridColumn> quickOrderColumns()
+// \a digitWidth: the width of one digit in the grid's font.
+QList<GridColumn> quickOrderColumns(int digitWidth)
 {
     auto text = [](QLatin1StringView field, const char *caption, int weight, int width) {
         return GridColumn{.field = field,
@@ -67,13 +70,17 @@ QList<GridColumn> quickOrderColumns()
     result.kind = ColumnKind::WrappedText;
     GridColumn name = text(QuickOrderField::Name, T::NameColumn, 4, 230);
     name.kind = ColumnKind::WrappedText;
+    // A barcode is read digit by digit: an EAN-13 whole, with the cell's margins, whatever
+    // the dialog's width.
+    GridColumn barcode = text(QuickOrderField::Barcode, T::BarcodeColumn, 2, 130);
+    barcode.minWidth = 13 * digitWidth + 16;
     return {text(QuickOrderField::Line, T::LineColumn, 1, 60),
             text(QuickOrderField::Code, T::CodeColumn, 2, 150),
             text(QuickOrderField::Quantity, T::QuantityColumn, 1, 70),
             result,
             status,
             text(QuickOrderField::StockCode, T::StockCodeColumn, 2, 120),
-            text(QuickOrderField::Barcode, T::BarcodeColumn, 2, 130),
+            barcode,
             name,
             text(QuickOrderField::Box, T::BoxColumn, 1, 90),
             text(QuickOrderField::BasketQuantity, T::BasketQuantityColumn, 1, 135),
@@ -145,7 +152,8 @@ void QuickOrderDialog::buildGrid(QVBoxLayout *layout)
 {
     m_grid = new DataGrid(this);
     m_grid->setObjectName(u"quickOrderGrid"_s);
-    m_grid->setColumns(quickOrderColumns());
+    m_grid->setColumns(
+        quickOrderColumns(qCeil(QFontMetricsF(m_grid->view()->font()).horizontalAdvance(u'0'))));
     m_grid->setUnboundFields(
         {{QuickOrderField::Line, FieldType::Integer, 0, {}},
          {QuickOrderField::Code, FieldType::String, 0, {}},

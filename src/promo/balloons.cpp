@@ -35,17 +35,25 @@ QList<TabCount> balloonCaptions(const QVariantList &row)
     QList<TabCount> captions;
     auto integer = [&row](int position) { return QString::number(row.at(position).toLongLong()); };
     if (row.size() > 0)
-        captions << TabCount{TabPage::Basket, caption(PromoTexts::BasketCount, integer(0))};
+        captions << TabCount{.page = TabPage::Basket,
+                             .caption = caption(PromoTexts::BasketCount, integer(0))};
     if (row.size() > 1)
-        captions << TabCount{TabPage::NewItems, caption(PromoTexts::NewProductsCount, integer(1))};
+        captions << TabCount{.page = TabPage::NewItems,
+                             .caption = caption(PromoTexts::NewProductsCount, integer(1))};
     if (row.size() > 2)
-        captions << TabCount{TabPage::CampaignItems, caption(PromoTexts::CampaignCount, integer(2))};
+        captions << TabCount{.page = TabPage::CampaignItems,
+                             .caption = caption(PromoTexts::CampaignCount, integer(2))};
     if (row.size() > 4) {
-        // Shortest round-trip form: 12 for a whole value, 2.5 for a fraction, which the tab
-        // painter reads as no count.
-        const QString balance = QString::number(row.at(4).toDouble(), 'g',
-                                                QLocale::FloatingPointShortest);
-        captions << TabCount{TabPage::Balances, caption(PromoTexts::BalancesCount, balance)};
+        // In Turkish notation with the Turkish words, on any machine; ten digits: a sum of
+        // pieces, without the noise of binary fractions.
+        const QString quantity = QLocale(QLocale::Turkish, QLocale::Turkey)
+                                     .toString(row.at(4).toDouble(), 'g', 10);
+        const QString title = QString::fromUtf8(PromoTexts::BalancesTitle);
+        captions << TabCount{.page = TabPage::Balances,
+                             .caption = row.size() > 5
+                                            ? caption(PromoTexts::BalancesCount, integer(5))
+                                            : title,
+                             .toolTip = caption(PromoTexts::BalancesQuantityTip, quantity)};
     }
     return captions;
 }

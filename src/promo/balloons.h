@@ -21,14 +21,17 @@ struct TabCount
 {
     TabPage page = TabPage::Basket;
     QString caption;
+    QString toolTip = {}; // empty: none
     friend bool operator==(const TabCount &, const TabCount &) = default;
 };
 
 /*!
     The captions of one balloon row, read by position: 0 the basket, 1 the new products,
     2 the campaign items (integers), 3 not shown (the announcements tab shows the advert
-    count), 4 the balances (a floating-point number in its shortest decimal form, so a
-    fraction shows no count). Positions the row does not have are left out.
+    count), 4 the quantity still to be delivered on open orders and 5 the number of those
+    lines. The balances tab counts lines like the other tabs, the quantity goes to its tooltip;
+    a row without the line count leaves the tab without a count. Positions the row does not
+    have are left out.
 */
 QList<TabCount> balloonCaptions(const QVariantList &row);
 QVariantList rowValues(const DataSet &table, int row);

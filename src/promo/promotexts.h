@@ -12,7 +12,9 @@ inline constexpr char AnnouncementsCount[] = "%1=Duyurular";
 inline constexpr char BasketCount[] = "%1=Sepet";
 inline constexpr char NewProductsCount[] = "%1=Yeni Stoklar";
 inline constexpr char CampaignCount[] = "%1=Kampanyalı";
+inline constexpr char BalancesTitle[] = "Bakiyeler";
 inline constexpr char BalancesCount[] = "%1=Bakiyeler";
+inline constexpr char BalancesQuantityTip[] = "Teslim bekleyen miktar: %1";
 
 inline constexpr char ConnectionFailed[] = "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!";
 

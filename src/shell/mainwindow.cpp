@@ -621,9 +621,8 @@ void MainWindow::buildMenu()
     m_cardPaymentAction = m_mainMenu->addAction(QString::fromUtf8(AccountTexts::CardPaymentEntry));
     m_cardPaymentAction->setObjectName(QStringLiteral("cardPaymentAction"));
     m_mainMenu->addSeparator();
-    m_exitAction = m_mainMenu->addAction(QStringLiteral("Çıkış"));
-    m_exitAction->setObjectName(QStringLiteral("exitAction"));
-    m_mainMenu->addSeparator();
+    // The staff's "Raporlar", then the keyboard's ways and the view, "Çıkış" last (the menu
+    // collapses the separators of a hidden entry).
     m_reportsAction = m_mainMenu->addAction(QStringLiteral("Raporlar"));
     m_reportsAction->setObjectName(QStringLiteral("reportsAction"));
     m_reportsAction->setVisible(false);
@@ -639,6 +638,9 @@ void MainWindow::buildMenu()
     m_compactViewAction = m_mainMenu->addAction(QString::fromUtf8(CompactViewEntry));
     m_compactViewAction->setObjectName(QStringLiteral("compactViewAction"));
     m_compactViewAction->setCheckable(true);
+    m_mainMenu->addSeparator();
+    m_exitAction = m_mainMenu->addAction(QStringLiteral("Çıkış"));
+    m_exitAction->setObjectName(QStringLiteral("exitAction"));
 
     auto guarded = [this](void (MainWindow::*handler)()) {
         return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
@@ -859,8 +861,10 @@ void MainWindow::loadBalloons()
         },
         [this](const Rows &rows) {
             for (const QList<TabCount> &captions : rows) {
-                for (const TabCount &count : captions)
+                for (const TabCount &count : captions) {
                     setTabCaption(count.page, count.caption);
+                    m_pageControl->setTabToolTip(int(count.page), count.toolTip);
+                }
             }
         },
         &MainWindow::startUpLoaded);

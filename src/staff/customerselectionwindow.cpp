@@ -17,6 +17,7 @@
 #include "staff/datedialog.h"
 #include "staff/reportdownload.h"
 #include "staff/staffcall.h"
+#include "staff/staffcolumns.h"
 #include "staff/stafftexts.h"
 #include "widgets/datagrid.h"
 
@@ -42,34 +43,6 @@ namespace Mervak {
 namespace {
 
 const QString MoneyDisplay = QStringLiteral("#,###,##0.00");
-
-// The customer list as the server sends it; the headers show the field names.
-QList<GridColumn> customerColumns()
-{
-    auto col = [](const char *field, bool shown, int weight = 1) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.fieldCaption = true;
-        c.shown = shown;
-        c.weight = weight;
-        return c;
-    };
-    QList<GridColumn> columns{col("CARINO", false),    col("CARIKOD", true),
-                              col("CARIADI", true, 3), col("SATICISI", true, 2),
-                              col("TLBAKIYE", true),   col("DURUM", true),
-                              col("OZELKOD", false)};
-    for (const char *field :
-         {"KOD1", "KOD2", "KOD3", "KOD4", "KOD5", "TEL1", "TEL2", "ILCE", "IL", "GSM"})
-        columns << col(field, false);
-    columns << col("SEPET", true);
-    for (const char *field :
-         {"YETKILI", "INDIRIM", "VADE", "VADEKONTROLGUN", "VADEKONTROLAY", "VERGIDAIRESI",
-          "VERGINO", "ADRES1", "ADRES2", "ANAGRUP", "ALTGRUP", "FAX1", "FAX2", "EMAIL"})
-        columns << col(field, false);
-    for (const char *field : {"ALINDI", "ONAYLANDI", "GORULDU", "HAZIRLANDI", "PARCALIHAZIRLANDI"})
-        columns << col(field, true);
-    return columns;
-}
 
 struct ButtonInfo
 {

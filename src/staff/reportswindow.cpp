@@ -11,8 +11,11 @@
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "staff/staffcall.h"
+#include "staff/staffcolumns.h"
 #include "staff/stafftexts.h"
 #include "widgets/datagrid.h"
+#include "widgets/excelexport.h"
+#include "widgets/pdfexport.h"
 
 #include <QDateEdit>
 #include <QGuiApplication>
@@ -40,43 +43,6 @@ constexpr QLatin1StringView NetAmount{"NETTUTAR"};
 constexpr QLatin1StringView Tax{"TLVERGI"};
 constexpr QLatin1StringView Amount{"TUTAR"};
 } // namespace ReportItemField
-
-GridColumn column(const char *field, bool shown = true, int weight = 1)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.fieldCaption = true;
-    c.shown = shown;
-    c.weight = weight;
-    return c;
-}
-
-QList<GridColumn> orderColumns()
-{
-    return {column("SATICIADI", false),
-            column("TARIH"),
-            column("IDNO", false),
-            column("VERGI"),
-            column("NETTUTAR"),
-            column("TUTAR"),
-            column("CARINO", false),
-            column("KUR", false),
-            column("KURTL", false),
-            column("VERENIDNO", false),
-            column("KARGO"),
-            column("TESLIM"),
-            column("VEREN"),
-            column("CARIKOD"),
-            column("CARIADI", true, 3),
-            column("DURUM", true, 2),
-            column("KARGOADI", true, 2)};
-}
-
-QList<GridColumn> itemColumns()
-{
-    return {column("BARKOD"), column("KOD"),      column("ADI", true, 3), column("DEPARTMAN"),
-            column("MIKTAR"), column("NETTUTAR"), column("TLVERGI"),      column("TUTAR")};
-}
 
 GridSummary sum(QLatin1StringView columnKey)
 {
@@ -113,16 +79,24 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     m_first = dateEdit(this, "firstDateEdit", FirstDateName);
     m_second = dateEdit(this, "secondDateEdit", SecondDateName);
     datesLabel->setBuddy(m_first);
-    m_showButton = new QPushButton(uiText(ShowButton), this);
-    m_showButton->setObjectName(QStringLiteral("showButton"));
-    m_showButton->setAccessibleName(uiText(ShowButton));
-    m_showButton->setMinimumSize(120, 32);
-    m_showButton->setAutoDefault(false);
+    auto button = [this](const char *text, const char *objectName) {
+        auto b = new QPushButton(uiText(text), this);
+        b->setObjectName(QString::fromLatin1(objectName));
+        b->setAccessibleName(uiText(text));
+        b->setMinimumSize(120, 32);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_showButton = button(ShowButton, "showButton");
+    m_excelButton = button(ExcelButton, "excelButton");
+    m_pdfButton = button(PdfButton, "pdfButton");
     top->addWidget(datesLabel);
     top->addWidget(m_first);
     top->addWidget(m_second);
     top->addWidget(m_showButton);
     top->addStretch(1);
+    top->addWidget(m_excelButton);
+    top->addWidget(m_pdfButton);
     layout->addLayout(top);
 
     m_tabs = new QTabWidget(this);
@@ -133,7 +107,7 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     m_ordersGrid->setObjectName(QStringLiteral("ordersGrid"));
     m_ordersGrid->setAccessibleName(uiText(ReceivedOrdersTitle));
     m_ordersGrid->setGridStyle(GridStyle::skin());
-    m_ordersGrid->setColumns(orderColumns());
+    m_ordersGrid->setColumns(receivedOrderColumns());
     rememberGridLayout(m_ordersGrid, QStringLiteral("reports/ordersGrid"));
     m_ordersGrid->setIndicatorWidth(12);
     m_ordersGrid->setFooterVisible(true);
@@ -149,7 +123,7 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
     m_itemsGrid->setObjectName(QStringLiteral("itemsGrid"));
     m_itemsGrid->setAccessibleName(uiText(SoldItemsTitle));
     m_itemsGrid->setGridStyle(GridStyle::skin());
-    m_itemsGrid->setColumns(itemColumns());
+    m_itemsGrid->setColumns(soldItemColumns());
     rememberGridLayout(m_itemsGrid, QStringLiteral("reports/itemsGrid"));
     m_itemsGrid->setFooterVisible(true);
     m_itemsGrid->setFooterSummaries({sum(ReportItemField::Quantity), sum(ReportItemField::NetAmount),
@@ -160,6 +134,9 @@ ReportsWindow::ReportsWindow(ShellWindow &shell, QWidget *parent)
 
     connect(m_showButton, &QPushButton::clicked, this,
             [this] { runGuarded([this] { showReport(); }); });
+    connect(m_excelButton, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { saveExcel(); }); });
+    connect(m_pdfButton, &QPushButton::clicked, this, [this] { runGuarded([this] { savePdf(); }); });
     m_first->setFocus();
 }
 
@@ -176,6 +153,39 @@ void ReportsWindow::showEvent(QShowEvent *event)
         if (grid->rowCount() == 0)
             grid->bestFit();
     }
+}
+
+DataGrid *ReportsWindow::currentGrid() const
+{
+    return m_tabs->currentIndex() == SoldItemsTab ? m_itemsGrid : m_ordersGrid;
+}
+
+bool ReportsWindow::saveExcel(const QString &file)
+{
+    const QString target = file.isEmpty() ? askExcelFileName(this, uiText(StaffTexts::ExcelButton))
+                                          : file;
+    return !target.isEmpty() && saveGridToExcelFile(*currentGrid(), target);
+}
+
+bool ReportsWindow::savePdf(const QString &file)
+{
+    using namespace StaffTexts;
+    const QString target = file.isEmpty()
+                               ? askSaveFileName(this, uiText(PdfButton), uiText(PdfFileFilter),
+                                                 QStringLiteral("pdf"))
+                               : file;
+    if (target.isEmpty())
+        return false;
+    PdfHeading heading;
+    heading.title = m_tabs->tabText(m_tabs->currentIndex());
+    const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+    // The period of the report shown, not what the date edits say by now.
+    const auto &[from, to] = m_shownPeriods[std::size_t(m_tabs->currentIndex() == SoldItemsTab)];
+    if (from.isValid())
+        heading.lines << uiText(PdfPeriodLine)
+                             .arg(from.toString(dateFormat), to.toString(dateFormat));
+    heading.landscape = true;
+    return saveGridToPdfFile(*currentGrid(), target, heading);
 }
 
 void ReportsWindow::showReport()
@@ -197,8 +207,10 @@ void ReportsWindow::load(int tab)
 {
     if (tab != ReceivedOrdersTab && tab != SoldItemsTab)
         return;
-    const double from = toDayCount(m_first->date());
-    const double to = toDayCount(m_second->date());
+    const QDate firstDate = m_first->date();
+    const QDate secondDate = m_second->date();
+    const double from = toDayCount(firstDate);
+    const double to = toDayCount(secondDate);
     ++m_loadsRunning;
     m_showButton->setEnabled(false);
     runStaffCall(
@@ -212,12 +224,13 @@ void ReportsWindow::load(int tab)
             applyMoneyFormat(*rows);
             return rows;
         },
-        [this, tab](std::optional<std::unique_ptr<DataSet>> rows) {
+        [this, tab, firstDate, secondDate](std::optional<std::unique_ptr<DataSet>> rows) {
             const bool ok = rows.has_value();
             if (--m_loadsRunning == 0)
                 m_showButton->setEnabled(true);
             // A failed call leaves the report as it was.
             if (ok) {
+                m_shownPeriods[std::size_t(tab)] = {firstDate, secondDate};
                 DataSet *target = tab == ReceivedOrdersTab ? m_orders.get() : m_items.get();
                 DataGrid *grid = tab == ReceivedOrdersTab ? m_ordersGrid : m_itemsGrid;
                 grid->beginUpdate();

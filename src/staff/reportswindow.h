@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
+#include <array>
 #include <memory>
+#include <utility>
 
 class QDateEdit;
 class QPushButton;
@@ -18,7 +21,8 @@ class ShellWindow;
 /*!
     "Raporlar": the orders received in a period, grouped by sales representative with each
     one's total and count, and the items sold in the period with their sums. "Göster" loads
-    the report of the tab in front; the other tab keeps what it showed.
+    the report of the tab in front; the other tab keeps what it showed. "Excel Kaydet" and
+    "PDF" write the report of the tab in front as it is shown.
 */
 class ReportsWindow : public QDialog
 {
@@ -34,10 +38,17 @@ public:
     void loadReceivedOrders();
     void loadSoldItems();
     bool isLoading() const { return m_loadsRunning > 0; }
+    // The exports of the tab in front; an empty name asks for one. False when cancelled or
+    // failed (the failure was shown).
+    bool saveExcel(const QString &file = QString());
+    bool savePdf(const QString &file = QString());
+    DataGrid *currentGrid() const;
 
     QDateEdit *firstDateEdit() const { return m_first; }
     QDateEdit *secondDateEdit() const { return m_second; }
     QPushButton *showButton() const { return m_showButton; }
+    QPushButton *excelButton() const { return m_excelButton; }
+    QPushButton *pdfButton() const { return m_pdfButton; }
     QTabWidget *tabs() const { return m_tabs; }
     DataGrid *ordersGrid() const { return m_ordersGrid; }
     DataGrid *itemsGrid() const { return m_itemsGrid; }
@@ -58,9 +69,13 @@ private:
     std::unique_ptr<DataSet> m_orders;
     std::unique_ptr<DataSet> m_items;
     int m_loadsRunning = 0;
+    // The period each tab's report was loaded for, by Tab.
+    std::array<std::pair<QDate, QDate>, 2> m_shownPeriods{};
     QDateEdit *m_first = nullptr;
     QDateEdit *m_second = nullptr;
     QPushButton *m_showButton = nullptr;
+    QPushButton *m_excelButton = nullptr;
+    QPushButton *m_pdfButton = nullptr;
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_ordersGrid = nullptr;
     DataGrid *m_itemsGrid = nullptr;

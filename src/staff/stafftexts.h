@@ -33,6 +33,10 @@ inline constexpr char ReceivedOrdersTitle[] = "Alınan Siparişler";
 inline constexpr char SoldItemsTitle[] = "Satılan Stoklar";
 inline constexpr char FirstDateName[] = "Başlangıç Tarihi";
 inline constexpr char SecondDateName[] = "Bitiş Tarihi";
+inline constexpr char ExcelButton[] = "Excel Kaydet";
+inline constexpr char PdfButton[] = "PDF";
+inline constexpr char PdfFileFilter[] = "PDF (*.pdf)";
+inline constexpr char PdfPeriodLine[] = "Dönem: %1 - %2";
 
 inline constexpr char DateCaption[] = "Tarih Seç";
 inline constexpr char FirstDateLabel[] = "Tarih 1:";

@@ -43,6 +43,15 @@ constexpr int kBestFitSampleRows = 2000;
 
 constexpr int kBestFitMaxWidth = 600;
 
+// A footer summary with its label says what it adds up ("Tüm satırlar: 1.234,56"); the group
+// footers go without it, the group row says whose lines they are.
+QString summaryLabelled(const GridSummary &summary, const QString &text, bool footer)
+{
+    if (!footer || summary.label.isEmpty())
+        return text;
+    return summary.label + QStringLiteral(": ") + text;
+}
+
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent)
@@ -577,6 +586,22 @@ bool DataGrid::isRowEmphasised(int dataSetRow) const
            && m_look->emphasisedRow(m_model->gridRow(dataSetRow));
 }
 
+void DataGrid::setEmptyText(const QString &text)
+{
+    m_look->emptyText = text;
+    m_view->viewport()->update();
+}
+
+QString DataGrid::emptyText() const
+{
+    return m_look->emptyText;
+}
+
+bool DataGrid::isEmptyTextShown() const
+{
+    return m_view->showsEmptyText();
+}
+
 // --- footer and summaries
 
 void DataGrid::setFooterVisible(bool on)
@@ -699,7 +724,7 @@ void DataGrid::recomputeSummaries()
     m_footerTexts.assign(std::size_t(columns), QString());
     if (m_model->dataSet()) {
         for (const GridSummary &s : std::as_const(m_footerSummaries))
-            place(m_footerTexts, s, summaryText(s));
+            place(m_footerTexts, s, summaryLabelled(s, summaryText(s), true));
     }
     m_groupFooterTexts.assign(std::size_t(m_proxy->groupCount()),
                               std::vector<QString>(std::size_t(columns)));
@@ -764,6 +789,7 @@ void DataGrid::setColumnFilter(const QString &key, const QStringList &texts)
     if (c >= 0)
         m_proxy->setFilter(c, QSet<QString>(texts.begin(), texts.end()));
     m_view->horizontalHeader()->viewport()->update();
+    Q_EMIT filterChanged();
 }
 
 void DataGrid::clearFilter(const QString &key)
@@ -773,6 +799,7 @@ void DataGrid::clearFilter(const QString &key)
     else if (const int c = columnIndex(key); c >= 0)
         m_proxy->clearFilter(c);
     m_view->horizontalHeader()->viewport()->update();
+    Q_EMIT filterChanged();
 }
 
 bool DataGrid::isFiltered() const
@@ -811,6 +838,7 @@ void DataGrid::onFilterButton(int column, const QPoint &globalPos)
                 else
                     m_proxy->setFilter(column, values);
                 m_view->horizontalHeader()->viewport()->update();
+                Q_EMIT filterChanged();
             });
     QPoint at = globalPos;
     if (const QScreen *screen = QGuiApplication::screenAt(globalPos)) {
@@ -1028,20 +1056,13 @@ int DataGrid::layoutByWeights(int width)
 int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
 {
     QHeaderView *header = m_view->horizontalHeader();
-    const QFontMetrics cellMetrics(m_view->font());
-    const QFontMetrics headerMetrics(m_look->style.headerFont);
     const int rows = qMin(m_proxy->rowCount(), kBestFitSampleRows);
     const GridColumn &col = m_model->column(c);
     int width = 0;
-    if (!wholeWordsOnly) {
-        // Best fit also makes room for the caption; the weight layout leaves a caption that
-        // does not fit to the header, which shortens it and shows it whole as a tooltip.
-        width = headerMetrics.horizontalAdvance(col.headerText()) + 12;
-        if (m_view->gridHeader()->filterButtons())
-            width += 18;
-        if (isSortingEnabled())
-            width += 10;
-    }
+    // Best fit also makes room for the caption; the weight layout leaves a caption that
+    // does not fit to the header, which shortens it and shows it whole as a tooltip.
+    if (!wholeWordsOnly)
+        width = captionWidth(c);
     switch (col.kind) {
     case ColumnKind::StatusPicture:
     case ColumnKind::PictureMark:
@@ -1058,12 +1079,10 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
     default:
         break;
     }
-    // The footer's summary under the column is an amount too: its box needs the room.
-    if (m_footerVisible) {
-        const QString footer = footerText(col.key());
-        if (!footer.isEmpty())
-            width = qMax(width, cellMetrics.horizontalAdvance(footer) + 16);
-    }
+    // The summaries under the column are amounts too, drawn in bold: the footer's box and
+    // the group footer rows need the room. Measured from the rows as they are now, also while
+    // an update holds the footer texts back.
+    width = qMax(width, summaryWidth(c));
     // A wrapping column may break between words, never inside one (a barcode, an OEM no).
     // Each distinct piece is measured once at most. Shaping text is what costs here, not
     // reading the cells.
@@ -1154,6 +1173,55 @@ int DataGrid::contentWidth(int c, bool wholeWordsOnly) const
     return qMin(width, kBestFitMaxWidth);
 }
 
+int DataGrid::captionWidth(int c) const
+{
+    const QFontMetrics headerMetrics(m_look->style.headerFont);
+    int width = headerMetrics.horizontalAdvance(m_model->column(c).headerText()) + 12;
+    if (m_view->gridHeader()->filterButtons())
+        width += 18;
+    if (isSortingEnabled())
+        width += 10;
+    return width;
+}
+
+int DataGrid::summaryWidth(int c) const
+{
+    QFont bold = m_footer->font();
+    bold.setBold(true);
+    const QFontMetrics footerMetrics(bold);
+    QFont groupBold = m_view->font();
+    groupBold.setBold(true);
+    const QFontMetrics groupMetrics(groupBold);
+    // Texts joined as recomputeSummaries joins them when a column has several.
+    auto textOf = [&](const QList<GridSummary> &summaries, int group) {
+        QString text;
+        for (const GridSummary &s : summaries) {
+            if (columnIndex(s.column) != c)
+                continue;
+            const QString one = summaryLabelled(s, summaryText(s, group), group < 0);
+            text = text.isEmpty() ? one : text + QStringLiteral("  ") + one;
+        }
+        return text;
+    };
+    int width = 0;
+    if (!m_model->dataSet())
+        return width;
+    // The footer box: 2 + 6 pixels left of the text, 7 + 3 right of it.
+    if (m_footerVisible && !m_view->horizontalHeader()->isSectionHidden(c)) {
+        const QString footer = textOf(m_footerSummaries, -1);
+        if (!footer.isEmpty())
+            width = footerMetrics.horizontalAdvance(footer) + 18;
+    }
+    if (!m_groupSummaries.isEmpty()) {
+        for (int g = 0; g < m_proxy->groupCount(); ++g) {
+            const QString text = textOf(m_groupSummaries, g);
+            if (!text.isEmpty())
+                width = qMax(width, groupMetrics.horizontalAdvance(text) + 14);
+        }
+    }
+    return width;
+}
+
 void DataGrid::bestFit()
 {
     if (m_widthMode == WidthMode::User)
@@ -1185,15 +1253,43 @@ void DataGrid::fitColumnsToWidth()
     const int available = m_view->viewport()->width();
     if (visible.isEmpty() || available <= 0 || m_widthMode != WidthMode::Layout)
         return;
+    // A column whose share is below its minimum width (a barcode whole) or its caption gets
+    // that; the others share what is left in proportion.
+    std::vector<int> least;
+    for (int c : visible)
+        least.push_back(qMax(m_model->column(c).minWidth, captionWidth(c)));
+    std::vector<bool> atMinimum(std::size_t(visible.size()), false);
+    int room = available;
+    int shares = declared;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < visible.size(); ++i) {
+            const GridColumn &col = m_model->column(visible.at(i));
+            if (atMinimum[std::size_t(i)] || shares <= 0)
+                continue;
+            if (qint64(room) * qMax(1, col.width) / shares < least[std::size_t(i)]) {
+                atMinimum[std::size_t(i)] = true;
+                room -= least[std::size_t(i)];
+                shares -= qMax(1, col.width);
+                changed = true;
+            }
+        }
+    }
+    int last = -1;
+    for (int i = 0; i < visible.size(); ++i) {
+        if (!atMinimum[std::size_t(i)])
+            last = i;
+    }
     int used = 0;
     for (int i = 0; i < visible.size(); ++i) {
-        const int c = visible.at(i);
-        const int width = i == visible.size() - 1
-                              ? available - used
-                              : int(qint64(available) * qMax(1, m_model->column(c).width)
-                                    / declared);
-        resizeColumn(c, qMax(8, width));
-        used += width;
+        const GridColumn &col = m_model->column(visible.at(i));
+        int width = least[std::size_t(i)];
+        if (!atMinimum[std::size_t(i)]) {
+            width = i == last ? room - used
+                              : int(qint64(room) * qMax(1, col.width) / qMax(1, shares));
+            used += width;
+        }
+        resizeColumn(visible.at(i), qMax(8, width));
     }
 }
 

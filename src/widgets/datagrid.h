@@ -108,6 +108,11 @@ public:
     // Rows \a emphasised picks are painted and exported in bold: balance and total lines.
     void setRowEmphasis(std::function<bool(const GridRow &row)> emphasised);
     bool isRowEmphasised(int dataSetRow) const;
+    // What the table says while a loaded data set has no rows ("Bu stok için hareket yok");
+    // empty: nothing.
+    void setEmptyText(const QString &text);
+    QString emptyText() const;
+    bool isEmptyTextShown() const; // the data set is loaded and has no rows
 
     // --- footer and summaries
     void setFooterVisible(bool on);
@@ -117,7 +122,8 @@ public:
     QList<GridSummary> footerSummaries() const { return m_footerSummaries; }
     void setGroupSummaries(const QList<GridSummary> &summaries);
     QList<GridSummary> groupSummaries() const { return m_groupSummaries; }
-    // The footer text under a column; empty while that column is hidden.
+    // The footer text under a column, with the summary's label; empty while that column is
+    // hidden.
     QString footerText(const QString &columnKey) const;
     // Over all shown rows, or over one group's rows.
     double summaryValue(const GridSummary &summary, int group = -1) const;
@@ -210,6 +216,8 @@ Q_SIGNALS:
     void contextMenuRequested(const QPoint &globalPos, const Mervak::GridRow &row);
     void checkToggled(const Mervak::GridRow &row, const QString &columnKey, int newValue);
     void columnsChanged();
+    // A column filter was set or cleared: rowCount() may differ.
+    void filterChanged();
     void resized(int width);
     // The user changed the layout (see saveState); not emitted for the owner's own calls.
     void layoutChangedByUser();
@@ -223,6 +231,10 @@ private:
     // The width column \a c needs for its caption and the values of the first rows; with
     // \a wholeWordsOnly only for its values, a wrapping column for its longest word.
     int contentWidth(int c, bool wholeWordsOnly) const;
+    // The width the caption of column \a c needs with the header's buttons.
+    int captionWidth(int c) const;
+    // The width the summaries under column \a c need, in the footer and the group footers.
+    int summaryWidth(int c) const;
     void applyColumns();
     void fitColumnsToWidth();
     void applyLook();

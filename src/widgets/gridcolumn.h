@@ -142,6 +142,7 @@ struct GridSummary
     SummaryKind kind = SummaryKind::Count;
     QString field = {};  // the field summed; empty: the column's field
     QString format = {}; // display format; empty: the field's display format
+    QString label = {};  // shown before the footer's value: what the rows summed are
 };
 
 } // namespace Mervak

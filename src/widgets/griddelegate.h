@@ -24,6 +24,8 @@ struct GridLook
     int checkSize = 18;
     // Rows painted in bold (balance and total lines); none when empty.
     std::function<bool(const GridRow &row)> emphasisedRow = {};
+    // Drawn in the empty table once a loaded data set has no rows; none when empty.
+    QString emptyText = {};
 };
 
 /*!

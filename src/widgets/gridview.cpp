@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "widgets/gridview.h"
 
+#include "remote/dataset.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/griddelegate.h"
 #include "widgets/gridheader.h"
@@ -55,6 +56,34 @@ void GridView::applyLook()
                 .arg(m_look->style.header.name()));
     }
     viewport()->update();
+}
+
+bool GridView::showsEmptyText() const
+{
+    const DataSetModel *model = m_proxy->dataModel();
+    const DataSet *rows = model->dataSet();
+    // Not while a load holds the data set, nor before the first one: "nothing" would be
+    // premature.
+    return !m_look->emptyText.isEmpty() && model->isAttached() && rows && rows->isOpen()
+           && rows->rowCount() == 0;
+}
+
+void GridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (!showsEmptyText())
+        return;
+    QPainter p(viewport());
+    QFont font = this->font();
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    p.setFont(font);
+    // Softer than a value, but to be read on the grid's grey.
+    QColor colour = palette().color(QPalette::Text);
+    colour.setAlpha(170);
+    p.setPen(colour);
+    // Under the header, where the first rows would be, so that it reads as the list's.
+    const QRect area = viewport()->rect().adjusted(12, 24, -12, -12);
+    p.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_look->emptyText);
 }
 
 void GridView::setRowHeight(int height)

@@ -39,6 +39,8 @@ public:
     bool isCheckCell(const QModelIndex &index) const;
     // True when the point (viewport coordinates) is on the expander of a group header row.
     bool isOnExpander(const QModelIndex &index, const QPoint &pos) const;
+    // The look's empty text is drawn: the data set is loaded, attached and has no rows.
+    bool showsEmptyText() const;
 
     void keyboardSearch(const QString &search) override;
 
@@ -52,6 +54,7 @@ Q_SIGNALS:
     void searchEdited(int key); // Qt::Key_Backspace or Qt::Key_Escape
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -259,8 +259,8 @@ void tst_MainWindow::layoutAsDesigned()
     // The designed entries, then the keyboard's ways and the view.
     QCOMPARE(entries,
              (QStringList{"Mail Gönder", "-", "Şifre Değiştirme İsteği", "-", Deployment().webSite,
-                          "-", "Sanal Pos ile Ödeme", "-", "Çıkış", "-", "Raporlar", "-",
-                          "Stok Ara", "Siparişi Gönder", "-", "Kompakt Görünüm"}));
+                          "-", "Sanal Pos ile Ödeme", "-", "Raporlar", "-", "Stok Ara",
+                          "Siparişi Gönder", "-", "Kompakt Görünüm", "-", "Çıkış"}));
     QCOMPARE(form.findChild<QToolButton *>(QStringLiteral("menuButton"))->menu(), menu);
     QVERIFY(!form.findChild<QAction *>(QStringLiteral("reportsAction"))->isVisible());
     QVERIFY(form.findChild<QPushButton *>(QStringLiteral("otherCustomerButton"))->isHidden());

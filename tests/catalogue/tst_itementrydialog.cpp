@@ -79,6 +79,10 @@ private Q_SLOTS:
     // Every field has a Turkish name and its caption as buddy; Tab reaches every field,
     // starting at the quantity.
     void fieldsNamedAndReachable();
+    // Adding and changing a basket line say which they do in the title and on the button;
+    // a dialog switched back says "add" again.
+    void modeTexts_data();
+    void modeTexts();
 
 private:
     QList<ShownMessage> m_messages;
@@ -376,6 +380,36 @@ void tst_ItemEntryDialog::fieldsNamedAndReachable()
         QVERIFY2(visited.contains(field), qPrintable(field->objectName()));
     QVERIFY(visited.contains(okButton(&dialog)));
     QVERIFY(visited.contains(cancelButton(&dialog)));
+}
+
+void tst_ItemEntryDialog::modeTexts_data()
+{
+    QTest::addColumn<QList<int>>("modes"); // set one after the other
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+    const int add = int(ItemEntryDialog::Mode::Add);
+    const int change = int(ItemEntryDialog::Mode::Change);
+    QTest::newRow("as built") << QList<int>{} << "Sepete Ekle"
+                              << "Sipariş ekle";
+    QTest::newRow("change") << QList<int>{change} << "Sepet Satırını Değiştir"
+                            << "Değiştir";
+    QTest::newRow("change, then add") << QList<int>{change, add} << "Sepete Ekle"
+                                      << "Sipariş ekle";
+}
+
+void tst_ItemEntryDialog::modeTexts()
+{
+    QFETCH(QList<int>, modes);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    ItemEntryDialog dialog;
+    for (int mode : modes)
+        dialog.setMode(ItemEntryDialog::Mode(mode));
+    QCOMPARE(dialog.windowTitle(), title);
+    auto ok = dialog.findChild<QPushButton *>(QStringLiteral("okButton"));
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), button);
+    QCOMPARE(ok->accessibleName(), button);
 }
 
 QTEST_MAIN(tst_ItemEntryDialog)

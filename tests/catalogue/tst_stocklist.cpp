@@ -88,6 +88,8 @@ struct DialogSeen
     std::optional<int> quantity;
     bool unitPriceEditable = false;
     double vatIncluded = 0;
+    QString title;
+    QString okText;
 };
 
 } // namespace
@@ -147,6 +149,10 @@ private Q_SLOTS:
     // Both lists load when their tab is shown and carry their count in the tab caption.
     void listsLoadWithCount_data();
     void listsLoadWithCount();
+    // The count in a list's tab caption follows a column filter, and comes back with it
+    // cleared.
+    void countsFollowFilters_data();
+    void countsFollowFilters();
 
 private:
     void search(const QString &typed);
@@ -202,7 +208,9 @@ void tst_StockList::initTestCase()
                             d->boxQuantity(),
                             d->quantity(),
                             !d->unitPriceEdit()->isReadOnly(),
-                            d->vatIncludedEdit()->value()};
+                            d->vatIncludedEdit()->value(),
+                            d->windowTitle(),
+                            d->findChild<QPushButton *>(QStringLiteral("okButton"))->text()};
         QTimer::singleShot(0, d, [this, d] {
             if (m_dialogAction)
                 m_dialogAction(d);
@@ -630,6 +638,8 @@ void tst_StockList::addNewItemThenEditExistingLine()
     QCOMPARE(m_seen.discountText, QStringLiteral("İndirim: %") + txt(ds, row, "INDIRIMYAZI"));
     QCOMPARE(m_seen.barcode, txt(ds, row, "BARKOD"));
     QVERIFY(!m_seen.unitPriceEditable);
+    QCOMPARE(m_seen.title, QStringLiteral("Sepete Ekle"));
+    QCOMPARE(m_seen.okText, QStringLiteral("Sipariş ekle"));
     QCOMPARE(basket().rowCount(), linesBefore + 1);
     int line = findRow(basket(), QStringLiteral("STOKNO"), itemNo);
     QVERIFY(line >= 0);
@@ -648,6 +658,8 @@ void tst_StockList::addNewItemThenEditExistingLine()
     QCOMPARE(m_seen.boxQuantity, box); // from the item's stock row
     QCOMPARE(m_seen.priceCaption, QStringLiteral("Fiyat:"));
     QCOMPARE(m_seen.discountText, QStringLiteral("İndirim:"));
+    QCOMPARE(m_seen.title, QStringLiteral("Sepet Satırını Değiştir"));
+    QCOMPARE(m_seen.okText, QStringLiteral("Değiştir"));
     QCOMPARE(basket().rowCount(), linesBefore + 1);
     line = findRow(basket(), QStringLiteral("STOKNO"), itemNo);
     QCOMPARE(num(basket(), line, "MIKTAR"), double(3 * box));
@@ -949,6 +961,46 @@ void tst_StockList::listsLoadWithCount()
              QStringLiteral("%1=%2")
                  .arg(ds.rowCount())
                  .arg(campaign ? QStringLiteral("Kampanyalı") : QStringLiteral("Yeni Stoklar")));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_StockList::countsFollowFilters_data()
+{
+    QTest::addColumn<int>("list"); // 0 stock list, 1 new products, 2 campaign
+    QTest::addColumn<QString>("title");
+    QTest::newRow("stock list") << 0 << "Stok Listesi";
+    QTest::newRow("new products") << 1 << "Yeni Stoklar";
+    QTest::newRow("campaign") << 2 << "Kampanyalı";
+}
+
+void tst_StockList::countsFollowFilters()
+{
+    QFETCH(int, list);
+    QFETCH(QString, title);
+    DataGrid *grid = nullptr;
+    TabPage tab = TabPage::StockList;
+    if (list == 0) {
+        search(QStringLiteral("filtre"));
+        grid = m_stock->stockGrid();
+    } else {
+        ProductListPage *page = list == 1 ? m_new : m_campaign;
+        tab = list == 1 ? TabPage::NewItems : TabPage::CampaignItems;
+        QSignalSpy loaded(page, &ProductListPage::loadFinished);
+        page->reload();
+        QVERIFY(loaded.wait(30000));
+        grid = page->grid();
+    }
+    const int all = grid->dataSet()->rowCount();
+    QCOMPARE(m_shell->tabCaption(tab), QStringLiteral("%1=%2").arg(all).arg(title));
+    const QStringList brands = grid->distinctValues(QStringLiteral("MARKA"));
+    QVERIFY2(brands.size() > 1, qPrintable(brands.join(u',')));
+
+    grid->setColumnFilter(QStringLiteral("MARKA"), {brands.first()});
+    const int shown = grid->rowCount();
+    QVERIFY(shown > 0 && shown < all);
+    QCOMPARE(m_shell->tabCaption(tab), QStringLiteral("%1=%2").arg(shown).arg(title));
+    grid->clearFilter();
+    QCOMPARE(m_shell->tabCaption(tab), QStringLiteral("%1=%2").arg(all).arg(title));
     QVERIFY(m_messages.isEmpty());
 }
 

@@ -24,9 +24,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <atomic>
 
@@ -73,6 +77,9 @@ private Q_SLOTS:
     // During a send "Kapat" does nothing; closed by its frame the dialog lives on until the
     // send's completion has told the user, and is freed then.
     void mailDialogClosedDuringSend();
+    // A long line of the mail body wraps at the edge: no sideways scrolling, nothing added
+    // to the text.
+    void mailBodyWraps();
     // Computer ID, the session's firm and user, the server's address and tax facts.
     void requestPrefilled();
     // The nine required fields in order, each with its message.
@@ -224,6 +231,22 @@ void tst_Messages::mailSentTwice()
         QCOMPARE(m.mail.userName, customer->KULLANICIADI());
         QCOMPARE(m.mail.cargoDepot, QString());
     }
+}
+
+void tst_Messages::mailBodyWraps()
+{
+    MailDialog dialog(m_server.connection(), m_session);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QPlainTextEdit *body = dialog.bodyEdit();
+    QString line;
+    while (line.size() < 600)
+        line += QStringLiteral("Sipariş teslim tarihi hakkında bilgi rica ederim ");
+    body->setPlainText(line);
+    QCoreApplication::processEvents();
+    QCOMPARE(body->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(body->document()->firstBlock().layout()->lineCount() > 1);
+    QCOMPARE(body->toPlainText(), line);
 }
 
 void tst_Messages::mailDialogClosedDuringSend()

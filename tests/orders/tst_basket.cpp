@@ -274,6 +274,15 @@ void tst_Basket::showingTabLoadsBasketAndWarning()
     QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("grandTotalLabel"))->text(),
              money(t.grand));
     QCOMPARE(t.grand, roundToCents(t.subtotal + t.tax));
+    // The grid's footer adds up every line, the totals the ticked ones: each says so.
+    double allLines = 0;
+    for (int row = 0; row < basket().rowCount(); ++row)
+        allLines += num(basket(), row, "NETTUTAR");
+    QCOMPARE(m_basket->findChild<DataGrid *>(QStringLiteral("basketGrid"))
+                 ->footerText(QStringLiteral("NETTUTAR")),
+             QStringLiteral("Tüm satırlar: ") + money(allLines));
+    QCOMPARE(m_basket->findChild<QLabel *>(QStringLiteral("checkedLinesLabel"))->text(),
+             QStringLiteral("İşaretli satırlar"));
     QVERIFY(m_messages.isEmpty());
 }
 

@@ -220,6 +220,8 @@ private Q_SLOTS:
     void movementVisibility();
     // "Tüm Siparişler" asks for stock number 0 and lists the lines of every item.
     void allOrdersUseStockNumberZero();
+    // An item without order lines says so in the list, once its load has come back empty.
+    void itemWithoutMovementsSaysSo();
     // "Siparişleri Göster" without a focused stock row opens nothing.
     void showOrdersWithoutRowOpensNothing();
     // An order put into the basket twice gives one line per item, with the quantities added.
@@ -872,6 +874,23 @@ void tst_OrderHistory::allOrdersUseStockNumberZero()
     QVERIFY(one.movements()->rowCount() < lines.rowCount());
     for (int row = 0; row < one.movements()->rowCount(); ++row)
         QCOMPARE(int(num(*one.movements(), row, "STOK_STOKNO")), itemNo);
+}
+
+void tst_OrderHistory::itemWithoutMovementsSaysSo()
+{
+    OrderMovementsWindow window(*m_shell, 987654321);
+    DataGrid *grid = window.movementsGrid();
+    QCOMPARE(grid->emptyText(), QStringLiteral("Bu stok için hareket yok"));
+    window.resize(1280, 720);
+    window.show();
+    QVERIFY(!grid->isEmptyTextShown()); // not before the load has answered
+    QVERIFY(startAndWait(&window, &OrderMovementsWindow::movementsLoaded,
+                         [&] { window.loadMovements(); }));
+    QCOMPARE(window.movements()->rowCount(), 0);
+    QVERIFY(grid->isEmptyTextShown());
+    // The list of every item has its own words.
+    QCOMPARE(OrderMovementsWindow(*m_shell, 0).movementsGrid()->emptyText(),
+             QStringLiteral("Sipariş hareketi yok"));
 }
 
 void tst_OrderHistory::showOrdersWithoutRowOpensNothing()

@@ -16,6 +16,7 @@
 #include "support/testserver.h"
 #include "support/testshell.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridview.h"
 
 #include <xlsxwriter.h>
 
@@ -437,6 +438,21 @@ void tst_QuickOrder::matchesAndAddsPastedList()
     dialog->setListText(text);
     QVERIFY(matchAndWait(dialog));
     QCOMPARE(dialog->lines().size(), 7);
+    // Every barcode whole in its column, on this small screen too.
+    {
+        const DataGrid *grid = dialog->findChild<DataGrid *>(QStringLiteral("quickOrderGrid"));
+        QVERIFY(grid);
+        const QFontMetrics metrics(grid->view()->font());
+        int barcodes = 0;
+        for (int row : grid->rows()) {
+            const QString barcode = grid->rowAt(row).text(QStringLiteral("BARKOD"));
+            barcodes += barcode.isEmpty() ? 0 : 1;
+            QVERIFY2(metrics.horizontalAdvance(barcode) + 8
+                         <= grid->columnWidth(QStringLiteral("BARKOD")),
+                     qPrintable(barcode));
+        }
+        QVERIFY(barcodes > 0);
+    }
 
     using S = QuickOrderMatch::State;
     struct Expect

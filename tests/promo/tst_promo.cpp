@@ -381,20 +381,27 @@ void tst_Promo::balloonCaptions_data()
     QTest::addColumn<QVariantList>("row");
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QList<int>>("counts"); // as the tab draws them: 0 is no count
-    QTest::newRow("zero basket, campaign 12")
+    QTest::addColumn<QString>("balancesTip");
+    // The balances tab counts lines as the others do; the quantity is for its tooltip.
+    QTest::newRow("balance lines counted")
+        << QVariantList{0, 4, 12, 3, 7.0, 2}
+        << QStringList{"0=Sepet", "4=Yeni Stoklar", "12=Kampanyalı", "2=Bakiyeler"}
+        << QList<int>{0, 4, 12, 2} << "Teslim bekleyen miktar: 7";
+    QTest::newRow("fractional quantity, lines counted")
+        << QVariantList{2, 0, 0, 0, 2.5, 1}
+        << QStringList{"2=Sepet", "0=Yeni Stoklar", "0=Kampanyalı", "1=Bakiyeler"}
+        << QList<int>{2, 0, 0, 1} << "Teslim bekleyen miktar: 2,5";
+    // Without the line count the tab shows no count rather than the quantity.
+    QTest::newRow("no line count")
         << QVariantList{0, 4, 12, 3, 7.0}
-        << QStringList{"0=Sepet", "4=Yeni Stoklar", "12=Kampanyalı", "7=Bakiyeler"}
-        << QList<int>{0, 4, 12, 7};
-    QTest::newRow("fractional balances")
-        << QVariantList{2, 0, 0, 0, 2.5}
-        << QStringList{"2=Sepet", "0=Yeni Stoklar", "0=Kampanyalı", "2.5=Bakiyeler"}
-        << QList<int>{2, 0, 0, 0};
+        << QStringList{"0=Sepet", "4=Yeni Stoklar", "12=Kampanyalı", "Bakiyeler"}
+        << QList<int>{0, 4, 12, 0} << "Teslim bekleyen miktar: 7";
     QTest::newRow("tiny fraction")
-        << QVariantList{1, 1, 1, 1, 0.1 + 0.2}
-        << QStringList{"1=Sepet", "1=Yeni Stoklar", "1=Kampanyalı", "0.30000000000000004=Bakiyeler"}
-        << QList<int>{1, 1, 1, 0};
+        << QVariantList{1, 1, 1, 1, 0.1 + 0.2, 1}
+        << QStringList{"1=Sepet", "1=Yeni Stoklar", "1=Kampanyalı", "1=Bakiyeler"}
+        << QList<int>{1, 1, 1, 1} << "Teslim bekleyen miktar: 0,3";
     QTest::newRow("short row") << QVariantList{5, 6} << QStringList{"5=Sepet", "6=Yeni Stoklar"}
-                               << QList<int>{5, 6};
+                               << QList<int>{5, 6} << QString();
 }
 
 void tst_Promo::balloonCaptions()
@@ -402,6 +409,7 @@ void tst_Promo::balloonCaptions()
     QFETCH(QVariantList, row);
     QFETCH(QStringList, captions);
     QFETCH(QList<int>, counts);
+    QFETCH(QString, balancesTip);
     const QList<TabCount> got = Mervak::balloonCaptions(row);
     QStringList texts;
     QList<int> drawn;
@@ -413,8 +421,10 @@ void tst_Promo::balloonCaptions()
     QCOMPARE(drawn, counts);
     const QList<TabPage> pages = {TabPage::Basket, TabPage::NewItems, TabPage::CampaignItems,
                                   TabPage::Balances};
-    for (int i = 0; i < got.size(); ++i)
+    for (int i = 0; i < got.size(); ++i) {
         QCOMPARE(got[i].page, pages[i]);
+        QCOMPARE(got[i].toolTip, got[i].page == TabPage::Balances ? balancesTip : QString());
+    }
 }
 
 void tst_Promo::balloonsFromServer()

@@ -165,6 +165,7 @@ void TestDemoServer::numbersAgreeAcrossMethods()
     for (int r = 0; r < balances->rowCount(); ++r)
         open += dbl(*balances, r, "KALAN");
     QCOMPARE(balloon->doubleAt(0, 4), open);
+    QCOMPARE(balloon->intAt(0, 5), qint64(balances->rowCount()));
 
     const auto statement = list(port, "CariEkstreVer", carino);
     QVERIFY(statement->rowCount() > 10);

@@ -9,13 +9,16 @@
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
 #include "orders/orderbalanceswindow.h"
+#include "orders/quickorderlist.h"
 #include "remote/dataset.h"
+#include "remote/displayformat.h"
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
 #include "staff/customerselectionwindow.h"
 #include "staff/datedialog.h"
 #include "staff/reportdownload.h"
 #include "staff/reportswindow.h"
+#include "staff/staffcolumns.h"
 #include "support/desktopstandin.h"
 #include "support/freeport.h"
 #include "support/testserver.h"
@@ -32,6 +35,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -40,6 +44,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -159,6 +164,15 @@ private Q_SLOTS:
     void receivedOrdersGroupedByRepresentative();
     // "Göster" loads only the report of the tab in front.
     void showLoadsActiveTabOnly();
+    // Every staff grid shows Turkish captions, none a field name of the server.
+    void staffCaptions_data();
+    void staffCaptions();
+    void captionOfField_data();
+    void captionOfField();
+    // "Excel Kaydet" and "PDF" of the reports write the report in front as a workbook and a
+    // PDF with the whole total; the footer's box is wide enough for it on the screen too.
+    void reportExports_data();
+    void reportExports();
     // The server: staff only, and a representative sees his own customers only.
     void dealersAreRefused_data();
     void dealersAreRefused();
@@ -847,6 +861,138 @@ void tst_Staff::showLoadsActiveTabOnly()
     window.tabs()->setCurrentIndex(ReportsWindow::ReceivedOrdersTab);
     QTest::qWait(50);
     QCOMPARE(loaded.size(), 1);
+}
+
+void tst_Staff::staffCaptions_data()
+{
+    QTest::addColumn<int>("grid"); // 0 customers, 1 received orders, 2 sold items
+    QTest::newRow("customer selection") << 0;
+    QTest::newRow("received orders") << 1;
+    QTest::newRow("sold items") << 2;
+}
+
+void tst_Staff::staffCaptions()
+{
+    QFETCH(int, grid);
+    useComputer(ManagerComputer);
+    CustomerSelectionWindow selection(*m_shell);
+    ReportsWindow reports(*m_shell);
+    const DataGrid *const grids[] = {selection.customersGrid(), reports.ordersGrid(),
+                                     reports.itemsGrid()};
+    const QList<GridColumn> &columns = grids[grid]->columns();
+    QVERIFY(!columns.isEmpty());
+    static const QRegularExpression turkishLetter(QStringLiteral("[çÇğĞıİöÖşŞüÜ]"));
+    bool turkish = false;
+    for (const GridColumn &c : columns) {
+        QVERIFY2(!c.fieldCaption, qPrintable(c.field));
+        QVERIFY2(!c.headerText().isEmpty(), qPrintable(c.field));
+        // Written as words are ("Durum"), not as the server's upper-case names ("DURUM").
+        QVERIFY2(c.headerText() != c.field, qPrintable(c.field));
+        QVERIFY2(c.headerText() != c.headerText().toUpper(), qPrintable(c.headerText()));
+        QCOMPARE(c.headerText(), staffCaption(c.field));
+        turkish = turkish || c.caption.contains(turkishLetter);
+    }
+    QVERIFY(turkish);
+}
+
+void tst_Staff::captionOfField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    const std::pair<const char *, const char *> cases[] = {
+        {"CARIKOD", "Cari Kodu"},    {"CARIADI", "Cari Adı"}, {"TLBAKIYE", "TL Bakiye"},
+        {"TARIH", "Tarih"},          {"VERGI", "Vergi"},      {"NETTUTAR", "Net Tutar"},
+        {"SATICIADI", "Satıcı Adı"}, {"ILCE", "İlçe"},        {"tlbakiye", "TL Bakiye"},
+        {"BILINMEYEN", ""},
+    };
+    for (const auto &[field, caption] : cases)
+        QTest::newRow(field) << QString::fromUtf8(field) << QString::fromUtf8(caption);
+}
+
+void tst_Staff::captionOfField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    QCOMPARE(staffCaption(field), caption);
+}
+
+void tst_Staff::reportExports_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("totalColumn");
+    QTest::addColumn<QStringList>("headers");
+    QTest::newRow("received orders")
+        << int(ReportsWindow::ReceivedOrdersTab) << QStringLiteral("TUTAR")
+        << QStringList{QStringLiteral("Tarih"), QStringLiteral("Net Tutar"),
+                       QStringLiteral("Cari Adı"), QStringLiteral("Kargo Firması")};
+    QTest::newRow("sold items") << int(ReportsWindow::SoldItemsTab) << QStringLiteral("TUTAR")
+                                << QStringList{QStringLiteral("Barkod"), QStringLiteral("Stok Adı"),
+                                               QStringLiteral("Miktar"),
+                                               QStringLiteral("TL Vergi")};
+}
+
+void tst_Staff::reportExports()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, totalColumn);
+    QFETCH(QStringList, headers);
+    useComputer(ManagerComputer);
+    ReportsWindow window(*m_shell);
+    window.resize(1280, 720);
+    window.show();
+    QCOMPARE(window.excelButton()->text(), QStringLiteral("Excel Kaydet"));
+    QCOMPARE(window.pdfButton()->text(), QStringLiteral("PDF"));
+    window.firstDateEdit()->setDate(QDate::currentDate().addYears(-3));
+    window.secondDateEdit()->setDate(QDate::currentDate());
+    window.tabs()->setCurrentIndex(tab);
+    QSignalSpy loaded(&window, &ReportsWindow::reportLoaded);
+    window.showButton()->click();
+    QVERIFY(loaded.wait(30000));
+    DataGrid *grid = window.currentGrid();
+    QVERIFY(grid->rowCount() > 0);
+    const GridSummary sum{.column = totalColumn, .kind = SummaryKind::Sum};
+    const double total = grid->summaryValue(sum);
+    const QString shown = formatFloat(QString::fromLatin1(MoneyFormat), total,
+                                      QLocale(QLocale::Turkish, QLocale::Turkey));
+    QCOMPARE(grid->footerText(totalColumn), shown);
+    // Whole on the screen: the bold figure and the footer box's margins fit the column.
+    QFont bold = grid->font();
+    bold.setBold(true);
+    QVERIFY2(QFontMetrics(bold).horizontalAdvance(shown) + 16 <= grid->columnWidth(totalColumn),
+             qPrintable(QStringLiteral("%1 in %2").arg(shown).arg(grid->columnWidth(totalColumn))));
+
+    QTemporaryDir dir;
+    // The workbook, read back by the program's own reader: the captions and the total.
+    const QString workbook = dir.filePath(QStringLiteral("rapor.xlsx"));
+    QVERIFY(window.saveExcel(workbook));
+    QString error;
+    const auto sheet = readXlsxFirstSheet(workbook, &error);
+    QVERIFY2(sheet, qPrintable(error));
+    QVERIFY(sheet->size() > 2);
+    for (const QString &header : headers)
+        QVERIFY2(sheet->first().contains(header), qPrintable(header));
+    const QStringList &last = sheet->last();
+    QVERIFY2(std::any_of(last.begin(), last.end(),
+                         [&](const QString &cell) {
+                             bool ok = false;
+                             const double value = cell.toDouble(&ok);
+                             return ok && qAbs(value - total) < 0.005;
+                         }),
+             qPrintable(last.join(u'|')));
+
+    // The PDF: the tab's title and the total whole, as pdftotext reads it.
+    const QString pdf = dir.filePath(QStringLiteral("rapor.pdf"));
+    QVERIFY(window.savePdf(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    QCOMPARE(text.exitCode(), 0);
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY(content.contains(window.tabs()->tabText(tab)));
+    QVERIFY2(content.contains(shown), qPrintable(shown));
+    for (const QString &header : headers)
+        QVERIFY2(content.contains(header), qPrintable(header));
+    QVERIFY(m_messages.isEmpty());
 }
 
 void tst_Staff::dealersAreRefused_data()

@@ -184,6 +184,8 @@ private Q_SLOTS:
     void weightLayoutMinimum_data();
     void weightLayoutMinimum();
     void autoWidthFillsTheRows();
+    // The auto width gives no column less than its caption or its minimum width (a barcode).
+    void autoWidthKeepsCaptionsAndMinimums();
     void bestFitWidensToContent();
     void narrowWeightLayoutKeepsValuesWhole();
     void cellLinesBreakBetweenWordsOnly_data();
@@ -207,6 +209,14 @@ private Q_SLOTS:
     // "Varsayılan Görünüm" brings back the designed columns, order, widths and no sort.
     void defaultLayoutFromHeaderMenu();
     void footerSumsAndCounts();
+    // A summary's label goes before its value in the footer, not in the group footers.
+    void footerLabel();
+    // The weight layout leaves room for the footer's bold total, also when it runs inside an
+    // update, before the footer texts are recomputed.
+    void footerTotalWholeAfterReload();
+    // The empty text shows only for a loaded data set without rows.
+    void emptyText_data();
+    void emptyText();
     void sortingByValueAndTurnedOff();
     void filtering();
     void filterPopupAppliesTheTickedValues();
@@ -351,6 +361,23 @@ void tst_Grid::autoWidthFillsTheRows()
                  grid.view()->viewport()->width());
 }
 
+void tst_Grid::autoWidthKeepsCaptionsAndMinimums()
+{
+    DataGrid grid;
+    grid.setColumns({{.field = "FIYAT", .caption = "KDV Dahil Fiyat", .width = 20},
+                     {.field = "ADI", .caption = "Açıklama", .width = 500},
+                     {.field = "BARKOD", .caption = "Barkod", .width = 10, .minWidth = 140}});
+    grid.setAutoWidth(true);
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QFontMetrics header(grid.gridStyle().headerFont);
+    QVERIFY(grid.columnWidth("FIYAT") >= header.horizontalAdvance("KDV Dahil Fiyat"));
+    QCOMPARE(grid.columnWidth("BARKOD"), 140);
+    QCOMPARE(grid.columnWidth("FIYAT") + grid.columnWidth("ADI") + grid.columnWidth("BARKOD"),
+             grid.view()->viewport()->width());
+}
+
 void tst_Grid::bestFitWidensToContent()
 {
     Fixture f;
@@ -370,7 +397,7 @@ void tst_Grid::narrowWeightLayoutKeepsValuesWhole()
     const int row = f.data->appendRow();
     f.data->setString(row, 3, QStringLiteral("OEM 8691234567890"));
     f.data->setString(row, 4, QStringLiteral("TEMSA"));
-    f.data->setDouble(row, 6, 1234567.89);
+    f.data->setDouble(row, 6, 9999999.99);
     f.grid->resize(300, 400);
     QVERIFY(f.grid->layoutByWeights() > 0);
     const QFontMetrics metrics(f.grid->view()->font());
@@ -758,6 +785,77 @@ void tst_Grid::footerSumsAndCounts()
 
     f.grid->setFooterVisible(false);
     QCOMPARE(f.grid->footerText("ADI"), QString());
+}
+
+void tst_Grid::footerLabel()
+{
+    Fixture f;
+    f.grid->setFooterVisible(true);
+    const QList<GridSummary> sums{
+        {.column = "TUTAR", .kind = SummaryKind::Sum, .label = "Tüm satırlar"}};
+    f.grid->setFooterSummaries(sums);
+    f.grid->setGroupSummaries(sums);
+    f.grid->setGroupColumn("MARKA");
+    QCOMPARE(f.grid->footerText("TUTAR"), QString("Tüm satırlar: 6.344,84"));
+    QCOMPARE(f.grid->groupFooterText(0, "TUTAR"), QString("1.334,49"));
+}
+
+void tst_Grid::footerTotalWholeAfterReload()
+{
+    Fixture f;
+    f.grid->setFooterVisible(true);
+    f.grid->setFooterSummaries({{.column = "TUTAR", .kind = SummaryKind::Sum}});
+    QVERIFY(f.show());
+    f.grid->layoutByWeights(600);
+    // A reload with large amounts, laid out before the update ends, as the lists do.
+    f.grid->beginUpdate();
+    for (int row = 0; row < f.data->rowCount(); ++row)
+        f.data->setDouble(row, 6, 9999999.99);
+    f.grid->layoutByWeights(600);
+    f.grid->endUpdate();
+    const QString total = f.grid->footerText("TUTAR");
+    QCOMPARE(total, QString("49.999.999,95"));
+    QFont bold = f.grid->font();
+    bold.setBold(true);
+    QVERIFY2(QFontMetrics(bold).horizontalAdvance(total) + 16 <= f.grid->columnWidth("TUTAR"),
+             qPrintable(QString::number(f.grid->columnWidth("TUTAR"))));
+}
+
+void tst_Grid::emptyText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state"); // 0 rows, 1 loaded without rows, 2 never loaded, 3 detached
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("rows") << "Bu stok için hareket yok" << 0 << false;
+    QTest::newRow("loaded without rows") << "Bu stok için hareket yok" << 1 << true;
+    QTest::newRow("never loaded") << "Bu stok için hareket yok" << 2 << false;
+    QTest::newRow("detached while loading") << "Bu stok için hareket yok" << 3 << false;
+    QTest::newRow("no text") << "" << 1 << false;
+}
+
+void tst_Grid::emptyText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    QFETCH(bool, shown);
+    Fixture f;
+    DataSet never;
+    if (state == 1)
+        f.data->clearRows();
+    else if (state == 2)
+        f.grid->setDataSet(&never);
+    else if (state == 3) {
+        f.data->clearRows();
+        f.grid->detach();
+    }
+    QVERIFY(f.show());
+    const QImage blank = f.grid->view()->viewport()->grab().toImage();
+    f.grid->setEmptyText(text);
+    QCOMPARE(f.grid->emptyText(), text);
+    QCOMPARE(f.grid->isEmptyTextShown(), shown);
+    // Drawn in the table exactly when shown.
+    const QImage drawn = f.grid->view()->viewport()->grab().toImage();
+    QCOMPARE(drawn != blank, shown);
 }
 
 void tst_Grid::sortingByValueAndTurnedOff()
