@@ -1168,7 +1168,7 @@ void tst_MainWindow::keyboardPathToConfirmation()
     // "Gönder" from the keyboard waits for the basket the tab reloads, then confirms.
     QString total;
     answerModal<OrderConfirmationDialog>(&form, [&](OrderConfirmationDialog &dialog) {
-        total = dialog.summaryLabel()->text();
+        total = dialog.findChild<QLabel *>(QStringLiteral("summaryLabel"))->text();
         dialog.reject();
     });
     press(Qt::Key_Return, Qt::ControlModifier);

@@ -523,14 +523,14 @@ void tst_Basket::confirmationChoicesByArrows()
         QCOMPARE(d->focusWidget(), cargo.at(1));
         key(Qt::Key_Space);
         QVERIFY(cargo.at(1)->isChecked());
-        QVERIFY(d->cargoCompanyCombo()->count() > 1);
+        QVERIFY(cargoCompanyCombo(*d)->count() > 1);
         // Back into the delivery group and forward again: each time on the group's choice.
         key(Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(d->focusWidget(), delivery.at(0));
         key(Qt::Key_Tab);
         QCOMPARE(d->focusWidget(), cargo.at(1));
         key(Qt::Key_Tab);
-        QCOMPARE(d->focusWidget(), d->cargoCompanyCombo());
+        QCOMPARE(d->focusWidget(), cargoCompanyCombo(*d));
         key(Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(d->focusWidget(), cargo.at(1));
     });

@@ -877,8 +877,8 @@ void tst_Staff::staffCaptions()
     useComputer(ManagerComputer);
     CustomerSelectionWindow selection(*m_shell);
     ReportsWindow reports(*m_shell);
-    const DataGrid *const grids[] = {selection.customersGrid(), reports.ordersGrid(),
-                                     reports.itemsGrid()};
+    const DataGrid *const grids[] = {child<DataGrid>(selection, u"customersGrid"_s),
+                                     reports.ordersGrid(), reports.itemsGrid()};
     const QList<GridColumn> &columns = grids[grid]->columns();
     QVERIFY(!columns.isEmpty());
     static const QRegularExpression turkishLetter(QStringLiteral("[çÇğĞıİöÖşŞüÜ]"));
