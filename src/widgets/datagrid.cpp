@@ -224,6 +224,17 @@ void DataGrid::hideColumn(int c, bool hidden)
     --m_ownHeaderChange;
 }
 
+void DataGrid::relayoutShownColumns()
+{
+    // Another set of shown columns may need other row heights, widths and footer cells.
+    if (m_oneLineRows)
+        applyRowHeight();
+    if (m_autoWidth)
+        fitColumnsToWidth();
+    m_footer->update();
+    Q_EMIT columnsChanged();
+}
+
 void DataGrid::applyChosenColumns()
 {
     // The user's choice in the chooser over the owner's design.
@@ -243,12 +254,7 @@ bool DataGrid::setColumnShown(const QString &key, bool shown)
         return false;
     m_model->setColumnShown(c, shown);
     hideColumn(c, !m_chosen.value(c, shown));
-    if (m_oneLineRows)
-        applyRowHeight();
-    if (m_autoWidth)
-        fitColumnsToWidth();
-    m_footer->update();
-    Q_EMIT columnsChanged();
+    relayoutShownColumns();
     return true;
 }
 
@@ -339,12 +345,7 @@ QMenu *DataGrid::createHeaderMenu(QWidget *parent)
                 return;
             m_chosen[i] = on;
             hideColumn(i, !on);
-            if (m_oneLineRows)
-                applyRowHeight();
-            if (m_autoWidth)
-                fitColumnsToWidth();
-            m_footer->update();
-            Q_EMIT columnsChanged();
+            relayoutShownColumns();
             Q_EMIT layoutChangedByUser();
         });
     }

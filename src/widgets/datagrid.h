@@ -259,6 +259,7 @@ private:
     // The grid's own changes of the header, told apart from the user's drags.
     void resizeColumn(int c, int width);
     void hideColumn(int c, bool hidden);
+    void relayoutShownColumns();
     void applyChosenColumns();
 
     std::unique_ptr<GridLook> m_look;
