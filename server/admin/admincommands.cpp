@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "admin/admincommands.h"
 
+#include "admin/feedcommands.h"
 #include "demo/demogenerator.h"
 #include "documents/gifwriter.h"
 #include "framework/calllog.h"
@@ -473,6 +474,11 @@ int demoGenerate(const CommandCall &c)
     return 0;
 }
 
+FeedCommandArgs feedArgs(const CommandCall &c)
+{
+    return {c.store, c.line.options, c.line.words, c.out, c.err};
+}
+
 struct AdminCommand
 {
     const char *name;
@@ -546,6 +552,17 @@ constexpr AdminCommand commands[] = {
      newsSet},
     {"demo-generate", "demo-generate [--items N]", "Boş veritabanına demo verisi yazar.",
      demoGenerate},
+    {"orders-export", "orders-export [--since N] [--format json|csv] [--out DOSYA]",
+     "N konumundan sonraki siparişleri satırları, cari ve teslim bilgisiyle yazar;\n"
+     "son konum standart hataya yazılır (sonraki --since için).",
+     [](const CommandCall &c) { return ordersExport(feedArgs(c)); }},
+    {"apikey-add", "apikey-add AD --scopes import,orders",
+     "HTTP API anahtarı üretir; anahtar yalnızca bir kez yazılır.",
+     [](const CommandCall &c) { return apiKeyAdd(feedArgs(c)); }},
+    {"apikey-list", "apikey-list", "API anahtarlarını listeler (anahtarın kendisi saklanmaz).",
+     [](const CommandCall &c) { return apiKeyList(feedArgs(c)); }},
+    {"apikey-revoke", "apikey-revoke AD", "API anahtarını iptal eder.",
+     [](const CommandCall &c) { return apiKeyRevoke(feedArgs(c)); }},
 };
 
 const AdminCommand *findCommand(const QString &name)

@@ -484,6 +484,27 @@ const QStringList kVersion6 = {
                    "ELSE last_error END WHERE kind = 'SifremiUnuttum'"),
 };
 
+// Orders are handed on to the distributor's own systems in the order they were placed: each
+// gets a position in the feed when it is stored (writers take turns, so positions follow the
+// commits), and the systems read on from the last position they took. Orders stored before
+// the feed come first, oldest first. API keys are kept as hashes only.
+const QStringList kVersion7 = {
+    QStringLiteral(R"(CREATE TABLE order_feed (
+        feed_position INTEGER PRIMARY KEY AUTOINCREMENT,
+        idno INTEGER NOT NULL UNIQUE REFERENCES orders(idno)))"),
+    QStringLiteral("INSERT INTO order_feed (idno) SELECT idno FROM orders ORDER BY idno"),
+    QStringLiteral("ALTER TABLE orders ADD COLUMN tracking TEXT NOT NULL DEFAULT ''"),
+    QStringLiteral("ALTER TABLE orders ADD COLUMN taken_over_at TEXT"),
+    QStringLiteral(R"(CREATE TABLE api_keys (
+        id INTEGER PRIMARY KEY,
+        name TEXT NOT NULL UNIQUE,
+        key_hash TEXT NOT NULL UNIQUE,
+        scopes TEXT NOT NULL,
+        created_at TEXT NOT NULL,
+        revoked_at TEXT,
+        last_used_at TEXT))"),
+};
+
 // Every password left in clear by an older version becomes its hash, in the migration's
 // transaction: all or none.
 void hashClearPasswords(QSqlDatabase &db)
@@ -525,6 +546,7 @@ const std::vector<Migration> &schemaMigrations(Sql::Engine engine)
     static const std::vector<Migration> sqlite = {
         {1, kVersion1}, {2, kVersion2},  {3, kVersion3},
         {4, kVersion4}, {5, version5()}, {6, kVersion6, hashClearPasswords},
+        {7, kVersion7},
     };
     static const std::vector<Migration> postgres = {
         {1, inEngine(Sql::Engine::PostgreSQL, kVersion1)},
@@ -533,6 +555,7 @@ const std::vector<Migration> &schemaMigrations(Sql::Engine engine)
         {4, inEngine(Sql::Engine::PostgreSQL, kVersion4)},
         {5, version5Postgres()},
         {6, inEngine(Sql::Engine::PostgreSQL, kVersion6), hashClearPasswords},
+        {7, inEngine(Sql::Engine::PostgreSQL, kVersion7)},
     };
     return engine == Sql::Engine::PostgreSQL ? postgres : sqlite;
 }

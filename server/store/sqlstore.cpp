@@ -150,6 +150,12 @@ QString orderStateText(int state)
         return QStringLiteral("Hazırlandı");
     case OrderShipped:
         return QStringLiteral("Sevk Edildi");
+    case OrderPreparing:
+        return QStringLiteral("Hazırlanıyor");
+    case OrderDelivered:
+        return QStringLiteral("Teslim Edildi");
+    case OrderCancelled:
+        return QStringLiteral("İptal Edildi");
     default:
         return QString();
     }

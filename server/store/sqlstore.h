@@ -168,6 +168,15 @@ public:
     DataSetPtr salesTable(int carino, const QString &repName, const QDate &from,
                           const QDate &to) override;
 
+    // --- order feed and API keys
+    QList<FeedOrder> orderFeed(qint64 since, int limit) override;
+    OrderProgress acknowledgeOrder(int orderNo) override;
+    OrderProgress reportOrderProgress(int orderNo, int state, const QString &tracking) override;
+    QString addApiKey(const QString &name, const QStringList &scopes) override;
+    QList<ApiKeyInfo> apiKeys() override;
+    bool revokeApiKey(const QString &name) override;
+    std::optional<ApiKeyInfo> apiKey(const QString &key) override;
+
     // --- promotion
     QString scrollingText() override;
     QByteArray banner(int slot) override;

@@ -703,6 +703,8 @@ int SqlStore::placeOrder(const OrderRequest &request)
             throw StoreError(
                 QStringLiteral("Sepet sipariş sırasında değişti, lütfen tekrar deneyiniz."));
     }
+    // Its place in the feed, in the order's own transaction: no order without one.
+    Query(d, QStringLiteral("INSERT INTO order_feed (idno) VALUES (?)")).bind(orderNo).exec();
     transaction.commit();
     return orderNo;
 }

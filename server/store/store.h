@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -60,7 +61,11 @@ enum OrderState {
     OrderSeen = 4,
     OrderPartlyPrepared = 5,
     OrderPrepared = 6,
-    OrderShipped = 7
+    OrderShipped = 7,
+    // Reported by the distributor's own systems (HTTP API); not among the lists by state.
+    OrderPreparing = 8,
+    OrderDelivered = 9,
+    OrderCancelled = 10
 };
 QString orderStateText(int state);
 
@@ -397,6 +402,74 @@ enum class CustomerRecord {
     CardPayment // card_payments.sirano
 };
 
+// One line of an order as the feed hands it on.
+struct FeedOrderLine
+{
+    int lineNo = 0; // STOKHAR_NO
+    int stokno = 0;
+    QString itemCode;
+    QString itemName;
+    QString unit;
+    double quantity = 0;
+    double delivered = 0;
+    double unitPrice = 0;
+    double vatRate = 0;
+    double discounts[4] = {};
+    double amount = 0;
+    double netAmount = 0;
+    double vatAmount = 0;
+};
+
+// One order of the feed, with everything a distributor's system needs to take it over.
+struct FeedOrder
+{
+    qint64 position = 0;
+    int orderNo = 0;
+    QDateTime createdAt;
+    int state = OrderReceived;
+    QString tracking;
+    QDateTime takenOverAt; // invalid: not acknowledged yet
+    QString message;       // the dealer's note
+    QString placedBy;
+    int carino = 0;
+    QString customerCode;
+    QString customerName;
+    QString taxOffice;
+    QString taxNo;
+    QString address1;
+    QString address2;
+    QString district;
+    QString city;
+    QString phone;
+    QString email;
+    QString deliveryType;
+    QString cargoType;
+    QString cargoCompany;
+    QString currency;
+    double amount = 0;
+    double netAmount = 0;
+    double vatAmount = 0;
+    QList<FeedOrderLine> lines;
+};
+
+// An order's state after the distributor's system reported on it.
+struct OrderProgress
+{
+    int orderNo = 0;
+    int state = OrderReceived;
+    QString tracking;
+};
+
+// What a key of the HTTP API may do ("import", "orders").
+struct ApiKeyInfo
+{
+    QString name;
+    QStringList scopes;
+    QDateTime createdAt;
+    QDateTime revokedAt; // invalid: in use
+    QDateTime lastUsedAt;
+};
+
 /*!
     Everything the server keeps: the one place its data is read and written. Handlers call
     these operations and never see SQL, so another database can stand behind the same
@@ -579,6 +652,23 @@ public:
     virtual DataSetPtr salesTable(int carino, const QString &repName, const QDate &from,
                                   const QDate &to)
         = 0;
+
+    // --- order feed and API keys
+    // The orders after feed position \a since, at most \a limit (-1: all), in feed order.
+    virtual QList<FeedOrder> orderFeed(qint64 since, int limit) = 0;
+    // The distributor's system took the order over: a new order shows as seen. Again is
+    // harmless. Throws StoreError for an unknown order.
+    virtual OrderProgress acknowledgeOrder(int orderNo) = 0;
+    // Preparing, shipped, delivered or cancelled, with the cargo's tracking number (empty:
+    // kept). Delivered and cancelled orders are final: a change of them throws StoreError.
+    virtual OrderProgress reportOrderProgress(int orderNo, int state, const QString &tracking) = 0;
+    // A new key for the scopes, returned once; only its hash is kept. Throws StoreError when
+    // the name is taken.
+    virtual QString addApiKey(const QString &name, const QStringList &scopes) = 0;
+    virtual QList<ApiKeyInfo> apiKeys() = 0;
+    virtual bool revokeApiKey(const QString &name) = 0; // false: no such key in use
+    // The key in use that \a key is, noted as used now; nullopt for any other text.
+    virtual std::optional<ApiKeyInfo> apiKey(const QString &key) = 0;
 
     // --- promotion
     virtual QString scrollingText() = 0;
