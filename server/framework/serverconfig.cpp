@@ -332,6 +332,10 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                                        "(ve ayrıca gövdesinin) tamamlanma "
                                                        "süresi, ms (varsayılan 10000)."),
                                         QStringLiteral("MS"));
+    const QCommandLineOption apiRate(QStringLiteral("api-rate"),
+                                     QStringLiteral("Bir HTTP API anahtarının dakikada "
+                                                    "yapabileceği istek sayısı (varsayılan 120)."),
+                                     QStringLiteral("N"));
     const QCommandLineOption allowPlain(QStringLiteral("allow-plain"),
                                         QStringLiteral("TLS olmadan loopback dışındaki bir "
                                                        "adreste dinlemeye izin verir: şifreler "
@@ -369,7 +373,8 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
                                             httpPerAddress,
                                             httpConnections,
                                             httpIdle,
-                                            httpHeader};
+                                            httpHeader,
+                                            apiRate};
     parser.addOptions(options);
 
     *exitCode = 2;
@@ -445,7 +450,8 @@ bool parseServerArguments(const QStringList &arguments, ServerConfig *config, QS
         || !number(httpPerAddress, 1, &config->httpMaxConnectionsPerAddress)
         || !number(httpConnections, 1, &config->httpMaxConnections)
         || !number(httpIdle, 1, &config->httpIdleTimeoutMs)
-        || !number(httpHeader, 1, &config->httpHeaderTimeoutMs))
+        || !number(httpHeader, 1, &config->httpHeaderTimeoutMs)
+        || !number(apiRate, 1, &config->apiCallsPerMinute))
         return false;
     if (parser.isSet(smtp)) {
         const QUrl url(parser.value(smtp), QUrl::StrictMode);

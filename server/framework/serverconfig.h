@@ -60,6 +60,7 @@ struct ServerConfig
     int httpMaxConnections = 256;
     int httpIdleTimeoutMs = 15000;
     int httpHeaderTimeoutMs = 10000;
+    int apiCallsPerMinute = 120; // --api-rate: calls of one HTTP API key in a minute
 };
 
 /*!

@@ -40,6 +40,8 @@ QByteArray reasonPhrase(int status)
         return QByteArrayLiteral("See Other");
     case 400:
         return QByteArrayLiteral("Bad Request");
+    case 401:
+        return QByteArrayLiteral("Unauthorized");
     case 403:
         return QByteArrayLiteral("Forbidden");
     case 404:
@@ -48,6 +50,8 @@ QByteArray reasonPhrase(int status)
         return QByteArrayLiteral("Method Not Allowed");
     case 408:
         return QByteArrayLiteral("Request Timeout");
+    case 409:
+        return QByteArrayLiteral("Conflict");
     case 411:
         return QByteArrayLiteral("Length Required");
     case 413:
@@ -64,6 +68,8 @@ QByteArray reasonPhrase(int status)
         return QByteArrayLiteral("Internal Server Error");
     case 501:
         return QByteArrayLiteral("Not Implemented");
+    case 503:
+        return QByteArrayLiteral("Service Unavailable");
     case 505:
         return QByteArrayLiteral("HTTP Version Not Supported");
     default:

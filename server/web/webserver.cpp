@@ -9,6 +9,7 @@
 #include "remote/displayformat.h"
 #include "remote/remoteerror.h"
 #include "store/store.h"
+#include "web/httpapi.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -255,6 +256,7 @@ WebServer::WebServer(Business &business, SharedSessions *sessions, const ServerC
         return handle(request);
     });
     m_server->setCommonHeaders(securityHeaders());
+    m_api = std::make_unique<HttpApi>(business.store(), config.apiCallsPerMinute);
 }
 
 WebServer::~WebServer() = default;
@@ -278,6 +280,8 @@ bool WebServer::listen(const QHostAddress &address, quint16 port, QString *error
 HttpResponse WebServer::handle(const HttpRequest &request)
 {
     const QString &path = request.path;
+    if (HttpApi::handles(path))
+        return m_api->handle(request);
     const bool form = path == QLatin1String("/formmailgonder.aspx")
                       || path == QLatin1String("/morlenkart.html");
     const bool known = form || path == QLatin1String("/") || path == QLatin1String("/ip")

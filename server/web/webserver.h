@@ -17,6 +17,7 @@ class QSslConfiguration;
 namespace Mervak::Server {
 
 class Business;
+class HttpApi;
 class SharedSessions;
 struct ServerConfig;
 
@@ -65,6 +66,7 @@ private:
     SharedSessions *m_sessions;
     const int m_sessionIdleMs;
     std::unique_ptr<HttpServer> m_server;
+    std::unique_ptr<HttpApi> m_api; // /api/v1/
     quint16 m_port = 0;
 
     // Request forms: by address an hour, by computer ID a day. Card payments tried: by
