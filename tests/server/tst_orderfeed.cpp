@@ -4,6 +4,7 @@
 // rate limit, and every answer against the OpenAPI document the server serves.
 #include "fixture.h"
 #include "servercalls.h"
+#include "store/sqlstore.h"
 #include "support/testdatabase.h"
 #include "support/testserver.h"
 
@@ -16,6 +17,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -70,6 +72,7 @@ class TestOrderFeed : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void olderDatabaseGetsTheFeed();
     void cursorSurvivesRestart();
     void exportHandsOnTheSameOrders();
     void ackAndStatusReachTheDealer();
@@ -158,6 +161,40 @@ bool TestOrderFeed::startServer()
 void TestOrderFeed::cleanupTestCase()
 {
     m_server->stop();
+}
+
+// A database of the version before the feed gets its orders into the feed, oldest first, when
+// it is opened; new orders follow them.
+void TestOrderFeed::olderDatabaseGetsTheFeed()
+{
+    const QString db = testDatabase(m_dir.filePath(QStringLiteral("older.db")));
+    Fixture::build(db);
+    QList<int> orderNos;
+    {
+        Server::SqlStore store(db);
+        QSqlQuery q(store.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT idno FROM orders ORDER BY idno")));
+        while (q.next())
+            orderNos << q.value(0).toInt();
+        for (const char *statement : {"DROP TABLE order_feed", "DROP TABLE api_keys",
+                                      "ALTER TABLE orders DROP COLUMN tracking",
+                                      "ALTER TABLE orders DROP COLUMN taken_over_at",
+                                      "DELETE FROM schema_version WHERE version = 7"}) {
+            QVERIFY2(q.exec(QString::fromUtf8(statement)), statement);
+        }
+    }
+    QVERIFY(orderNos.size() >= 2);
+    Server::SqlStore store(db);
+    const QList<Server::FeedOrder> feed = store.orderFeed(0, -1);
+    QList<int> fed;
+    for (const Server::FeedOrder &o : feed) {
+        fed << o.orderNo;
+        QCOMPARE(o.position, qint64(fed.size()));
+        QVERIFY(!o.lines.isEmpty());
+    }
+    QCOMPARE(fed, orderNos);
+    QCOMPARE(store.orderFeed(1, 1).size(), 1);
+    QCOMPARE(store.orderFeed(1, 1).first().orderNo, orderNos[1]);
 }
 
 // A caller reading on from "next" gets every order once, also when the server restarted in
