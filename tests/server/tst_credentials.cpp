@@ -295,7 +295,12 @@ void TestCredentials::migrationHashesClearPasswords()
         }
         for (const char *statement :
              {"DROP TABLE password_resets", "DROP TABLE password_requests",
-              "DELETE FROM schema_version WHERE version = 6",
+              // The versions after it undone as well: the migrations run from the newest
+              // version the database records.
+              "DROP TABLE order_feed", "DROP TABLE api_keys",
+              "ALTER TABLE orders DROP COLUMN tracking",
+              "ALTER TABLE orders DROP COLUMN taken_over_at",
+              "DELETE FROM schema_version WHERE version >= 6",
               "INSERT INTO outbox (created_at, kind, computer_id, subject, user_name, password, "
               "mail, body) VALUES ('2026-01-01T10:00:00', 'SifremiUnuttum', 'PC-2001', "
               "'Şifre Hatırlatma', 'B2001', 'S2001', 'b2001@test.com.tr', "
