@@ -128,6 +128,16 @@ OrderFooterPanel::OrderFooterPanel(QWidget *parent)
     showTotals(OrderTotals());
 }
 
+void OrderFooterPanel::setCompact(bool on)
+{
+    m_compact = on;
+    for (QPlainTextEdit *edit : {m_yourMessageEdit, m_theirNoteEdit}) {
+        edit->setMinimumHeight(on ? 0 : 90);
+        edit->setSizePolicy(QSizePolicy::Expanding,
+                            on ? QSizePolicy::Ignored : QSizePolicy::Expanding);
+    }
+}
+
 void OrderFooterPanel::showFooter(const TSiparisDipAyrinti &footer, bool withSellerNote)
 {
     m_stateLabel->setText(footer.FDurumu);

@@ -27,8 +27,16 @@ public:
     // it is not blank; the balances window leaves it out.
     void showFooter(const TSiparisDipAyrinti &footer, bool withSellerNote);
     void showTotals(const OrderTotals &totals);
+    /*!
+        Compact view: the messages, which scroll, are only as high as the order's facts and
+        totals beside them, so that the grid above keeps the room. Full view: they ask for
+        a few lines more.
+    */
+    void setCompact(bool on);
+    bool isCompact() const { return m_compact; }
 
 private:
+    bool m_compact = false;
     QLabel *m_stateLabel = nullptr;
     QLabel *m_deliveryLabel = nullptr;
     QLabel *m_cargoTypeLabel = nullptr;
