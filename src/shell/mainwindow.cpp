@@ -1081,6 +1081,7 @@ void MainWindow::showBalancesWindow()
     window->setWindowModality(Qt::ApplicationModal);
     window->applySessionType(m_session->MusteriTipi());
     window->fitToScreen();
+    applyViewTo(window);
     connect(
         window, &OrderBalancesWindow::balancesLoaded, window,
         [window](bool loaded) {
