@@ -28,9 +28,9 @@ public:
     void showFooter(const TSiparisDipAyrinti &footer, bool withSellerNote);
     void showTotals(const OrderTotals &totals);
     /*!
-        Compact view: the messages, which scroll, are only as high as the order's facts and
-        totals beside them, so that the grid above keeps the room. Full view: they ask for
-        a few lines more.
+        The messages, which scroll, are as high as the order's facts and totals beside them,
+        so that the grid above keeps the room; in full view at least four lines, in compact
+        view as low as those.
     */
     void setCompact(bool on);
     bool isCompact() const { return m_compact; }
