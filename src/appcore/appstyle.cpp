@@ -18,6 +18,28 @@ namespace Mervak {
 
 namespace {
 
+/*
+    Qt's Turkish texts name the Return key "Dönüş", a word no keyboard here carries: the key
+    reads "Enter", and so do the menus and tooltips (Ctrl+Enter). Asked before Qt's own
+    texts, this answers for that one key name only.
+*/
+class KeyNameTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        if (qstrcmp(context, "QShortcut") == 0 && qstrcmp(sourceText, "Return") == 0)
+            return QStringLiteral("Enter");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
 const char StyleSheet[] = R"(
 QMainWindow, QDialog { background: #f4f1f8; }
 QToolTip { color: #ffffff; background: #4a2466; border: 1px solid #2b1242; }
@@ -214,6 +236,8 @@ bool installQtTranslations(QApplication &app)
         auto *translator = new QTranslator(&app);
         if (translator->load(turkish, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
             QCoreApplication::installTranslator(translator);
+            // Installed later, asked first.
+            QCoreApplication::installTranslator(new KeyNameTexts(&app));
             return true;
         }
         delete translator;

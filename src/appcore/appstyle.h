@@ -45,7 +45,8 @@ bool applyAppStyle(QApplication &app);
 /*!
     Loads Qt's own Turkish texts (file dialogs, standard buttons, context menus of edits):
     from Qt's translations folder, or the "translations" folder beside the program where a
-    Windows installation deploys them. Answers false when none was found; the program then
+    Windows installation deploys them. The Return key keeps the name on its cap, "Enter"
+    (Ctrl+Enter in menus and tooltips). Answers false when none was found; the program then
     goes on with Qt's English texts in those places.
 */
 bool installQtTranslations(QApplication &app);

@@ -43,7 +43,6 @@ QPlainTextEdit *messageEdit(const char *name, const char *accessibleName, QWidge
     edit->setAccessibleName(uiText(accessibleName));
     edit->setReadOnly(true);
     edit->setTabChangesFocus(true);
-    edit->setMinimumHeight(90);
     return edit;
 }
 
@@ -126,6 +125,18 @@ OrderFooterPanel::OrderFooterPanel(QWidget *parent)
     }
     row->addWidget(totals);
     showTotals(OrderTotals());
+    setCompact(false);
+}
+
+void OrderFooterPanel::setCompact(bool on)
+{
+    m_compact = on;
+    for (QPlainTextEdit *edit : {m_yourMessageEdit, m_theirNoteEdit}) {
+        // The edits scroll: their own wish for height does not count against the grid above,
+        // they take the height of the facts and totals beside them.
+        edit->setMinimumHeight(on ? 0 : 90);
+        edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    }
 }
 
 void OrderFooterPanel::showFooter(const TSiparisDipAyrinti &footer, bool withSellerNote)

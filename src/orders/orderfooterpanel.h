@@ -27,8 +27,16 @@ public:
     // it is not blank; the balances window leaves it out.
     void showFooter(const TSiparisDipAyrinti &footer, bool withSellerNote);
     void showTotals(const OrderTotals &totals);
+    /*!
+        The messages, which scroll, are as high as the order's facts and totals beside them,
+        so that the grid above keeps the room; in full view at least four lines, in compact
+        view as low as those.
+    */
+    void setCompact(bool on);
+    bool isCompact() const { return m_compact; }
 
 private:
+    bool m_compact = false;
     QLabel *m_stateLabel = nullptr;
     QLabel *m_deliveryLabel = nullptr;
     QLabel *m_cargoTypeLabel = nullptr;

@@ -27,6 +27,7 @@
 #include "messages/passwordrequestdialog.h"
 #include "orders/basketpage.h"
 #include "orders/orderbalanceswindow.h"
+#include "orders/orderfooterpanel.h"
 #include "orders/ordermovementswindow.h"
 #include "orders/previousorderspage.h"
 #include "promo/advertviewer.h"
@@ -192,7 +193,7 @@ void MainWindow::applyView()
     m_lowerBanner->setActive(lowerBanner);
     m_footerPanel->setFixedHeight(NewsLineHeight
                                   + (lowerBanner ? m_lowerBanner->minimumHeight() : 0));
-    applyGridRows(m_pageControl);
+    applyViewTo(m_pageControl);
 }
 
 void MainWindow::arrangeHeader()
@@ -269,11 +270,14 @@ void MainWindow::fitHeader()
     m_headerBanner->setVisible(banner);
 }
 
-void MainWindow::applyGridRows(QWidget *root)
+void MainWindow::applyViewTo(QWidget *root)
 {
     const auto grids = root->findChildren<DataGrid *>();
     for (DataGrid *grid : grids)
         grid->setOneLineRows(m_compactView);
+    const auto footers = root->findChildren<OrderFooterPanel *>();
+    for (OrderFooterPanel *footer : footers)
+        footer->setCompact(m_compactView);
 }
 
 void MainWindow::watchGridColumns(QWidget *root)
@@ -1053,7 +1057,7 @@ void MainWindow::showEmbeddedBalances()
     m_embeddedBalances = new OrderBalancesWindow(*this, OrderBalancesWindow::Use::Embedded, tab);
     m_embeddedBalances->applySessionType(m_session->MusteriTipi());
     tab->layout()->addWidget(m_embeddedBalances);
-    applyGridRows(m_embeddedBalances);
+    applyViewTo(m_embeddedBalances);
     watchGridColumns(m_embeddedBalances);
     m_embeddedBalances->show();
     m_embeddedBalances->loadBalances();
@@ -1077,6 +1081,7 @@ void MainWindow::showBalancesWindow()
     window->setWindowModality(Qt::ApplicationModal);
     window->applySessionType(m_session->MusteriTipi());
     window->fitToScreen();
+    applyViewTo(window);
     connect(
         window, &OrderBalancesWindow::balancesLoaded, window,
         [window](bool loaded) {

@@ -126,8 +126,8 @@ private:
     // The session lines keep their whole text: the representative's on the one line of
     // compact view, and all three beside the header banner, which otherwise gives way.
     void fitHeader();
-    // The one-line rows of compact view for the grids under \a root.
-    void applyGridRows(QWidget *root);
+    // Compact or full view for the grids (one-line rows) and order footers under \a root.
+    void applyViewTo(QWidget *root);
     // The status legend shows under pages whose grids show a status.
     void updateLegend();
     void watchGridColumns(QWidget *root);

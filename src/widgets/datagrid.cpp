@@ -82,10 +82,10 @@ DataGrid::DataGrid(QWidget *parent)
         const auto &texts = m_groupFooterTexts[std::size_t(group)];
         return column >= 0 && column < int(texts.size()) ? texts[std::size_t(column)] : QString();
     });
-    m_footer->setTextFunction([this](int column) -> QString {
-        return column >= 0 && column < int(m_footerTexts.size())
-                   ? m_footerTexts[std::size_t(column)]
-                   : QString();
+    m_footer->setTextFunction([this](int column) -> GridFooter::Text {
+        if (column < 0 || column >= int(m_footerTexts.size()))
+            return {};
+        return {m_footerTexts[std::size_t(column)], m_footerValues[std::size_t(column)]};
     });
 
     GridHeader *header = m_view->gridHeader();
@@ -723,9 +723,12 @@ void DataGrid::recomputeSummaries()
         slot = slot.isEmpty() ? text : slot + QStringLiteral("  ") + text;
     };
     m_footerTexts.assign(std::size_t(columns), QString());
+    m_footerValues.assign(std::size_t(columns), QString());
     if (m_model->dataSet()) {
-        for (const GridSummary &s : std::as_const(m_footerSummaries))
+        for (const GridSummary &s : std::as_const(m_footerSummaries)) {
             place(m_footerTexts, s, summaryLabelled(s, summaryText(s), true));
+            place(m_footerValues, s, summaryText(s));
+        }
     }
     m_groupFooterTexts.assign(std::size_t(m_proxy->groupCount()),
                               std::vector<QString>(std::size_t(columns)));
@@ -734,6 +737,12 @@ void DataGrid::recomputeSummaries()
             place(m_groupFooterTexts[std::size_t(g)], s, summaryText(s, g));
     }
     m_footer->update();
+}
+
+QString DataGrid::footerShownText(const QString &columnKey) const
+{
+    const int c = columnIndex(columnKey);
+    return c >= 0 && m_footerVisible ? m_footer->box(c).text : QString();
 }
 
 QString DataGrid::footerText(const QString &columnKey) const
@@ -1193,13 +1202,14 @@ int DataGrid::summaryWidth(int c) const
     QFont groupBold = m_view->font();
     groupBold.setBold(true);
     const QFontMetrics groupMetrics(groupBold);
-    // Texts joined as recomputeSummaries joins them when a column has several.
+    // Texts joined as recomputeSummaries joins them when a column has several, without the
+    // labels.
     auto textOf = [&](const QList<GridSummary> &summaries, int group) {
         QString text;
         for (const GridSummary &s : summaries) {
             if (columnIndex(s.column) != c)
                 continue;
-            const QString one = summaryLabelled(s, summaryText(s, group), group < 0);
+            const QString one = summaryText(s, group);
             text = text.isEmpty() ? one : text + QStringLiteral("  ") + one;
         }
         return text;
@@ -1207,7 +1217,8 @@ int DataGrid::summaryWidth(int c) const
     int width = 0;
     if (!m_model->dataSet())
         return width;
-    // The footer box: 2 + 6 pixels left of the text, 7 + 3 right of it.
+    // The footer box: 2 + 6 pixels left of the text, 7 + 3 right of it. Its value, that is:
+    // a label finds its room over the boxless columns to the left (GridFooter::box).
     if (m_footerVisible && !m_view->horizontalHeader()->isSectionHidden(c)) {
         const QString footer = textOf(m_footerSummaries, -1);
         if (!footer.isEmpty())

@@ -125,6 +125,9 @@ public:
     // The footer text under a column, with the summary's label; empty while that column is
     // hidden.
     QString footerText(const QString &columnKey) const;
+    // What the footer's box under the column shows at its present width: the footer text, or
+    // the value alone where the label finds no room.
+    QString footerShownText(const QString &columnKey) const;
     // Over all shown rows, or over one group's rows.
     double summaryValue(const GridSummary &summary, int group = -1) const;
     QString summaryText(const GridSummary &summary, int group = -1) const;
@@ -273,6 +276,7 @@ private:
     QList<GridSummary> m_footerSummaries;
     QList<GridSummary> m_groupSummaries;
     std::vector<QString> m_footerTexts;                   // by model column
+    std::vector<QString> m_footerValues;                  // the same without the labels
     std::vector<std::vector<QString>> m_groupFooterTexts; // [group][model column]
     QString m_searchText;
     QElapsedTimer m_searchTimer;

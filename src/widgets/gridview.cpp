@@ -270,6 +270,36 @@ QSize GridFooter::sizeHint() const
     return QSize(100, m_height);
 }
 
+GridFooter::Box GridFooter::box(int logical) const
+{
+    if (!m_text)
+        return {};
+    const QHeaderView *header = m_view->horizontalHeader();
+    const Text text = m_text(logical);
+    if (text.whole.isEmpty() || header->isSectionHidden(logical))
+        return {};
+    QFont font = this->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // The text sits 6 pixels in from the box's left and 7 from its right.
+    const int wanted = metrics.horizontalAdvance(text.whole) + 13;
+    const int left = m_view->viewport()->geometry().left();
+    int from = header->sectionViewportPosition(logical);
+    const int to = from + header->sectionSize(logical);
+    for (int visual = header->visualIndex(logical) - 1; visual >= 0 && to - from < wanted;
+         --visual) {
+        const int neighbour = header->logicalIndex(visual);
+        if (header->isSectionHidden(neighbour))
+            continue;
+        if (!m_text(neighbour).whole.isEmpty())
+            break;
+        from = header->sectionViewportPosition(neighbour);
+    }
+    from = qMin(from, to - header->sectionSize(logical));
+    const QRect rect(left + from, 1, to - from, height() - 1);
+    return {rect, to - from >= wanted || text.value.isEmpty() ? text.whole : text.value};
+}
+
 void GridFooter::paintEvent(QPaintEvent *)
 {
     const GridStyle &s = m_look->style;
@@ -290,13 +320,10 @@ void GridFooter::paintEvent(QPaintEvent *)
     const DataSetModel *model = m_view->proxy()->dataModel();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        if (header->isSectionHidden(logical))
+        const Box box = this->box(logical);
+        if (box.text.isEmpty())
             continue;
-        const QString text = m_text(logical);
-        if (text.isEmpty())
-            continue;
-        const int x = left + header->sectionViewportPosition(logical);
-        QRect cell(x, 1, header->sectionSize(logical), height() - 1);
+        const QRect &cell = box.rect;
         if (cell.right() < left || cell.left() > right)
             continue;
         p.save();
@@ -310,7 +337,7 @@ void GridFooter::paintEvent(QPaintEvent *)
         if (alignment & Qt::AlignHCenter)
             alignment = Qt::AlignHCenter;
         const QRect area = cell.adjusted(6, 0, -7, 0);
-        drawFittedLine(&p, area, text, alignment | Qt::AlignVCenter);
+        drawFittedLine(&p, area, box.text, alignment | Qt::AlignVCenter);
         p.restore();
     }
 }

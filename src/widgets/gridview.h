@@ -82,8 +82,28 @@ class GridFooter : public QWidget
 public:
     GridFooter(GridView *view, const GridLook *look, QWidget *parent = nullptr);
 
+    // What a column's footer box says: the whole text, with the summary's label, and the
+    // value alone for a box without the room for the label.
+    struct Text
+    {
+        QString whole;
+        QString value;
+    };
+    struct Box
+    {
+        QRect rect; // in the footer's coordinates, before the horizontal scrolling clips it
+        QString text;
+    };
+
     void setHeight(int height);
-    void setTextFunction(std::function<QString(int column)> text) { m_text = std::move(text); }
+    void setTextFunction(std::function<Text(int column)> text) { m_text = std::move(text); }
+    /*!
+        The box under column \a logical and what it shows. A labelled summary too wide for
+        its column reaches left over the columns that have no summary, so that the column
+        itself is laid out for its value; without that room the value shows alone. Empty
+        text: no box.
+    */
+    Box box(int logical) const;
     QSize sizeHint() const override;
 
 protected:
@@ -92,7 +112,7 @@ protected:
 private:
     GridView *m_view;
     const GridLook *m_look;
-    std::function<QString(int column)> m_text;
+    std::function<Text(int column)> m_text;
     int m_height = 26;
 };
 

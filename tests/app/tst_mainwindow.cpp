@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 // The main window without a server: layout, user-type adjustments, the exit question, the
 // search edit and the hand-over of tab captions from a worker.
+#include "appcore/appstyle.h"
 #include "appcore/backgroundload.h"
 #include "appcore/backgroundtask.h"
 #include "appcore/busyindicator.h"
@@ -15,7 +16,9 @@
 #include "common/connectcheck.h"
 #include "common/messagedialog.h"
 #include "common/remotecall.h"
+#include "orders/orderbalanceswindow.h"
 #include "orders/orderconfirmationdialog.h"
+#include "orders/orderfooterpanel.h"
 #include "remote/dataset.h"
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
@@ -44,12 +47,15 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <atomic>
 #include <optional>
@@ -172,6 +178,15 @@ private Q_SLOTS:
     // lines or the search edit's hint is cut.
     void compactView_data();
     void compactView();
+    /*!
+        At 1280×720 the basket's columns and its footer, "Tüm satırlar" and all, fit without
+        scrolling sideways. Under the balances the order's messages are no higher than its
+        facts and totals, so that the grid keeps its lines: a dozen or more in compact view.
+    */
+    void roomAt1280_data();
+    void roomAt1280();
+    // Under Qt's Turkish texts the send key reads Ctrl+Enter in the menu and the tooltip.
+    void sendKeyNamedEnter();
     // Ctrl+F and F3 bring the keyboard to the search edit, its text selected, from anywhere.
     void searchKeys_data();
     void searchKeys();
@@ -1045,6 +1060,90 @@ void tst_MainWindow::compactView()
     QCOMPARE(bar->height(), bar->heightForWidth(bar->width()));
     QCOMPARE(form.pageControl()->tabBar()->tabRect(int(TabPage::CardPayment)).y(),
              form.pageControl()->tabBar()->tabRect(int(TabPage::StockList)).y());
+}
+
+void tst_MainWindow::roomAt1280_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("full") << false;
+    QTest::newRow("compact") << true;
+}
+
+void tst_MainWindow::roomAt1280()
+{
+    QFETCH(bool, compact);
+    TestServer server;
+    QVERIFY2(server.startDemo(3000), qPrintable(server.errors()));
+    MainWindow form;
+    quickRetry(form);
+    QVERIFY(signIn(form, server, QStringLiteral("DEMO-TIP0")));
+    form.resize(1280, 720);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.setCompactView(compact);
+
+    // Showing the tab loads the basket.
+    form.pageControl()->setCurrentIndex(int(TabPage::Basket));
+    DataGrid *basket = gridOf(form, TabPage::Basket);
+    QTRY_VERIFY_WITH_TIMEOUT(basket->rowCount() > 0, 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.width(), 1280);
+    QCOMPARE(basket->view()->horizontalScrollBar()->maximum(), 0);
+    const QString allLines = basket->footerText(QStringLiteral("NETTUTAR"));
+    QVERIFY(allLines.startsWith(QStringLiteral("Tüm satırlar: ")));
+    QCOMPARE(basket->footerShownText(QStringLiteral("NETTUTAR")), allLines);
+
+    form.pageControl()->setCurrentIndex(int(TabPage::Balances));
+    auto balances = form.findChild<OrderBalancesWindow *>(QStringLiteral("orderBalancesWindow"));
+    QVERIFY(balances);
+    if (balances->balances()->rowCount() == 0) {
+        QSignalSpy balancesLoaded(balances, &OrderBalancesWindow::balancesLoaded);
+        QVERIFY(balancesLoaded.wait(30000));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(form.width(), 1280);
+    auto footer = balances->findChild<OrderFooterPanel *>();
+    QCOMPARE(footer->isCompact(), compact);
+    // The messages ask for no height beyond the order's facts and totals beside them.
+    const int factsHeight
+        = qMax(footer->findChild<QWidget *>(QStringLiteral("orderInfoGroup"))->sizeHint().height(),
+               footer->findChild<QWidget *>(QStringLiteral("totalsGroup"))->sizeHint().height());
+    QVERIFY2(footer->height() <= factsHeight, qPrintable(QString::number(footer->height())));
+    DataGrid *grid = balances->balancesGrid();
+    const int lines = grid->view()->viewport()->height() / grid->rowHeight();
+    QVERIFY2(lines >= (compact ? 12 : 2), qPrintable(QString::number(lines)));
+}
+
+void tst_MainWindow::sendKeyNamedEnter()
+{
+    // Qt's own texts stay installed only for this test: others compare Qt's English ones.
+    const auto uninstall = qScopeGuard([] {
+        const auto translators = qApp->findChildren<QTranslator *>();
+        for (QTranslator *translator : translators) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    });
+    if (!installQtTranslations(*qApp))
+        QSKIP("Qt's Turkish texts are not installed");
+    QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText),
+             QStringLiteral("Ctrl+Enter"));
+
+    MainWindow form;
+    quickRetry(form);
+    auto send = form.findChild<QPushButton *>(QStringLiteral("sendButton"));
+    QVERIFY(send->toolTip().endsWith(QStringLiteral("(Ctrl+Enter)")));
+    // The menu draws the entry's key beside it.
+    struct MenuLook : QMenu
+    {
+        using QMenu::initStyleOption;
+    } look;
+    QAction *entry = form.findChild<QAction *>(QStringLiteral("sendOrderAction"));
+    QVERIFY(form.findChild<QMenu *>(QStringLiteral("mainMenu"))->actions().contains(entry));
+    look.addAction(entry);
+    QStyleOptionMenuItem option;
+    look.initStyleOption(&option, entry);
+    QVERIFY2(option.text.endsWith(QStringLiteral("\tCtrl+Enter")), qPrintable(option.text));
 }
 
 void tst_MainWindow::searchKeys_data()

@@ -211,6 +211,10 @@ private Q_SLOTS:
     void footerSumsAndCounts();
     // A summary's label goes before its value in the footer, not in the group footers.
     void footerLabel();
+    // A labelled total laid out for its value reaches left over the columns without a
+    // summary; where a summary is beside it, the value shows alone.
+    void footerLabelRoom_data();
+    void footerLabelRoom();
     // The weight layout leaves room for the footer's bold total, also when it runs inside an
     // update, before the footer texts are recomputed.
     void footerTotalWholeAfterReload();
@@ -798,6 +802,36 @@ void tst_Grid::footerLabel()
     f.grid->setGroupColumn("MARKA");
     QCOMPARE(f.grid->footerText("TUTAR"), QString("Tüm satırlar: 6.344,84"));
     QCOMPARE(f.grid->groupFooterText(0, "TUTAR"), QString("1.334,49"));
+}
+
+void tst_Grid::footerLabelRoom_data()
+{
+    QTest::addColumn<bool>("neighbourSummed");
+    QTest::newRow("boxless neighbour") << false;
+    QTest::newRow("summed neighbour") << true;
+}
+
+void tst_Grid::footerLabelRoom()
+{
+    QFETCH(bool, neighbourSummed);
+    Fixture f;
+    f.grid->setFooterVisible(true);
+    QList<GridSummary> sums{{.column = "TUTAR", .kind = SummaryKind::Sum, .label = "Tüm satırlar"}};
+    if (neighbourSummed)
+        sums.append({.column = "MIKTAR", .kind = SummaryKind::Sum});
+    f.grid->setFooterSummaries(sums);
+    QVERIFY(f.show());
+    f.grid->layoutByWeights(600);
+    QFont bold = f.grid->font();
+    bold.setBold(true);
+    const QString labelled = f.grid->footerText("TUTAR");
+    QCOMPARE(labelled, QString("Tüm satırlar: 6.344,84"));
+    // The column is laid out for the value; the label would not fit in it alone.
+    QVERIFY(QFontMetrics(bold).horizontalAdvance("6.344,84") + 16 <= f.grid->columnWidth("TUTAR"));
+    QVERIFY(QFontMetrics(bold).horizontalAdvance(labelled) + 13 > f.grid->columnWidth("TUTAR"));
+    QCOMPARE(f.grid->footerShownText("TUTAR"), neighbourSummed ? QString("6.344,84") : labelled);
+    if (neighbourSummed)
+        QCOMPARE(f.grid->footerShownText("MIKTAR"), QString("15,00"));
 }
 
 void tst_Grid::footerTotalWholeAfterReload()
