@@ -413,8 +413,10 @@ private:
         };
         switch (f.type) {
         case Type::Text:
-            if (f.required && value.isEmpty())
-                throw RowRefused(QStringLiteral("%1 boş").arg(name));
+            if (f.required && value.isEmpty()) {
+                throw RowRefused(&f == m_kind.fields ? QStringLiteral("anahtar eksik: %1").arg(name)
+                                                     : QStringLiteral("%1 boş").arg(name));
+            }
             if (value.size() > MaxShortText)
                 throw refuse(QStringLiteral("en fazla %1 karakter").arg(MaxShortText));
             if (hasControlCharacter(value))
