@@ -5,6 +5,8 @@
 #include "demo/demogenerator.h"
 #include "documents/gifwriter.h"
 #include "framework/calllog.h"
+#include "import/importer.h"
+#include "store/sqlstore.h"
 #include "store/store.h"
 
 #include <QBuffer>
@@ -38,7 +40,10 @@ CommandLine parse(const QStringList &arguments)
         const QString &a = arguments[i];
         if (a.startsWith(QLatin1String("--"))) {
             const int eq = a.indexOf(u'=');
-            if (eq > 0) {
+            if (a == QLatin1String("--dry-run")) {
+                // A switch: it takes no value.
+                line.options.insert(a.mid(2), QString());
+            } else if (eq > 0) {
                 line.options.insert(a.mid(2, eq - 2), a.mid(eq + 1));
             } else if (i + 1 < arguments.size()) {
                 line.options.insert(a.mid(2), arguments[++i]);
@@ -479,6 +484,20 @@ FeedCommandArgs feedArgs(const CommandCall &c)
     return {c.store, c.line.options, c.line.words, c.out, c.err};
 }
 
+int importFile(const CommandCall &c)
+{
+    if (!c.needWords(2))
+        return 2;
+    const QStringList &words = c.line.words;
+    const bool dryRun = c.line.options.contains(QStringLiteral("dry-run"));
+    auto *store = dynamic_cast<SqlStore *>(&c.store);
+    if (!store) {
+        c.err << "import: bu veritabanında çalışmaz\n";
+        return 2;
+    }
+    return runImport(*store, words[0], words[1], dryRun, c.out, c.err);
+}
+
 struct AdminCommand
 {
     const char *name;
@@ -550,6 +569,13 @@ constexpr AdminCommand commands[] = {
      "Kayan yazıyı yazar (basit HTML: <b>, <i>, <u>,\n"
      "<font color=.. size=..>, <br>).",
      newsSet},
+    {"import", "import items|stock|customers|users DOSYA [--dry-run]",
+     "Dağıtıcının dosyasını içe aktarır (CSV: UTF-8 ya da Windows-1254, ';' ya da ',';\n"
+     "JSON satırları: .jsonl). Stok kodu, cari kodu, kullanıcı adı ile ekler ya da\n"
+     "değiştirir. Dosya tek işlemdir: reddedilen bir satır varsa hiçbir şey yazılmaz.\n"
+     "--dry-run her satırda ne olacağını yazar, hiçbir şeyi değiştirmez.\n"
+     "Sütunlar: docs/integration.md.",
+     importFile},
     {"demo-generate", "demo-generate [--items N]", "Boş veritabanına demo verisi yazar.",
      demoGenerate},
     {"orders-export", "orders-export [--since N] [--format json|csv] [--out DOSYA]",

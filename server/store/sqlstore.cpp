@@ -56,6 +56,10 @@ QStringList &threadConnectionNames()
     return t_connections.localData()->names;
 }
 
+} // namespace
+
+// --- shared helpers of the store's source files
+
 QString customerSearchKey(const Customer &c)
 {
     return foldTurkishUpper(
@@ -75,10 +79,6 @@ QString itemSearchKey(const Item &item)
     }
     return foldTurkishUpper(parts.join(u' ')) + u' ' + codes.join(u' ');
 }
-
-} // namespace
-
-// --- shared helpers of the store's source files
 
 void checkText(const QString &value, int max, const QString &what)
 {

@@ -66,6 +66,10 @@ void checkQuantityOfUnit(double quantity, const QString &unit);
 // Refuses a name, code or identifier holding a control character (what: its Turkish name).
 void checkIdentifier(const QString &value, const QString &what);
 
+// The text the catalogue's and the customers' searches look in.
+QString itemSearchKey(const Item &item);
+QString customerSearchKey(const Customer &c);
+
 // The current moment, whole seconds.
 QDateTime nowStamp();
 
