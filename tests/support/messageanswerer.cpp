@@ -129,8 +129,23 @@ public:
             || box->property(AnsweredProperty).toBool())
             return false;
         box->setProperty(AnsweredProperty, true);
+        QPointer<QWidget> before = QApplication::activeWindow();
+        if (before == box)
+            before = box->parentWidget() ? box->parentWidget()->window() : nullptr;
         // Pressed once the dialog runs its own event loop, as a person's click would come.
-        QTimer::singleShot(0, box, [this, box] { respond(box); });
+        QTimer::singleShot(0, box, [this, box, before] {
+            // A person answers the dialog once it is in front; the activation comes through
+            // the platform after the show.
+            (void) QTest::qWaitForWindowActive(box, 2000);
+            respond(box);
+            // As the desktop does when a modal message closes, the window active before it is
+            // active again (the offscreen platform of the tests leaves none active).
+            if (before && before->isVisible() && QApplication::activeWindow() != before) {
+                before->activateWindow();
+                // Before the caller goes on, as a window manager would have it.
+                (void) QTest::qWaitForWindowActive(before);
+            }
+        });
         return false;
     }
 
