@@ -4,6 +4,7 @@
 #include "catalogue/itementry.h"
 #include "common/messagedialog.h"
 #include "orders/basketpage.h"
+#include "support/messageanswerer.h"
 
 #include <QTest>
 
@@ -13,7 +14,7 @@ namespace Mervak {
 
 DemoShell::~DemoShell()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
 }
 
 bool DemoShell::start(int items)
@@ -23,7 +24,7 @@ bool DemoShell::start(int items)
         std::fprintf(stderr, "mervak-server did not start: %s\n", qPrintable(server.errors()));
         return false;
     }
-    setMessageDialogHook([](const ShownMessage &m) {
+    Test::answerMessages([](const ShownMessage &m) {
         std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
         return int(ResultOk);
     });

@@ -43,11 +43,18 @@ QString Business::company()
 
 QByteArray demoInstaller()
 {
-    return QByteArrayLiteral("#!/bin/sh\n"
-                             "# Mervak B2B kurulum programi (demo)\n"
-                             "# Gercek bir kurulumda bu dosya istemcinin yeni surumunu kurar.\n"
-                             "echo \"Mervak B2B demo kurulumu: yapilacak bir islem yok.\"\n"
-                             "exit 0\n");
+    return QByteArrayLiteral(
+        "#!/bin/sh\n"
+        "# Mervak B2B kurulum programi (demo)\n"
+        "# Gercek bir kurulumda bu dosya istemcinin yeni surumunu kurar.\n"
+        "# MERVAK_DEMO_INSTALLER_LOG verilmisse her calisma oraya bir satir\n"
+        "# yazar: dosyanin yolu ve argumanlar, aralarinda sekme.\n"
+        "if [ -n \"$MERVAK_DEMO_INSTALLER_LOG\" ]; then\n"
+        "  { printf '%s' \"$0\"; for a in \"$@\"; do printf '\\t%s' \"$a\"; done;\n"
+        "    printf '\\n'; } >> \"$MERVAK_DEMO_INSTALLER_LOG\"\n"
+        "fi\n"
+        "echo \"Mervak B2B demo kurulumu: yapilacak bir islem yok.\"\n"
+        "exit 0\n");
 }
 
 } // namespace Mervak::Server

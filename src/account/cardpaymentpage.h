@@ -36,7 +36,6 @@ class CardPaymentPage : public QWidget
 public:
     explicit CardPaymentPage(ShellWindow &shell, QWidget *parent = nullptr);
 
-    WebBrowser *browser() const { return m_browser; }
     bool isLoading() const { return m_loading; }
 
     // The tab is shown: fetch the balance, then open the page.

@@ -8,7 +8,6 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QMessageBox>
-#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -162,16 +161,8 @@ private:
     bool m_captioned = false;
 };
 
-QMutex g_mutex;
-MessageDialogHook g_hook;
 QPointer<QWidget> g_owner;
 int g_fontPointSize = 0;
-
-MessageDialogHook currentHook()
-{
-    QMutexLocker lock(&g_mutex);
-    return g_hook;
-}
 
 ShownMessage describe(const QString &text, MessageType type, MessageButtons buttons,
                       MessageButton defaultButton, const QString &caption,
@@ -196,11 +187,9 @@ ShownMessage describe(const QString &text, MessageType type, MessageButtons butt
 
 int runDialog(const ShownMessage &shown)
 {
-    if (MessageDialogHook hook = currentHook())
-        return hook(shown);
-
     QWidget *owner = g_owner.data();
     DetailsMessageBox box(owner);
+    box.setObjectName(QStringLiteral("messageDialog"));
     setDialogFrame(&box);
     box.setWindowTitle(shown.caption);
     box.setTextFormat(Qt::PlainText);
@@ -369,12 +358,6 @@ QString bindLonePunctuation(const QString &text)
 void showPlainMessage(const QString &text)
 {
     showOnUiThread(describe(text, MessageCustom, OkButtonOnly, ButtonOk, applicationTitle()));
-}
-
-void setMessageDialogHook(MessageDialogHook hook)
-{
-    QMutexLocker lock(&g_mutex);
-    g_hook = std::move(hook);
 }
 
 void setMessageDialogOwner(QWidget *mainWindow)

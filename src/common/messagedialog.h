@@ -8,8 +8,6 @@
 
 class QWidget;
 
-#include <functional>
-
 namespace Mervak {
 
 // Dialog types, button indexes and results keep the numbering the callers were written
@@ -60,7 +58,7 @@ enum MessageResult {
     ResultHelp = 12
 };
 
-// What a message dialog showed; handed to the test hook instead of a person.
+// What a message dialog shows; kept by a MessageDeferral until it can be shown.
 struct ShownMessage
 {
     QString text;
@@ -149,10 +147,5 @@ private:
 
 // Shows messages kept by a MessageDeferral, one after the other, on the user-interface thread.
 void showMessages(const QList<ShownMessage> &messages);
-
-using MessageDialogHook = std::function<int(const ShownMessage &)>;
-// Tests answer dialogs through this hook (called on the user-interface thread); pass an
-// empty function to show real dialogs again.
-void setMessageDialogHook(MessageDialogHook hook);
 
 } // namespace Mervak

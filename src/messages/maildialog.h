@@ -30,10 +30,6 @@ public:
                QWidget *parent = nullptr);
     ~MailDialog() override;
 
-    QLineEdit *subjectEdit() const { return m_subjectEdit; }
-    QPlainTextEdit *bodyEdit() const { return m_bodyEdit; }
-    QPushButton *sendButton() const { return m_sendButton; }
-    QPushButton *closeButton() const { return m_closeButton; }
     bool isSending() const { return m_sending; }
 
     // For the opener after the dialog closed: frees it now, or, while a send runs, once the

@@ -56,14 +56,6 @@ public:
     // empty when it cannot be reached (its message said so) or knows no customer.
     void fillCustomerFields();
 
-    QLineEdit *field(Field f) const { return m_fields[f]; }
-    // The password once more; checked against field(Password), never sent.
-    QLineEdit *passwordRepeatEdit() const { return m_passwordRepeatEdit; }
-    QCheckBox *showPasswordCheck() const { return m_showPasswordCheck; }
-    QLabel *computerIdLabel() const { return m_computerIdLabel; }
-    QPushButton *sendButton() const { return m_sendButton; }
-    QPushButton *closeButton() const { return m_closeButton; }
-
 private:
     bool checkFields();
     void send();
@@ -73,7 +65,7 @@ private:
     QString m_computerId;
     QLabel *m_computerIdLabel = nullptr;
     QLineEdit *m_fields[FieldCount] = {};
-    QLineEdit *m_passwordRepeatEdit = nullptr;
+    QLineEdit *m_passwordRepeatEdit = nullptr; // the password once more; checked, never sent
     QCheckBox *m_showPasswordCheck = nullptr;
     QPushButton *m_sendButton = nullptr;
     QPushButton *m_closeButton = nullptr;

@@ -446,7 +446,7 @@ void LoginDialog::checkSession(bool fetched, const QString &refusal)
         SelfUpdateDialog download(m_session->Version(), this);
         download.connection = m_connection;
         download.exec();
-        // The download ends the program; under a test hook it returns here.
+        // The download ends the program; where nothing ends it (see endProcess) it comes back.
         reject();
         return;
     }

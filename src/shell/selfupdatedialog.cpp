@@ -51,12 +51,6 @@ bool startInstaller(const QString &program, const QStringList &arguments)
 #endif
 }
 
-SelfUpdateDialog::Starter &starterRef()
-{
-    static SelfUpdateDialog::Starter starter = startInstaller;
-    return starter;
-}
-
 } // namespace
 
 SelfUpdateDialog::SelfUpdateDialog(int serverVersion, QWidget *parent)
@@ -112,11 +106,6 @@ SelfUpdateDialog::SelfUpdateDialog(int serverVersion, QWidget *parent)
     basladi = false;
 
     fitToScreen(this, textSize(this, 78, 21));
-}
-
-void SelfUpdateDialog::setStarter(Starter starter)
-{
-    starterRef() = starter ? std::move(starter) : Starter(startInstaller);
 }
 
 QString SelfUpdateDialog::localFilePath()
@@ -259,7 +248,7 @@ void SelfUpdateDialog::saveAndStart(QNetworkReply &reply, const QString &path)
         fail(file.errorString());
         return;
     }
-    if (!starterRef()(path, {QStringLiteral("/silent")})) {
+    if (!startInstaller(path, {QStringLiteral("/silent")})) {
         fail(QStringLiteral("%1 başlatılamadı").arg(QDir::toNativeSeparators(path)));
         return;
     }

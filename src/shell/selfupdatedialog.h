@@ -4,8 +4,6 @@
 #include <QDialog>
 #include <QUrl>
 
-#include <functional>
-
 class QLabel;
 class QNetworkReply;
 class QProgressBar;
@@ -36,10 +34,6 @@ public:
     static QString localFilePath();
     // The progress text for \a received of \a total bytes; empty when \a total is unknown.
     static QString progressText(qint64 received, qint64 total);
-
-    // Starts the installer; tests replace it so that nothing is run.
-    using Starter = std::function<bool(const QString &program, const QStringList &arguments)>;
-    static void setStarter(Starter starter);
 
     void download();
 

@@ -44,14 +44,6 @@ public:
     bool savePdf(const QString &file = QString());
     DataGrid *currentGrid() const;
 
-    QDateEdit *firstDateEdit() const { return m_first; }
-    QDateEdit *secondDateEdit() const { return m_second; }
-    QPushButton *showButton() const { return m_showButton; }
-    QPushButton *excelButton() const { return m_excelButton; }
-    QPushButton *pdfButton() const { return m_pdfButton; }
-    QTabWidget *tabs() const { return m_tabs; }
-    DataGrid *ordersGrid() const { return m_ordersGrid; }
-    DataGrid *itemsGrid() const { return m_itemsGrid; }
     DataSet *orders() const { return m_orders.get(); }
     DataSet *items() const { return m_items.get(); }
 

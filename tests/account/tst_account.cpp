@@ -23,8 +23,10 @@
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
 #include "support/desktopstandin.h"
+#include "support/messageanswerer.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
+#include "support/widgetfinder.h"
 #include "widgets/datagrid.h"
 #include "widgets/pdfexport.h"
 
@@ -54,102 +56,11 @@
 #include <optional>
 
 using namespace Mervak;
+using Mervak::Test::findNamed;
 using Mervak::Test::TestServer;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QPushButton *cardPaymentCloseButton(const QObject &page)
-{
-    return page.findChild<QPushButton *>(u"closeCardPayment"_s);
-}
-
-// The detail dialogs' controls by their object names.
-DataGrid *linesGrid(const QObject &window)
-{
-    return window.findChild<DataGrid *>(u"invoiceLinesGrid"_s);
-}
-
-QLabel *dateLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"dateLabel"_s);
-}
-
-QLabel *kindLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"kindLabel"_s);
-}
-
-QLabel *representativeLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"representativeLabel"_s);
-}
-
-QLabel *documentNoLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"documentNoLabel"_s);
-}
-
-QLabel *dueDaysLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"dueDaysLabel"_s);
-}
-
-QLabel *totalLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"totalLabel"_s);
-}
-
-QLabel *discountLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"discountLabel"_s);
-}
-
-QLabel *subtotalLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"subtotalLabel"_s);
-}
-
-QLabel *taxLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"taxLabel"_s);
-}
-
-QLabel *grandTotalLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"grandTotalLabel"_s);
-}
-
-DataGrid *entriesGrid(const QObject &window)
-{
-    return window.findChild<DataGrid *>(u"collectionGrid"_s);
-}
-
-QPushButton *pdfButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"pdfButton"_s);
-}
-
-// The statement page's controls by their object names.
-QDateEdit *periodStartEdit(const QObject &page)
-{
-    return page.findChild<QDateEdit *>(u"periodStartEdit"_s);
-}
-
-QDateEdit *periodEndEdit(const QObject &page)
-{
-    return page.findChild<QDateEdit *>(u"periodEndEdit"_s);
-}
-
-QPushButton *showButton(const QObject &page)
-{
-    return page.findChild<QPushButton *>(u"showPeriodButton"_s);
-}
-
-DataGrid *statementGrid(const QObject &page)
-{
-    return page.findChild<DataGrid *>(u"statementGrid"_s);
-}
 
 QString str(const char *utf8)
 {
@@ -357,7 +268,7 @@ void tst_Account::initTestCase()
 
 void tst_Account::cleanupTestCase()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
     backgroundPool()->waitForDone();
     m_shell.reset();
     m_server.stop();
@@ -368,7 +279,7 @@ void tst_Account::init()
     m_messages.clear();
     m_opened.clear();
     m_desktop.setOpens(true);
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         return int(ResultOk);
     });
@@ -507,17 +418,19 @@ void tst_Account::statementTab()
 {
     // The page opens on the last twelve months, today included.
     const QDate today = QDate::currentDate();
-    QCOMPARE(periodStartEdit(*m_page)->date(), today.addMonths(-12).addDays(1));
-    QCOMPARE(periodEndEdit(*m_page)->date(), today);
-    QCOMPARE(periodStartEdit(*m_page)->displayFormat(), QStringLiteral("dd.MM.yyyy"));
-    QVERIFY(periodEndEdit(*m_page)->calendarPopup());
+    QCOMPARE(findNamed<QDateEdit>(*m_page, u"periodStartEdit"_s)->date(),
+             today.addMonths(-12).addDays(1));
+    QCOMPARE(findNamed<QDateEdit>(*m_page, u"periodEndEdit"_s)->date(), today);
+    QCOMPARE(findNamed<QDateEdit>(*m_page, u"periodStartEdit"_s)->displayFormat(),
+             QStringLiteral("dd.MM.yyyy"));
+    QVERIFY(findNamed<QDateEdit>(*m_page, u"periodEndEdit"_s)->calendarPopup());
     // A period from before the first movement: every movement, opened at zero.
-    periodStartEdit(*m_page)->setDate(QDate::currentDate().addYears(-3));
-    periodEndEdit(*m_page)->setDate(QDate::currentDate());
+    findNamed<QDateEdit>(*m_page, u"periodStartEdit"_s)->setDate(QDate::currentDate().addYears(-3));
+    findNamed<QDateEdit>(*m_page, u"periodEndEdit"_s)->setDate(QDate::currentDate());
     loadStatement();
     const DataSet &ds = statement();
     QVERIFY(ds.rowCount() >= 5);
-    DataGrid *grid = statementGrid(*m_page);
+    DataGrid *grid = findNamed<DataGrid>(*m_page, u"statementGrid"_s);
     QCOMPARE(grid->rowCount(), ds.rowCount());
     QVERIFY(!grid->isSortingEnabled());
     QCOMPARE(grid->visibleColumns(), QStringList({"TARIH", "TURADI", "EVRAK", "BORC", "ALACAK",
@@ -574,10 +487,10 @@ void tst_Account::statementPeriod()
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(int, movements);
-    periodStartEdit(*m_page)->setDate(from);
-    periodEndEdit(*m_page)->setDate(to);
+    findNamed<QDateEdit>(*m_page, u"periodStartEdit"_s)->setDate(from);
+    findNamed<QDateEdit>(*m_page, u"periodEndEdit"_s)->setDate(to);
     QSignalSpy loaded(m_page, &StatementPage::loaded);
-    showButton(*m_page)->click();
+    findNamed<QPushButton>(*m_page, u"showPeriodButton"_s)->click();
     QVERIFY(loaded.wait(30000));
     QCOMPARE(loaded.first().first().toBool(), false);
     QCOMPARE(m_page->shownStart(), from);
@@ -629,7 +542,7 @@ void tst_Account::statementPeriod()
     QCOMPARE(amount(ds, last - 1, "BAKIYE"), closing);
     QCOMPARE(text(ds, last, "D"), QString(closing > 0 ? "B" : (closing < 0 ? "A" : " ")));
     // The footer sums the movements only.
-    DataGrid *grid = statementGrid(*m_page);
+    DataGrid *grid = findNamed<DataGrid>(*m_page, u"statementGrid"_s);
     QCOMPARE(grid->footerText(QStringLiteral("BORC")), formatFloat(MoneyFormat, debits));
     QCOMPARE(grid->footerText(QStringLiteral("ALACAK")), formatFloat(MoneyFormat, credits));
     // Bold, and nothing to open behind them.
@@ -652,11 +565,11 @@ void tst_Account::statementPeriod()
 void tst_Account::periodRefusedAndEnter()
 {
     const QDate today = QDate::currentDate();
-    periodStartEdit(*m_page)->setDate(today.addDays(-10));
-    periodEndEdit(*m_page)->setDate(today.addDays(-11));
+    findNamed<QDateEdit>(*m_page, u"periodStartEdit"_s)->setDate(today.addDays(-10));
+    findNamed<QDateEdit>(*m_page, u"periodEndEdit"_s)->setDate(today.addDays(-11));
     QSignalSpy started(m_page->load(), &TabLoad::started);
-    showButton(*m_page)->click();
-    QTest::keyClick(periodEndEdit(*m_page), Qt::Key_Return);
+    findNamed<QPushButton>(*m_page, u"showPeriodButton"_s)->click();
+    QTest::keyClick(findNamed<QDateEdit>(*m_page, u"periodEndEdit"_s), Qt::Key_Return);
     m_page->showPage();
     QCOMPARE(m_messages.size(), 3);
     QCOMPARE(m_messages.first().text, str(AccountTexts::ReversedPeriod));
@@ -664,10 +577,10 @@ void tst_Account::periodRefusedAndEnter()
 
     // Put right, Enter in either date edit shows the period.
     m_messages.clear();
-    periodEndEdit(*m_page)->setDate(today);
+    findNamed<QDateEdit>(*m_page, u"periodEndEdit"_s)->setDate(today);
     QSignalSpy loaded(m_page, &StatementPage::loaded);
-    periodStartEdit(*m_page)->setFocus();
-    QTest::keyClick(periodStartEdit(*m_page), Qt::Key_Enter);
+    findNamed<QDateEdit>(*m_page, u"periodStartEdit"_s)->setFocus();
+    QTest::keyClick(findNamed<QDateEdit>(*m_page, u"periodStartEdit"_s), Qt::Key_Enter);
     QVERIFY(loaded.wait(30000));
     QCOMPARE(m_page->shownStart(), today.addDays(-10));
     QCOMPARE(m_page->shownEnd(), today);
@@ -677,8 +590,8 @@ void tst_Account::periodRefusedAndEnter()
 void tst_Account::statementExports()
 {
     // The year and more: a statement of several pages.
-    periodStartEdit(*m_page)->setDate(QDate::currentDate().addYears(-2));
-    periodEndEdit(*m_page)->setDate(QDate::currentDate());
+    findNamed<QDateEdit>(*m_page, u"periodStartEdit"_s)->setDate(QDate::currentDate().addYears(-2));
+    findNamed<QDateEdit>(*m_page, u"periodEndEdit"_s)->setDate(QDate::currentDate());
     loadStatement();
     const DataSet &ds = statement();
     const int last = ds.rowCount() - 1;
@@ -690,7 +603,7 @@ void tst_Account::statementExports()
     QVERIFY(m_page->saveExcel(xlsx));
     const QJsonArray rows = readWorkbook(xlsx);
     QCOMPARE(rows.size(), ds.rowCount() + 2);
-    const QStringList columns = statementGrid(*m_page)->visibleColumns();
+    const QStringList columns = findNamed<DataGrid>(*m_page, u"statementGrid"_s)->visibleColumns();
     auto cell = [&](int row, const char *column) {
         return rows.at(row).toArray().at(columns.indexOf(column)).toArray();
     };
@@ -715,7 +628,8 @@ void tst_Account::statementExports()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString pdf = folder.filePath("ekstre.pdf");
     const bool saved = m_page->savePdf(pdf);
-    const int pages = pdfPageCount(*statementGrid(*m_page), m_page->pdfHeading());
+    const int pages = pdfPageCount(*findNamed<DataGrid>(*m_page, u"statementGrid"_s),
+                                   m_page->pdfHeading());
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QVERIFY(saved);
     QFile file(pdf);
@@ -752,7 +666,7 @@ InvoiceDetailDialog *tst_Account::openInvoice(int row)
     InvoiceDetailDialog *shown = nullptr;
     auto connection = connect(m_page, &StatementPage::invoiceAboutToShow, this,
                               [&](InvoiceDetailDialog *d) { shown = d; });
-    if (!statementGrid(*m_page)->focusRow(row))
+    if (!findNamed<DataGrid>(*m_page, u"statementGrid"_s)->focusRow(row))
         return nullptr;
     m_page->inspectMovement();
     (void) QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
@@ -765,7 +679,7 @@ CollectionDetailDialog *tst_Account::openCollection(int row)
     CollectionDetailDialog *shown = nullptr;
     auto connection = connect(m_page, &StatementPage::collectionAboutToShow, this,
                               [&](CollectionDetailDialog *d) { shown = d; });
-    if (!statementGrid(*m_page)->focusRow(row))
+    if (!findNamed<DataGrid>(*m_page, u"statementGrid"_s)->focusRow(row))
         return nullptr;
     m_page->inspectMovement();
     (void) QTest::qWaitFor([&] { return shown != nullptr; }, 30000);
@@ -792,19 +706,20 @@ void tst_Account::invoiceFromStatement()
     double sum = 0;
     for (int r = 0; r < lines.rowCount(); ++r)
         sum += lines.doubleAt(r, lines.fieldIndex(QStringLiteral("STOKHAR_TLTUTAR")));
-    QCOMPARE(totalLabel(*dialog)->text(), formatFloat(MoneyFormat, sum));
-    QCOMPARE(kindLabel(*dialog)->text(), text(statement(), row, "TURADI"));
-    QCOMPARE(documentNoLabel(*dialog)->text(), text(statement(), row, "EVRAK"));
+    QCOMPARE(findNamed<QLabel>(*dialog, u"totalLabel"_s)->text(), formatFloat(MoneyFormat, sum));
+    QCOMPARE(findNamed<QLabel>(*dialog, u"kindLabel"_s)->text(), text(statement(), row, "TURADI"));
+    QCOMPARE(findNamed<QLabel>(*dialog, u"documentNoLabel"_s)->text(),
+             text(statement(), row, "EVRAK"));
     QCOMPARE(lines.field(lines.fieldIndex(QStringLiteral("STOKHAR_TLTUTAR"))).displayFormat,
              QString::fromLatin1(MoneyFormat));
-    QCOMPARE(linesGrid(*dialog)->footerText(QStringLiteral("OEMNO")),
+    QCOMPARE(findNamed<DataGrid>(*dialog, u"invoiceLinesGrid"_s)->footerText(QStringLiteral("OEMNO")),
              QString::number(lines.rowCount()));
     // Columns shown in their order; the foreign-currency ones never offered.
-    const QStringList shown = linesGrid(*dialog)->visibleColumns();
+    const QStringList shown = findNamed<DataGrid>(*dialog, u"invoiceLinesGrid"_s)->visibleColumns();
     QCOMPARE(shown.first(), QStringLiteral("OEMNO"));
     QCOMPARE(shown.last(), QStringLiteral("STOKHAR_NETTLTUTAR"));
     QCOMPARE(shown.size(), 17);
-    const QStringList offered = linesGrid(*dialog)->chooserColumns();
+    const QStringList offered = findNamed<DataGrid>(*dialog, u"invoiceLinesGrid"_s)->chooserColumns();
     QVERIFY(offered.contains(QStringLiteral("BARKOD")));
     QVERIFY(!offered.contains(QStringLiteral("STOKHAR_DOVIZTUTAR")));
     QVERIFY(!offered.contains(QStringLiteral("IDNO")));
@@ -837,23 +752,23 @@ void tst_Account::invoiceLabels()
     for (int c = 0; c < 5; ++c)
         totals.setDouble(0, c, values[c]);
     dialog.showInvoice();
-    QCOMPARE(dateLabel(dialog)->text(), QStringLiteral("STOK2"));
-    QCOMPARE(kindLabel(dialog)->text(), QStringLiteral("STOK2"));
-    QCOMPARE(representativeLabel(dialog)->text(), QStringLiteral("SATI2"));
-    QCOMPARE(documentNoLabel(dialog)->text(), QStringLiteral("EVRA2"));
-    QCOMPARE(dueDaysLabel(dialog)->text(), QStringLiteral("STOK2"));
-    QCOMPARE(totalLabel(dialog)->text(), QStringLiteral("12.345,68"));
-    QCOMPARE(discountLabel(dialog)->text(), QStringLiteral("345,50"));
-    QCOMPARE(subtotalLabel(dialog)->text(), QStringLiteral("12.000,18"));
-    QCOMPARE(taxLabel(dialog)->text(), QStringLiteral("2.400,03"));
-    QCOMPARE(grandTotalLabel(dialog)->text(), QStringLiteral("14.400,20"));
-    QVERIFY(grandTotalLabel(dialog)->font().bold());
+    QCOMPARE(findNamed<QLabel>(dialog, u"dateLabel"_s)->text(), QStringLiteral("STOK2"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"kindLabel"_s)->text(), QStringLiteral("STOK2"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"representativeLabel"_s)->text(), QStringLiteral("SATI2"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"documentNoLabel"_s)->text(), QStringLiteral("EVRA2"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"dueDaysLabel"_s)->text(), QStringLiteral("STOK2"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"totalLabel"_s)->text(), QStringLiteral("12.345,68"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"discountLabel"_s)->text(), QStringLiteral("345,50"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"subtotalLabel"_s)->text(), QStringLiteral("12.000,18"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"taxLabel"_s)->text(), QStringLiteral("2.400,03"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"grandTotalLabel"_s)->text(), QStringLiteral("14.400,20"));
+    QVERIFY(findNamed<QLabel>(dialog, u"grandTotalLabel"_s)->font().bold());
 
     // Nothing loaded: empty labels, no failure.
     InvoiceDetailDialog empty(*m_shell, m_shell.get());
     empty.showInvoice();
-    QVERIFY(grandTotalLabel(empty)->text().isEmpty());
-    QVERIFY(dateLabel(empty)->text().isEmpty());
+    QVERIFY(findNamed<QLabel>(empty, u"grandTotalLabel"_s)->text().isEmpty());
+    QVERIFY(findNamed<QLabel>(empty, u"dateLabel"_s)->text().isEmpty());
 }
 
 void tst_Account::cardCollectionReceipt()
@@ -879,16 +794,18 @@ void tst_Account::cardCollectionReceipt()
     QVERIFY(dialog);
     QCOMPARE(dialog->receiptNumber(), lineNo);
     QVERIFY(dialog->entries()->rowCount() > 0);
-    QVERIFY(!pdfButton(*dialog)->isHidden());
+    QVERIFY(!findNamed<QPushButton>(*dialog, u"pdfButton"_s)->isHidden());
     QCOMPARE(dialog->windowTitle(), str(AccountTexts::CollectionCaption));
-    QCOMPARE(entriesGrid(*dialog)->visibleColumns(),
+    QCOMPARE(findNamed<DataGrid>(*dialog, u"collectionGrid"_s)->visibleColumns(),
              QStringList({"Tarih", "Türü", "Cins", "Vade", "Tutar", "Açıklama"}));
-    QVERIFY(!entriesGrid(*dialog)->chooserColumns().contains(QStringLiteral("KurTL")));
+    QVERIFY(!findNamed<DataGrid>(*dialog, u"collectionGrid"_s)
+                 ->chooserColumns()
+                 .contains(QStringLiteral("KurTL")));
 
     QTemporaryDir folder;
     dialog->setReceiptFolder(folder.path());
     QSignalSpy finished(dialog, &CollectionDetailDialog::receiptFinished);
-    QTest::mouseClick(pdfButton(*dialog), Qt::LeftButton);
+    QTest::mouseClick(findNamed<QPushButton>(*dialog, u"pdfButton"_s), Qt::LeftButton);
     QVERIFY(finished.wait(30000));
     const QString file = finished.first().first().toString();
     QCOMPARE(file, folder.filePath(QStringLiteral("sanalposodeme%1.pdf").arg(lineNo)));
@@ -924,7 +841,7 @@ void tst_Account::cardCollectionReceipt()
     if (plain >= 0) {
         CollectionDetailDialog *other = openCollection(plain);
         QVERIFY(other);
-        QVERIFY(pdfButton(*other)->isHidden());
+        QVERIFY(findNamed<QPushButton>(*other, u"pdfButton"_s)->isHidden());
         other->close();
     }
     QVERIFY(m_messages.isEmpty());
@@ -946,7 +863,7 @@ void tst_Account::pdfButtonByNumber()
     CollectionDetailDialog dialog(*m_shell, m_shell.get());
     dialog.setReceiptNumber(lineNo);
     dialog.show();
-    QCOMPARE(pdfButton(dialog)->isVisible(), offered);
+    QCOMPARE(findNamed<QPushButton>(dialog, u"pdfButton"_s)->isVisible(), offered);
     // At 0 a click would fetch nothing either.
     QSignalSpy finished(&dialog, &CollectionDetailDialog::receiptFinished);
     if (!offered) {
@@ -1066,7 +983,7 @@ void tst_Account::cardPaymentTab()
     QVERIFY(m_messages.isEmpty());
     if (!WebBrowser::isEmbedded())
         QCOMPARE(m_opened, QList<QUrl>{url});
-    QCOMPARE(m_cardPage->browser()->url(), url);
+    QCOMPARE(findNamed<WebBrowser>(*m_cardPage, u"cardPaymentBrowser"_s)->url(), url);
     const QUrlQuery query(url);
     QCOMPARE(query.queryItemValue(QStringLiteral("carino")),
              QString::number(m_shell->session().CARINO()));
@@ -1089,10 +1006,11 @@ void tst_Account::cardPaymentTab()
             // A shortcut is taken only in the active window.
             m_shell->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(m_shell.get()));
-            cardPaymentCloseButton(*m_cardPage)->setFocus();
-            QTest::keyClick(cardPaymentCloseButton(*m_cardPage), Qt::Key_W, Qt::ControlModifier);
+            findNamed<QPushButton>(*m_cardPage, u"closeCardPayment"_s)->setFocus();
+            QTest::keyClick(findNamed<QPushButton>(*m_cardPage, u"closeCardPayment"_s), Qt::Key_W,
+                            Qt::ControlModifier);
         } else {
-            cardPaymentCloseButton(*m_cardPage)->click();
+            findNamed<QPushButton>(*m_cardPage, u"closeCardPayment"_s)->click();
         }
         QVERIFY(!m_shell->pageControl()->isTabVisible(int(TabPage::CardPayment)));
         QCOMPARE(m_shell->pageControl()->currentIndex(), int(TabPage::StockList));

@@ -10,6 +10,7 @@
 #include "remote/dataset.h"
 #include "remote/serverconnection.h"
 #include "remote/sessionrecords.h"
+#include "support/messageanswerer.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>
@@ -72,7 +73,7 @@ void tst_Background::init()
 {
     m_messages.clear();
     m_events.clear();
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         m_events << QStringLiteral("message:") + m.text;
         return int(ResultOk);
@@ -81,7 +82,7 @@ void tst_Background::init()
 
 void tst_Background::cleanup()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
     backgroundPool()->waitForDone();
 }
 
@@ -470,7 +471,7 @@ void tst_Background::tabLoadUncaughtError()
         throw std::runtime_error("KampanyaliVer2: erişim hatası");
     });
     bool gridEnabledAtMessage = false;
-    setMessageDialogHook([&](const ShownMessage &m) {
+    Test::answerMessages([&](const ShownMessage &m) {
         m_messages << m;
         gridEnabledAtMessage = page.grid.isEnabled() && page.busy.isHidden();
         return int(ResultOk);

@@ -22,10 +22,13 @@
 #include "shell/mainwindow.h"
 #include "shell/selfupdatedialog.h"
 #include "support/freeport.h"
+#include "support/installerruns.h"
 #include "support/knownpasswords.h"
 #include "support/memorypasswordstore.h"
+#include "support/messageanswerer.h"
 #include "support/testcertificates.h"
 #include "support/testserver.h"
+#include "support/widgetfinder.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>
@@ -41,6 +44,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 #ifdef Q_OS_UNIX
@@ -52,6 +56,7 @@ using Mervak::Test::knownPassword;
 using Mervak::Test::TestServer;
 
 using namespace Mervak;
+using Mervak::Test::findNamed;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -62,42 +67,6 @@ const QString NoKeyringToldKey = QStringLiteral("anahtarlik_yok_bildirildi");
 QString demoPassword()
 {
     return knownPassword(QStringLiteral("DEMO"));
-}
-
-// The controls by their object names, as a person finds them by their place.
-QLineEdit *userNameEdit(const QObject &window)
-{
-    return window.findChild<QLineEdit *>(u"userNameEdit"_s);
-}
-
-QLineEdit *passwordEdit(const QObject &window)
-{
-    return window.findChild<QLineEdit *>(u"passwordEdit"_s);
-}
-
-QCheckBox *rememberCheck(const QObject &window)
-{
-    return window.findChild<QCheckBox *>(u"rememberCheck"_s);
-}
-
-QPushButton *loginButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"loginButton"_s);
-}
-
-QPushButton *cancelButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"cancelButton"_s);
-}
-
-QLabel *messageLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"messageLabel"_s);
-}
-
-QPushButton *closeButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"closeButton"_s);
 }
 
 } // namespace
@@ -171,7 +140,7 @@ private:
     QList<int> m_exitCodes;
     QMetaObject::Connection m_exitWatch;
     QList<QUrl> m_opened;
-    QStringList m_started;
+    std::unique_ptr<Test::InstallerRuns> m_installer;
     Test::MemoryPasswordStore *m_keyring = nullptr; // owned by passwordStore()
 };
 
@@ -186,6 +155,8 @@ void tst_Login::initTestCase()
 #endif
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
+    m_installer = std::make_unique<Test::InstallerRuns>(
+        m_dir.filePath(QStringLiteral("kurulum.log")));
     m_db = m_dir.filePath(QStringLiteral("sunucu.db"));
     QString out;
     QVERIFY2(TestServer::run({QStringLiteral("--db"), m_db, QStringLiteral("demo-generate")}, &out)
@@ -230,21 +201,17 @@ void tst_Login::init()
     m_messages.clear();
     m_exitCodes.clear();
     m_opened.clear();
-    m_started.clear();
+    m_installer->clear();
     m_session = TSonucBilgisi();
     m_connection.setSessionToken(QString());
     setServerHost(QString());
     setWebBase(QString());
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         return int(ResultOk);
     });
     m_exitWatch = connect(ProcessEnd::instance(), &ProcessEnd::requested, this,
                           [this](int code) { m_exitCodes << code; });
-    SelfUpdateDialog::setStarter([this](const QString &program, const QStringList &args) {
-        m_started << program << args;
-        return true;
-    });
     useServer(m_demo);
     useComputer(QStringLiteral("DEMO-TIP0"));
     auto keyring = std::make_unique<Test::MemoryPasswordStore>();
@@ -258,9 +225,8 @@ void tst_Login::cleanup()
     // with the test's answers to any message still in place.
     while (!backgroundPool()->waitForDone(10))
         QCoreApplication::processEvents();
-    setMessageDialogHook({});
+    Test::answerMessages({});
     disconnect(m_exitWatch);
-    SelfUpdateDialog::setStarter({});
     // The keyring's late answers are not carried into the next test.
     QCoreApplication::processEvents();
     m_keyring = nullptr;
@@ -298,16 +264,17 @@ tst_Login::Outcome tst_Login::login(LoginDialog &dialog, const QString &name,
     dialog.setConnection(&m_connection);
     dialog.setSession(&m_session);
     dialog.show();
-    type(userNameEdit(dialog), name);
-    type(passwordEdit(dialog), password);
-    rememberCheck(dialog)->setChecked(remember);
+    type(findNamed<QLineEdit>(dialog, u"userNameEdit"_s), name);
+    type(findNamed<QLineEdit>(dialog, u"passwordEdit"_s), password);
+    findNamed<QCheckBox>(dialog, u"rememberCheck"_s)->setChecked(remember);
     const int before = m_messages.size();
-    QTest::mouseClick(loginButton(dialog), Qt::LeftButton);
+    QTest::mouseClick(findNamed<QPushButton>(dialog, u"loginButton"_s), Qt::LeftButton);
     // Idle again means: a message came and "Giriş" can be pressed again.
     const bool settled = QTest::qWaitFor(
         [&] {
             return !dialog.isVisible() || !m_exitCodes.isEmpty()
-                   || (m_messages.size() > before && loginButton(dialog)->isEnabled());
+                   || (m_messages.size() > before
+                       && findNamed<QPushButton>(dialog, u"loginButton"_s)->isEnabled());
         },
         60000);
     if (!settled)
@@ -333,16 +300,16 @@ void tst_Login::firstStartWithoutSettings()
 {
     LoginDialog dialog;
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
-    QVERIFY(rememberCheck(dialog)->isChecked());
-    QVERIFY(userNameEdit(dialog)->text().isEmpty());
-    QVERIFY(passwordEdit(dialog)->text().isEmpty());
+    QVERIFY(findNamed<QCheckBox>(dialog, u"rememberCheck"_s)->isChecked());
+    QVERIFY(findNamed<QLineEdit>(dialog, u"userNameEdit"_s)->text().isEmpty());
+    QVERIFY(findNamed<QLineEdit>(dialog, u"passwordEdit"_s)->text().isEmpty());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Giriş"));
     QCOMPARE(dialog.computerId(), QStringLiteral("DEMO-TIP0"));
 
     const Outcome o = login(dialog, QStringLiteral("demo"), demoPassword().toLower());
     QVERIFY2(o.accepted, qPrintable(texts().join(QLatin1Char('|'))));
     QVERIFY(m_messages.isEmpty());
-    QCOMPARE(loginButton(dialog)->text(), QStringLiteral("Giriş!"));
+    QCOMPARE(findNamed<QPushButton>(dialog, u"loginButton"_s)->text(), QStringLiteral("Giriş!"));
     QCOMPARE(m_session.ADI(), QStringLiteral("DEMO"));
     QVERIFY(!m_connection.sessionToken().isEmpty());
     QCOMPARE(m_session.Disip(), QStringLiteral("127.0.0.1"));
@@ -389,9 +356,11 @@ void tst_Login::rememberedOrNot()
     QCOMPARE(m_keyring->entries.contains(QStringLiteral("sifre")), remember);
 
     LoginDialog next;
-    QCOMPARE(rememberCheck(next)->isChecked(), remember);
-    QCOMPARE(userNameEdit(next)->text(), remember ? QStringLiteral("DEMO") : QString());
-    QTRY_COMPARE(passwordEdit(next)->text(), remember ? demoPassword() : QString());
+    QCOMPARE(findNamed<QCheckBox>(next, u"rememberCheck"_s)->isChecked(), remember);
+    QCOMPARE(findNamed<QLineEdit>(next, u"userNameEdit"_s)->text(),
+             remember ? QStringLiteral("DEMO") : QString());
+    QTRY_COMPARE(findNamed<QLineEdit>(next, u"passwordEdit"_s)->text(),
+                 remember ? demoPassword() : QString());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -422,7 +391,8 @@ void tst_Login::plainPasswordMovesIntoTheKeyring()
                     .toUtf8());
     }
     LoginDialog dialog;
-    QCOMPARE(passwordEdit(dialog)->text(), remember ? demoPassword() : QString());
+    QCOMPARE(findNamed<QLineEdit>(dialog, u"passwordEdit"_s)->text(),
+             remember ? demoPassword() : QString());
     IniFile ini(LoginDialog::settingsPath());
     QVERIFY(ini.load());
     QVERIFY(!ini.contains(QStringLiteral("kullanici"), QStringLiteral("sifre")));
@@ -473,8 +443,8 @@ void tst_Login::noKeyringIsToldOnce()
     {
         LoginDialog next;
         QTest::qWait(10);
-        QVERIFY(passwordEdit(next)->text().isEmpty());
-        QCOMPARE(userNameEdit(next)->text(), QStringLiteral("DEMO"));
+        QVERIFY(findNamed<QLineEdit>(next, u"passwordEdit"_s)->text().isEmpty());
+        QCOMPARE(findNamed<QLineEdit>(next, u"userNameEdit"_s)->text(), QStringLiteral("DEMO"));
     }
 
     m_keyring->available = true;
@@ -505,7 +475,7 @@ void tst_Login::noKeyringToldInAnEarlierRun()
                     .toUtf8());
     }
     LoginDialog dialog;
-    QCOMPARE(userNameEdit(dialog)->text(), QStringLiteral("DEMO"));
+    QCOMPARE(findNamed<QLineEdit>(dialog, u"userNameEdit"_s)->text(), QStringLiteral("DEMO"));
     QVERIFY(login(dialog, QStringLiteral("DEMO"), demoPassword()).accepted);
     QTest::qWait(20);
     QVERIFY2(m_messages.isEmpty(), qPrintable(texts().join(QLatin1Char('|'))));
@@ -525,10 +495,10 @@ void tst_Login::typedPasswordOutrunsTheKeyring()
     }
     m_keyring->entries.insert(QStringLiteral("sifre"), QStringLiteral("KAYITLI"));
     LoginDialog dialog;
-    passwordEdit(dialog)->setText(QStringLiteral("YAZILAN"));
+    findNamed<QLineEdit>(dialog, u"passwordEdit"_s)->setText(QStringLiteral("YAZILAN"));
     QCoreApplication::processEvents();
     QTest::qWait(10);
-    QCOMPARE(passwordEdit(dialog)->text(), QStringLiteral("YAZILAN"));
+    QCOMPARE(findNamed<QLineEdit>(dialog, u"passwordEdit"_s)->text(), QStringLiteral("YAZILAN"));
 }
 
 // The keyring store the program uses, on a machine without a session bus (test machines):
@@ -587,7 +557,7 @@ void tst_Login::serverIdentityRefused()
     QVERIFY2(m_messages.first().details.contains(
                  addressService ? m_tls.httpBase() : QStringLiteral("Sunucunun kimliği")),
              qPrintable(m_messages.first().details));
-    QVERIFY(loginButton(dialog)->isEnabled());
+    QVERIFY(findNamed<QPushButton>(dialog, u"loginButton"_s)->isEnabled());
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
 
@@ -632,10 +602,11 @@ void tst_Login::refused()
     QVERIFY(dialog.isVisible());
     QCOMPARE(texts(), QStringList{WrongLogin});
     QCOMPARE(m_messages.first().type, MessageWarning);
-    QVERIFY(loginButton(dialog)->isEnabled());
-    QCOMPARE(loginButton(dialog)->text(), QStringLiteral("Giriş!"));
-    QCOMPARE(QApplication::focusWidget(), userNameEdit(dialog));
-    QCOMPARE(userNameEdit(dialog)->selectedText(), userNameEdit(dialog)->text());
+    QVERIFY(findNamed<QPushButton>(dialog, u"loginButton"_s)->isEnabled());
+    QCOMPARE(findNamed<QPushButton>(dialog, u"loginButton"_s)->text(), QStringLiteral("Giriş!"));
+    QCOMPARE(QApplication::focusWidget(), findNamed<QLineEdit>(dialog, u"userNameEdit"_s));
+    QCOMPARE(findNamed<QLineEdit>(dialog, u"userNameEdit"_s)->selectedText(),
+             findNamed<QLineEdit>(dialog, u"userNameEdit"_s)->text());
     QVERIFY(m_connection.sessionToken().isEmpty());
     // Nothing is remembered of a refused login, the password least of all.
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
@@ -666,8 +637,8 @@ void tst_Login::tooManyFailedAttempts()
                  QStringLiteral("Çok fazla hatalı giriş denemesi yapıldı. Lütfen ")),
              qPrintable(m_messages.last().text));
     QCOMPARE(m_messages.last().type, MessageWarning);
-    QVERIFY(loginButton(dialog)->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), userNameEdit(dialog));
+    QVERIFY(findNamed<QPushButton>(dialog, u"loginButton"_s)->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), findNamed<QLineEdit>(dialog, u"userNameEdit"_s));
     QVERIFY(m_connection.sessionToken().isEmpty());
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
@@ -679,28 +650,29 @@ void tst_Login::enterKeys()
     dialog.setSession(&m_session);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QCOMPARE(QApplication::focusWidget(), userNameEdit(dialog));
+    QCOMPARE(QApplication::focusWidget(), findNamed<QLineEdit>(dialog, u"userNameEdit"_s));
 
-    QTest::keyClick(userNameEdit(dialog), Qt::Key_Return);
+    QTest::keyClick(findNamed<QLineEdit>(dialog, u"userNameEdit"_s), Qt::Key_Return);
     QCOMPARE(texts(), QStringList{QStringLiteral("Lütfen kullanıcı adını giriniz !")});
     QCOMPARE(m_messages.last().type, MessageWarning);
-    QCOMPARE(QApplication::focusWidget(), userNameEdit(dialog));
+    QCOMPARE(QApplication::focusWidget(), findNamed<QLineEdit>(dialog, u"userNameEdit"_s));
 
-    type(userNameEdit(dialog), QStringLiteral("demo"));
-    QCOMPARE(userNameEdit(dialog)->text(), QStringLiteral("DEMO"));
-    QTest::keyClick(userNameEdit(dialog), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), passwordEdit(dialog));
+    type(findNamed<QLineEdit>(dialog, u"userNameEdit"_s), QStringLiteral("demo"));
+    QCOMPARE(findNamed<QLineEdit>(dialog, u"userNameEdit"_s)->text(), QStringLiteral("DEMO"));
+    QTest::keyClick(findNamed<QLineEdit>(dialog, u"userNameEdit"_s), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), findNamed<QLineEdit>(dialog, u"passwordEdit"_s));
 
-    QTest::keyClick(passwordEdit(dialog), Qt::Key_Return);
+    QTest::keyClick(findNamed<QLineEdit>(dialog, u"passwordEdit"_s), Qt::Key_Return);
     QCOMPARE(m_messages.last().text, QStringLiteral("Lütfen kullanıcı şifresini giriniz !"));
-    QCOMPARE(QApplication::focusWidget(), passwordEdit(dialog));
-    QVERIFY(loginButton(dialog)->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), findNamed<QLineEdit>(dialog, u"passwordEdit"_s));
+    QVERIFY(findNamed<QPushButton>(dialog, u"loginButton"_s)->isEnabled());
 
     // Enter in a filled password acts as "Giriş".
-    type(passwordEdit(dialog), demoPassword().toLower());
-    QTest::keyClick(passwordEdit(dialog), Qt::Key_Return);
-    QCOMPARE(loginButton(dialog)->text(), QStringLiteral("Bağlanıyor..."));
-    QVERIFY(!loginButton(dialog)->isEnabled());
+    type(findNamed<QLineEdit>(dialog, u"passwordEdit"_s), demoPassword().toLower());
+    QTest::keyClick(findNamed<QLineEdit>(dialog, u"passwordEdit"_s), Qt::Key_Return);
+    QCOMPARE(findNamed<QPushButton>(dialog, u"loginButton"_s)->text(),
+             QStringLiteral("Bağlanıyor..."));
+    QVERIFY(!findNamed<QPushButton>(dialog, u"loginButton"_s)->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 30000);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(m_messages.size(), 2);
@@ -710,7 +682,7 @@ void tst_Login::cancelEndsProgram()
 {
     LoginDialog dialog;
     dialog.show();
-    QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
+    QTest::mouseClick(findNamed<QPushButton>(dialog, u"cancelButton"_s), Qt::LeftButton);
     QCOMPARE(m_exitCodes, QList<int>{0});
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -787,7 +759,7 @@ void tst_Login::unknownComputer()
         if (auto form = qobject_cast<RequestFormDialog *>(QApplication::activeModalWidget())) {
             title = form->windowTitle();
             shown = form->browser()->url();
-            QTest::mouseClick(closeButton(*form), Qt::LeftButton);
+            QTest::mouseClick(findNamed<QPushButton>(*form, u"closeButton"_s), Qt::LeftButton);
         }
     });
     closer.start();
@@ -821,7 +793,7 @@ void tst_Login::otherServerVersionDownloadsUpdate()
     watcher.setInterval(5);
     connect(&watcher, &QTimer::timeout, this, [&] {
         if (auto d = qobject_cast<SelfUpdateDialog *>(QApplication::activeModalWidget()))
-            label = messageLabel(*d)->text();
+            label = findNamed<QLabel>(*d, u"messageLabel"_s)->text();
     });
     watcher.start();
     LoginDialog dialog;
@@ -830,8 +802,8 @@ void tst_Login::otherServerVersionDownloadsUpdate()
     QVERIFY(!o.accepted);
     QCOMPARE(m_exitCodes, QList<int>{0});
     QVERIFY(label.endsWith(QStringLiteral("Version: 3-2")));
-    QCOMPARE(m_started,
-             (QStringList{SelfUpdateDialog::localFilePath(), QStringLiteral("/silent")}));
+    QTRY_COMPARE(m_installer->runs(), (QList<QStringList>{{SelfUpdateDialog::localFilePath(),
+                                                           QStringLiteral("/silent")}}));
     QFile installer(SelfUpdateDialog::localFilePath());
     QVERIFY(installer.open(QIODevice::ReadOnly));
     QVERIFY(installer.readAll().startsWith("#!/bin/sh"));
@@ -853,8 +825,8 @@ void tst_Login::unreachableServer()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.last().text, QStringLiteral("Bağlantı Kurulamadı !"));
     QCOMPARE(m_messages.last().type, MessageError);
-    QVERIFY(loginButton(dialog)->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), userNameEdit(dialog));
+    QVERIFY(findNamed<QPushButton>(dialog, u"loginButton"_s)->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), findNamed<QLineEdit>(dialog, u"userNameEdit"_s));
     QVERIFY(!QFile::exists(LoginDialog::settingsPath()));
 }
 
@@ -871,7 +843,7 @@ void tst_Login::unreachableAddressService()
     QCOMPARE(texts(),
              QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !")});
     QCOMPARE(m_messages.first().type, MessageError);
-    QVERIFY(loginButton(dialog)->isEnabled());
+    QVERIFY(findNamed<QPushButton>(dialog, u"loginButton"_s)->isEnabled());
     QVERIFY(m_session.Disip().isEmpty());
     QVERIFY(m_session.ADI().isEmpty());
 }
@@ -888,9 +860,9 @@ void tst_Login::mainWindowAfterDemoLogin()
         if (!dialog || typed)
             return;
         typed = true;
-        type(userNameEdit(*dialog), QStringLiteral("DEMO"));
-        type(passwordEdit(*dialog), demoPassword());
-        QTest::mouseClick(loginButton(*dialog), Qt::LeftButton);
+        type(findNamed<QLineEdit>(*dialog, u"userNameEdit"_s), QStringLiteral("DEMO"));
+        type(findNamed<QLineEdit>(*dialog, u"passwordEdit"_s), demoPassword());
+        QTest::mouseClick(findNamed<QPushButton>(*dialog, u"loginButton"_s), Qt::LeftButton);
     });
     driver.start();
     MainWindow form;

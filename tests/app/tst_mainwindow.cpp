@@ -34,6 +34,7 @@
 
 #include "support/knownpasswords.h"
 #include "support/memorypasswordstore.h"
+#include "support/messageanswerer.h"
 #include "support/testserver.h"
 
 #include <QAccessible>
@@ -211,7 +212,7 @@ void tst_MainWindow::init()
     m_messages.clear();
     m_exitCodes.clear();
     m_answer = ResultNo;
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         return m_answer;
     });
@@ -226,7 +227,7 @@ void tst_MainWindow::cleanup()
     while (!backgroundPool()->waitForDone(10))
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    setMessageDialogHook({});
+    Test::answerMessages({});
     disconnect(m_exitWatch);
 }
 

@@ -6,8 +6,11 @@
 #include "remote/tlstrust.h"
 #include "shell/selfupdatedialog.h"
 #include "support/freeport.h"
+#include "support/installerruns.h"
+#include "support/messageanswerer.h"
 #include "support/testcertificates.h"
 #include "support/testserver.h"
+#include "support/widgetfinder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,30 +19,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace Mervak;
+using Mervak::Test::findNamed;
 using namespace Qt::StringLiterals;
 using Mervak::Test::freePort;
 using Mervak::Test::TestServer;
-
-namespace {
-
-// The dialog's controls by their object names.
-QLabel *messageLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"messageLabel"_s);
-}
-
-QLabel *statusLine(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"statusLine"_s);
-}
-
-QProgressBar *progressBar(const QObject &window)
-{
-    return window.findChild<QProgressBar *>(u"progressBar"_s);
-}
-
-} // namespace
 
 class tst_SelfUpdate : public QObject
 {
@@ -61,6 +47,8 @@ private Q_SLOTS:
 
 private:
     void setDownloadHost(const QString &host);
+    // The installer the self-update started, as it lies where it was started from.
+    static QByteArray startedContent();
 
     QTemporaryDir m_dir;
     TestServer m_server;
@@ -69,14 +57,15 @@ private:
     QList<ShownMessage> m_messages;
     QList<int> m_exitCodes;
     QMetaObject::Connection m_exitWatch;
-    QList<QPair<QString, QStringList>> m_started;
-    QByteArray m_startedContent;
+    std::unique_ptr<Test::InstallerRuns> m_installer;
 };
 
 void tst_SelfUpdate::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
+    m_installer = std::make_unique<Test::InstallerRuns>(
+        m_dir.filePath(QStringLiteral("kurulum.log")));
     const QString db = m_dir.filePath(QStringLiteral("sunucu.db"));
     m_server.setDatabase(db);
     QVERIFY2(m_server.start({QStringLiteral("--demo")}), qPrintable(m_server.errors()));
@@ -90,29 +79,26 @@ void tst_SelfUpdate::init()
 {
     m_messages.clear();
     m_exitCodes.clear();
-    m_started.clear();
-    m_startedContent.clear();
-    setMessageDialogHook([this](const ShownMessage &m) {
+    m_installer->clear();
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         return int(ResultOk);
     });
     m_exitWatch = connect(ProcessEnd::instance(), &ProcessEnd::requested, this,
                           [this](int code) { m_exitCodes << code; });
-    SelfUpdateDialog::setStarter([this](const QString &program, const QStringList &args) {
-        m_started << qMakePair(program, args);
-        QFile f(program);
-        if (f.open(QIODevice::ReadOnly))
-            m_startedContent = f.readAll();
-        return true;
-    });
     setDownloadHost(m_server.httpBase());
 }
 
 void tst_SelfUpdate::cleanup()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
     disconnect(m_exitWatch);
-    SelfUpdateDialog::setStarter({});
+}
+
+QByteArray tst_SelfUpdate::startedContent()
+{
+    QFile f(SelfUpdateDialog::localFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void tst_SelfUpdate::setDownloadHost(const QString &host)
@@ -126,7 +112,7 @@ void tst_SelfUpdate::texts()
 {
     SelfUpdateDialog dialog(3);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Dosya İndir"));
-    QCOMPARE(messageLabel(dialog)->text(),
+    QCOMPARE(findNamed<QLabel>(dialog, u"messageLabel"_s)->text(),
              QStringLiteral("Mervak B2B Programının\r\nYeni versiyonu indirilecektir\r\n"
                             "Lütfen Bekleyiniz...!\r\nVersion: 3-2"));
     QCOMPARE(dialog.url().toString(), m_server.httpBase() + QStringLiteral("/exe/MervakSetup.exe"));
@@ -173,18 +159,19 @@ void tst_SelfUpdate::downloadsAndStartsInstaller()
     SelfUpdateDialog dialog(3);
     dialog.show();
     QTRY_COMPARE(m_exitCodes, QList<int>{0});
-    QCOMPARE(m_started.size(), 1);
-    QCOMPARE(m_started.first().first, path);
-    QCOMPARE(m_started.first().second, QStringList{QStringLiteral("/silent")});
-    QVERIFY(m_startedContent.startsWith("#!/bin/sh"));
+    QTRY_COMPARE(m_installer->runs().size(), 1);
+    QCOMPARE(m_installer->runs().first(), (QStringList{path, QStringLiteral("/silent")}));
+    QVERIFY(startedContent().startsWith("#!/bin/sh"));
     QVERIFY(m_messages.isEmpty());
-    QVERIFY(statusLine(dialog)->text().startsWith(QStringLiteral("Bilgi: %100")));
-    QVERIFY(progressBar(dialog)->maximum() > 0);
-    QCOMPARE(progressBar(dialog)->value(), progressBar(dialog)->maximum());
+    QVERIFY(
+        findNamed<QLabel>(dialog, u"statusLine"_s)->text().startsWith(QStringLiteral("Bilgi: %100")));
+    QVERIFY(findNamed<QProgressBar>(dialog, u"progressBar"_s)->maximum() > 0);
+    QCOMPARE(findNamed<QProgressBar>(dialog, u"progressBar"_s)->value(),
+             findNamed<QProgressBar>(dialog, u"progressBar"_s)->maximum());
     QVERIFY(!dialog.isVisible());
 
     dialog.download();
-    QCOMPARE(m_started.size(), 1);
+    QCOMPARE(m_installer->runs().size(), 1);
     QCOMPARE(m_exitCodes.size(), 1);
 }
 
@@ -214,7 +201,7 @@ void tst_SelfUpdate::refusedDownload()
     SelfUpdateDialog dialog(5);
     dialog.show();
     QTRY_COMPARE(m_exitCodes, QList<int>{0});
-    QVERIFY(m_started.isEmpty());
+    QVERIFY(m_installer->runs().isEmpty());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().type, MessageError);
@@ -246,12 +233,12 @@ void tst_SelfUpdate::downloadOverTls()
     dialog.show();
     QTRY_COMPARE(m_exitCodes, QList<int>{0});
     if (rightCa) {
-        QCOMPARE(m_started.size(), 1);
-        QVERIFY(m_startedContent.startsWith("#!/bin/sh"));
+        QTRY_COMPARE(m_installer->runs().size(), 1);
+        QVERIFY(startedContent().startsWith("#!/bin/sh"));
         QVERIFY(m_messages.isEmpty());
         return;
     }
-    QVERIFY(m_started.isEmpty());
+    QVERIFY(m_installer->runs().isEmpty());
     QVERIFY(!QFile::exists(SelfUpdateDialog::localFilePath()));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, ServerIdentityMessage);

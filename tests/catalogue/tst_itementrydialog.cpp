@@ -4,6 +4,7 @@
 #include "catalogue/itementrydialog.h"
 #include "catalogue/quantitybox.h"
 #include "common/messagedialog.h"
+#include "support/messageanswerer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -96,7 +97,7 @@ void tst_ItemEntryDialog::initTestCase()
 void tst_ItemEntryDialog::init()
 {
     m_messages.clear();
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         return int(ResultOk);
     });
@@ -104,7 +105,7 @@ void tst_ItemEntryDialog::init()
 
 void tst_ItemEntryDialog::cleanup()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
 }
 
 void tst_ItemEntryDialog::roundUpToBox_data()

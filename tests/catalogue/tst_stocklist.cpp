@@ -19,8 +19,10 @@
 #include "orders/orderconfirmationdialog.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
+#include "support/messageanswerer.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
+#include "support/widgetfinder.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridproxymodel.h"
 #include "widgets/gridview.h"
@@ -44,28 +46,12 @@
 #include <optional>
 
 using namespace Mervak;
+using Mervak::Test::findNamed;
 
 using Mervak::Test::TestServer;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The stock list's grid by its object name.
-DataGrid *stockGrid(const QObject &window)
-{
-    return window.findChild<DataGrid *>(u"stockGrid"_s);
-}
-
-// The confirmation dialog's controls by their object names.
-QComboBox *cargoCompanyCombo(const QObject &window)
-{
-    return window.findChild<QComboBox *>(u"cargoCompanyCombo"_s);
-}
-
-QPushButton *yesButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"yesButton"_s);
-}
 
 // The item entry dialog's controls by their object names.
 QuantityBox *quantityEdit(const QWidget *dialog)
@@ -222,7 +208,7 @@ void tst_StockList::initTestCase()
 
 void tst_StockList::cleanupTestCase()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
     m_shell.reset();
     m_server.stop();
 }
@@ -232,7 +218,7 @@ void tst_StockList::init()
     m_messages.clear();
     m_dialogAction = {};
     m_dialogs = 0;
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         return int(m.defaultButton == ButtonNo ? ResultNo : ResultOk);
     });
@@ -335,7 +321,7 @@ void tst_StockList::turkishLettersReachServerFolded()
     QVERIFY(m_messages.isEmpty());
     // The server folds its side too, so the items are found.
     QVERIFY(stok().rowCount() > 0);
-    QCOMPARE(stockGrid(*m_stock)->rowCount(), stok().rowCount());
+    QCOMPARE(findNamed<DataGrid>(*m_stock, u"stockGrid"_s)->rowCount(), stok().rowCount());
     QCOMPARE(m_shell->tabCaption(TabPage::StockList),
              QStringLiteral("%1=Stok Listesi").arg(stok().rowCount()));
     // The money fields carry the money format.
@@ -382,7 +368,7 @@ void tst_StockList::zeroRowsIsNoFailure()
     QVERIFY(m_messages.isEmpty());
     QVERIFY(stok().isOpen());
     QCOMPARE(stok().rowCount(), 0);
-    QCOMPARE(stockGrid(*m_stock)->rowCount(), 0);
+    QCOMPARE(findNamed<DataGrid>(*m_stock, u"stockGrid"_s)->rowCount(), 0);
     const TabCaption caption = splitTabCaption(m_shell->tabCaption(TabPage::StockList));
     QCOMPARE(caption.count, 0);
     QCOMPARE(caption.title, QStringLiteral("Stok Listesi"));
@@ -411,7 +397,7 @@ void tst_StockList::unreachableServerEmptiesList()
              QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
     QCOMPARE(m_messages.last().type, MessageError);
     QCOMPARE(stok().rowCount(), 0);
-    QCOMPARE(stockGrid(*m_stock)->rowCount(), 0);
+    QCOMPARE(findNamed<DataGrid>(*m_stock, u"stockGrid"_s)->rowCount(), 0);
     QCOMPARE(m_shell->tabCaption(TabPage::StockList), QStringLiteral("Stok Listesi"));
     QVERIFY(m_shell->searchEdit()->isEnabled());
 }
@@ -469,7 +455,7 @@ void tst_StockList::layoutAtThreshold()
     m_shell->resize(width, 700);
     QTRY_COMPARE(m_shell->width(), width);
     QCoreApplication::processEvents();
-    DataGrid *grid = stockGrid(*m_stock);
+    DataGrid *grid = findNamed<DataGrid>(*m_stock, u"stockGrid"_s);
     QCOMPARE(m_stock->isNarrow(), priceBlock);
     QCOMPARE(grid->isColumnShown(QString::fromLatin1(StockColumn::PriceBlock)), priceBlock);
     QCOMPARE(grid->isColumnShown(QString::fromLatin1(StockColumn::VatIncluded)), !priceBlock);
@@ -537,8 +523,10 @@ void tst_StockList::priceBlockOfServerRows()
     const int campaign = rowWhere(ds, [&](int r) { return num(ds, r, "KAMPFIYAT") > 0; });
     QVERIFY(plain >= 0);
     QVERIFY(campaign >= 0);
-    const QStringList three = Mervak::priceBlockLines(stockGrid(*m_stock)->rowAt(plain));
-    const QStringList four = Mervak::priceBlockLines(stockGrid(*m_stock)->rowAt(campaign));
+    const QStringList three = Mervak::priceBlockLines(
+        findNamed<DataGrid>(*m_stock, u"stockGrid"_s)->rowAt(plain));
+    const QStringList four = Mervak::priceBlockLines(
+        findNamed<DataGrid>(*m_stock, u"stockGrid"_s)->rowAt(campaign));
     QCOMPARE(three.size(), 3);
     QCOMPARE(four.size(), 4);
     QCOMPARE(three.at(0), QStringLiteral("Liste Fiyatı: ") + txt(ds, plain, "LISTEFIYAT1"));
@@ -621,7 +609,7 @@ void tst_StockList::addNewItemThenEditExistingLine()
     const int itemNo = int(num(ds, row, "STOK_STOKNO"));
     const int box = int(num(ds, row, "OZELKOD1"));
     const int linesBefore = basket().rowCount();
-    QVERIFY(stockGrid(*m_stock)->focusRow(row));
+    QVERIFY(findNamed<DataGrid>(*m_stock, u"stockGrid"_s)->focusRow(row));
 
     // One box and a piece: rounded up to two boxes when confirmed.
     openEntry([this] { m_stock->addFocusedItemToBasket(); },
@@ -647,7 +635,7 @@ void tst_StockList::addNewItemThenEditExistingLine()
     QCOMPARE(num(basket(), line, "BIRIMFIYAT"), num(ds, row, "FIYAT"));
 
     // The same item again: its line is edited, with the line's quantity.
-    QVERIFY(stockGrid(*m_stock)->focusRow(row));
+    QVERIFY(findNamed<DataGrid>(*m_stock, u"stockGrid"_s)->focusRow(row));
     openEntry([this] { m_stock->addFocusedItemToBasket(); },
               [](ItemEntryDialog *d) {
                   quantityEdit(d)->stepBy(1);
@@ -700,7 +688,7 @@ void tst_StockList::entryTextsByList()
     std::function<void()> open;
     if (list == 0) {
         search(QStringLiteral("fren"));
-        grid = stockGrid(*m_stock);
+        grid = findNamed<DataGrid>(*m_stock, u"stockGrid"_s);
         open = [this] { m_stock->addFocusedItemToBasket(); };
     } else {
         ProductListPage *page = list == 1 ? m_new : m_campaign;
@@ -739,7 +727,7 @@ void tst_StockList::entryTextsByList()
 void tst_StockList::staffColumnsCaptionedInWholePieces()
 {
     search(QStringLiteral("fren"));
-    DataGrid *grid = stockGrid(*m_stock);
+    DataGrid *grid = findNamed<DataGrid>(*m_stock, u"stockGrid"_s);
     QVERIFY(grid->rowCount() > 0);
     const std::pair<const char *, const char *> columns[] = {{"KALAN", "Eldeki"},
                                                              {"ALINANSIPARIS", "Alınan Sip."},
@@ -802,7 +790,7 @@ void tst_StockList::orderPathByKeyboard()
     QVERIFY(ds.rowCount() > 0);
 
     // Into the list, down to an item without campaign that is not in the basket yet.
-    DataGrid *grid = stockGrid(*m_stock);
+    DataGrid *grid = findNamed<DataGrid>(*m_stock, u"stockGrid"_s);
     QVERIFY(tabTo(window, grid->view()));
     auto wanted = [&](int r) {
         return num(ds, r, "K") == 0
@@ -879,15 +867,15 @@ void tst_StockList::orderPathByKeyboard()
                           if (!d->cargoTypeItems().contains(d->focusWidget()))
                               steps << QStringLiteral("Tab not on cargo type");
                           key(Qt::Key_Space);
-                          if (d->focusWidget() != cargoCompanyCombo(*d))
+                          if (d->focusWidget() != findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s))
                               key(Qt::Key_Tab);
-                          if (d->focusWidget() != cargoCompanyCombo(*d))
+                          if (d->focusWidget() != findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s))
                               steps << QStringLiteral("Tab not on company");
-                          if (cargoCompanyCombo(*d)->currentIndex() < 1)
+                          if (findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s)->currentIndex() < 1)
                               key(Qt::Key_Down);
-                          if (cargoCompanyCombo(*d)->currentIndex() < 1)
+                          if (findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s)->currentIndex() < 1)
                               steps << QStringLiteral("no company picked");
-                          if (!tabTo(d, yesButton(*d)))
+                          if (!tabTo(d, findNamed<QPushButton>(*d, u"yesButton"_s)))
                               steps << QStringLiteral("Evet not reached");
                           key(Qt::Key_Return);
                           if (d->isVisible()) {
@@ -920,7 +908,7 @@ void tst_StockList::enterOnRowOpensEntryAndFocusReturns()
     });
     QVERIFY(row >= 0);
     const int itemNo = int(num(ds, row, "STOK_STOKNO"));
-    DataGrid *grid = stockGrid(*m_stock);
+    DataGrid *grid = findNamed<DataGrid>(*m_stock, u"stockGrid"_s);
     QVERIFY(grid->focusRow(row));
     grid->view()->setFocus();
     QVERIFY(!grid->view()->accessibleName().isEmpty());

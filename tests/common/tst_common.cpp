@@ -8,6 +8,7 @@
 #include "remote/displayformat.h"
 #include "remote/hextext.h"
 #include "remote/turkishtext.h"
+#include "support/messageanswerer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -435,22 +436,26 @@ void tst_Common::messageDialogDescribesWhatIsShown_data()
     QTest::addColumn<int>("defaultButton");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<int>("answer"); // the result of a button the dialog has
     QTest::newRow("warning") << int(MessageWarning) << uint(OkButtonOnly) << int(ButtonOk)
-                             << "Uyarı" << QStringList{"Tamam"};
+                             << "Uyarı" << QStringList{"Tamam"} << int(ResultOk);
     QTest::newRow("error") << int(MessageError) << uint(OkButtonOnly) << int(ButtonOk) << "Hata"
-                           << QStringList{"Tamam"};
+                           << QStringList{"Tamam"} << int(ResultOk);
     QTest::newRow("info") << int(MessageInformation) << uint(OkButtonOnly) << int(ButtonOk)
-                          << "Bilgi" << QStringList{"Tamam"};
-    QTest::newRow("question no first") << int(MessageConfirmation) << uint(YesNoButtons)
-                                       << int(ButtonNo) << "Soru" << QStringList{"Hayır", "Evet"};
-    QTest::newRow("question yes first") << int(MessageConfirmation) << uint(YesNoButtons)
-                                        << int(ButtonYes) << "Soru" << QStringList{"Evet", "Hayır"};
+                          << "Bilgi" << QStringList{"Tamam"} << int(ResultOk);
+    QTest::newRow("question no first")
+        << int(MessageConfirmation) << uint(YesNoButtons) << int(ButtonNo) << "Soru"
+        << QStringList{"Hayır", "Evet"} << int(ResultNo);
+    QTest::newRow("question yes first")
+        << int(MessageConfirmation) << uint(YesNoButtons) << int(ButtonYes) << "Soru"
+        << QStringList{"Evet", "Hayır"} << int(ResultNo);
     QTest::newRow("all turkish") << int(MessageWarning)
                                  << uint(buttonBit(ButtonCancel) | buttonBit(ButtonAbort)
                                          | buttonBit(ButtonRetry) | buttonBit(ButtonIgnore)
                                          | buttonBit(ButtonHelp))
                                  << int(ButtonRetry) << "Uyarı"
-                                 << QStringList{"Tekrar", "Vazgeç", "İptal", "Atla", "Yardım"};
+                                 << QStringList{"Tekrar", "Vazgeç", "İptal", "Atla", "Yardım"}
+                                 << int(ResultIgnore);
 }
 
 void tst_Common::messageDialogDescribesWhatIsShown()
@@ -460,15 +465,16 @@ void tst_Common::messageDialogDescribesWhatIsShown()
     QFETCH(int, defaultButton);
     QFETCH(QString, caption);
     QFETCH(QStringList, captions);
+    QFETCH(int, answer);
     ShownMessage seen;
-    setMessageDialogHook([&](const ShownMessage &m) {
+    Test::answerMessages([&](const ShownMessage &m) {
         seen = m;
-        return int(ResultNo);
+        return answer;
     });
     const int result = showMessageDialog(QStringLiteral("Metin"), MessageType(type), buttons,
                                          MessageButton(defaultButton));
-    setMessageDialogHook({});
-    QCOMPARE(result, int(ResultNo));
+    Test::answerMessages({});
+    QCOMPARE(result, answer);
     QCOMPARE(seen.text, QStringLiteral("Metin"));
     QCOMPARE(seen.caption, caption);
     QCOMPARE(seen.buttonCaptions, captions);
@@ -479,7 +485,7 @@ void tst_Common::messageDialogFromWorkerRunsOnUiThread()
 {
     QThread *uiThread = QThread::currentThread();
     QThread *seenOn = nullptr;
-    setMessageDialogHook([&](const ShownMessage &) {
+    Test::answerMessages([&](const ShownMessage &) {
         seenOn = QThread::currentThread();
         return int(ResultYes);
     });
@@ -491,7 +497,7 @@ void tst_Common::messageDialogFromWorkerRunsOnUiThread()
     worker->start();
     QTRY_VERIFY(worker->isFinished());
     delete worker;
-    setMessageDialogHook({});
+    Test::answerMessages({});
     QCOMPARE(result, int(ResultYes));
     QCOMPARE(seenOn, uiThread);
 }

@@ -14,7 +14,9 @@
 #include "store/sqlstore.h"
 #include "support/freeport.h"
 #include "support/knownpasswords.h"
+#include "support/messageanswerer.h"
 #include "support/testserver.h"
+#include "support/widgetfinder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,10 +37,25 @@
 #include <atomic>
 
 using namespace Mervak;
+using Mervak::Test::findNamed;
+using namespace Qt::StringLiterals;
 using Mervak::Test::TestServer;
 using Field = PasswordRequestDialog::Field;
 
 namespace {
+
+// The password request's fields by their object names, in the order of Field.
+QLineEdit *requestField(const QObject &dialog, int f)
+{
+    static const char *const names[Field::FieldCount] = {"firmNameEdit", "address1Edit",
+                                                         "address2Edit", "districtEdit",
+                                                         "cityEdit",     "phoneEdit",
+                                                         "faxEdit",      "taxOfficeEdit",
+                                                         "taxNoEdit",    "contactEdit",
+                                                         "userNameEdit", "passwordEdit",
+                                                         "mailEdit",     "cargoDepotEdit"};
+    return findNamed<QLineEdit>(dialog, QString::fromLatin1(names[f]));
+}
 
 // The outbox entries queued after the first \a from of them.
 QList<Server::QueuedMail> outboxFrom(const QString &db, qsizetype from)
@@ -114,7 +131,7 @@ void tst_Messages::cleanupTestCase()
 void tst_Messages::init()
 {
     m_messages.clear();
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         return int(ResultOk);
     });
@@ -122,7 +139,7 @@ void tst_Messages::init()
 
 void tst_Messages::cleanup()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
 }
 
 void tst_Messages::commaText_data()
@@ -169,20 +186,21 @@ void tst_Messages::mailChecks()
     QFETCH(bool, onSubject);
     MailDialog dialog(m_server.connection(), m_session);
     QSignalSpy finished(&dialog, &MailDialog::sendFinished);
-    dialog.subjectEdit()->setText(subject);
-    dialog.bodyEdit()->setPlainText(body);
-    QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
+    findNamed<QLineEdit>(dialog, u"subjectEdit"_s)->setText(subject);
+    findNamed<QPlainTextEdit>(dialog, u"bodyEdit"_s)->setPlainText(body);
+    QTest::mouseClick(findNamed<QPushButton>(dialog, u"sendButton"_s), Qt::LeftButton);
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, message);
     QCOMPARE(m_messages.at(0).type, MessageWarning);
     QVERIFY(!dialog.isSending());
-    QVERIFY(dialog.sendButton()->isEnabled());
-    QWidget *const field = onSubject ? static_cast<QWidget *>(dialog.subjectEdit())
-                                     : dialog.bodyEdit();
+    QVERIFY(findNamed<QPushButton>(dialog, u"sendButton"_s)->isEnabled());
+    QWidget *const field = onSubject ? static_cast<QWidget *>(
+                               findNamed<QLineEdit>(dialog, u"subjectEdit"_s))
+                                     : findNamed<QPlainTextEdit>(dialog, u"bodyEdit"_s);
     QCOMPARE(dialog.focusWidget(), field);
     if (onSubject)
-        QCOMPARE(dialog.subjectEdit()->selectedText(), subject);
+        QCOMPARE(findNamed<QLineEdit>(dialog, u"subjectEdit"_s)->selectedText(), subject);
     QTest::qWait(50);
     QCOMPARE(finished.size(), 0);
 }
@@ -193,15 +211,16 @@ void tst_Messages::mailSentTwice()
     MailDialog dialog(m_server.connection(), m_session);
     QSignalSpy finished(&dialog, &MailDialog::sendFinished);
     const QString subject = QStringLiteral("  Sipariş hakkında ");
-    dialog.subjectEdit()->setText(subject);
-    dialog.bodyEdit()->setPlainText(QStringLiteral("Merhaba\nteslim tarihi"));
+    findNamed<QLineEdit>(dialog, u"subjectEdit"_s)->setText(subject);
+    findNamed<QPlainTextEdit>(dialog, u"bodyEdit"_s)
+        ->setPlainText(QStringLiteral("Merhaba\nteslim tarihi"));
 
-    QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
-    QVERIFY(!dialog.sendButton()->isEnabled());
+    QTest::mouseClick(findNamed<QPushButton>(dialog, u"sendButton"_s), Qt::LeftButton);
+    QVERIFY(!findNamed<QPushButton>(dialog, u"sendButton"_s)->isEnabled());
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.at(0).at(0).toBool(), true);
-    QVERIFY(dialog.sendButton()->isEnabled());
-    QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
+    QVERIFY(findNamed<QPushButton>(dialog, u"sendButton"_s)->isEnabled());
+    QTest::mouseClick(findNamed<QPushButton>(dialog, u"sendButton"_s), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
     QCOMPARE(finished.at(1).at(0).toBool(), true);
 
@@ -211,7 +230,7 @@ void tst_Messages::mailSentTwice()
         QCOMPARE(m.type, MessageInformation);
     }
     // The dialog keeps what was written.
-    QCOMPARE(dialog.subjectEdit()->text(), subject);
+    QCOMPARE(findNamed<QLineEdit>(dialog, u"subjectEdit"_s)->text(), subject);
 
     std::unique_ptr<TMobilCariBilgisi> customer;
     QVERIFY(RemoteCall::run(m_server.connection(), nullptr, 0,
@@ -238,7 +257,7 @@ void tst_Messages::mailBodyWraps()
     MailDialog dialog(m_server.connection(), m_session);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QPlainTextEdit *body = dialog.bodyEdit();
+    QPlainTextEdit *body = findNamed<QPlainTextEdit>(dialog, u"bodyEdit"_s);
     QString line;
     while (line.size() < 600)
         line += QStringLiteral("Sipariş teslim tarihi hakkında bilgi rica ederim ");
@@ -266,13 +285,13 @@ void tst_Messages::mailDialogClosedDuringSend()
     QPointer<MailDialog> alive(dialog);
     QSignalSpy finished(dialog, &MailDialog::sendFinished);
     dialog->show();
-    dialog->subjectEdit()->setText(QStringLiteral("Konu"));
-    dialog->bodyEdit()->setPlainText(QStringLiteral("Metin"));
-    QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+    findNamed<QLineEdit>(*dialog, u"subjectEdit"_s)->setText(QStringLiteral("Konu"));
+    findNamed<QPlainTextEdit>(*dialog, u"bodyEdit"_s)->setPlainText(QStringLiteral("Metin"));
+    QTest::mouseClick(findNamed<QPushButton>(*dialog, u"sendButton"_s), Qt::LeftButton);
     QTRY_COMPARE(failedAttempts.load(), 1);
 
-    QVERIFY(!dialog->sendButton()->isEnabled());
-    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    QVERIFY(!findNamed<QPushButton>(*dialog, u"sendButton"_s)->isEnabled());
+    QTest::mouseClick(findNamed<QPushButton>(*dialog, u"closeButton"_s), Qt::LeftButton);
     QVERIFY(dialog->isVisible());
     QTest::keyClick(dialog, Qt::Key_Escape);
     QVERIFY(dialog->isVisible());
@@ -304,21 +323,21 @@ void tst_Messages::requestPrefilled()
     QVERIFY(customer);
     QVERIFY(!customer->ADRES1().isEmpty());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Şifre Değiştirme İsteği"));
-    QCOMPARE(dialog.computerIdLabel()->text(),
+    QCOMPARE(findNamed<QLabel>(dialog, u"computerIdLabel"_s)->text(),
              QStringLiteral("Bilgisayar ID: ") + m_session.BILGISAYARID());
-    QCOMPARE(dialog.field(Field::FirmName)->text(), m_session.CariAdi());
-    QCOMPARE(dialog.field(Field::UserName)->text(), m_session.ADI());
-    QCOMPARE(dialog.field(Field::Address1)->text(), customer->ADRES1());
-    QCOMPARE(dialog.field(Field::Address2)->text(), customer->ADRES2());
-    QCOMPARE(dialog.field(Field::District)->text(), customer->ILCE());
-    QCOMPARE(dialog.field(Field::City)->text(), customer->SEHIR());
-    QCOMPARE(dialog.field(Field::Phone)->text(), customer->TEL1());
-    QCOMPARE(dialog.field(Field::Fax)->text(), customer->FAX1());
-    QCOMPARE(dialog.field(Field::TaxOffice)->text(), customer->VERGIDAIRESI());
-    QCOMPARE(dialog.field(Field::TaxNo)->text(), customer->VERGINO());
+    QCOMPARE(requestField(dialog, Field::FirmName)->text(), m_session.CariAdi());
+    QCOMPARE(requestField(dialog, Field::UserName)->text(), m_session.ADI());
+    QCOMPARE(requestField(dialog, Field::Address1)->text(), customer->ADRES1());
+    QCOMPARE(requestField(dialog, Field::Address2)->text(), customer->ADRES2());
+    QCOMPARE(requestField(dialog, Field::District)->text(), customer->ILCE());
+    QCOMPARE(requestField(dialog, Field::City)->text(), customer->SEHIR());
+    QCOMPARE(requestField(dialog, Field::Phone)->text(), customer->TEL1());
+    QCOMPARE(requestField(dialog, Field::Fax)->text(), customer->FAX1());
+    QCOMPARE(requestField(dialog, Field::TaxOffice)->text(), customer->VERGIDAIRESI());
+    QCOMPARE(requestField(dialog, Field::TaxNo)->text(), customer->VERGINO());
     for (Field f : {Field::Contact, Field::Password, Field::Mail, Field::CargoDepot})
-        QVERIFY(dialog.field(f)->text().isEmpty());
-    QVERIFY(dialog.passwordRepeatEdit()->text().isEmpty());
+        QVERIFY(requestField(dialog, f)->text().isEmpty());
+    QVERIFY(findNamed<QLineEdit>(dialog, u"passwordRepeatEdit"_s)->text().isEmpty());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -351,18 +370,19 @@ void tst_Messages::requestChecks()
     bool reached = false;
     for (Field f : required) {
         reached = reached || f == field;
-        dialog.field(f)->setText(reached ? QStringLiteral("  ") : QStringLiteral("x"));
+        requestField(dialog, f)->setText(reached ? QStringLiteral("  ") : QStringLiteral("x"));
     }
     for (Field f : {Field::Address2, Field::Fax, Field::TaxOffice, Field::TaxNo, Field::CargoDepot})
-        dialog.field(f)->clear();
-    dialog.passwordRepeatEdit()->setText(dialog.field(Field::Password)->text());
-    QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
+        requestField(dialog, f)->clear();
+    findNamed<QLineEdit>(dialog, u"passwordRepeatEdit"_s)
+        ->setText(requestField(dialog, Field::Password)->text());
+    QTest::mouseClick(findNamed<QPushButton>(dialog, u"sendButton"_s), Qt::LeftButton);
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, message);
     QCOMPARE(m_messages.at(0).type, MessageWarning);
-    QCOMPARE(dialog.focusWidget(), dialog.field(Field(field)));
-    QCOMPARE(dialog.field(Field(field))->selectedText(), QStringLiteral("  "));
+    QCOMPARE(dialog.focusWidget(), requestField(dialog, Field(field)));
+    QCOMPARE(requestField(dialog, Field(field))->selectedText(), QStringLiteral("  "));
     QCOMPARE(outboxSize(m_server.database()), before);
 }
 
@@ -372,12 +392,12 @@ void tst_Messages::requestSentAsTyped()
     const qsizetype requestsBefore = Server::SqlStore(m_server.database()).passwordRequests().size();
     PasswordRequestDialog dialog(m_server.connection(), m_session);
     for (int f = 0; f < Field::FieldCount; ++f)
-        dialog.field(Field(f))->setText(QStringLiteral(" alan %1 ").arg(f));
+        requestField(dialog, Field(f))->setText(QStringLiteral(" alan %1 ").arg(f));
     const QString asked = QStringLiteral("  Yeni Şifre  ");
-    dialog.field(Field::Password)->setText(asked);
-    dialog.passwordRepeatEdit()->setText(asked);
-    QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
-    QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
+    requestField(dialog, Field::Password)->setText(asked);
+    findNamed<QLineEdit>(dialog, u"passwordRepeatEdit"_s)->setText(asked);
+    QTest::mouseClick(findNamed<QPushButton>(dialog, u"sendButton"_s), Qt::LeftButton);
+    QTest::mouseClick(findNamed<QPushButton>(dialog, u"sendButton"_s), Qt::LeftButton);
 
     QCOMPARE(m_messages.size(), 2);
     for (const ShownMessage &m : std::as_const(m_messages)) {
@@ -423,9 +443,9 @@ void tst_Messages::requestPasswordMasked()
     PasswordRequestDialog dialog(m_server.connection(), m_session);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QLineEdit *password = dialog.field(Field::Password);
-    QLineEdit *repeat = dialog.passwordRepeatEdit();
-    QCheckBox *show = dialog.showPasswordCheck();
+    QLineEdit *password = requestField(dialog, Field::Password);
+    QLineEdit *repeat = findNamed<QLineEdit>(dialog, u"passwordRepeatEdit"_s);
+    QCheckBox *show = findNamed<QCheckBox>(dialog, u"showPasswordCheck"_s);
     QCOMPARE(repeat->objectName(), QStringLiteral("passwordRepeatEdit"));
     QCOMPARE(repeat->accessibleName(), QStringLiteral("Şifre (Tekrar)"));
     QCOMPARE(show->objectName(), QStringLiteral("showPasswordCheck"));
@@ -446,7 +466,7 @@ void tst_Messages::requestPasswordMasked()
     QVERIFY(show->isChecked());
     QCOMPARE(echoModes(), shown);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), dialog.field(Field::Mail));
+    QCOMPARE(QApplication::focusWidget(), requestField(dialog, Field::Mail));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), repeat);
@@ -506,18 +526,18 @@ void tst_Messages::requestPasswordTwice()
     const qsizetype before = outboxSize(m_server.database());
     PasswordRequestDialog dialog(m_server.connection(), m_session);
     for (int f = 0; f < Field::FieldCount; ++f)
-        dialog.field(Field(f))->setText(QStringLiteral("x"));
-    dialog.field(Field::Password)->setText(password);
-    dialog.passwordRepeatEdit()->setText(repeat);
-    dialog.field(Field::Mail)->setText(mail);
-    QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
+        requestField(dialog, Field(f))->setText(QStringLiteral("x"));
+    requestField(dialog, Field::Password)->setText(password);
+    findNamed<QLineEdit>(dialog, u"passwordRepeatEdit"_s)->setText(repeat);
+    requestField(dialog, Field::Mail)->setText(mail);
+    QTest::mouseClick(findNamed<QPushButton>(dialog, u"sendButton"_s), Qt::LeftButton);
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, message);
     QCOMPARE(m_messages.at(0).type, MessageWarning);
-    QLineEdit *const expected = onRepeat             ? dialog.passwordRepeatEdit()
-                                : password.isEmpty() ? dialog.field(Field::Password)
-                                                     : dialog.field(Field::Mail);
+    QLineEdit *const expected = onRepeat ? findNamed<QLineEdit>(dialog, u"passwordRepeatEdit"_s)
+                                : password.isEmpty() ? requestField(dialog, Field::Password)
+                                                     : requestField(dialog, Field::Mail);
     QCOMPARE(dialog.focusWidget(), expected);
     QCOMPARE(expected->selectedText(), expected->text());
     QCOMPARE(outboxSize(m_server.database()), before);

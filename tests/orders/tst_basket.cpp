@@ -14,8 +14,10 @@
 #include "orders/orderconfirmationdialog.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
+#include "support/messageanswerer.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
+#include "support/widgetfinder.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
@@ -41,47 +43,12 @@
 #include <optional>
 
 using namespace Mervak;
+using Mervak::Test::findNamed;
 using namespace Qt::StringLiterals;
 
 using Mervak::Test::TestServer;
 
 namespace {
-
-// The confirmation dialog's controls by their object names.
-QComboBox *cargoCompanyCombo(const QObject &window)
-{
-    return window.findChild<QComboBox *>(u"cargoCompanyCombo"_s);
-}
-
-QLabel *cargoNoticeLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"cargoNoticeLabel"_s);
-}
-
-QPlainTextEdit *notesEdit(const QObject &window)
-{
-    return window.findChild<QPlainTextEdit *>(u"notesEdit"_s);
-}
-
-QLabel *summaryLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"summaryLabel"_s);
-}
-
-QLabel *warningLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"warningLabel"_s);
-}
-
-QPushButton *yesButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"yesButton"_s);
-}
-
-QPushButton *noButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"noButton"_s);
-}
 
 double num(const DataSet &ds, int row, const char *field)
 {
@@ -203,7 +170,7 @@ void tst_Basket::initTestCase()
 
 void tst_Basket::cleanupTestCase()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
     m_shell.reset();
     m_server.stop();
 }
@@ -214,7 +181,7 @@ void tst_Basket::init()
     m_answer = {};
     m_confirmAction = {};
     m_confirmations = 0;
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         if (m_answer)
             return m_answer(m);
@@ -474,8 +441,11 @@ void tst_Basket::confirmationTabOrder()
         d->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(d));
         QCOMPARE(d->focusWidget(), d->deliveryItems().at(1));
-        const QList<QWidget *> expected = {d->cargoTypeItems().first(), cargoCompanyCombo(*d),
-                                           notesEdit(*d), yesButton(*d), noButton(*d)};
+        const QList<QWidget *> expected = {d->cargoTypeItems().first(),
+                                           findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s),
+                                           findNamed<QPlainTextEdit>(*d, u"notesEdit"_s),
+                                           findNamed<QPushButton>(*d, u"yesButton"_s),
+                                           findNamed<QPushButton>(*d, u"noButton"_s)};
         for (QWidget *next : expected) {
             QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
             QCOMPARE(d->focusWidget(), next);
@@ -523,14 +493,14 @@ void tst_Basket::confirmationChoicesByArrows()
         QCOMPARE(d->focusWidget(), cargo.at(1));
         key(Qt::Key_Space);
         QVERIFY(cargo.at(1)->isChecked());
-        QVERIFY(cargoCompanyCombo(*d)->count() > 1);
+        QVERIFY(findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s)->count() > 1);
         // Back into the delivery group and forward again: each time on the group's choice.
         key(Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(d->focusWidget(), delivery.at(0));
         key(Qt::Key_Tab);
         QCOMPARE(d->focusWidget(), cargo.at(1));
         key(Qt::Key_Tab);
-        QCOMPARE(d->focusWidget(), cargoCompanyCombo(*d));
+        QCOMPARE(d->focusWidget(), findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s));
         key(Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(d->focusWidget(), cargo.at(1));
     });
@@ -611,16 +581,17 @@ void tst_Basket::confirmationChecksAndSingleCompany()
     QStringList shown;
     confirm([&](OrderConfirmationDialog *d) {
         const TSonucBilgisi &s = m_shell->session();
-        QCOMPARE(summaryLabel(*d)->text(),
+        QCOMPARE(findNamed<QLabel>(*d, u"summaryLabel"_s)->text(),
                  OrderConfirmationDialog::summaryText(s.ADI(), s.CariAdi(), total));
-        QCOMPARE(warningLabel(*d)->text(), warning);
+        QCOMPARE(findNamed<QLabel>(*d, u"warningLabel"_s)->text(), warning);
         // The second delivery type is preselected, no cargo type.
         QVERIFY(d->deliveryItems().size() >= 2);
         QVERIFY(d->deliveryItems().at(1)->isChecked());
         for (QRadioButton *r : d->cargoTypeItems())
             QVERIFY(!r->isChecked());
 
-        QTest::mouseClick(yesButton(*d), Qt::LeftButton); // no cargo type
+        QTest::mouseClick(findNamed<QPushButton>(*d, u"yesButton"_s),
+                          Qt::LeftButton); // no cargo type
         // A cargo type with several companies: none chosen yet.
         QRadioButton *kargo = nullptr;
         QRadioButton *otobus = nullptr;
@@ -632,22 +603,24 @@ void tst_Basket::confirmationChecksAndSingleCompany()
         }
         QVERIFY(kargo && otobus);
         kargo->click();
-        QVERIFY(cargoCompanyCombo(*d)->count() > 2);
-        QCOMPARE(cargoCompanyCombo(*d)->currentIndex(), 0);
-        QVERIFY(cargoNoticeLabel(*d)->text().isEmpty());
-        QTest::mouseClick(yesButton(*d), Qt::LeftButton); // no company
+        QVERIFY(findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s)->count() > 2);
+        QCOMPARE(findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s)->currentIndex(), 0);
+        QVERIFY(findNamed<QLabel>(*d, u"cargoNoticeLabel"_s)->text().isEmpty());
+        QTest::mouseClick(findNamed<QPushButton>(*d, u"yesButton"_s),
+                          Qt::LeftButton); // no company
         // A cargo type with one company: chosen at once, with its notice.
         otobus->click();
-        QCOMPARE(cargoCompanyCombo(*d)->count(), 2);
-        QCOMPARE(cargoCompanyCombo(*d)->currentIndex(), 1);
-        QVERIFY(!cargoNoticeLabel(*d)->text().isEmpty());
+        QCOMPARE(findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s)->count(), 2);
+        QCOMPARE(findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s)->currentIndex(), 1);
+        QVERIFY(!findNamed<QLabel>(*d, u"cargoNoticeLabel"_s)->text().isEmpty());
         // Without a delivery type.
         uncheck(d->deliveryItems().at(1));
-        QTest::mouseClick(yesButton(*d), Qt::LeftButton);
+        QTest::mouseClick(findNamed<QPushButton>(*d, u"yesButton"_s), Qt::LeftButton);
         QVERIFY(d->isVisible());
         for (const ShownMessage &m : std::as_const(m_messages))
             shown << m.text;
-        QTest::mouseClick(noButton(*d), Qt::LeftButton); // "Hayır"
+        QTest::mouseClick(findNamed<QPushButton>(*d, u"noButton"_s),
+                          Qt::LeftButton); // "Hayır"
     });
     QCOMPARE(m_confirmations, 1);
     QCOMPARE(shown, (QStringList{"Lütfen Kargo Türünü Seçiniz !", "Lütfen Kargo  Seçiniz !",
@@ -677,10 +650,11 @@ void tst_Basket::orderSentAndBasketReloaded()
             if (r->text() == QStringLiteral("Kargo"))
                 r->click();
         }
-        cargoCompanyCombo(*d)->setCurrentIndex(2);
-        company = cargoCompanyCombo(*d)->currentText();
-        notesEdit(*d)->setPlainText(QStringLiteral("Öğleden önce teslim lütfen."));
-        QTest::mouseClick(yesButton(*d), Qt::LeftButton);
+        findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s)->setCurrentIndex(2);
+        company = findNamed<QComboBox>(*d, u"cargoCompanyCombo"_s)->currentText();
+        findNamed<QPlainTextEdit>(*d, u"notesEdit"_s)
+            ->setPlainText(QStringLiteral("Öğleden önce teslim lütfen."));
+        QTest::mouseClick(findNamed<QPushButton>(*d, u"yesButton"_s), Qt::LeftButton);
     });
     QVERIFY(basketSettled(*m_basket));
     QCOMPARE(m_confirmations, 1);

@@ -25,9 +25,11 @@
 #include "orders/reorder.h"
 #include "remote/dataset.h"
 #include "remote/displayformat.h"
+#include "support/messageanswerer.h"
 #include "support/testdatabase.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
+#include "support/widgetfinder.h"
 #include "widgets/datagrid.h"
 
 #include <QAction>
@@ -52,92 +54,11 @@
 #include <set>
 
 using namespace Mervak;
+using Mervak::Test::findNamed;
 using namespace Qt::StringLiterals;
 using Mervak::Test::TestServer;
 
 namespace {
-
-// The order windows' controls by their object names.
-QLabel *stateLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"stateLabel"_s);
-}
-
-QLabel *grandLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"grandLabel"_s);
-}
-
-QLabel *taxLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"taxLabel"_s);
-}
-
-QPlainTextEdit *theirNoteEdit(const QObject &window)
-{
-    return window.findChild<QPlainTextEdit *>(u"theirNoteEdit"_s);
-}
-
-QAction *deleteAction(const QObject &window)
-{
-    return window.findChild<QAction *>(u"deleteAction"_s);
-}
-
-QAction *priceAction(const QObject &window)
-{
-    return window.findChild<QAction *>(u"priceAction"_s);
-}
-
-QPushButton *closeButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"closeButton"_s);
-}
-
-QWidget *legendStrip(const QObject &window)
-{
-    return window.findChild<QWidget *>(u"legendPanel"_s);
-}
-
-DataGrid *ordersGrid(const QObject &window)
-{
-    return window.findChild<DataGrid *>(u"ordersGrid"_s);
-}
-
-// The change dialogs' controls by their object names.
-QSpinBox *newBalanceBox(const QObject &window)
-{
-    return window.findChild<QSpinBox *>(u"newBalanceBox"_s);
-}
-
-QPushButton *changeButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"changeButton"_s);
-}
-
-QLineEdit *priceEdit(const QObject &window)
-{
-    return window.findChild<QLineEdit *>(u"priceEdit"_s);
-}
-
-QLineEdit *rateEdit(const QObject &window)
-{
-    return window.findChild<QLineEdit *>(u"rateEdit"_s);
-}
-
-QLabel *itemLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"itemLabel"_s);
-}
-
-QLabel *netLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"netLabel"_s);
-}
-
-QLabel *vatIncludedLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"vatIncludedLabel"_s);
-}
 
 double num(const DataSet &ds, int row, const char *field)
 {
@@ -301,7 +222,7 @@ void tst_OrderHistory::initTestCase()
 
 void tst_OrderHistory::cleanupTestCase()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
     // A footer load may still be on its way; it must not outlive the connection.
     backgroundPool()->waitForDone();
     m_shell.reset();
@@ -312,7 +233,7 @@ void tst_OrderHistory::init()
 {
     m_messages.clear();
     m_answer = {};
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         if (m_answer)
             return m_answer(m);
@@ -366,19 +287,22 @@ void tst_OrderHistory::tabListsCustomersOrders()
 {
     loadOrders();
     QVERIFY(orders().rowCount() >= 5);
-    QCOMPARE(ordersGrid(*m_page)->rowCount(), orders().rowCount());
+    QCOMPARE(findNamed<DataGrid>(*m_page, u"ordersGrid"_s)->rowCount(), orders().rowCount());
     const int customerNo = m_shell->session().CARINO();
     for (int row = 0; row < orders().rowCount(); ++row)
         QCOMPARE(int(num(orders(), row, "CARINO")), customerNo);
-    QCOMPARE(ordersGrid(*m_page)->columnWidth(QStringLiteral("VERENINNOTU")), 200);
-    QCOMPARE(ordersGrid(*m_page)->columnWidth(QStringLiteral("ALANNOTU")), 200);
+    QCOMPARE(findNamed<DataGrid>(*m_page, u"ordersGrid"_s)
+                 ->columnWidth(QStringLiteral("VERENINNOTU")),
+             200);
+    QCOMPARE(findNamed<DataGrid>(*m_page, u"ordersGrid"_s)->columnWidth(QStringLiteral("ALANNOTU")),
+             200);
     QVERIFY(m_messages.isEmpty());
 }
 
 void tst_OrderHistory::detailShowsLinesAndFooter()
 {
     loadOrders();
-    QVERIFY(ordersGrid(*m_page)->focusRow(0));
+    QVERIFY(findNamed<DataGrid>(*m_page, u"ordersGrid"_s)->focusRow(0));
     const int orderNo = int(num(orders(), 0, "IDNO"));
     int shown = 0;
     connect(m_page, &PreviousOrdersPage::detailAboutToShow, this, [&](OrderDetailDialog *d) {
@@ -387,9 +311,9 @@ void tst_OrderHistory::detailShowsLinesAndFooter()
         QVERIFY(d->lines()->rowCount() > 0);
         for (int row = 0; row < d->lines()->rowCount(); ++row)
             QCOMPARE(int(num(*d->lines(), row, "IDNO")), orderNo);
-        QVERIFY(!stateLabel(*d)->text().isEmpty());
+        QVERIFY(!findNamed<QLabel>(*d, u"stateLabel"_s)->text().isEmpty());
         const OrderTotals t = sumOrderTotals(*d->lines());
-        QCOMPARE(grandLabel(*d)->text(), formatTotal(t.grand));
+        QCOMPARE(findNamed<QLabel>(*d, u"grandLabel"_s)->text(), formatTotal(t.grand));
         QTimer::singleShot(0, d, &QDialog::reject);
     });
     m_page->inspectOrder();
@@ -439,9 +363,9 @@ void tst_OrderHistory::totals()
     const auto ds = linesOf(lines);
     OrderFooterPanel panel;
     panel.showTotals(sumOrderTotals(*ds));
-    QCOMPARE(netLabel(panel)->text(), net);
-    QCOMPARE(taxLabel(panel)->text(), tax);
-    QCOMPARE(grandLabel(panel)->text(), grand);
+    QCOMPARE(findNamed<QLabel>(panel, u"netLabel"_s)->text(), net);
+    QCOMPARE(findNamed<QLabel>(panel, u"taxLabel"_s)->text(), tax);
+    QCOMPARE(findNamed<QLabel>(panel, u"grandLabel"_s)->text(), grand);
 }
 
 void tst_OrderHistory::detailTotalsMatchOrderList()
@@ -486,8 +410,10 @@ void tst_OrderHistory::detailTotalsMatchOrderList()
     QCOMPARE(t.net, num(orders(), listed, "NETTUTAR"));
     QCOMPARE(t.gross, num(orders(), listed, "TUTAR"));
     const QString money = QString::fromLatin1(MoneyFormat);
-    QCOMPARE(taxLabel(detail)->text(), formatFloat(money, num(orders(), listed, "VERGI")));
-    QCOMPARE(netLabel(detail)->text(), formatFloat(money, num(orders(), listed, "NETTUTAR")));
+    QCOMPARE(findNamed<QLabel>(detail, u"taxLabel"_s)->text(),
+             formatFloat(money, num(orders(), listed, "VERGI")));
+    QCOMPARE(findNamed<QLabel>(detail, u"netLabel"_s)->text(),
+             formatFloat(money, num(orders(), listed, "NETTUTAR")));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -511,10 +437,11 @@ void tst_OrderHistory::sellerNote()
     footer.FSaticiNotu = note;
     OrderFooterPanel panel;
     panel.showFooter(footer, true);
-    QCOMPARE(theirNoteEdit(panel)->toPlainText(), shown);
+    QCOMPARE(findNamed<QPlainTextEdit>(panel, u"theirNoteEdit"_s)->toPlainText(), shown);
     // The balances window never shows it.
     panel.showFooter(footer, false);
-    QCOMPARE(theirNoteEdit(panel)->toPlainText(), QStringLiteral("Hazırlanıyor"));
+    QCOMPARE(findNamed<QPlainTextEdit>(panel, u"theirNoteEdit"_s)->toPlainText(),
+             QStringLiteral("Hazırlanıyor"));
 }
 
 void tst_OrderHistory::deleteBalanceAsksFirst()
@@ -559,13 +486,13 @@ void tst_OrderHistory::secondChangeWaitsForFirst()
     QSignalSpy loaded(window.get(), &OrderBalancesWindow::balancesLoaded);
     window->deleteBalance();
     QVERIFY(window->isBusy());
-    QVERIFY(!deleteAction(*window)->isEnabled());
+    QVERIFY(!findNamed<QAction>(*window, u"deleteAction"_s)->isEnabled());
     window->deleteBalance();
     QVERIFY(loaded.wait(30000));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(window->balances()->rowCount(), before - 1);
     QVERIFY(!window->isBusy());
-    QVERIFY(deleteAction(*window)->isEnabled());
+    QVERIFY(findNamed<QAction>(*window, u"deleteAction"_s)->isEnabled());
 }
 
 void tst_OrderHistory::changedBalanceIsListed()
@@ -579,10 +506,11 @@ void tst_OrderHistory::changedBalanceIsListed()
     connect(window.get(), &OrderBalancesWindow::changeBalanceAboutToShow, this,
             [&](ChangeBalanceDialog *d) {
                 ++shown;
-                QCOMPARE(newBalanceBox(*d)->minimum(), 1);
-                QCOMPARE(newBalanceBox(*d)->maximum(), 1000);
-                QCOMPARE(newBalanceBox(*d)->value(), 1);
-                QTimer::singleShot(0, d, [d] { changeButton(*d)->click(); });
+                QCOMPARE(findNamed<QSpinBox>(*d, u"newBalanceBox"_s)->minimum(), 1);
+                QCOMPARE(findNamed<QSpinBox>(*d, u"newBalanceBox"_s)->maximum(), 1000);
+                QCOMPARE(findNamed<QSpinBox>(*d, u"newBalanceBox"_s)->value(), 1);
+                QTimer::singleShot(0, d,
+                                   [d] { findNamed<QPushButton>(*d, u"changeButton"_s)->click(); });
             });
     m_answer = [](const ShownMessage &m) {
         return int(m.type == MessageConfirmation ? ResultYes : ResultOk);
@@ -604,7 +532,7 @@ void tst_OrderHistory::newBalanceEnter()
     ChangeBalanceDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QSpinBox *box = newBalanceBox(dialog);
+    QSpinBox *box = findNamed<QSpinBox>(dialog, u"newBalanceBox"_s);
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, QStringLiteral("0"));
@@ -671,12 +599,12 @@ void tst_OrderHistory::priceDialog()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // Typed key by key: the labels follow each key.
-    priceEdit(dialog)->clear();
-    QTest::keyClicks(priceEdit(dialog), price);
-    rateEdit(dialog)->clear();
-    QTest::keyClicks(rateEdit(dialog), rate);
-    QCOMPARE(netLabel(dialog)->text(), net);
-    QCOMPARE(vatIncludedLabel(dialog)->text(), withVat);
+    findNamed<QLineEdit>(dialog, u"priceEdit"_s)->clear();
+    QTest::keyClicks(findNamed<QLineEdit>(dialog, u"priceEdit"_s), price);
+    findNamed<QLineEdit>(dialog, u"rateEdit"_s)->clear();
+    QTest::keyClicks(findNamed<QLineEdit>(dialog, u"rateEdit"_s), rate);
+    QCOMPARE(findNamed<QLabel>(dialog, u"netLabel"_s)->text(), net);
+    QCOMPARE(findNamed<QLabel>(dialog, u"vatIncludedLabel"_s)->text(), withVat);
 }
 
 void tst_OrderHistory::priceDialogRefuses_data()
@@ -684,25 +612,28 @@ void tst_OrderHistory::priceDialogRefuses_data()
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("message"); // empty: accepted
+    // What the wrong box shows after the message: as typed, but an amount that reads is put
+    // in the display format when the message takes the focus from the box.
+    QTest::addColumn<QString>("kept");
     const QString badPrice = QStringLiteral("Fiyat sıfırdan büyük bir sayı olmalıdır !");
     const QString badRate = QStringLiteral(
         "İndirim oranı 0 ile 100 arasında bir sayı olmalıdır (100 hariç) !");
     QTest::newRow("typo in rate") << "12,50"
-                                  << "abc" << badRate;
+                                  << "abc" << badRate << "abc";
     QTest::newRow("rate 100") << "12,50"
-                              << "100" << badRate;
+                              << "100" << badRate << "100";
     QTest::newRow("negative rate") << "12,50"
-                                   << "-5" << badRate;
+                                   << "-5" << badRate << "-5";
     QTest::newRow("empty rate") << "12,50"
-                                << "" << badRate;
+                                << "" << badRate << "";
     QTest::newRow("typo in price") << "12;50"
-                                   << "10" << badPrice;
+                                   << "10" << badPrice << "12;50";
     QTest::newRow("price 0") << "0"
-                             << "10" << badPrice;
+                             << "10" << badPrice << "0,00 TL";
     QTest::newRow("rate with sign") << "12,50"
-                                    << "%99,99" << QString();
+                                    << "%99,99" << QString() << QString();
     QTest::newRow("no discount") << "1.250,00 TL"
-                                 << "0" << QString();
+                                 << "0" << QString() << QString();
 }
 
 // A box that holds no number the server takes is told and kept as typed, never saved as 0.
@@ -711,17 +642,19 @@ void tst_OrderHistory::priceDialogRefuses()
     QFETCH(QString, price);
     QFETCH(QString, rate);
     QFETCH(QString, message);
+    QFETCH(QString, kept);
     ChangePriceDialog dialog;
     dialog.setItem(QStringLiteral("8680001"), QStringLiteral("YAĞ FİLTRESİ"));
-    QCOMPARE(itemLabel(dialog)->text(), QStringLiteral("8680001 – YAĞ FİLTRESİ"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"itemLabel"_s)->text(),
+             QStringLiteral("8680001 – YAĞ FİLTRESİ"));
     dialog.setRate(15);
-    QCOMPARE(rateEdit(dialog)->text(), QStringLiteral("%15,00"));
+    QCOMPARE(findNamed<QLineEdit>(dialog, u"rateEdit"_s)->text(), QStringLiteral("%15,00"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    priceEdit(dialog)->setText(price);
-    rateEdit(dialog)->setText(rate);
+    findNamed<QLineEdit>(dialog, u"priceEdit"_s)->setText(price);
+    findNamed<QLineEdit>(dialog, u"rateEdit"_s)->setText(rate);
     m_messages.clear();
-    changeButton(dialog)->click();
+    findNamed<QPushButton>(dialog, u"changeButton"_s)->click();
     if (message.isEmpty()) {
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -731,8 +664,9 @@ void tst_OrderHistory::priceDialogRefuses()
     QCOMPARE(m_messages.first().text, message);
     QVERIFY(dialog.isVisible());
     // The wrong box keeps what was typed and has the focus back.
-    QLineEdit *wrong = message.startsWith(u"Fiyat") ? priceEdit(dialog) : rateEdit(dialog);
-    QCOMPARE(wrong->text(), message.startsWith(u"Fiyat") ? price : rate);
+    QLineEdit *wrong = message.startsWith(u"Fiyat") ? findNamed<QLineEdit>(dialog, u"priceEdit"_s)
+                                                    : findNamed<QLineEdit>(dialog, u"rateEdit"_s);
+    QCOMPARE(wrong->text(), kept);
     QCOMPARE(dialog.focusWidget(), wrong);
 }
 
@@ -750,7 +684,7 @@ void tst_OrderHistory::managerChangesPrice()
     });
 
     auto window = balancesWindow();
-    QVERIFY(priceAction(*window)->isVisible());
+    QVERIFY(findNamed<QAction>(*window, u"priceAction"_s)->isVisible());
     QVERIFY(window->balancesGrid()->isColumnShown(QStringLiteral("ILKFIYAT")));
     QVERIFY(window->balancesGrid()->focusRow(0));
     const int movementNo = int(num(*window->balances(), 0, "STOKHAR_NO"));
@@ -762,7 +696,8 @@ void tst_OrderHistory::managerChangesPrice()
             [&](ChangePriceDialog *d) {
                 d->setPrice(200);
                 d->setRate(10);
-                QTimer::singleShot(0, d, [d] { changeButton(*d)->click(); });
+                QTimer::singleShot(0, d,
+                                   [d] { findNamed<QPushButton>(*d, u"changeButton"_s)->click(); });
             });
     QVERIFY(startAndWait(window.get(), &OrderBalancesWindow::balancesLoaded,
                          [&] { window->changePrice(); }));
@@ -820,9 +755,9 @@ void tst_OrderHistory::balanceVisibility()
         QVERIFY2(grid->isColumnShown(QString::fromLatin1(key)) == expected, key);
         QVERIFY2(grid->isColumnOffered(QString::fromLatin1(key)) == expected, key);
     }
-    QCOMPARE(priceAction(window)->isVisible(), priceEntry);
-    QCOMPARE(closeButton(window)->isVisibleTo(&window), !embedded);
-    QCOMPARE(legendStrip(window)->isVisibleTo(&window), !embedded);
+    QCOMPARE(findNamed<QAction>(window, u"priceAction"_s)->isVisible(), priceEntry);
+    QCOMPARE(findNamed<QPushButton>(window, u"closeButton"_s)->isVisibleTo(&window), !embedded);
+    QCOMPARE(findNamed<QWidget>(window, u"legendPanel"_s)->isVisibleTo(&window), !embedded);
 }
 
 void tst_OrderHistory::movementVisibility_data()
@@ -906,7 +841,7 @@ void tst_OrderHistory::showOrdersWithoutRowOpensNothing()
 void tst_OrderHistory::reorderPutsLinesInOnce()
 {
     loadOrders();
-    QVERIFY(ordersGrid(*m_page)->focusRow(0));
+    QVERIFY(findNamed<DataGrid>(*m_page, u"ordersGrid"_s)->focusRow(0));
     OrderDetailDialog detail(*m_shell, m_entry);
     QVERIFY(startAndWait(&detail, &OrderDetailDialog::orderLoaded,
                          [&] { detail.loadOrder(int(num(orders(), 0, "IDNO"))); }));

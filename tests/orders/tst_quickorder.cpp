@@ -13,6 +13,7 @@
 #include "orders/quickorderlist.h"
 #include "orders/quickordermatch.h"
 #include "remote/dataset.h"
+#include "support/messageanswerer.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
 #include "widgets/datagrid.h"
@@ -181,7 +182,7 @@ void tst_QuickOrder::initTestCase()
 
 void tst_QuickOrder::cleanupTestCase()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
     m_shell.reset();
     m_server.stop();
 }
@@ -189,7 +190,7 @@ void tst_QuickOrder::cleanupTestCase()
 void tst_QuickOrder::init()
 {
     m_messages.clear();
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         return int(ResultOk);
     });

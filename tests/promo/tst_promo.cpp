@@ -20,8 +20,10 @@
 #include "remote/serverconnection.h"
 #include "remote/stockrecords.h"
 #include "shell/mainwindow.h"
+#include "support/messageanswerer.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
+#include "support/widgetfinder.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetmodel.h"
 
@@ -39,43 +41,13 @@
 #include <QToolButton>
 
 using namespace Mervak;
+using Mervak::Test::findNamed;
 using namespace Qt::StringLiterals;
 using Mervak::Test::TestServer;
 
 Q_DECLARE_METATYPE(PromoAction)
 
 namespace {
-
-// The advert viewer's controls by their object names.
-QLabel *titleLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"advertTitle"_s);
-}
-
-QLabel *pictureLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"advertPicture"_s);
-}
-
-QLabel *positionLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"advertPosition"_s);
-}
-
-QSlider *zoomBar(const QObject &window)
-{
-    return window.findChild<QSlider *>(u"advertZoom"_s);
-}
-
-QToolButton *previousButton(const QObject &window)
-{
-    return window.findChild<QToolButton *>(u"previousAdvert"_s);
-}
-
-QToolButton *nextButton(const QObject &window)
-{
-    return window.findChild<QToolButton *>(u"nextAdvert"_s);
-}
 
 QByteArray encoded(const QImage &image, const char *format)
 {
@@ -177,7 +149,7 @@ private:
 void tst_Promo::init()
 {
     m_messages.clear();
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         return int(ResultOk);
     });
@@ -187,7 +159,7 @@ void tst_Promo::cleanup()
 {
     while (!backgroundPool()->waitForDone(10))
         QCoreApplication::processEvents();
-    setMessageDialogHook({});
+    Test::answerMessages({});
 }
 
 void tst_Promo::actionTable_data()
@@ -649,9 +621,9 @@ void tst_Promo::advertPaging()
     QTRY_VERIFY2_WITH_TIMEOUT(!loaded.isEmpty(), qPrintable(server.errors()), 30000);
     QCOMPARE(viewer->count(), 3);
     QCOMPARE(viewer->position(), 1);
-    QCOMPARE(positionLabel(*viewer)->text(), QStringLiteral("1 / 3"));
-    QCOMPARE(titleLabel(*viewer)->text(), QStringLiteral("Reklam 1"));
-    QVERIFY(!pictureLabel(*viewer)->pixmap().isNull());
+    QCOMPARE(findNamed<QLabel>(*viewer, u"advertPosition"_s)->text(), QStringLiteral("1 / 3"));
+    QCOMPARE(findNamed<QLabel>(*viewer, u"advertTitle"_s)->text(), QStringLiteral("Reklam 1"));
+    QVERIFY(!findNamed<QLabel>(*viewer, u"advertPicture"_s)->pixmap().isNull());
 
     // Before the first: nothing happens.
     QTest::keyClick(viewer, Qt::Key_Left);
@@ -661,25 +633,25 @@ void tst_Promo::advertPaging()
     // Right starts a load; further arrows wait for it instead of starting a second one.
     QTest::keyClick(viewer, Qt::Key_Right);
     QVERIFY(viewer->isLoading());
-    QVERIFY(!nextButton(*viewer)->isEnabled());
+    QVERIFY(!findNamed<QToolButton>(*viewer, u"nextAdvert"_s)->isEnabled());
     QTest::keyClick(viewer, Qt::Key_Right);
     QTest::keyClick(viewer, Qt::Key_Left);
     QCOMPARE(viewer->position(), 2);
     QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(loaded.size(), 2);
-    QCOMPARE(titleLabel(*viewer)->text(), QStringLiteral("Reklam 2"));
-    QCOMPARE(positionLabel(*viewer)->text(), QStringLiteral("2 / 3"));
-    QVERIFY(nextButton(*viewer)->isEnabled());
+    QCOMPARE(findNamed<QLabel>(*viewer, u"advertTitle"_s)->text(), QStringLiteral("Reklam 2"));
+    QCOMPARE(findNamed<QLabel>(*viewer, u"advertPosition"_s)->text(), QStringLiteral("2 / 3"));
+    QVERIFY(findNamed<QToolButton>(*viewer, u"nextAdvert"_s)->isEnabled());
 
     // The server now has one advert less: the bounds follow the latest count.
     QString list;
     QCOMPARE(admin(server.database(), {QStringLiteral("announcement-list")}, &list), 0);
     QCOMPARE(admin(server.database(), {QStringLiteral("announcement-remove"), QStringLiteral("3")}),
              0);
-    QTest::mouseClick(previousButton(*viewer), Qt::LeftButton);
+    QTest::mouseClick(findNamed<QToolButton>(*viewer, u"previousAdvert"_s), Qt::LeftButton);
     QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(viewer->count(), 2);
-    QCOMPARE(positionLabel(*viewer)->text(), QStringLiteral("1 / 2"));
+    QCOMPARE(findNamed<QLabel>(*viewer, u"advertPosition"_s)->text(), QStringLiteral("1 / 2"));
     QTest::keyClick(viewer, Qt::Key_Right);
     QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(viewer->position(), 2);
@@ -722,7 +694,7 @@ void tst_Promo::advertClick()
     viewer->show();
     QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     // No action: the click closes without any.
-    QTest::mouseClick(pictureLabel(*viewer), Qt::LeftButton);
+    QTest::mouseClick(findNamed<QLabel>(*viewer, u"advertPicture"_s), Qt::LeftButton);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
 
@@ -730,7 +702,7 @@ void tst_Promo::advertClick()
     QTest::keyClick(viewer, Qt::Key_Right);
     QVERIFY2(loaded.wait(30000), qPrintable(server.errors()));
     QCOMPARE(viewer->actionText(), QStringLiteral("#YENİ#"));
-    QTest::mouseClick(pictureLabel(*viewer), Qt::LeftButton);
+    QTest::mouseClick(findNamed<QLabel>(*viewer, u"advertPicture"_s), Qt::LeftButton);
     QCOMPARE(finished.size(), 2);
     QCOMPARE(finished.last().first().toInt(), int(QDialog::Accepted));
 }
@@ -755,19 +727,20 @@ void tst_Promo::advertZoom()
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
     // The first page may have come while the window was being shown.
     QTRY_VERIFY2_WITH_TIMEOUT(!loaded.isEmpty(), qPrintable(server.errors()), 30000);
-    QCOMPARE(zoomBar(*viewer)->accessibleName(), QStringLiteral("Yakınlaştırma"));
-    QCOMPARE(zoomBar(*viewer)->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(findNamed<QSlider>(*viewer, u"advertZoom"_s)->accessibleName(),
+             QStringLiteral("Yakınlaştırma"));
+    QCOMPARE(findNamed<QSlider>(*viewer, u"advertZoom"_s)->focusPolicy(), Qt::NoFocus);
 
     // A picture larger than the viewer is fitted at 100 %, keeping its shape.
-    const QSize fitted = pictureLabel(*viewer)->pixmap().size();
+    const QSize fitted = findNamed<QLabel>(*viewer, u"advertPicture"_s)->pixmap().size();
     auto near = [](QSize a, QSize b) {
         return qAbs(a.width() - b.width()) <= 1 && qAbs(a.height() - b.height()) <= 1;
     };
     QVERIFY(fitted.width() <= 606 && fitted.height() <= 400);
     QVERIFY(qAbs(fitted.width() * 2 - fitted.height() * 3) <= 3);
 
-    zoomBar(*viewer)->setValue(200);
-    QVERIFY(near(pictureLabel(*viewer)->pixmap().size(), fitted * 2));
+    findNamed<QSlider>(*viewer, u"advertZoom"_s)->setValue(200);
+    QVERIFY(near(findNamed<QLabel>(*viewer, u"advertPicture"_s)->pixmap().size(), fitted * 2));
     // + and - step the zoom and do not close the viewer; the bar's ends hold.
     QTest::keyClick(viewer, Qt::Key_Minus);
     QCOMPARE(viewer->zoom(), 175);
@@ -776,10 +749,10 @@ void tst_Promo::advertZoom()
     for (int i = 0; i < 20; ++i)
         QTest::keyClick(viewer, Qt::Key_Minus);
     QCOMPARE(viewer->zoom(), AdvertViewer::MinimumZoom);
-    QVERIFY(near(pictureLabel(*viewer)->pixmap().size(), fitted / 4));
+    QVERIFY(near(findNamed<QLabel>(*viewer, u"advertPicture"_s)->pixmap().size(), fitted / 4));
     QVERIFY(finished.isEmpty());
     // The zoomed picture still chooses on a click.
-    QTest::mouseClick(pictureLabel(*viewer), Qt::LeftButton);
+    QTest::mouseClick(findNamed<QLabel>(*viewer, u"advertPicture"_s), Qt::LeftButton);
     QCOMPARE(finished.size(), 1);
 }
 

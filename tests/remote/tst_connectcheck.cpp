@@ -7,6 +7,7 @@
 #include "remote/remoteerror.h"
 #include "remote/serverconnection.h"
 #include "support/freeport.h"
+#include "support/messageanswerer.h"
 #include "support/testserver.h"
 
 #include <QTcpServer>
@@ -65,7 +66,7 @@ void tst_ConnectCheck::cleanupTestCase()
 void tst_ConnectCheck::init()
 {
     m_shown.clear();
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_shown.append({m, QThread::currentThread() == qApp->thread()});
         return int(ResultOk);
     });
@@ -73,7 +74,7 @@ void tst_ConnectCheck::init()
 
 void tst_ConnectCheck::cleanup()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
 }
 
 // Eleven quiet attempts; the one final dialog, with the technical text behind "Ayrıntılar",

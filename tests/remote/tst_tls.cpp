@@ -9,6 +9,7 @@
 #include "remote/serverconnection.h"
 #include "remote/servermethodsclient.h"
 #include "remote/tlstrust.h"
+#include "support/messageanswerer.h"
 #include "support/testcertificates.h"
 #include "support/testserver.h"
 
@@ -66,7 +67,7 @@ void tst_Tls::cleanupTestCase()
 
 void tst_Tls::cleanup()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
 }
 
 std::unique_ptr<ServerConnection> tst_Tls::connection(const QList<QSslCertificate> &ca,
@@ -153,7 +154,7 @@ void tst_Tls::refusedServer()
 void tst_Tls::connectCheckSaysItOnceWithDetails()
 {
     QList<ShownMessage> shown;
-    setMessageDialogHook([&shown](const ShownMessage &m) {
+    Test::answerMessages([&shown](const ShownMessage &m) {
         shown.append(m);
         return int(ResultOk);
     });

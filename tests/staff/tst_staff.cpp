@@ -21,8 +21,10 @@
 #include "staff/staffcolumns.h"
 #include "support/desktopstandin.h"
 #include "support/freeport.h"
+#include "support/messageanswerer.h"
 #include "support/testserver.h"
 #include "support/testshell.h"
+#include "support/widgetfinder.h"
 #include "widgets/datagrid.h"
 
 #include <QAction>
@@ -50,38 +52,11 @@
 #include <set>
 
 using namespace Mervak;
+using Mervak::Test::findNamed;
 using Mervak::Test::TestServer;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The date dialog's controls by their object names.
-QDateEdit *firstDateEdit(const QObject &window)
-{
-    return window.findChild<QDateEdit *>(u"firstDateEdit"_s);
-}
-
-QDateEdit *secondDateEdit(const QObject &window)
-{
-    return window.findChild<QDateEdit *>(u"secondDateEdit"_s);
-}
-
-QLabel *secondDateLabel(const QObject &window)
-{
-    return window.findChild<QLabel *>(u"secondDateLabel"_s);
-}
-
-QPushButton *chooseButton(const QObject &window)
-{
-    return window.findChild<QPushButton *>(u"chooseButton"_s);
-}
-
-// A window's control by its object name, found as a person finds it by its place.
-template<typename T>
-T *child(const QObject &window, const QString &name)
-{
-    return window.findChild<T *>(name);
-}
 
 const QString RepComputer = QStringLiteral("DEMO-TIP1");
 const QString ManagerComputer = QStringLiteral("DEMO-TIP2");
@@ -106,7 +81,9 @@ void acceptDateDialog(CustomerSelectionWindow &window, std::function<void(DateDi
         [adjust](DateDialog *dialog) {
             if (adjust)
                 adjust(dialog);
-            QTimer::singleShot(0, dialog, [dialog] { chooseButton(*dialog)->click(); });
+            QTimer::singleShot(0, dialog, [dialog] {
+                findNamed<QPushButton>(*dialog, u"chooseButton"_s)->click();
+            });
         },
         Qt::SingleShotConnection);
 }
@@ -226,7 +203,7 @@ void tst_Staff::initTestCase()
 
 void tst_Staff::cleanupTestCase()
 {
-    setMessageDialogHook({});
+    Test::answerMessages({});
     backgroundPool()->waitForDone();
     m_shell.reset();
     m_server.stop();
@@ -238,7 +215,7 @@ void tst_Staff::init()
     m_exitCodes.clear();
     m_desktop.opened.clear();
     m_desktop.setOpens(true);
-    setMessageDialogHook([this](const ShownMessage &m) {
+    Test::answerMessages([this](const ShownMessage &m) {
         m_messages << m;
         return int(ResultOk);
     });
@@ -320,23 +297,24 @@ void tst_Staff::enterInEmptyEditListsAll()
     const int all = customersOf(ManagerComputer)->rowCount();
     QVERIFY(all > 5);
 
-    child<QLineEdit>(*window, u"searchEdit"_s)->setText(QStringLiteral("   "));
+    findNamed<QLineEdit>(*window, u"searchEdit"_s)->setText(QStringLiteral("   "));
     QVERIFY(waitForList(*window, [&] {
-        QTest::keyClick(child<QLineEdit>(*window, u"searchEdit"_s), Qt::Key_Return);
+        QTest::keyClick(findNamed<QLineEdit>(*window, u"searchEdit"_s), Qt::Key_Return);
     }));
     QCOMPARE(window->customers()->rowCount(), all);
-    QCOMPARE(child<DataGrid>(*window, u"customersGrid"_s)->footerText(QStringLiteral("CARIKOD")),
+    QCOMPARE(findNamed<DataGrid>(*window, u"customersGrid"_s)->footerText(QStringLiteral("CARIKOD")),
              QString::number(all));
 
     // A search narrows the list; the button lists everyone again and empties the edit.
     const QString code = text(*window->customers(), 0, "CARIKOD");
-    child<QLineEdit>(*window, u"searchEdit"_s)->setText(code);
+    findNamed<QLineEdit>(*window, u"searchEdit"_s)->setText(code);
     QVERIFY(waitForList(*window, [&] { window->searchCustomers(); }));
     QVERIFY(window->customers()->rowCount() < all);
-    QVERIFY(waitForList(*window,
-                        [&] { child<QPushButton>(*window, u"allCustomersButton"_s)->click(); }));
+    QVERIFY(waitForList(*window, [&] {
+        findNamed<QPushButton>(*window, u"allCustomersButton"_s)->click();
+    }));
     QCOMPARE(window->customers()->rowCount(), all);
-    QVERIFY(child<QLineEdit>(*window, u"searchEdit"_s)->text().isEmpty());
+    QVERIFY(findNamed<QLineEdit>(*window, u"searchEdit"_s)->text().isEmpty());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -364,7 +342,7 @@ void tst_Staff::counts()
     QCOMPARE(window->stateButton(5)->text(), QString::number(expected.ParcaliHazirlandi()));
     QCOMPARE(window->stateButton(6)->text(), QString::number(expected.Hazirlandi()));
     QCOMPARE(window->stateButton(7)->text(), QString::number(expected.SevkEdildi()));
-    QVERIFY(child<QPushButton>(*window, u"allCustomersButton"_s)->text().isEmpty());
+    QVERIFY(findNamed<QPushButton>(*window, u"allCustomersButton"_s)->text().isEmpty());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -395,9 +373,9 @@ void tst_Staff::stateListsCustomersInState()
         }
     }
     // The basket list gives the edit its focus back with the text selected.
-    child<QLineEdit>(*window, u"searchEdit"_s)->setText(QStringLiteral("ABC"));
+    findNamed<QLineEdit>(*window, u"searchEdit"_s)->setText(QStringLiteral("ABC"));
     QVERIFY(waitForList(*window, [&] { window->stateButton(1)->click(); }));
-    QCOMPARE(child<QLineEdit>(*window, u"searchEdit"_s)->selectedText(), QStringLiteral("ABC"));
+    QCOMPARE(findNamed<QLineEdit>(*window, u"searchEdit"_s)->selectedText(), QStringLiteral("ABC"));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -405,12 +383,12 @@ void tst_Staff::detailsFollowFocus()
 {
     auto window = selectionWindow();
     window->show();
-    QVERIFY(child<QGroupBox>(*window, u"detailsPanel"_s)->isHidden());
+    QVERIFY(findNamed<QGroupBox>(*window, u"detailsPanel"_s)->isHidden());
     QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
     QVERIFY(window->customers()->rowCount() > 0);
-    QVERIFY(child<QGroupBox>(*window, u"detailsPanel"_s)->isVisible());
+    QVERIFY(findNamed<QGroupBox>(*window, u"detailsPanel"_s)->isVisible());
     const DataSet &rows = *window->customers();
-    const int row = child<DataGrid>(*window, u"customersGrid"_s)->focusedRow().row();
+    const int row = findNamed<DataGrid>(*window, u"customersGrid"_s)->focusedRow().row();
     QCOMPARE(window->detailText(QStringLiteral("carikod")), text(rows, row, "CARIKOD"));
     QCOMPARE(window->detailText(QStringLiteral("ilce")),
              text(rows, row, "ILCE") + u'/' + text(rows, row, "IL"));
@@ -418,10 +396,10 @@ void tst_Staff::detailsFollowFocus()
     QVERIFY2(balance.endsWith(u' ' + text(rows, row, "DURUM")), qPrintable(balance));
     QVERIFY2(balance.contains(u','), qPrintable(balance)); // two decimals, Turkish style
 
-    child<QLineEdit>(*window, u"searchEdit"_s)->setText(QStringLiteral("BÖYLE BİR CARİ YOK ZZZ"));
+    findNamed<QLineEdit>(*window, u"searchEdit"_s)->setText(QStringLiteral("BÖYLE BİR CARİ YOK ZZZ"));
     QVERIFY(waitForList(*window, [&] { window->searchCustomers(); }));
     QCOMPARE(window->customers()->rowCount(), 0);
-    QVERIFY(child<QGroupBox>(*window, u"detailsPanel"_s)->isHidden());
+    QVERIFY(findNamed<QGroupBox>(*window, u"detailsPanel"_s)->isHidden());
 }
 
 void tst_Staff::chooseWritesSession()
@@ -431,11 +409,11 @@ void tst_Staff::chooseWritesSession()
     QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
     const DataSet &rows = *window->customers();
     QVERIFY(rows.rowCount() > 1);
-    const int row = child<DataGrid>(*window, u"customersGrid"_s)->rows().back();
-    QVERIFY(child<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
+    const int row = findNamed<DataGrid>(*window, u"customersGrid"_s)->rows().back();
+    QVERIFY(findNamed<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
     const int customerNo = int(num(rows, row, "CARINO"));
     QVERIFY(customerNo != m_shell->session().CARINO());
-    child<QPushButton>(*window, u"chooseButton"_s)->click();
+    findNamed<QPushButton>(*window, u"chooseButton"_s)->click();
     QCOMPARE(window->result(), int(QDialog::Accepted));
     QCOMPARE(m_shell->session().CARINO(), customerNo);
     QCOMPARE(m_shell->session().carikod(), text(rows, row, "CARIKOD"));
@@ -457,10 +435,10 @@ void tst_Staff::rowWithoutNumberCannotBeChosen()
     rows->setInt(row, customerNo, 0);
     rows->setString(row, code, QStringLiteral("BOS"));
     rows->enableControls();
-    QVERIFY(child<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
+    QVERIFY(findNamed<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
     TSonucBilgisi before;
     before.copyFrom(m_shell->session());
-    child<QPushButton>(*window, u"chooseButton"_s)->click();
+    findNamed<QPushButton>(*window, u"chooseButton"_s)->click();
     QVERIFY(window->isVisible());
     QCOMPARE(window->result(), 0);
     QCOMPARE(m_shell->session().CARINO(), before.CARINO());
@@ -489,12 +467,12 @@ void tst_Staff::cancelLeavesSession()
     const int customerNoField = rows.fieldIndex(QStringLiteral("CARINO"));
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (int(rows.intAt(row, customerNoField)) != before.CARINO()) {
-            QVERIFY(child<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
+            QVERIFY(findNamed<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
             break;
         }
     }
     if (how == QLatin1String("button"))
-        child<QPushButton>(*window, u"cancelButton"_s)->click();
+        findNamed<QPushButton>(*window, u"cancelButton"_s)->click();
     else if (how == QLatin1String("close"))
         window->close();
     else
@@ -566,13 +544,13 @@ void tst_Staff::balancesOfFocusedCustomer()
             chosen = row;
     }
     QVERIFY(chosen >= 0);
-    QVERIFY(child<DataGrid>(*window, u"customersGrid"_s)->focusRow(chosen));
+    QVERIFY(findNamed<DataGrid>(*window, u"customersGrid"_s)->focusRow(chosen));
     const int customerNo = int(num(rows, chosen, "CARINO"));
 
     QPointer<OrderBalancesWindow> balances;
     connect(window.get(), &CustomerSelectionWindow::balancesAboutToShow, this,
             [&](OrderBalancesWindow *w) { balances = w; });
-    child<QAction>(*window, u"balancesAction"_s)->trigger();
+    findNamed<QAction>(*window, u"balancesAction"_s)->trigger();
     QVERIFY(balances);
     QSignalSpy loaded(balances.data(), &OrderBalancesWindow::balancesLoaded);
     QVERIFY(loaded.wait(30000));
@@ -584,7 +562,7 @@ void tst_Staff::balancesOfFocusedCustomer()
     const DataGrid *grid = balances->balancesGrid();
     QCOMPARE(grid->isColumnShown(QStringLiteral("ILKFIYAT")), managerColumns);
     QCOMPARE(grid->isColumnOffered(QStringLiteral("ILKFIYAT")), managerColumns);
-    QCOMPARE(child<QAction>(*balances, u"priceAction"_s)->isVisible(), managerColumns);
+    QCOMPARE(findNamed<QAction>(*balances, u"priceAction"_s)->isVisible(), managerColumns);
     for (const char *field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
         QVERIFY2(grid->isColumnShown(QString::fromLatin1(field)), field);
     balances->close();
@@ -596,17 +574,18 @@ void tst_Staff::dateDialogLabels()
     DateDialog dialog;
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Tarih Seç"));
-    QCOMPARE(secondDateLabel(dialog)->text(), QStringLiteral("Tarih 2:"));
+    QCOMPARE(findNamed<QLabel>(dialog, u"secondDateLabel"_s)->text(), QStringLiteral("Tarih 2:"));
     QCOMPARE(dialog.firstDate(), QDate::currentDate());
-    secondDateEdit(dialog)->setDate(QDate::currentDate().addDays(5));
+    findNamed<QDateEdit>(dialog, u"secondDateEdit"_s)->setDate(QDate::currentDate().addDays(5));
     QCOMPARE(dialog.secondDate(), QDate::currentDate().addDays(5));
     dialog.setSingleDate(true);
-    QVERIFY(!secondDateLabel(dialog)->isVisible());
-    QVERIFY(!secondDateEdit(dialog)->isVisible());
+    QVERIFY(!findNamed<QLabel>(dialog, u"secondDateLabel"_s)->isVisible());
+    QVERIFY(!findNamed<QDateEdit>(dialog, u"secondDateEdit"_s)->isVisible());
     QCOMPARE(dialog.secondDate(), dialog.firstDate());
     // Enter in a date chooses.
-    firstDateEdit(dialog)->setFocus();
-    QTest::keyClick(firstDateEdit(dialog)->findChild<QLineEdit *>(), Qt::Key_Return);
+    findNamed<QDateEdit>(dialog, u"firstDateEdit"_s)->setFocus();
+    QTest::keyClick(findNamed<QDateEdit>(dialog, u"firstDateEdit"_s)->findChild<QLineEdit *>(),
+                    Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
 }
@@ -640,15 +619,15 @@ void tst_Staff::reportRequests()
     window->show();
     QVERIFY(waitForList(*window, [&] { window->listAllCustomers(); }));
     const DataSet &rows = *window->customers();
-    const int row = child<DataGrid>(*window, u"customersGrid"_s)->rows().back();
-    QVERIFY(child<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
+    const int row = findNamed<DataGrid>(*window, u"customersGrid"_s)->rows().back();
+    QVERIFY(findNamed<DataGrid>(*window, u"customersGrid"_s)->focusRow(row));
 
     const QDate from = QDate::currentDate().addDays(-40);
     const QDate to = QDate::currentDate().addDays(-2);
     bool secondShown = true;
     acceptDateDialog(*window, [&](DateDialog *dialog) {
-        firstDateEdit(*dialog)->setDate(from);
-        secondDateEdit(*dialog)->setDate(to);
+        findNamed<QDateEdit>(*dialog, u"firstDateEdit"_s)->setDate(from);
+        findNamed<QDateEdit>(*dialog, u"secondDateEdit"_s)->setDate(to);
         secondShown = !dialog->isSingleDate();
     });
     QSignalSpy finished(window.get(), &CustomerSelectionWindow::reportFinished);
@@ -683,8 +662,8 @@ void tst_Staff::reportWithoutCustomerIsNotRequested()
     connect(window.get(), &CustomerSelectionWindow::dateDialogAboutToShow, this,
             [&](DateDialog *) { asked = true; });
     // Nothing listed, nothing focused.
-    child<QAction>(*window, u"summaryAction"_s)->trigger();
-    child<QAction>(*window, u"salesTableAction"_s)->trigger();
+    findNamed<QAction>(*window, u"summaryAction"_s)->trigger();
+    findNamed<QAction>(*window, u"salesTableAction"_s)->trigger();
     QVERIFY(!asked);
     QVERIFY(m_desktop.opened.isEmpty());
 }
@@ -793,10 +772,10 @@ void tst_Staff::receivedOrdersGroupedByRepresentative()
     ReportsWindow window(*m_shell);
     window.resize(1300, 700);
     window.show();
-    window.firstDateEdit()->setDate(QDate::currentDate().addYears(-3));
-    window.secondDateEdit()->setDate(QDate::currentDate());
+    findNamed<QDateEdit>(window, u"firstDateEdit"_s)->setDate(QDate::currentDate().addYears(-3));
+    findNamed<QDateEdit>(window, u"secondDateEdit"_s)->setDate(QDate::currentDate());
     QSignalSpy loaded(&window, &ReportsWindow::reportLoaded);
-    window.showButton()->click();
+    findNamed<QPushButton>(window, u"showButton"_s)->click();
     QVERIFY(loaded.wait(30000));
     QCOMPARE(loaded.first().at(0).toInt(), int(ReportsWindow::ReceivedOrdersTab));
     QVERIFY(loaded.first().at(1).toBool());
@@ -809,7 +788,7 @@ void tst_Staff::receivedOrdersGroupedByRepresentative()
         sum += num(rows, row, "TUTAR");
         ++count;
     }
-    DataGrid *grid = window.ordersGrid();
+    DataGrid *grid = findNamed<DataGrid>(window, u"ordersGrid"_s);
     QCOMPARE(grid->groupColumn(), QStringLiteral("SATICIADI"));
     QCOMPARE(grid->groupCount(), int(expected.size()));
     QVERIFY(grid->groupCount() >= 2);
@@ -828,10 +807,10 @@ void tst_Staff::receivedOrdersGroupedByRepresentative()
     QCOMPARE(grid->footerText(QStringLiteral("TARIH")), QString::number(rows.rowCount()));
 
     // A day without orders empties the report.
-    window.firstDateEdit()->setDate(QDate(2001, 1, 1));
-    window.secondDateEdit()->setDate(QDate(2001, 1, 1));
+    findNamed<QDateEdit>(window, u"firstDateEdit"_s)->setDate(QDate(2001, 1, 1));
+    findNamed<QDateEdit>(window, u"secondDateEdit"_s)->setDate(QDate(2001, 1, 1));
     loaded.clear();
-    window.showButton()->click();
+    findNamed<QPushButton>(window, u"showButton"_s)->click();
     QVERIFY(loaded.wait(30000));
     QCOMPARE(window.orders()->rowCount(), 0);
     QVERIFY(m_messages.isEmpty());
@@ -842,10 +821,10 @@ void tst_Staff::showLoadsActiveTabOnly()
     useComputer(ManagerComputer);
     ReportsWindow window(*m_shell);
     window.show();
-    window.firstDateEdit()->setDate(QDate::currentDate().addYears(-3));
-    window.tabs()->setCurrentIndex(ReportsWindow::SoldItemsTab);
+    findNamed<QDateEdit>(window, u"firstDateEdit"_s)->setDate(QDate::currentDate().addYears(-3));
+    findNamed<QTabWidget>(window, u"reportTabs"_s)->setCurrentIndex(ReportsWindow::SoldItemsTab);
     QSignalSpy loaded(&window, &ReportsWindow::reportLoaded);
-    window.showButton()->click();
+    findNamed<QPushButton>(window, u"showButton"_s)->click();
     QVERIFY(loaded.wait(30000));
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(loaded.first().at(0).toInt(), int(ReportsWindow::SoldItemsTab));
@@ -856,9 +835,9 @@ void tst_Staff::showLoadsActiveTabOnly()
     for (int row = 0; row < window.items()->rowCount(); ++row)
         quantity += num(*window.items(), row, "MIKTAR");
     const GridSummary sum{.column = QStringLiteral("MIKTAR"), .kind = SummaryKind::Sum};
-    QVERIFY(qAbs(window.itemsGrid()->summaryValue(sum) - quantity) < 0.005);
+    QVERIFY(qAbs(findNamed<DataGrid>(window, u"itemsGrid"_s)->summaryValue(sum) - quantity) < 0.005);
     // Switching tabs loads nothing.
-    window.tabs()->setCurrentIndex(ReportsWindow::ReceivedOrdersTab);
+    findNamed<QTabWidget>(window, u"reportTabs"_s)->setCurrentIndex(ReportsWindow::ReceivedOrdersTab);
     QTest::qWait(50);
     QCOMPARE(loaded.size(), 1);
 }
@@ -877,8 +856,9 @@ void tst_Staff::staffCaptions()
     useComputer(ManagerComputer);
     CustomerSelectionWindow selection(*m_shell);
     ReportsWindow reports(*m_shell);
-    const DataGrid *const grids[] = {child<DataGrid>(selection, u"customersGrid"_s),
-                                     reports.ordersGrid(), reports.itemsGrid()};
+    const DataGrid *const grids[] = {findNamed<DataGrid>(selection, u"customersGrid"_s),
+                                     findNamed<DataGrid>(reports, u"ordersGrid"_s),
+                                     findNamed<DataGrid>(reports, u"itemsGrid"_s)};
     const QList<GridColumn> &columns = grids[grid]->columns();
     QVERIFY(!columns.isEmpty());
     static const QRegularExpression turkishLetter(QStringLiteral("[çÇğĞıİöÖşŞüÜ]"));
@@ -940,13 +920,14 @@ void tst_Staff::reportExports()
     ReportsWindow window(*m_shell);
     window.resize(1280, 720);
     window.show();
-    QCOMPARE(window.excelButton()->text(), QStringLiteral("Excel Kaydet"));
-    QCOMPARE(window.pdfButton()->text(), QStringLiteral("PDF"));
-    window.firstDateEdit()->setDate(QDate::currentDate().addYears(-3));
-    window.secondDateEdit()->setDate(QDate::currentDate());
-    window.tabs()->setCurrentIndex(tab);
+    QCOMPARE(findNamed<QPushButton>(window, u"excelButton"_s)->text(),
+             QStringLiteral("Excel Kaydet"));
+    QCOMPARE(findNamed<QPushButton>(window, u"pdfButton"_s)->text(), QStringLiteral("PDF"));
+    findNamed<QDateEdit>(window, u"firstDateEdit"_s)->setDate(QDate::currentDate().addYears(-3));
+    findNamed<QDateEdit>(window, u"secondDateEdit"_s)->setDate(QDate::currentDate());
+    findNamed<QTabWidget>(window, u"reportTabs"_s)->setCurrentIndex(tab);
     QSignalSpy loaded(&window, &ReportsWindow::reportLoaded);
-    window.showButton()->click();
+    findNamed<QPushButton>(window, u"showButton"_s)->click();
     QVERIFY(loaded.wait(30000));
     DataGrid *grid = window.currentGrid();
     QVERIFY(grid->rowCount() > 0);
@@ -988,7 +969,7 @@ void tst_Staff::reportExports()
     QVERIFY(text.waitForFinished(60000));
     QCOMPARE(text.exitCode(), 0);
     const QString content = QString::fromUtf8(text.readAllStandardOutput());
-    QVERIFY(content.contains(window.tabs()->tabText(tab)));
+    QVERIFY(content.contains(findNamed<QTabWidget>(window, u"reportTabs"_s)->tabText(tab)));
     QVERIFY2(content.contains(shown), qPrintable(shown));
     for (const QString &header : headers)
         QVERIFY2(content.contains(header), qPrintable(header));

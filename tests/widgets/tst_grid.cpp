@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Mervak
 #include "common/messagedialog.h"
 #include "remote/displayformat.h"
+#include "support/messageanswerer.h"
+#include "support/widgetfinder.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/excelexport.h"
@@ -949,19 +951,13 @@ void tst_Grid::filterPopupAppliesTheTickedValues()
         QCOMPARE(list->item(i)->checkState(), Qt::Unchecked);
     list->item(3)->setCheckState(Qt::Checked); // VALEO
     QCOMPARE(list->item(0)->checkState(), Qt::PartiallyChecked);
-    for (QPushButton *b : popup->findChildren<QPushButton *>()) {
-        if (b->text() == "Tamam")
-            b->click();
-    }
+    Test::button(*popup, "Tamam")->click();
     QCOMPARE(f.column("MARKA"), (QStringList{"VALEO", "VALEO"}));
 
     // Ticking everything again removes the filter.
     popup = f.grid->showFilterPopup("MARKA");
     popup->list()->item(0)->setCheckState(Qt::Checked);
-    for (QPushButton *b : popup->findChildren<QPushButton *>()) {
-        if (b->text() == "Tamam")
-            b->click();
-    }
+    Test::button(*popup, "Tamam")->click();
     QVERIFY(!f.grid->isFiltered());
 }
 
@@ -1479,13 +1475,13 @@ void tst_Grid::exportToUnwritableTarget()
 
     // The "Excel Kaydet" flow shows the failure as an error message.
     QList<ShownMessage> shown;
-    setMessageDialogHook([&shown](const ShownMessage &m) {
+    Test::answerMessages([&shown](const ShownMessage &m) {
         shown << m;
         return int(ResultOk);
     });
     QVERIFY(!saveGridToExcelFile(*f.grid, dir.filePath("yok/sepet.xlsx")));
     QVERIFY(saveGridToExcelFile(*f.grid, dir.filePath("yeni.xls")));
-    setMessageDialogHook({});
+    Test::answerMessages({});
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).type, MessageError);
     QVERIFY(shown.at(0).text.startsWith("Excel dosyası kaydedilemedi"));
@@ -1537,7 +1533,7 @@ void tst_Grid::saveDialogAsksBeforeReplacing()
     existing.close();
 
     QList<ShownMessage> shown;
-    setMessageDialogHook([&](const ShownMessage &m) {
+    Test::answerMessages([&](const ShownMessage &m) {
         shown << m;
         return answer;
     });
@@ -1563,7 +1559,7 @@ void tst_Grid::saveDialogAsksBeforeReplacing()
     driver.start();
     const QString file = askExcelFileName(nullptr, QStringLiteral("Excel Kaydet"), dir.path());
     driver.stop();
-    setMessageDialogHook({});
+    Test::answerMessages({});
 
     QCOMPARE(file, chosen.isEmpty() ? QString() : dir.filePath(chosen));
     QCOMPARE(shown.size(), asked ? 1 : 0);
