@@ -303,6 +303,9 @@ private Q_SLOTS:
                   "ALTER TABLE outbox DROP COLUMN next_attempt_at",
                   "ALTER TABLE outbox DROP COLUMN sent_at", "DROP TABLE sessions",
                   "DROP TABLE password_resets", "DROP TABLE password_requests",
+                  "DROP TABLE order_feed", "DROP TABLE api_keys",
+                  "ALTER TABLE orders DROP COLUMN tracking",
+                  "ALTER TABLE orders DROP COLUMN taken_over_at",
                   "DELETE FROM schema_version WHERE version > 1"}) {
                 QVERIFY2(q.exec(QString::fromLatin1(statement)), statement);
             }
