@@ -753,8 +753,9 @@ void tst_MainWindow::messageEntries()
     QTimer closer;
     closer.setInterval(20);
     connect(&closer, &QTimer::timeout, this, [&] {
+        // The connection message over the password request is the answerer's to close.
         auto dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || dialog->objectName() == QStringLiteral("messageDialog"))
             return;
         titles << dialog->windowTitle();
         QCOMPARE(dialog->parentWidget(), &form);
