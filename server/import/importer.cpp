@@ -213,35 +213,7 @@ QString fold(const QString &name)
     QString folded;
     bool gap = false;
     for (QChar c : name.trimmed()) {
-        switch (c.unicode()) {
-        case u'ı':
-        case u'İ':
-            c = u'i';
-            break;
-        case u'ş':
-        case u'Ş':
-            c = u's';
-            break;
-        case u'ğ':
-        case u'Ğ':
-            c = u'g';
-            break;
-        case u'ü':
-        case u'Ü':
-            c = u'u';
-            break;
-        case u'ö':
-        case u'Ö':
-            c = u'o';
-            break;
-        case u'ç':
-        case u'Ç':
-            c = u'c';
-            break;
-        default:
-            c = c.toLower();
-            break;
-        }
+        c = foldTurkishLetter(c).toLower();
         if (c.isLetterOrNumber() && c.unicode() < 0x80) {
             if (gap && !folded.isEmpty())
                 folded += u'_';
